@@ -1,0 +1,21 @@
+#pragma once
+// Windows-1252 <-> UTF-8 at the two borders of the server (the automation
+// layer and the operating system's paths). Every one of the 256 bytes maps to
+// one code point and back; the five codes that Windows-1252 leaves undefined
+// map to the C1 controls U+0081, U+008D, U+008F, U+0090 and U+009D.
+
+#include <string>
+#include <string_view>
+
+namespace bau {
+
+// The code point of a Windows-1252 byte.
+char32_t cp1252ToUnicode(unsigned char byte);
+// The Windows-1252 byte of a code point, or '?' when it has none.
+unsigned char unicodeToCp1252(char32_t cp, bool* mapped = nullptr);
+
+std::string cp1252ToUtf8(std::string_view text);
+// Malformed UTF-8 and code points outside Windows-1252 become '?'.
+std::string utf8ToCp1252(std::string_view text);
+
+}  // namespace bau

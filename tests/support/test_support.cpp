@@ -1,0 +1,29 @@
+#include "tests/support/test_support.h"
+
+#include "base/apartment.h"
+
+#include <cstdlib>
+#include <random>
+#include <unistd.h>
+
+namespace bau::test {
+
+TempDir::TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "bauserver-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void ApartmentTest::SetUp() {
+    setenv("BAUSERVER_HOME", home_.path().c_str(), 1);
+    Apartment::reset();
+}
+
+void ApartmentTest::TearDown() { Apartment::reset(); }
+
+}  // namespace bau::test

@@ -1,0 +1,35 @@
+#pragma once
+// Shared fixtures: every case starts in a fresh apartment with its own
+// temporary home folder, so no test touches the user's real settings.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace bau::test {
+
+// A temporary folder that is removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    // The folder as a server path text, ending with "/".
+    std::string folder() const { return path_.string() + "/"; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Fresh apartment and BAUSERVER_HOME pointing into a temporary folder.
+class ApartmentTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    TempDir home_;
+};
+
+}  // namespace bau::test
