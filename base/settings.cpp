@@ -1,0 +1,13 @@
+#include "base/settings.h"
+
+#include "base/apartment.h"
+
+namespace bau {
+
+namespace {
+PerApartment<Einstellungen> g_einstellungen;
+}
+
+Einstellungen& einstellungen() { return g_einstellungen.get(); }
+
+}  // namespace bau
