@@ -11,12 +11,11 @@
 namespace bau {
 
 namespace {
-constexpr int32_t kInvalidUseOfNull = 94;
 
 [[noreturn]] void raiseNull() {
     // The platform's wording; the error numbers in platform/status.h stop
     // before the Variant-only ones.
-    throw AutomationError(kInvalidUseOfNull, "Laufzeit", "Unzulässige Verwendung von Null");
+    throw AutomationError(err::kInvalidUseOfNull, "Laufzeit", errorText(err::kInvalidUseOfNull));
 }
 [[noreturn]] void raiseTypeMismatch() { raiseBasicError(err::kTypeMismatch); }
 }  // namespace
