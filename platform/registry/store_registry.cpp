@@ -158,7 +158,8 @@ int32_t StoreRegistry::deleteKey(HKEY parent, std::string_view subKey) {
     std::string last = rest.back();
     rest.pop_back();
     key.path.insert(key.path.end(), rest.begin(), rest.end());
-    return changeKey(key, [&](HiveKey& above) {
+    const bool through = !rest.empty();
+    int32_t rc = changeKey(key, [&](HiveKey& above) {
         auto it = std::find_if(above.subKeys.begin(), above.subKeys.end(),
                                [&](const HiveKey& k) { return sameName(k.name, last); });
         if (it == above.subKeys.end()) return ERROR_FILE_NOT_FOUND;
@@ -166,6 +167,8 @@ int32_t StoreRegistry::deleteKey(HKEY parent, std::string_view subKey) {
         above.subKeys.erase(it);
         return ERROR_SUCCESS;
     });
+    // A missing key on the way down is a missing key, not a vanished handle.
+    return through && rc == ERROR_KEY_DELETED ? ERROR_FILE_NOT_FOUND : rc;
 }
 
 std::shared_ptr<Registry> makeFileRegistry() {

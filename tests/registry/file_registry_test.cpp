@@ -133,6 +133,7 @@ TEST_F(FileRegistry, WindowsResultsOfMisuse) {
     EXPECT_EQ(r.setValue(readable, "x", REG_SZ, textData("1")), ERROR_ACCESS_DENIED);
     EXPECT_EQ(r.deleteValue(writable, "fehlt"), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(r.deleteKey(HKEY_CURRENT_USER, "Software\\Firma"), ERROR_ACCESS_DENIED);  // has a sub-key
+    EXPECT_EQ(r.deleteKey(HKEY_CURRENT_USER, "Software\\Fehlt\\Zweig"), ERROR_FILE_NOT_FOUND);
     HKEY bad = 0;
     EXPECT_EQ(r.createKey(HKEY_CURRENT_USER, "Software\\Tab\there", bad), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(r.createKey(0x80000003u, "Software", bad), ERROR_INVALID_HANDLE);
