@@ -1,0 +1,186 @@
+#include "platform/fs/faulty_file_system.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace bau {
+
+struct FaultyFileSystem::Plan {
+    std::array<int, std::size_t(FsCall::changeDirectory) + 1> counts{};
+    bool armed = false;
+    FsCall kind = FsCall::any;
+    int n = 0;
+    int32_t code = 0;
+    bool persistent = false;
+    int hits = 0;
+
+    // Counts the call; an error when it is the one set to fail.
+    Status pass(FsCall call) {
+        ++counts[std::size_t(call)];
+        ++counts[std::size_t(FsCall::any)];
+        if (!armed || (kind != FsCall::any && kind != call)) return Status::Ok();
+        int c = counts[std::size_t(kind)];
+        if (c != n && !(persistent && c > n)) return Status::Ok();
+        ++hits;
+        return Status::Error(code, "injected fault");
+    }
+};
+
+namespace {
+
+using Plan = FaultyFileSystem::Plan;
+
+class FaultyFile final : public ForwardingFile {
+public:
+    FaultyFile(std::unique_ptr<File> target, std::shared_ptr<Plan> plan)
+        : ForwardingFile(std::move(target)), plan_(std::move(plan)) {}
+
+    Status readAt(int64_t offset, std::span<char> buf, std::size_t& got) override {
+        got = 0;
+        Status s = plan_->pass(FsCall::read);
+        return s.ok() ? ForwardingFile::readAt(offset, buf, got) : s;
+    }
+    Status writeAt(int64_t offset, std::string_view data) override {
+        Status s = plan_->pass(FsCall::write);
+        return s.ok() ? ForwardingFile::writeAt(offset, data) : s;
+    }
+    Status size(int64_t& bytes) override {
+        bytes = 0;
+        Status s = plan_->pass(FsCall::size);
+        return s.ok() ? ForwardingFile::size(bytes) : s;
+    }
+    Status truncate(int64_t bytes) override {
+        Status s = plan_->pass(FsCall::truncate);
+        return s.ok() ? ForwardingFile::truncate(bytes) : s;
+    }
+    Status sync() override {
+        Status s = plan_->pass(FsCall::sync);
+        return s.ok() ? ForwardingFile::sync() : s;
+    }
+    Status lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) override {
+        Status s = plan_->pass(FsCall::lock);
+        return s.ok() ? ForwardingFile::lock(offset, length, kind, wait) : s;
+    }
+    Status unlock(int64_t offset, int64_t length) override {
+        Status s = plan_->pass(FsCall::unlock);
+        return s.ok() ? ForwardingFile::unlock(offset, length) : s;
+    }
+    Status close() override {
+        // A failing close still lets go of the file, as the system's does.
+        Status s = plan_->pass(FsCall::close);
+        Status closed = ForwardingFile::close();
+        return s.ok() ? closed : s;
+    }
+
+private:
+    std::shared_ptr<Plan> plan_;
+};
+
+}  // namespace
+
+FaultyFileSystem::FaultyFileSystem(std::shared_ptr<FileSystem> target)
+    : ForwardingFileSystem(std::move(target)), plan_(std::make_shared<Plan>()) {}
+
+void FaultyFileSystem::failAt(FsCall kind, int n, int32_t code, bool persistent) {
+    plan_->counts = {};
+    plan_->armed = true;
+    plan_->kind = kind;
+    plan_->n = n;
+    plan_->code = code;
+    plan_->persistent = persistent;
+    plan_->hits = 0;
+}
+
+void FaultyFileSystem::disarm() { plan_->armed = false; }
+int FaultyFileSystem::calls(FsCall kind) const { return plan_->counts[std::size_t(kind)]; }
+int FaultyFileSystem::faultsHit() const { return plan_->hits; }
+
+Status FaultyFileSystem::open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) {
+    file.reset();
+    Status s = plan_->pass(FsCall::open);
+    if (!s.ok()) return s;
+    std::unique_ptr<File> opened;
+    s = ForwardingFileSystem::open(path, mode, opened);
+    if (s.ok()) file = std::make_unique<FaultyFile>(std::move(opened), plan_);
+    return s;
+}
+
+Status FaultyFileSystem::fileSize(const std::string& path, int64_t& bytes) {
+    bytes = 0;
+    Status s = plan_->pass(FsCall::fileSize);
+    return s.ok() ? ForwardingFileSystem::fileSize(path, bytes) : s;
+}
+
+Status FaultyFileSystem::remove(const std::string& path) {
+    Status s = plan_->pass(FsCall::remove);
+    return s.ok() ? ForwardingFileSystem::remove(path) : s;
+}
+
+Status FaultyFileSystem::rename(const std::string& from, const std::string& to) {
+    Status s = plan_->pass(FsCall::rename);
+    return s.ok() ? ForwardingFileSystem::rename(from, to) : s;
+}
+
+Status FaultyFileSystem::copy(const std::string& from, const std::string& to) {
+    Status s = plan_->pass(FsCall::copy);
+    return s.ok() ? ForwardingFileSystem::copy(from, to) : s;
+}
+
+Status FaultyFileSystem::list(const std::string& pattern, std::vector<DirEntry>& entries, ListWhat what) {
+    entries.clear();
+    Status s = plan_->pass(FsCall::list);
+    return s.ok() ? ForwardingFileSystem::list(pattern, entries, what) : s;
+}
+
+Status FaultyFileSystem::createFolder(const std::string& path) {
+    Status s = plan_->pass(FsCall::createFolder);
+    return s.ok() ? ForwardingFileSystem::createFolder(path) : s;
+}
+
+Status FaultyFileSystem::removeFolder(const std::string& path) {
+    Status s = plan_->pass(FsCall::removeFolder);
+    return s.ok() ? ForwardingFileSystem::removeFolder(path) : s;
+}
+
+Status FaultyFileSystem::changeDirectory(const std::string& path) {
+    Status s = plan_->pass(FsCall::changeDirectory);
+    return s.ok() ? ForwardingFileSystem::changeDirectory(path) : s;
+}
+
+namespace {
+// Puts the apartment's previous file system back, also when a run throws.
+class Restore {
+public:
+    explicit Restore(std::shared_ptr<FileSystem> previous) : previous_(std::move(previous)) {}
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+    ~Restore() {
+        try {
+            setFileSystem(previous_);
+        } catch (...) {
+        }
+    }
+
+private:
+    std::shared_ptr<FileSystem> previous_;
+};
+}  // namespace
+
+int runWithFaults(const std::function<void()>& operation, const std::function<void(const FaultRun&)>& check,
+                  const FaultLoop& loop) {
+    auto previous = currentFileSystem();
+    Restore restore(previous);
+    auto faulty = std::make_shared<FaultyFileSystem>(previous);
+    setFileSystem(faulty);
+    for (int run = 1; run <= loop.maxRuns; ++run) {
+        faulty->failAt(loop.kind, run, loop.code, loop.persistent);
+        operation();
+        faulty->disarm();
+        bool hit = faulty->faultsHit() > 0;
+        check(FaultRun{run, hit});
+        if (!hit) return run;
+    }
+    throw std::logic_error("fault loop: the operation still meets faults after the run limit");
+}
+
+}  // namespace bau

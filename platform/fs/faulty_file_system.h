@@ -1,0 +1,85 @@
+#pragma once
+// The test twin of the file layer: forwards every call and fails the n-th
+// call of a chosen kind with a chosen platform error; and the fault loop that
+// runs an operation with its 1st, 2nd, 3rd ... call failing until a run
+// passes untouched, checking the files after every run.
+
+#include "platform/fs/forwarding.h"
+
+#include <functional>
+#include <memory>
+
+namespace bau {
+
+enum class FsCall {
+    any,  // every call below counts
+    open,
+    read,
+    write,
+    size,
+    truncate,
+    sync,
+    lock,
+    unlock,
+    close,
+    fileSize,
+    remove,
+    rename,
+    copy,
+    list,
+    createFolder,
+    removeFolder,
+    changeDirectory,
+};
+
+class FaultyFileSystem final : public ForwardingFileSystem {
+public:
+    explicit FaultyFileSystem(std::shared_ptr<FileSystem> target);
+
+    // From now on the n-th call (1-based) of `kind` fails with `code` without
+    // reaching the target; `persistent` makes every later one of them fail too
+    // (a disk that stays full). Counting restarts here.
+    void failAt(FsCall kind, int n, int32_t code = err::kDeviceIo, bool persistent = false);
+    // No more faults; counts are kept.
+    void disarm();
+    int calls(FsCall kind) const;
+    int faultsHit() const;
+
+    Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) override;
+    Status fileSize(const std::string& path, int64_t& bytes) override;
+    Status remove(const std::string& path) override;
+    Status rename(const std::string& from, const std::string& to) override;
+    Status copy(const std::string& from, const std::string& to) override;
+    Status list(const std::string& pattern, std::vector<DirEntry>& entries, ListWhat what) override;
+    Status createFolder(const std::string& path) override;
+    Status removeFolder(const std::string& path) override;
+    Status changeDirectory(const std::string& path) override;
+
+    // Shared with the files opened here, which may outlive this object.
+    struct Plan;
+
+private:
+    std::shared_ptr<Plan> plan_;
+};
+
+struct FaultRun {
+    int run = 0;       // 1, 2, 3 ...: the call that was set to fail
+    bool hit = false;  // false in the last run: the operation finished untouched
+};
+
+struct FaultLoop {
+    FsCall kind = FsCall::any;
+    int32_t code = err::kDeviceIo;
+    bool persistent = false;
+    int maxRuns = 100000;  // a guard against an operation that never ends
+};
+
+// Installs a FaultyFileSystem over the apartment's file system and runs
+// `operation` with the 1st, 2nd, 3rd ... call of `loop.kind` failing, until a
+// run ends without the fault hitting. After each run `check` is called with
+// faults off, to verify that the files are consistent. The apartment's file
+// system is restored afterwards. Returns the number of runs.
+int runWithFaults(const std::function<void()>& operation, const std::function<void(const FaultRun&)>& check,
+                  const FaultLoop& loop = {});
+
+}  // namespace bau

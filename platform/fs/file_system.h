@@ -1,0 +1,123 @@
+#pragma once
+// The file layer: the Windows file system as the server expects it, on Linux.
+//
+// Invariants
+// - Paths are server texts in Windows-1252; "\" and "/" both separate
+//   folders. They become UTF-8 only inside this layer, at the system call.
+//   A name that does not exist exactly is looked up case-insensitively,
+//   component by component; a new file takes the name as given unless a
+//   case-variant of it already exists (then that file is used).
+// - Every opener owns its own open-file description; share modes and locks
+//   are open-file-description locks (F_OFD_SETLK), so they hold between
+//   processes and between two opens in one process alike.
+// - Share modes live beyond any real file size, at byte 2^62 + k: each
+//   opener holds a shared lock on the "reader" and/or "writer" byte for its
+//   access and on the "deny-read"/"deny-write" byte for what it denies, and
+//   only then tests the opposite bytes for other openers' locks. An open is
+//   refused with 70 when its access meets another opener's denial or its
+//   denial meets another opener's access; since each announces before it
+//   tests, two openers that exclude each other never both pass. The opener
+//   then verifies that the path still names the file it holds (a concurrent
+//   remove or copy-over makes it open again).
+// - Byte-range locks (`lock`) cover [offset, offset + length) below 2^62;
+//   the whole file is [0, kWholeFile). A lock protects the range against
+//   every other opener's reads (exclusive lock) and writes (any lock), as
+//   Windows' mandatory locks do: each read takes a shared, each write an
+//   exclusive lock for the bytes the file itself does not hold locked, for
+//   the moment of the access. The own locks of a File never stand in its
+//   way. Conflicts are retried for a short grace time, then reported as 70
+//   for the caller to retry; nothing ever waits without bound.
+// - Remove, rename and copy-over refuse (70) a file that another opener
+//   holds, as Windows does; copy replaces its target only once the whole
+//   copy is on disk.
+// - Errors travel as `Status` with the platform numbers of platform/status.h.
+//   File descriptors are close-on-exec. Destructors never throw.
+
+#include "platform/status.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bau {
+
+// End of the lockable range: the whole-file lock is [0, kWholeFile).
+inline constexpr int64_t kWholeFile = int64_t{1} << 62;
+
+enum class Access { read, readWrite };
+enum class Share { denyNone, denyWrite, denyReadWrite };
+enum class LockKind { shared, exclusive };
+
+struct OpenMode {
+    Access access = Access::readWrite;
+    bool create = false;  // create a missing file (its folder must exist)
+    Share share = Share::denyNone;
+};
+
+class File {
+public:
+    virtual ~File() = default;
+    // Reads up to buf.size() bytes at offset; `got` is less at the end of the file.
+    virtual Status readAt(int64_t offset, std::span<char> buf, std::size_t& got) = 0;
+    // Writes all of data at offset, extending the file (with NUL bytes) as needed.
+    virtual Status writeAt(int64_t offset, std::string_view data) = 0;
+    virtual Status size(int64_t& bytes) = 0;
+    virtual Status truncate(int64_t bytes) = 0;
+    virtual Status sync() = 0;
+    // Non-blocking apart from the grace time and `wait`; conflict → 70. A range
+    // overlapping one this File already holds is refused (70) as on Windows.
+    // An exclusive lock needs a File open for writing (else 75).
+    virtual Status lock(int64_t offset, int64_t length, LockKind kind = LockKind::exclusive,
+                        std::chrono::milliseconds wait = {}) = 0;
+    // Releases exactly a range taken by lock(); any other range → 70.
+    virtual Status unlock(int64_t offset, int64_t length) = 0;
+    // Closes the file; afterwards every other call fails with 52.
+    virtual Status close() = 0;
+    // The path as the operating system knows it, in Windows-1252.
+    virtual const std::string& path() const = 0;
+    virtual bool writable() const = 0;
+};
+
+struct DirEntry {
+    std::string name;  // Windows-1252
+    bool isFolder = false;
+    int64_t size = 0;
+};
+
+enum class ListWhat { files, folders, all };
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    virtual Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) = 0;
+    virtual bool exists(const std::string& path) = 0;
+    virtual bool isFolder(const std::string& path) = 0;
+    virtual Status fileSize(const std::string& path, int64_t& bytes) = 0;
+    virtual Status remove(const std::string& path) = 0;
+    // Refuses (58) when `to` exists, unless it is `from` itself in other letter case.
+    virtual Status rename(const std::string& from, const std::string& to) = 0;
+    // Copies `from` over `to`, replacing an existing target.
+    virtual Status copy(const std::string& from, const std::string& to) = 0;
+    // `pattern` is a folder followed by a name pattern with * and ? ("C:/x/*.TMP");
+    // a path ending in "/" lists everything. Sorted by name, case-insensitively.
+    virtual Status list(const std::string& pattern, std::vector<DirEntry>& entries,
+                        ListWhat what = ListWhat::files) = 0;
+    virtual Status createFolder(const std::string& path) = 0;
+    virtual Status removeFolder(const std::string& path) = 0;
+    virtual Status changeDirectory(const std::string& path) = 0;
+    // The apartment's current folder, without a trailing "/".
+    virtual std::string currentDirectory() = 0;
+};
+
+// The apartment's file system (the real one unless a test installed a twin).
+FileSystem& fileSystem();
+std::shared_ptr<FileSystem> currentFileSystem();
+// Installs a file system for this apartment; nullptr brings back the real one.
+void setFileSystem(std::shared_ptr<FileSystem> fs);
+
+}  // namespace bau

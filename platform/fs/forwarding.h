@@ -1,0 +1,74 @@
+#pragma once
+// Forwarding bases for test twins: each call goes to the wrapped object, so a
+// twin overrides only the calls it wants to change.
+
+#include "platform/fs/file_system.h"
+
+#include <memory>
+#include <utility>
+
+namespace bau {
+
+class ForwardingFile : public File {
+public:
+    explicit ForwardingFile(std::unique_ptr<File> target) : target_(std::move(target)) {}
+
+    Status readAt(int64_t offset, std::span<char> buf, std::size_t& got) override {
+        return target_->readAt(offset, buf, got);
+    }
+    Status writeAt(int64_t offset, std::string_view data) override {
+        return target_->writeAt(offset, data);
+    }
+    Status size(int64_t& bytes) override { return target_->size(bytes); }
+    Status truncate(int64_t bytes) override { return target_->truncate(bytes); }
+    Status sync() override { return target_->sync(); }
+    Status lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) override {
+        return target_->lock(offset, length, kind, wait);
+    }
+    Status unlock(int64_t offset, int64_t length) override { return target_->unlock(offset, length); }
+    Status close() override { return target_->close(); }
+    const std::string& path() const override { return target_->path(); }
+    bool writable() const override { return target_->writable(); }
+
+protected:
+    File& target() { return *target_; }
+
+private:
+    std::unique_ptr<File> target_;
+};
+
+class ForwardingFileSystem : public FileSystem {
+public:
+    explicit ForwardingFileSystem(std::shared_ptr<FileSystem> target) : target_(std::move(target)) {}
+
+    Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) override {
+        return target_->open(path, mode, file);
+    }
+    bool exists(const std::string& path) override { return target_->exists(path); }
+    bool isFolder(const std::string& path) override { return target_->isFolder(path); }
+    Status fileSize(const std::string& path, int64_t& bytes) override {
+        return target_->fileSize(path, bytes);
+    }
+    Status remove(const std::string& path) override { return target_->remove(path); }
+    Status rename(const std::string& from, const std::string& to) override {
+        return target_->rename(from, to);
+    }
+    Status copy(const std::string& from, const std::string& to) override {
+        return target_->copy(from, to);
+    }
+    Status list(const std::string& pattern, std::vector<DirEntry>& entries, ListWhat what) override {
+        return target_->list(pattern, entries, what);
+    }
+    Status createFolder(const std::string& path) override { return target_->createFolder(path); }
+    Status removeFolder(const std::string& path) override { return target_->removeFolder(path); }
+    Status changeDirectory(const std::string& path) override { return target_->changeDirectory(path); }
+    std::string currentDirectory() override { return target_->currentDirectory(); }
+
+protected:
+    FileSystem& target() { return *target_; }
+
+private:
+    std::shared_ptr<FileSystem> target_;
+};
+
+}  // namespace bau

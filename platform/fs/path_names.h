@@ -1,0 +1,38 @@
+#pragma once
+// Server paths to operating-system paths. A server path is Windows-1252 with
+// "\" or "/" between folders; the system's names are UTF-8. Names compare
+// without regard to letter case, as on the server's original file systems.
+
+#include "platform/status.h"
+
+#include <string>
+#include <string_view>
+
+namespace bau {
+
+// Windows-1252 upper case of one byte (ASCII and the accented letters).
+unsigned char upperCp1252(unsigned char c);
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+// "*" matches any run of characters, "?" one character; "*.*" matches every
+// name. Letter case is ignored.
+bool matchesWildcard(std::string_view name, std::string_view pattern);
+
+struct ResolvedPath {
+    std::string os;       // UTF-8, absolute
+    bool exists = false;  // false: the last component is new (its folder exists)
+};
+
+// Resolves `serverPath` against the folder `cwdOs` (an absolute UTF-8 path).
+// A component missing under its exact name is matched case-insensitively; a
+// missing last component keeps the name as given. A missing folder on the
+// way fails with 76; an empty path with 75.
+Status resolvePath(const std::string& cwdOs, std::string_view serverPath, ResolvedPath& out);
+
+// The last name of a server path ("a\\b/C.TXT" → "C.TXT").
+std::string lastComponent(std::string_view serverPath);
+
+// The last component of an OS path and the folder before it.
+std::string folderOf(const std::string& osPath);
+std::string nameOf(const std::string& osPath);
+
+}  // namespace bau

@@ -1,0 +1,229 @@
+#include "platform/fs/posix_calls.h"
+
+#include "platform/codepage/codepage.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace bau::sys {
+
+int32_t platformError(int e, Subject subject) {
+    switch (e) {
+    case 0: return 0;
+    case ENOENT: return subject == Subject::folder ? err::kPathNotFound : err::kFileNotFound;
+    case ENOTDIR: return err::kPathNotFound;
+    case EACCES:
+    case EPERM: return subject == Subject::lock ? err::kPermissionDenied : err::kPathFileAccess;
+    case EAGAIN:
+    case EDEADLK:
+    case EBUSY:
+    case ETXTBSY: return err::kPermissionDenied;
+    case EEXIST: return subject == Subject::folder ? err::kPathFileAccess : err::kFileExists;
+    case ENOTEMPTY:
+    case EISDIR:
+    case EROFS:
+    case ELOOP: return err::kPathFileAccess;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return err::kDiskFull;
+    case EMFILE:
+    case ENFILE: return err::kTooManyFiles;
+    case ENAMETOOLONG:
+    case EBADF: return err::kBadFileNumber;
+    case EIO:
+    case ESTALE:
+    case ENOLCK: return err::kDeviceIo;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM: return err::kDeviceUnavailable;
+    case EXDEV: return err::kRenameAcrossDisks;
+    case ENOMEM: return err::kOutOfMemory;
+    case EINVAL: return err::kIllegalCall;
+    default: return subject == Subject::io ? err::kDeviceIo : err::kPathFileAccess;
+    }
+}
+
+Status fromErrno(int e, Subject subject, const std::string& what) {
+    return Status::Error(platformError(e, subject), utf8ToCp1252(what) + ": " + std::strerror(e));
+}
+
+namespace {
+template <class Call>
+auto retry(Call call) {
+    for (;;) {
+        auto r = call();
+        if (r != -1 || errno != EINTR) return r;
+    }
+}
+}  // namespace
+
+Status openFile(const std::string& osPath, int flags, int& fd) {
+    fd = retry([&] { return ::open(osPath.c_str(), flags | O_CLOEXEC, 0666); });
+    if (fd < 0) return fromErrno(errno, Subject::file, "open " + osPath);
+    return Status::Ok();
+}
+
+Status closeFd(int fd) {
+    // Never retried: on Linux the descriptor is gone even when close reports
+    // EINTR. A late write error of a network mount shows here.
+    if (fd < 0 || ::close(fd) == 0 || errno == EINTR) return Status::Ok();
+    return fromErrno(errno, Subject::io, "close");
+}
+
+void closeQuietly(int fd) noexcept {
+    if (fd >= 0) ::close(fd);
+}
+
+Status readAt(int fd, int64_t offset, char* buf, std::size_t n, std::size_t& got) {
+    got = 0;
+    while (got < n) {
+        ssize_t r = retry([&] { return ::pread(fd, buf + got, n - got, offset + int64_t(got)); });
+        if (r < 0) return fromErrno(errno, Subject::io, "read");
+        if (r == 0) break;  // end of file
+        got += std::size_t(r);
+    }
+    return Status::Ok();
+}
+
+Status writeAt(int fd, int64_t offset, const char* buf, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t r = retry([&] { return ::pwrite(fd, buf + done, n - done, offset + int64_t(done)); });
+        if (r < 0) return fromErrno(errno, Subject::io, "write");
+        if (r == 0) return Status::Error(err::kDiskFull, "write: nothing written");
+        done += std::size_t(r);
+    }
+    return Status::Ok();
+}
+
+Status statFd(int fd, struct stat& st) {
+    if (::fstat(fd, &st) != 0) return fromErrno(errno, Subject::io, "fstat");
+    return Status::Ok();
+}
+
+Status statPath(const std::string& osPath, struct stat& st, Subject subject) {
+    if (::stat(osPath.c_str(), &st) != 0) return fromErrno(errno, subject, "stat " + osPath);
+    return Status::Ok();
+}
+
+bool pathExists(const std::string& osPath, bool* isFolder) {
+    struct stat st {};
+    if (::stat(osPath.c_str(), &st) != 0) return false;
+    if (isFolder) *isFolder = S_ISDIR(st.st_mode);
+    return true;
+}
+
+Status truncateFd(int fd, int64_t bytes) {
+    if (retry([&] { return ::ftruncate(fd, bytes); }) != 0) return fromErrno(errno, Subject::io, "truncate");
+    return Status::Ok();
+}
+
+Status syncFd(int fd) {
+    if (retry([&] { return ::fsync(fd); }) != 0) return fromErrno(errno, Subject::io, "fsync");
+    return Status::Ok();
+}
+
+namespace {
+struct flock makeLock(short type, int64_t offset, int64_t length) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = length;
+    fl.l_pid = 0;  // required for open-file-description locks
+    return fl;
+}
+}  // namespace
+
+Status setLock(int fd, short type, int64_t offset, int64_t length, bool& acquired) {
+    struct flock fl = makeLock(type, offset, length);
+    acquired = retry([&] { return ::fcntl(fd, F_OFD_SETLK, &fl); }) == 0;
+    if (acquired) return Status::Ok();
+    if (errno == EAGAIN || errno == EACCES) return Status::Ok();
+    return fromErrno(errno, Subject::lock, "lock");
+}
+
+void unlockQuietly(int fd, int64_t offset, int64_t length) noexcept {
+    struct flock fl = makeLock(F_UNLCK, offset, length);
+    if (fd >= 0) retry([&] { return ::fcntl(fd, F_OFD_SETLK, &fl); });
+}
+
+Status lockIsFree(int fd, short type, int64_t offset, int64_t length, bool& free) {
+    struct flock fl = makeLock(type, offset, length);
+    if (retry([&] { return ::fcntl(fd, F_OFD_GETLK, &fl); }) != 0) {
+        free = false;
+        return fromErrno(errno, Subject::lock, "test lock");
+    }
+    free = fl.l_type == F_UNLCK;
+    return Status::Ok();
+}
+
+Status removeFile(const std::string& osPath) {
+    if (::unlink(osPath.c_str()) != 0) return fromErrno(errno, Subject::file, "remove " + osPath);
+    return Status::Ok();
+}
+
+Status removeDir(const std::string& osPath) {
+    if (::rmdir(osPath.c_str()) != 0) return fromErrno(errno, Subject::folder, "remove folder " + osPath);
+    return Status::Ok();
+}
+
+Status makeDir(const std::string& osPath) {
+    if (::mkdir(osPath.c_str(), 0777) != 0) return fromErrno(errno, Subject::folder, "create folder " + osPath);
+    return Status::Ok();
+}
+
+Status renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Status::Ok();
+    if (errno != EINVAL && errno != ENOSYS) return fromErrno(errno, Subject::file, "rename " + from);
+    // A file system without the flag: check, then rename (the window is accepted there).
+    if (pathExists(to)) return fromErrno(EEXIST, Subject::file, "rename to " + to);
+    return renameReplace(from, to);
+}
+
+Status renameReplace(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return fromErrno(errno, Subject::file, "rename " + from);
+    return Status::Ok();
+}
+
+Status readDir(const std::string& osPath, std::vector<RawEntry>& entries, bool details) {
+    entries.clear();
+    int dfd = retry([&] { return ::open(osPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (dfd < 0) return fromErrno(errno, Subject::folder, "list " + osPath);
+    DIR* dir = ::fdopendir(dfd);
+    if (!dir) {
+        int e = errno;
+        closeQuietly(dfd);
+        return fromErrno(e, Subject::folder, "list " + osPath);
+    }
+    while (struct dirent* d = ::readdir(dir)) {
+        std::string name = d->d_name;
+        if (name == "." || name == "..") continue;
+        RawEntry entry{name, d->d_type == DT_DIR, 0};
+        if (details) {
+            struct stat st {};
+            if (::fstatat(dfd, d->d_name, &st, 0) != 0) continue;  // vanished or a dangling link
+            entry.isFolder = S_ISDIR(st.st_mode);
+            entry.size = st.st_size;
+        }
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    return Status::Ok();
+}
+
+Status processCwd(std::string& osPath) {
+    char buf[4096];
+    if (!::getcwd(buf, sizeof buf)) return fromErrno(errno, Subject::folder, "getcwd");
+    osPath = buf;
+    return Status::Ok();
+}
+
+std::string processTag() { return std::to_string(::getpid()) + "-" + std::to_string(::gettid()); }
+
+}  // namespace bau::sys

@@ -1,0 +1,64 @@
+#pragma once
+// Every system call of the file layer goes through here: retried on EINTR,
+// descriptors opened close-on-exec, and errno turned into the platform's
+// error numbers by one function.
+
+#include "platform/status.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace bau::sys {
+
+// What the failing call was about; decides e.g. 53 (file) against 76 (folder).
+enum class Subject { file, folder, lock, io };
+
+int32_t platformError(int errnoValue, Subject subject);
+// A status for errno with the call and the (Windows-1252) path as detail.
+Status fromErrno(int errnoValue, Subject subject, const std::string& what);
+
+Status openFile(const std::string& osPath, int flags, int& fd);
+// A descriptor of -1 is passed over. The descriptor is gone even on failure.
+Status closeFd(int fd);
+// For destructors and failure paths: never throws, reports nothing.
+void closeQuietly(int fd) noexcept;
+Status readAt(int fd, int64_t offset, char* buf, std::size_t n, std::size_t& got);
+Status writeAt(int fd, int64_t offset, const char* buf, std::size_t n);
+Status statFd(int fd, struct stat& st);
+// Follows links; ENOENT → 53 or 76 by subject.
+Status statPath(const std::string& osPath, struct stat& st, Subject subject);
+bool pathExists(const std::string& osPath, bool* isFolder = nullptr);
+Status truncateFd(int fd, int64_t bytes);
+Status syncFd(int fd);
+
+// F_OFD_SETLK with type F_RDLCK, F_WRLCK or F_UNLCK; a conflict sets
+// `acquired` false and is no error.
+Status setLock(int fd, short type, int64_t offset, int64_t length, bool& acquired);
+// Releases a range; for destructors, never throws.
+void unlockQuietly(int fd, int64_t offset, int64_t length) noexcept;
+// F_OFD_GETLK: whether a lock of `type` could be taken (no other opener's lock in the way).
+Status lockIsFree(int fd, short type, int64_t offset, int64_t length, bool& free);
+
+Status removeFile(const std::string& osPath);
+Status removeDir(const std::string& osPath);
+Status makeDir(const std::string& osPath);
+// Fails with 58 when `to` exists.
+Status renameNoReplace(const std::string& from, const std::string& to);
+Status renameReplace(const std::string& from, const std::string& to);
+
+struct RawEntry {
+    std::string name;  // as the system stores it (UTF-8 as a rule)
+    bool isFolder = false;
+    int64_t size = 0;
+};
+// Without `details` only the names are filled in (no stat per entry).
+Status readDir(const std::string& osPath, std::vector<RawEntry>& entries, bool details);
+Status processCwd(std::string& osPath);
+// "<process>-<thread>": tells apart temporary names of concurrent users.
+std::string processTag();
+
+}  // namespace bau::sys

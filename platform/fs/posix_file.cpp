@@ -1,0 +1,187 @@
+#include "platform/fs/posix_file.h"
+
+#include "platform/fs/posix_calls.h"
+#include "platform/fs/share_modes.h"
+
+#include <algorithm>
+#include <thread>
+
+#include <fcntl.h>
+
+namespace bau {
+
+namespace {
+Status badRange() { return Status::Error(err::kIllegalCall, "byte range outside the file's range"); }
+
+bool validRange(int64_t offset, int64_t length) {
+    return offset >= 0 && length >= 0 && offset <= kWholeFile - length;
+}
+
+Status lockConflict() { return Status::Error(err::kPermissionDenied, "range locked by another user"); }
+
+// Whether [from, to) carries no lock of another opener, tested within the grace time.
+Status waitUntilFree(int fd, int64_t from, int64_t to) {
+    auto deadline = std::chrono::steady_clock::now() + share::kGrace;
+    for (;;) {
+        bool free = false;
+        Status s = sys::lockIsFree(fd, F_WRLCK, from, to - from, free);
+        if (!s.ok() || free) return s;
+        if (std::chrono::steady_clock::now() >= deadline) return lockConflict();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+}  // namespace
+
+// The short locks of one access; released when the access is over.
+class PosixFile::AccessGuard {
+public:
+    explicit AccessGuard(int fd) : fd_(fd) {}
+    AccessGuard(const AccessGuard&) = delete;
+    AccessGuard& operator=(const AccessGuard&) = delete;
+    ~AccessGuard() {
+        for (const auto& [offset, length] : pieces_) sys::unlockQuietly(fd_, offset, length);
+    }
+    Status take(short type, int64_t offset, int64_t length) {
+        bool acquired = false;
+        Status s = share::lockWithin(fd_, type, offset, length, share::kGrace, acquired);
+        if (!s.ok()) return s;
+        if (!acquired) return lockConflict();
+        pieces_.emplace_back(offset, length);
+        return Status::Ok();
+    }
+
+private:
+    int fd_;
+    std::vector<std::pair<int64_t, int64_t>> pieces_;
+};
+
+PosixFile::PosixFile(int fd, std::string path, bool writable)
+    : fd_(fd), path_(std::move(path)), writable_(writable) {}
+
+PosixFile::~PosixFile() { sys::closeQuietly(fd_); }
+
+Status PosixFile::usable(bool forWriting) const {
+    if (fd_ < 0) return Status::Error(err::kBadFileNumber, "file is closed");
+    if (forWriting && !writable_) return Status::Error(err::kPathFileAccess, path_ + ": opened for reading only");
+    return Status::Ok();
+}
+
+Status PosixFile::guardAccess(int64_t offset, int64_t length, bool forWriting, AccessGuard& guard) {
+    short type = forWriting ? F_WRLCK : F_RDLCK;
+    int64_t pos = offset;
+    const int64_t end = offset + length;
+    for (const Held& h : held_) {
+        if (h.end() <= pos) continue;
+        if (h.offset >= end) break;
+        if (h.offset > pos) {
+            Status s = guard.take(type, pos, h.offset - pos);
+            if (!s.ok()) return s;
+        }
+        int64_t coveredEnd = std::min(end, h.end());
+        // Under an own shared lock others may hold shared locks too; a write
+        // must find none. (An own lock cannot be tightened for the moment
+        // without giving it up, so this part is a test.)
+        if (forWriting && h.kind == LockKind::shared) {
+            Status s = waitUntilFree(fd_, std::max(pos, h.offset), coveredEnd);
+            if (!s.ok()) return s;
+        }
+        pos = coveredEnd;
+    }
+    if (pos < end) return guard.take(type, pos, end - pos);
+    return Status::Ok();
+}
+
+template <class Io>
+Status PosixFile::guarded(int64_t offset, std::size_t n, bool forWriting, Io io) {
+    Status s = usable(forWriting);
+    if (!s.ok()) return s;
+    if (!validRange(offset, int64_t(n))) return badRange();
+    if (n == 0) return Status::Ok();
+    AccessGuard guard(fd_);
+    s = guardAccess(offset, int64_t(n), forWriting, guard);
+    return s.ok() ? io() : s;
+}
+
+Status PosixFile::readAt(int64_t offset, std::span<char> buf, std::size_t& got) {
+    got = 0;
+    return guarded(offset, buf.size(), false, [&] { return sys::readAt(fd_, offset, buf.data(), buf.size(), got); });
+}
+
+Status PosixFile::writeAt(int64_t offset, std::string_view data) {
+    return guarded(offset, data.size(), true, [&] { return sys::writeAt(fd_, offset, data.data(), data.size()); });
+}
+
+Status PosixFile::size(int64_t& bytes) {
+    bytes = 0;
+    Status s = usable(false);
+    if (!s.ok()) return s;
+    struct stat st {};
+    s = sys::statFd(fd_, st);
+    if (s.ok()) bytes = st.st_size;
+    return s;
+}
+
+Status PosixFile::truncate(int64_t bytes) {
+    Status s = usable(true);
+    if (!s.ok()) return s;
+    if (!validRange(bytes, 0)) return badRange();
+    int64_t current = 0;
+    s = size(current);
+    if (!s.ok()) return s;
+    AccessGuard guard(fd_);
+    if (current != bytes) {
+        // The bytes that appear or vanish count as written.
+        s = guardAccess(std::min(current, bytes), std::max(current, bytes) - std::min(current, bytes), true, guard);
+        if (!s.ok()) return s;
+    }
+    return sys::truncateFd(fd_, bytes);
+}
+
+Status PosixFile::sync() {
+    Status s = usable(false);
+    if (!s.ok()) return s;
+    return sys::syncFd(fd_);
+}
+
+Status PosixFile::lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) {
+    // The system takes an exclusive lock only through a descriptor open for writing.
+    Status s = usable(kind == LockKind::exclusive);
+    if (!s.ok()) return s;
+    if (length <= 0 || !validRange(offset, length)) return badRange();
+    for (const Held& h : held_)
+        if (h.offset < offset + length && offset < h.end())
+            return Status::Error(err::kPermissionDenied, "range overlaps a lock of this opener");
+    bool acquired = false;
+    s = share::lockWithin(fd_, kind == LockKind::exclusive ? F_WRLCK : F_RDLCK, offset, length,
+                          std::max(wait, std::chrono::milliseconds(share::kGrace)), acquired);
+    if (!s.ok()) return s;
+    if (!acquired) return lockConflict();
+    Held held{offset, length, kind};
+    held_.insert(std::upper_bound(held_.begin(), held_.end(), held,
+                                  [](const Held& a, const Held& b) { return a.offset < b.offset; }),
+                 held);
+    return Status::Ok();
+}
+
+Status PosixFile::unlock(int64_t offset, int64_t length) {
+    Status s = usable(false);
+    if (!s.ok()) return s;
+    auto it = std::find_if(held_.begin(), held_.end(),
+                           [&](const Held& h) { return h.offset == offset && h.length == length; });
+    if (it == held_.end()) return Status::Error(err::kPermissionDenied, "range is not locked by this opener");
+    bool released = false;
+    s = sys::setLock(fd_, F_UNLCK, offset, length, released);
+    if (!s.ok()) return s;
+    held_.erase(it);
+    return Status::Ok();
+}
+
+Status PosixFile::close() {
+    // Closing the description drops its locks and share markers with it.
+    int fd = fd_;
+    fd_ = -1;
+    held_.clear();
+    return sys::closeFd(fd);
+}
+
+}  // namespace bau

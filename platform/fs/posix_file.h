@@ -1,0 +1,54 @@
+#pragma once
+// An open file on Linux: one open-file description with its share markers,
+// the byte ranges this opener holds locked, and Windows' mandatory locking
+// emulated around every read and write.
+
+#include "platform/fs/file_system.h"
+
+#include <vector>
+
+namespace bau {
+
+class PosixFile final : public File {
+public:
+    // Takes over fd, whose share markers are already claimed.
+    PosixFile(int fd, std::string path, bool writable);
+    ~PosixFile() override;
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
+
+    Status readAt(int64_t offset, std::span<char> buf, std::size_t& got) override;
+    Status writeAt(int64_t offset, std::string_view data) override;
+    Status size(int64_t& bytes) override;
+    Status truncate(int64_t bytes) override;
+    Status sync() override;
+    Status lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) override;
+    Status unlock(int64_t offset, int64_t length) override;
+    Status close() override;
+    const std::string& path() const override { return path_; }
+    bool writable() const override { return writable_; }
+
+private:
+    struct Held {
+        int64_t offset;
+        int64_t length;
+        LockKind kind;
+        int64_t end() const { return offset + length; }
+    };
+    class AccessGuard;
+
+    Status usable(bool forWriting) const;
+    // Locks the parts of [offset, offset + length) that this opener does not
+    // hold, shared for a read and exclusive for a write, into `guard`.
+    Status guardAccess(int64_t offset, int64_t length, bool forWriting, AccessGuard& guard);
+    // Runs io() with the range guarded.
+    template <class Io>
+    Status guarded(int64_t offset, std::size_t n, bool forWriting, Io io);
+
+    int fd_;
+    std::string path_;
+    bool writable_;
+    std::vector<Held> held_;  // disjoint, sorted by offset
+};
+
+}  // namespace bau

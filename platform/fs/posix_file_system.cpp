@@ -1,0 +1,262 @@
+#include "platform/fs/posix_file_system.h"
+
+#include "platform/codepage/codepage.h"
+#include "platform/fs/path_names.h"
+#include "platform/fs/posix_calls.h"
+#include "platform/fs/posix_file.h"
+#include "platform/fs/share_modes.h"
+
+#include <algorithm>
+
+#include <fcntl.h>
+
+namespace bau {
+
+namespace {
+
+// Owns a descriptor until it is handed on.
+class FdHolder {
+public:
+    explicit FdHolder(int fd = -1) : fd_(fd) {}
+    FdHolder(const FdHolder&) = delete;
+    FdHolder& operator=(const FdHolder&) = delete;
+    ~FdHolder() { sys::closeQuietly(fd_); }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset(int fd) {
+        sys::closeQuietly(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+// A file held for a change of its name or existence: open here with every
+// other opener kept out, so none may hold it now or open it meanwhile.
+Status holdAlone(const std::string& osPath, FdHolder& holder) {
+    int fd = -1;
+    Status s = sys::openFile(osPath, O_RDONLY, fd);
+    if (!s.ok()) return s;
+    holder.reset(fd);
+    s = share::claim(fd, OpenMode{Access::read, false, Share::denyReadWrite});
+    if (!s.ok()) return Status::Error(s.code, "file is open by another user");
+    return s;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+Status notFound(const std::string& path) { return Status::Error(err::kFileNotFound, path + ": file not found"); }
+
+constexpr int kOpenAttempts = 5;
+constexpr std::size_t kCopyChunk = 64 * 1024;
+
+}  // namespace
+
+const std::string& PosixFileSystem::cwd() {
+    if (cwd_.empty() && !sys::processCwd(cwd_).ok()) cwd_ = "/";
+    return cwd_;
+}
+
+Status PosixFileSystem::resolve(const std::string& path, ResolvedPath& out) { return resolvePath(cwd(), path, out); }
+
+Status PosixFileSystem::resolveFolder(const std::string& path, std::string& os) {
+    ResolvedPath target;
+    Status s = resolve(path, target);
+    if (!s.ok()) return s;
+    bool folder = false;
+    if (!target.exists || !sys::pathExists(target.os, &folder) || !folder)
+        return Status::Error(err::kPathNotFound, path + ": folder not found");
+    os = std::move(target.os);
+    return Status::Ok();
+}
+
+Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) {
+    file.reset();
+    ResolvedPath target;
+    Status s = resolve(path, target);
+    if (!s.ok()) return s;
+    if (!target.exists && !mode.create) return notFound(path);
+    bool writes = mode.access == Access::readWrite;
+    int flags = (writes ? O_RDWR : O_RDONLY) | (mode.create ? O_CREAT : 0);
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        int fd = -1;
+        s = sys::openFile(target.os, flags, fd);
+        if (!s.ok()) return s;
+        FdHolder holder(fd);
+        struct stat opened {};
+        s = sys::statFd(fd, opened);
+        if (!s.ok()) return s;
+        if (S_ISDIR(opened.st_mode)) return Status::Error(err::kPathFileAccess, path + ": is a folder");
+        s = share::claim(fd, mode);
+        if (!s.ok()) return Status::Error(s.code, path + ": " + s.detail);
+        // A remove or copy-over between our open and our claim leaves us a
+        // file that no longer has this name: open again.
+        struct stat named {};
+        if (sys::statPath(target.os, named, sys::Subject::file).ok() && sameFile(named, opened)) {
+            file = std::make_unique<PosixFile>(holder.release(), utf8ToCp1252(target.os), writes);
+            return Status::Ok();
+        }
+    }
+    return Status::Error(err::kPermissionDenied, path + ": file keeps changing under another user");
+}
+
+bool PosixFileSystem::exists(const std::string& path) {
+    ResolvedPath target;
+    return resolve(path, target).ok() && target.exists;
+}
+
+bool PosixFileSystem::isFolder(const std::string& path) {
+    ResolvedPath target;
+    bool folder = false;
+    return resolve(path, target).ok() && target.exists && sys::pathExists(target.os, &folder) && folder;
+}
+
+Status PosixFileSystem::fileSize(const std::string& path, int64_t& bytes) {
+    bytes = 0;
+    ResolvedPath target;
+    Status s = resolve(path, target);
+    if (!s.ok()) return s;
+    struct stat st {};
+    if (!target.exists || !sys::statPath(target.os, st, sys::Subject::file).ok() || S_ISDIR(st.st_mode))
+        return notFound(path);
+    bytes = st.st_size;
+    return Status::Ok();
+}
+
+Status PosixFileSystem::remove(const std::string& path) {
+    ResolvedPath target;
+    Status s = resolve(path, target);
+    if (!s.ok()) return s;
+    bool folder = false;
+    if (!target.exists || !sys::pathExists(target.os, &folder)) return notFound(path);
+    if (folder) return Status::Error(err::kPathFileAccess, path + ": is a folder");
+    FdHolder held;
+    s = holdAlone(target.os, held);
+    if (!s.ok()) return s;
+    return sys::removeFile(target.os);
+}
+
+Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
+    ResolvedPath source, target;
+    Status s = resolve(from, source);
+    if (!s.ok()) return s;
+    if (!source.exists) return notFound(from);
+    s = resolve(to, target);
+    if (!s.ok()) return s;
+    struct stat moved {}, existing {};
+    s = sys::statPath(source.os, moved, sys::Subject::file);
+    if (!s.ok()) return s;
+    // A new name that differs only in letter case finds the file itself.
+    bool caseOnly = target.exists && sys::statPath(target.os, existing, sys::Subject::file).ok() &&
+                    sameFile(moved, existing);
+    if (target.exists && !caseOnly) return Status::Error(err::kFileExists, to + ": file already exists");
+    FdHolder held;
+    if (!S_ISDIR(moved.st_mode)) {
+        s = holdAlone(source.os, held);
+        if (!s.ok()) return s;
+    }
+    if (!caseOnly) return sys::renameNoReplace(source.os, target.os);
+    return sys::renameReplace(source.os, folderOf(target.os) + "/" + cp1252ToUtf8(lastComponent(to)));
+}
+
+Status PosixFileSystem::copy(const std::string& from, const std::string& to) {
+    std::unique_ptr<File> source;
+    Status s = open(from, OpenMode{Access::read, false, Share::denyWrite}, source);
+    if (!s.ok()) return s;
+    ResolvedPath target;
+    s = resolve(to, target);
+    if (!s.ok()) return s;
+    std::unique_ptr<File> replaced;  // keeps other users off the old target until it is replaced
+    if (target.exists) {
+        if (isFolder(to)) return Status::Error(err::kPathFileAccess, to + ": is a folder");
+        s = open(to, OpenMode{Access::readWrite, false, Share::denyReadWrite}, replaced);
+        if (!s.ok()) return s;
+    }
+    return copyInto(*source, target.os);
+}
+
+Status PosixFileSystem::copyInto(File& source, const std::string& targetOs) {
+    // The copy goes to a new file beside the target and replaces it only
+    // when complete, so a failure leaves the old target as it was.
+    std::string temp;
+    FdHolder out;
+    for (int attempt = 0; out.get() < 0; ++attempt) {
+        temp = folderOf(targetOs) + "/.~" + nameOf(targetOs) + "." + sys::processTag() + "-" +
+               std::to_string(++copySerial_);
+        int fd = -1;
+        Status s = sys::openFile(temp, O_WRONLY | O_CREAT | O_EXCL, fd);
+        if (s.ok()) out.reset(fd);
+        else if (s.code != err::kFileExists || attempt > 100) return s;
+    }
+    std::string buffer(kCopyChunk, '\0');
+    Status s;
+    for (int64_t offset = 0;;) {
+        std::size_t got = 0;
+        s = source.readAt(offset, std::span<char>(buffer), got);
+        if (!s.ok() || got == 0) break;
+        s = sys::writeAt(out.get(), offset, buffer.data(), got);
+        if (!s.ok()) break;
+        offset += int64_t(got);
+    }
+    if (s.ok()) s = sys::syncFd(out.get());
+    if (s.ok()) s = sys::closeFd(out.release());
+    if (s.ok()) s = sys::renameReplace(temp, targetOs);
+    if (!s.ok()) (void)sys::removeFile(temp);
+    return s;
+}
+
+Status PosixFileSystem::list(const std::string& pattern, std::vector<DirEntry>& entries, ListWhat what) {
+    entries.clear();
+    std::size_t slash = pattern.find_last_of("/\\");
+    std::string folder = slash == std::string::npos ? std::string(".") : pattern.substr(0, slash + 1);
+    std::string names = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    if (names.empty()) names = "*";
+    std::string dirOs;
+    Status s = resolveFolder(folder, dirOs);
+    if (!s.ok()) return s;
+    std::vector<sys::RawEntry> raw;
+    s = sys::readDir(dirOs, raw, true);
+    if (!s.ok()) return s;
+    for (auto& e : raw) {
+        std::string name = utf8ToCp1252(e.name);
+        if (cp1252ToUtf8(name) != e.name) continue;  // a name the server cannot spell
+        if ((what == ListWhat::files && e.isFolder) || (what == ListWhat::folders && !e.isFolder)) continue;
+        if (!matchesWildcard(name, names)) continue;
+        entries.push_back(DirEntry{std::move(name), e.isFolder, e.size});
+    }
+    auto upper = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(upperCp1252(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::sort(entries.begin(), entries.end(), [&](const DirEntry& a, const DirEntry& b) {
+        std::string ua = upper(a.name), ub = upper(b.name);
+        return ua != ub ? ua < ub : a.name < b.name;
+    });
+    return Status::Ok();
+}
+
+Status PosixFileSystem::createFolder(const std::string& path) {
+    ResolvedPath target;
+    Status s = resolve(path, target);
+    if (!s.ok()) return s;
+    if (target.exists) return Status::Error(err::kPathFileAccess, path + ": already exists");
+    return sys::makeDir(target.os);
+}
+
+Status PosixFileSystem::removeFolder(const std::string& path) {
+    std::string os;
+    Status s = resolveFolder(path, os);
+    return s.ok() ? sys::removeDir(os) : s;
+}
+
+Status PosixFileSystem::changeDirectory(const std::string& path) {
+    std::string os;
+    Status s = resolveFolder(path, os);
+    if (s.ok()) cwd_ = std::move(os);
+    return s;
+}
+
+std::string PosixFileSystem::currentDirectory() { return utf8ToCp1252(cwd()); }
+
+}  // namespace bau

@@ -1,0 +1,37 @@
+#pragma once
+// The real file system of an apartment: server paths resolved against the
+// apartment's own current folder, files opened with their share modes.
+
+#include "platform/fs/file_system.h"
+
+namespace bau {
+
+struct ResolvedPath;
+
+class PosixFileSystem final : public FileSystem {
+public:
+    Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) override;
+    bool exists(const std::string& path) override;
+    bool isFolder(const std::string& path) override;
+    Status fileSize(const std::string& path, int64_t& bytes) override;
+    Status remove(const std::string& path) override;
+    Status rename(const std::string& from, const std::string& to) override;
+    Status copy(const std::string& from, const std::string& to) override;
+    Status list(const std::string& pattern, std::vector<DirEntry>& entries, ListWhat what) override;
+    Status createFolder(const std::string& path) override;
+    Status removeFolder(const std::string& path) override;
+    Status changeDirectory(const std::string& path) override;
+    std::string currentDirectory() override;
+
+private:
+    Status resolve(const std::string& path, ResolvedPath& out);
+    // An existing folder, else 76.
+    Status resolveFolder(const std::string& path, std::string& os);
+    Status copyInto(File& source, const std::string& targetOs);
+    const std::string& cwd();
+
+    std::string cwd_;  // UTF-8; empty until first asked
+    unsigned copySerial_ = 0;
+};
+
+}  // namespace bau

@@ -1,0 +1,109 @@
+#include "tests/fs/fs_fixture.h"
+
+#include <filesystem>
+
+namespace bau::test {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class FileOperations : public FsTest {
+protected:
+    std::set<std::string> onDisk() const {
+        std::set<std::string> names;
+        for (auto& e : stdfs::directory_iterator(dir_.path())) names.insert(e.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(FileOperations, CopyReplacesAnExistingTargetUnderItsOwnName) {
+    put("quelle.dat", "neuer Inhalt");
+    put("ziel.dat", "alter, laengerer Inhalt");
+    ASSERT_TRUE(fileSystem().copy(at("QUELLE.DAT"), at("ZIEL.DAT")).ok());
+    EXPECT_EQ(get("ziel.dat"), "neuer Inhalt");
+    EXPECT_EQ(onDisk(), (std::set<std::string>{"quelle.dat", "ziel.dat"}));  // no leftovers
+    ASSERT_TRUE(fileSystem().copy(at("quelle.dat"), at("Kopie.dat")).ok());
+    EXPECT_EQ(get("Kopie.dat"), "neuer Inhalt");
+}
+
+TEST_F(FileOperations, CopyThatFailsWhileReadingLeavesTheOldTarget) {
+    put("ziel.dat", "alt");
+    // Reading the process's own memory image at offset 0 fails with EIO.
+    Status s = fileSystem().copy("/proc/self/mem", at("ziel.dat"));
+    EXPECT_EQ(s.code, err::kDeviceIo) << s.detail;
+    EXPECT_EQ(get("ziel.dat"), "alt");
+    EXPECT_EQ(onDisk(), (std::set<std::string>{"ziel.dat"}));
+}
+
+TEST_F(FileOperations, CopyErrors) {
+    put("quelle.dat", "x");
+    stdfs::create_directory(dir_.path() / "ordner");
+    EXPECT_EQ(fileSystem().copy(at("fehlt.dat"), at("ziel.dat")).code, err::kFileNotFound);
+    EXPECT_EQ(fileSystem().copy(at("quelle.dat"), at("fehlt/ziel.dat")).code, err::kPathNotFound);
+    EXPECT_EQ(fileSystem().copy(at("quelle.dat"), at("ORDNER")).code, err::kPathFileAccess);
+    EXPECT_EQ(fileSystem().copy(at("quelle.dat"), at("QUELLE.dat")).code, err::kPermissionDenied);  // onto itself
+    EXPECT_EQ(get("quelle.dat"), "x");
+}
+
+TEST_F(FileOperations, RenameRefusesAnExistingTargetButChangesLetterCase) {
+    put("a.dat", "a");
+    put("b.dat", "b");
+    EXPECT_EQ(fileSystem().rename(at("A.DAT"), at("B.dat")).code, err::kFileExists);
+    EXPECT_EQ(fileSystem().rename(at("fehlt.dat"), at("c.dat")).code, err::kFileNotFound);
+    ASSERT_TRUE(fileSystem().rename(at("a.dat"), at("A.DAT")).ok());
+    ASSERT_TRUE(fileSystem().rename(at("b.dat"), at("c.dat")).ok());
+    EXPECT_EQ(onDisk(), (std::set<std::string>{"A.DAT", "c.dat"}));
+    EXPECT_EQ(get("c.dat"), "b");
+}
+
+TEST_F(FileOperations, RemoveAndFolders) {
+    put("weg.dat", "x");
+    EXPECT_TRUE(fileSystem().remove(at("WEG.DAT")).ok());
+    EXPECT_FALSE(fileSystem().exists(at("weg.dat")));
+    EXPECT_EQ(fileSystem().remove(at("weg.dat")).code, err::kFileNotFound);
+
+    FileSystem& fs = fileSystem();
+    ASSERT_TRUE(fs.createFolder(at("Neu")).ok());
+    EXPECT_EQ(fs.createFolder(at("NEU")).code, err::kPathFileAccess);
+    EXPECT_EQ(fs.createFolder(at("fehlt/neu")).code, err::kPathNotFound);
+    EXPECT_EQ(fs.remove(at("neu")).code, err::kPathFileAccess);
+    put("Neu/drin.dat", "x");
+    EXPECT_EQ(fs.removeFolder(at("neu")).code, err::kPathFileAccess);  // not empty
+    ASSERT_TRUE(fs.remove(at("neu/drin.dat")).ok());
+    EXPECT_TRUE(fs.removeFolder(at("neu")).ok());
+    EXPECT_EQ(fs.removeFolder(at("neu")).code, err::kPathNotFound);
+    int64_t size = -1;
+    EXPECT_EQ(fs.fileSize(at("neu"), size).code, err::kFileNotFound);
+}
+
+TEST_F(FileOperations, ListingMatchesWildcardsWithoutRegardToCase) {
+    for (auto name : {"b.TMP", "a.tmp", "c.tmpx", "x1.tmp", "x22.tmp", "ohne"}) put(name, "12");
+    stdfs::create_directory(dir_.path() / "d.tmp");
+    struct Case {
+        std::string pattern;
+        ListWhat what;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"*.TMP", ListWhat::files, {"a.tmp", "b.TMP", "x1.tmp", "x22.tmp"}},
+        {"x?.tmp", ListWhat::files, {"x1.tmp"}},
+        {"*.tmp", ListWhat::folders, {"d.tmp"}},
+        {"*.*", ListWhat::all, {"a.tmp", "b.TMP", "c.tmpx", "d.tmp", "ohne", "x1.tmp", "x22.tmp"}},
+        {"", ListWhat::files, {"a.tmp", "b.TMP", "c.tmpx", "ohne", "x1.tmp", "x22.tmp"}},
+        {"*x", ListWhat::files, {"c.tmpx"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<DirEntry> entries;
+        ASSERT_TRUE(fileSystem().list(at(c.pattern), entries, c.what).ok()) << c.pattern;
+        std::vector<std::string> names;
+        for (auto& e : entries) names.push_back(e.name);
+        EXPECT_EQ(names, c.names) << c.pattern;
+    }
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(fileSystem().list(at("A.TMP"), entries, ListWhat::files).ok());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].size, 2);
+    EXPECT_EQ(fileSystem().list(at("fehlt/*.tmp"), entries, ListWhat::files).code, err::kPathNotFound);
+}
+
+}  // namespace
+}  // namespace bau::test

@@ -1,0 +1,97 @@
+#include "tests/fs/fs_fixture.h"
+
+#include <filesystem>
+#include <thread>
+
+namespace bau::test {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class PathResolution : public FsTest {};
+
+TEST_F(PathResolution, UpperCasedPathFindsNestedNamesOfAnyCase) {
+    stdfs::create_directories(dir_.path() / "Projekte" / "bau1");
+    put("Projekte/bau1/auftrag.plv", "Kopf");
+    for (std::string path : {"PROJEKTE/BAU1/AUFTRAG.PLV", "projekte\\Bau1\\Auftrag.Plv"}) {
+        auto file = mustOpen(path, Access::read);
+        ASSERT_TRUE(file) << path;
+        EXPECT_EQ(file->path(), dir_.folder() + "Projekte/bau1/auftrag.plv");
+        EXPECT_EQ(read(*file, 0, 10), "Kopf");
+    }
+    int64_t size = 0;
+    EXPECT_TRUE(fileSystem().fileSize(at("PROJEKTE/BAU1/AUFTRAG.PLV"), size).ok());
+    EXPECT_EQ(size, 4);
+    EXPECT_TRUE(fileSystem().isFolder(at("PROJEKTE\\BAU1\\")));
+}
+
+TEST_F(PathResolution, CreateKeepsTheGivenNameUnlessACaseVariantExists) {
+    put("alt.plv", "alt");
+    std::unique_ptr<File> made, reused;
+    ASSERT_TRUE(open("Neu.PLV", Access::readWrite, Share::denyNone, made, true).ok());
+    ASSERT_TRUE(open("ALT.PLV", Access::readWrite, Share::denyNone, reused, true).ok());
+    EXPECT_EQ(reused->path(), at("alt.plv"));
+    EXPECT_EQ(read(*reused, 0, 3), "alt");
+    std::set<std::string> names;
+    for (auto& e : stdfs::directory_iterator(dir_.path())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"Neu.PLV", "alt.plv"}));
+}
+
+TEST_F(PathResolution, MissingNamesAndFoldersGiveTheirErrors) {
+    stdfs::create_directories(dir_.path() / "sub");
+    put("datei.txt", "x");
+    struct Case {
+        std::string path;
+        bool create;
+        int32_t code;
+    } cases[] = {
+        {"nix.plv", false, err::kFileNotFound},
+        {"NIX/x.plv", true, err::kPathNotFound},
+        {"datei.txt/x.plv", true, err::kPathNotFound},  // a file on the way
+        {"SUB", false, err::kPathFileAccess},            // a folder is no file
+        {"sub/", true, err::kPathFileAccess},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<File> file;
+        Status s = open(c.path, Access::readWrite, Share::denyNone, file, c.create);
+        EXPECT_EQ(s.code, c.code) << c.path;
+        EXPECT_FALSE(file) << c.path;
+    }
+    std::unique_ptr<File> file;
+    EXPECT_EQ(fileSystem().open("", OpenMode{}, file).code, err::kPathFileAccess);
+}
+
+TEST_F(PathResolution, AccentedNamesMatchAcrossCaseAndAreUtf8OnDisk) {
+    // "Änderung.txt" written as Windows-1252, looked up as "äNDERUNG.TXT".
+    const std::string created = "\xC4nderung.txt";
+    const std::string asked = "\xE4NDERUNG.TXT";
+    std::unique_ptr<File> file;
+    ASSERT_TRUE(open(created, Access::readWrite, Share::denyNone, file, true).ok());
+    EXPECT_TRUE(stdfs::exists(dir_.path() / "\xC3\x84nderung.txt"));
+    file.reset();
+    EXPECT_TRUE(open(asked, Access::read, Share::denyNone, file).ok());
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(fileSystem().list(dir_.folder(), entries, ListWhat::files).ok());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, created);
+}
+
+TEST_F(PathResolution, RelativePathsFollowTheApartmentsOwnCurrentFolder) {
+    stdfs::create_directories(dir_.path() / "sub" / "tiefer");
+    FileSystem& fs = fileSystem();
+    ASSERT_TRUE(fs.changeDirectory(at("SUB/TIEFER")).ok());
+    ASSERT_TRUE(fs.changeDirectory("..").ok());
+    EXPECT_EQ(fs.currentDirectory(), at("sub"));
+    std::unique_ptr<File> file;
+    ASSERT_TRUE(fs.open("neu.dat", OpenMode{Access::readWrite, true, Share::denyNone}, file).ok());
+    EXPECT_TRUE(stdfs::exists(dir_.path() / "sub" / "neu.dat"));
+    EXPECT_EQ(fs.changeDirectory("fehlt").code, err::kPathNotFound);
+    EXPECT_EQ(fs.currentDirectory(), at("sub"));
+
+    std::string other;
+    std::thread([&] { other = fileSystem().currentDirectory(); }).join();
+    EXPECT_NE(other, at("sub"));
+}
+
+}  // namespace
+}  // namespace bau::test
