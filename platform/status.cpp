@@ -29,6 +29,7 @@ std::string errorText(int32_t number) {
     case err::kRenameAcrossDisks: return "Umbenennen auf anderes Laufwerk nicht möglich";
     case err::kPathFileAccess: return "Fehler beim Zugriff auf Pfad/Datei";
     case err::kPathNotFound: return "Pfad nicht gefunden";
+    case err::kInvalidUseOfNull: return "Unzulässige Verwendung von Null";
     default: return "Anwendungs- oder objektdefinierter Fehler";
     }
 }
