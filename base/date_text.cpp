@@ -19,14 +19,14 @@ std::string dayText(int day, int month, int year, char trenner) {
 
 std::string Dat_NumZuText(int32_t tagNummer) {
     if (tagNummer == 0) return "";
-    if (tagNummer < kErsterZeigbarerTag || tagNummer > kLetzterTag) return std::string(10, ' ');
+    if (tagNummer < kFirstShownDay || tagNummer > kLastDay) return std::string(10, ' ');
     util::Ymd d = util::ymdFromDayNumber(tagNummer);
     return dayText(d.day, d.month, d.year, '.');
 }
 
 int32_t Dat_TextZuNum(const Variant& datum) {
     int32_t n = util::EDate2Num(CStr(datum));
-    if (n < kErsterLesbarerTag || n > kLetzterTag) return 0;
+    if (n < kFirstReadDay || n > kLastDay) return 0;
     return n;
 }
 

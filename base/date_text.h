@@ -13,9 +13,9 @@
 
 namespace bau {
 
-inline constexpr int32_t kErsterZeigbarerTag = -19999;
-inline constexpr int32_t kErsterLesbarerTag = -29219;
-inline constexpr int32_t kLetzterTag = 32767;
+inline constexpr int32_t kFirstShownDay = -19999;
+inline constexpr int32_t kFirstReadDay = -29219;
+inline constexpr int32_t kLastDay = 32767;
 
 // "" for 0, 10 blanks outside the shown range, else "dd.mm.yyyy".
 std::string Dat_NumZuText(int32_t tagNummer);

@@ -19,7 +19,7 @@ namespace bau {
 // A control of the host form; only what the server reads or sets of it.
 struct HostControl {
     std::string Name;
-    std::string Art;       // what kind of control it stands for
+    std::string kind;      // what kind of control it stands for
     std::string FontName;  // the status bar's font is set at start-up
 };
 

@@ -29,7 +29,7 @@ void D_PfadZerlegen(const std::string& pfad, std::string& ordner, std::string& d
     laufwerk.clear();
 
     // A separator at position 1 or 2 is a root or a share prefix, not a folder.
-    std::size_t b = lastPos(pfad, kPfadTrenner);
+    std::size_t b = lastPos(pfad, kPathSeparator);
     if (b > 2) {
         ordner = pfad.substr(0, b);
         dateiName = pfad.substr(b);
@@ -50,7 +50,7 @@ std::string D_PfadKuerzen(const std::string& pfad) {
     std::string ordner, dateiName, extension, laufwerk;
     D_PfadZerlegen(pfad, ordner, dateiName, extension, laufwerk);
     std::size_t n = std::min<std::size_t>(dateiName.size(), 50);
-    return ordner.substr(0, 50 - n) + "....." + kPfadTrenner + dateiName;
+    return ordner.substr(0, 50 - n) + "....." + kPathSeparator + dateiName;
 }
 
 std::string D_PfadVerbinden(const std::string& ordner, const std::string& name, char trenner) {
@@ -60,7 +60,7 @@ std::string D_PfadVerbinden(const std::string& ordner, const std::string& name, 
 
 std::string D_Extension(const std::string& pfad) {
     std::size_t p = lastPos(pfad, '.');
-    if (p < 2 || lastPos(pfad, kPfadTrenner) >= p) return "";
+    if (p < 2 || lastPos(pfad, kPathSeparator) >= p) return "";
     return pfad.substr(p - 1);
 }
 
@@ -69,7 +69,7 @@ std::string D_OhneExtension(const std::string& pfad) {
 }
 
 std::string D_DateiName(const std::string& pfad) {
-    if (std::size_t b = lastPos(pfad, kPfadTrenner)) return pfad.substr(b);
+    if (std::size_t b = lastPos(pfad, kPathSeparator)) return pfad.substr(b);
     if (std::size_t p = lastPos(pfad, '.')) return pfad.substr(0, p - 1);
     return pfad;
 }

@@ -10,7 +10,7 @@
 
 namespace bau {
 
-inline constexpr char kPfadTrenner = '/';
+inline constexpr char kPathSeparator = '/';
 
 // Splits a path into folder (with its closing separator), file name,
 // extension (without ".") and drive. The base name (the file name up to its
@@ -28,7 +28,7 @@ std::string D_PfadKuerzen(const std::string& pfad);
 // The folder, a separator unless the folder already ends with one, and the
 // name. Registry key paths pass '\\' as separator.
 std::string D_PfadVerbinden(const std::string& ordner, const std::string& name,
-                            char trenner = kPfadTrenner);
+                            char trenner = kPathSeparator);
 
 // The extension with its "." when the last "." lies in the file name after
 // its first character; else "".

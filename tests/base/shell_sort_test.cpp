@@ -1,7 +1,7 @@
 #include "base/shell_sort.h"
 
-#include "base/automation_error.h"
 #include "base/host_form.h"
+#include "tests/base/basic_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <algorithm>
@@ -129,21 +129,11 @@ TEST_F(ShellSort, LastIndexOneSortsNothingAndReportsStartAndEnd) {
 TEST_F(ShellSort, InvalidArgumentsRaiseError5) {
     V arr{"B", "A"};
     int32_t erster = 1, letzter = 0;
-    try {
-        ArrShellSort(arr, 1, erster, letzter, 1, 1, 0, "");
-        FAIL() << "no error";
-    } catch (const AutomationError& e) {
-        EXPECT_EQ(e.number(), 5);
-    }
+    EXPECT_EQ(test::basicErrorOf([&] { ArrShellSort(arr, 1, erster, letzter, 1, 1, 0, ""); }), 5);
     EXPECT_TRUE(reports_.empty());
 
     letzter = 2;
-    try {
-        ArrShellSort(arr, 1, erster, letzter, 0, 1, 0, "");
-        FAIL() << "no error";
-    } catch (const AutomationError& e) {
-        EXPECT_EQ(e.number(), 5);
-    }
+    EXPECT_EQ(test::basicErrorOf([&] { ArrShellSort(arr, 1, erster, letzter, 0, 1, 0, ""); }), 5);
     EXPECT_EQ(arr, (V{"B", "A"}));
 }
 

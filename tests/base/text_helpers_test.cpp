@@ -1,24 +1,16 @@
 #include "base/text_helpers.h"
 
-#include "base/automation_error.h"
 #include "platform/utility/number_images.h"
+#include "tests/base/basic_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <cmath>
-#include <functional>
 #include <limits>
 
 namespace bau {
 namespace {
 
-int fehlerNummer(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using test::basicErrorOf;
 
 TEST(MKDText, IsTheEightByteImageThatCVDReadsBack) {
     for (double x : {0.0, -0.0, 1.5, -1234.5678, 1e300, std::numeric_limits<double>::denorm_min()}) {
@@ -48,7 +40,7 @@ TEST(Padding, RightAndLeftAlignToTheWidth) {
         EXPECT_EQ(S_RechtsBuendig(f.text, f.breite), f.rechts);
         EXPECT_EQ(S_LinksBuendig(f.text, f.breite), f.links);
     }
-    EXPECT_EQ(fehlerNummer([] { S_LinksBuendig("ab", -1); }), 5);
+    EXPECT_EQ(basicErrorOf([] { S_LinksBuendig("ab", -1); }), 5);
 }
 
 TEST(Steuerzeichen, ControlCharactersAnd255BecomeTheReplacement) {
@@ -58,7 +50,7 @@ TEST(Steuerzeichen, ControlCharactersAnd255BecomeTheReplacement) {
     std::string u = "x\ny";
     S_SteuerzeichenErsetzen(u, '_');
     EXPECT_EQ(u, "x_y");
-    EXPECT_EQ(fehlerNummer([] {
+    EXPECT_EQ(basicErrorOf([] {
                   std::string v = "a";
                   S_SteuerzeichenErsetzen(v, 256);
               }),
@@ -97,7 +89,7 @@ TEST(ZahlKonvert, RewritesTheValueAndConvertsByLetter) {
         EXPECT_EQ(CStr(w), f.danach);
     }
     Variant gross = "40000";
-    EXPECT_EQ(fehlerNummer([&] { G_ZahlKonvert(gross, "I"); }), 6);
+    EXPECT_EQ(basicErrorOf([&] { G_ZahlKonvert(gross, "I"); }), 6);
 }
 
 TEST(VonBisBereich, CompletesOpenEndsAndOrders) {
@@ -139,8 +131,8 @@ TEST(BitGesetzt, CountsFromTheMostSignificantBit) {
     }
     // Second character 0x41 = 0100 0001: bits 9 and 15.
     for (int n = 8; n < 16; ++n) EXPECT_EQ(G_BitGesetzt(zwei, n), n == 9 || n == 15) << n;
-    EXPECT_EQ(fehlerNummer([&] { G_BitGesetzt(b128, 8); }), 5);
-    EXPECT_EQ(fehlerNummer([] { G_BitGesetzt("", 0); }), 5);
+    EXPECT_EQ(basicErrorOf([&] { G_BitGesetzt(b128, 8); }), 5);
+    EXPECT_EQ(basicErrorOf([] { G_BitGesetzt("", 0); }), 5);
 }
 
 }  // namespace
