@@ -1,0 +1,28 @@
+#include "base/host_form.h"
+
+#include "base/apartment.h"
+
+namespace bau {
+
+namespace {
+PerApartment<MDIMainForm> g_mdiMain;
+}
+
+void MDIMainForm::StatusBar_Handler(int16_t Aktion, int32_t Wert1, int32_t Wert2,
+                                    const std::string& Kommentar) {
+    if (progress_) progress_(Aktion, Wert1, Wert2, Kommentar);
+}
+
+void MDIMainForm::AddToSubclass(int64_t, int32_t) {}
+void MDIMainForm::RemoveFromSubClass(int64_t, int32_t) {}
+void MDIMainForm::QMggfWeg() {}
+void MDIMainForm::QMggfHer() {}
+
+MDIMainForm& MDIMain() { return g_mdiMain.get(); }
+
+std::string hostText(int32_t nummer) {
+    // Stands in until the text service is available to the runtime base.
+    return "[Text " + std::to_string(nummer) + "]";
+}
+
+}  // namespace bau
