@@ -1,0 +1,87 @@
+#pragma once
+// Data files and channels.
+//
+// Invariants
+// - A channel is the number 1 to 50 under which a data file is open, with one
+//   entry per apartment in the channel table (`KanalTabelle`). Channel numbers
+//   come from the apartment's pool of file numbers (lowest free first), which
+//   every file user of the server shares; a number above 50 has no entry.
+// - An entry never names a closed file: whatever closes a file number frees
+//   its entry too.
+// - Every open gives the entry a fresh serial. A holder keeps the `Kanal`
+//   handle (number + serial) it got; after the channel was closed (by its
+//   first opener or by `DB_CloseAll`) the handle is dead: every read or write
+//   through it fails like one on a closed file (52) and can never reach the
+//   file that a later open gave the same number.
+// - Record modes (100-103) address record r as bytes (r - 1) * F .. r * F - 1
+//   with F the entry's record length; byte modes (200-203) address byte
+//   positions from 1.
+
+#include "platform/status.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bau {
+
+class File;
+
+// Access modes of DB_Open.
+namespace access {
+inline constexpr int16_t kRecordsShared = 100;        // records, shared (read-only when not writable)
+inline constexpr int16_t kRecordsShared2 = 101;       // the same
+inline constexpr int16_t kRecordsReadOnly = 102;       // records, read-only, shared
+inline constexpr int16_t kRecordsDenyWrite = 103;       // records, others may read but not write
+inline constexpr int16_t kBytesShared = 200;
+inline constexpr int16_t kBytesShared2 = 201;
+inline constexpr int16_t kBytesReadOnly = 202;
+inline constexpr int16_t kBytesDenyWrite = 203;
+}  // namespace access
+
+// A holder's handle on an open channel. A default handle (number 0) is no
+// channel; serial 0 never matches an open entry.
+struct Kanal {
+    int16_t nr = 0;
+    uint64_t serial = 0;
+    bool operator==(const Kanal&) const = default;
+};
+
+// --- The public routines of the record layer -------------------------------
+
+void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, bool& KanWasOpen);
+void DB_Close(Kanal& kanal, bool KanWasOpen);
+void DB_CloseAll();
+// Fields of the entry of a channel number (Pfad with its 200-character padding).
+void DB_KanalInfo(int16_t Kanal, std::string* Pfad = nullptr, int16_t* Satzlaenge = nullptr,
+                  int16_t* Modus = nullptr, int16_t* ErsterDatensatz = nullptr,
+                  int16_t* Formatwert = nullptr);
+void DB_PutAnz(int32_t Anz, const Kanal& kanal);
+void DB_GetAnz(int32_t& Anz, const Kanal& kanal, bool ViaProjekt = false, const std::string& Endung = "");
+void DB_KillFile(int16_t Modus, const std::string& Pfad, Kanal& kanal);
+
+// --- Access through a channel, for the record layer and its users ----------
+// Every call checks the handle first (dead or closed: 52; number outside
+// 1..50: 9) and returns the platform's error otherwise.
+
+// The live handle of an open channel number (for reports and tests).
+Kanal channelFor(int16_t nr);
+
+// Record r (1-based) of `length` bytes; `length` 0 means the entry's record
+// length. A length above the entry's record length is error 59. Reading past
+// the end of the file yields NUL bytes for the missing part, as the platform's
+// random-access read does.
+Status readRecord(const Kanal& kanal, int32_t record, std::string& data, int length = 0);
+Status writeRecord(const Kanal& kanal, int32_t record, std::string_view data);
+// Byte access from position 1 (both modes).
+Status readBytes(const Kanal& kanal, int64_t position, std::size_t count, std::string& data);
+Status writeBytes(const Kanal& kanal, int64_t position, std::string_view data);
+Status fileLength(const Kanal& kanal, int64_t& bytes);
+Status truncateFile(const Kanal& kanal, int64_t bytes);
+// Locks of records (1-based, count) or of the whole file (record 0, count 0).
+Status lockRange(const Kanal& kanal, int32_t record = 0, int32_t count = 0);
+Status unlockRange(const Kanal& kanal, int32_t record = 0, int32_t count = 0);
+// The open file of a live handle, or nullptr.
+File* channelFile(const Kanal& kanal);
+
+}  // namespace bau
