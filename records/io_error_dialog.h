@@ -1,0 +1,32 @@
+#pragma once
+// The input/output error dialog `Error01Frm` as the trapped file routines use
+// it: each routine sets the error context when it starts, and on a failed
+// step asks the user through the dialog whether to give up, repeat the step
+// or go on without it. The dialog is a headless form answered by the
+// apartment's dialog host; closing it without a button counts as Abbrechen.
+
+#include "platform/status.h"
+
+#include <cstdint>
+#include <string>
+
+namespace bau {
+
+// `FehlerKontext`: the error-context text of the apartment.
+std::string& FehlerKontext();
+
+// `ErrAntw` values.
+namespace antwort {
+inline constexpr int16_t kAbbrechen = 0;
+inline constexpr int16_t kWiederholen = 1;
+inline constexpr int16_t kIgnorieren = 2;
+}  // namespace antwort
+
+// Shows the dialog for a run-time error with `ErrInProc` = FehlerKontext and
+// the given `Buttons` ("1101" open, sort, copy; "1111" chains, field writes)
+// and returns `ErrAntw`.
+int16_t askAfterIoError(const Status& error, const std::string& buttons);
+// The same for an internal error (`IntErrNr`, `IntErrMld`).
+int16_t askAfterInternalError(int16_t intErrNr, const std::string& intErrMld, const std::string& buttons);
+
+}  // namespace bau
