@@ -63,6 +63,7 @@ public:
     void showModal(FormModel& form) override;
 
     const std::vector<ShownDialog>& shown() const { return shown_; }
+    // Copies of the records of one kind (bind them to a value, not a reference).
     std::vector<ShownDialog> messageBoxes() const;
     std::vector<ShownDialog> forms() const;
     std::size_t pendingAnswers() const { return answers_.size(); }

@@ -86,46 +86,36 @@ Page& Surface::current() {
     return pages_.back();
 }
 
-void Surface::text(double x, double y, std::string text, const Font& font, int32_t align) {
+DrawCall& Surface::add(DrawCall::Kind kind, double x1, double y1, double x2, double y2) {
     DrawCall c;
-    c.kind = DrawCall::Kind::Text;
-    c.x1 = x;
-    c.y1 = y;
-    c.x2 = x;
-    c.y2 = y + textHeight(font);
-    c.text = std::move(text);
-    c.align = align;
-    c.font = font;
-    current().calls.push_back(std::move(c));
-}
-
-void Surface::line(double x1, double y1, double x2, double y2, const Pen& pen) {
-    DrawCall c;
-    c.kind = DrawCall::Kind::Line;
+    c.kind = kind;
     c.x1 = x1;
     c.y1 = y1;
     c.x2 = x2;
     c.y2 = y2;
-    c.pen = pen;
     current().calls.push_back(std::move(c));
+    return current().calls.back();
+}
+
+void Surface::text(double x, double y, std::string text, const Font& font, int32_t align) {
+    DrawCall& c = add(DrawCall::Kind::Text, x, y, x, y + textHeight(font));
+    c.text = std::move(text);
+    c.align = align;
+    c.font = font;
+}
+
+void Surface::line(double x1, double y1, double x2, double y2, const Pen& pen) {
+    add(DrawCall::Kind::Line, x1, y1, x2, y2).pen = pen;
 }
 
 void Surface::box(double x1, double y1, double x2, double y2, const Pen& pen, std::optional<int32_t> fill) {
-    line(x1, y1, x2, y2, pen);
-    DrawCall& c = current().calls.back();
-    c.kind = DrawCall::Kind::Box;
+    DrawCall& c = add(DrawCall::Kind::Box, x1, y1, x2, y2);
+    c.pen = pen;
     c.fill = fill;
 }
 
 void Surface::picture(double x1, double y1, double x2, double y2, std::string file) {
-    DrawCall c;
-    c.kind = DrawCall::Kind::Picture;
-    c.x1 = x1;
-    c.y1 = y1;
-    c.x2 = x2;
-    c.y2 = y2;
-    c.text = std::move(file);
-    current().calls.push_back(std::move(c));
+    add(DrawCall::Kind::Picture, x1, y1, x2, y2).text = std::move(file);
 }
 
 double Surface::textWidth(const Font& font, std::string_view text) const {

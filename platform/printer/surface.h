@@ -98,6 +98,7 @@ public:
 
 private:
     Page& current();
+    DrawCall& add(DrawCall::Kind kind, double x1, double y1, double x2, double y2);
 
     double width_ = 0, height_ = 0, unitsPerMm_ = 1;
     std::vector<Page> pages_;

@@ -3,6 +3,8 @@
 #include "platform/helperservice/hilfsdienst.h"
 #include "tests/support/test_support.h"
 
+#include <functional>
+
 namespace bau {
 namespace {
 
