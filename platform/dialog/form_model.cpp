@@ -1,17 +1,12 @@
 #include "platform/dialog/form_model.h"
 
 #include "base/automation_error.h"
+#include "platform/status.h"
 
 namespace bau {
 
 namespace {
 // The platform's errors of controls and their wording, in one place.
-constexpr int32_t kInvalidPropertyValue = 380;
-constexpr int32_t kInvalidArrayIndex = 381;
-constexpr int32_t kControlNotFound = 730;
-constexpr const char* kInvalidPropertyValueText = "Ungültiger Eigenschaftswert";
-constexpr const char* kInvalidArrayIndexText = "Ungültiger Index für Eigenschaftenfeld";
-constexpr const char* kControlNotFoundText = "Steuerelement nicht gefunden: ";
 constexpr const char* kDuplicateControlText = "Steuerelement doppelt vorhanden: ";
 
 bool isListKind(ControlKind k) { return k == ControlKind::ListBox || k == ControlKind::ComboBox; }
@@ -34,7 +29,7 @@ void Control::move(int32_t left, int32_t top, int32_t width, int32_t height) {
 
 void Control::checkItem(int32_t index) const {
     if (index < 0 || index >= ListCount())
-        throw AutomationError(kInvalidArrayIndex, key(), kInvalidArrayIndexText);
+        throw AutomationError(err::kInvalidArrayIndex, key(), errorText(err::kInvalidArrayIndex));
 }
 
 void Control::AddItem(std::string item, int32_t index) {
@@ -43,7 +38,7 @@ void Control::AddItem(std::string item, int32_t index) {
         itemData_.push_back(0);
         return;
     }
-    if (index > ListCount()) throw AutomationError(kInvalidArrayIndex, key(), kInvalidArrayIndexText);
+    if (index > ListCount()) throw AutomationError(err::kInvalidArrayIndex, key(), errorText(err::kInvalidArrayIndex));
     items_.insert(items_.begin() + index, std::move(item));
     itemData_.insert(itemData_.begin() + index, 0);
     if (listIndex_ >= index) ++listIndex_;
@@ -91,7 +86,7 @@ void Control::setItemData(int32_t index, int32_t value) {
 
 void Control::setListIndex(int32_t index) {
     if (index < -1 || index >= ListCount())
-        throw AutomationError(kInvalidPropertyValue, key(), kInvalidPropertyValueText);
+        throw AutomationError(err::kInvalidPropertyValue, key(), errorText(err::kInvalidPropertyValue));
     listIndex_ = index;
     if (isListKind(kind_)) text_ = index < 0 ? std::string() : items_[static_cast<std::size_t>(index)];
 }
@@ -113,7 +108,7 @@ void FormModel::move(int32_t left, int32_t top, int32_t width, int32_t height) {
 }
 
 Control& FormModel::addControl(std::string name, ControlKind kind, int16_t index) {
-    if (findControl(name, index)) throw AutomationError(kInvalidPropertyValue, name_, kDuplicateControlText + name);
+    if (findControl(name, index)) throw AutomationError(err::kInvalidPropertyValue, name_, kDuplicateControlText + name);
     controls_.push_back(std::make_unique<Control>(std::move(name), index, kind));
     return *controls_.back();
 }
@@ -127,7 +122,7 @@ Control* FormModel::findControl(const std::string& name, int16_t index) {
 Control& FormModel::control(const std::string& name, int16_t index) {
     if (Control* c = findControl(name, index)) return *c;
     Control probe(name, index, ControlKind::Other);
-    throw AutomationError(kControlNotFound, name_, kControlNotFoundText + probe.key());
+    throw AutomationError(err::kControlNotFound, name_, errorText(err::kControlNotFound) + ": " + probe.key());
 }
 
 const Control& FormModel::control(const std::string& name, int16_t index) const {

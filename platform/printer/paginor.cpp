@@ -14,11 +14,9 @@ namespace {
 constexpr double kShortSide = 2100;
 constexpr double kLongSide = 2970;
 constexpr double kMargin = 100;
-constexpr int32_t kInvalidPropertyValue = 380;
-constexpr const char* kInvalidPropertyValueText = "Ungültiger Eigenschaftswert";
 
 int32_t checkedHeight(int32_t v, const char* member) {
-    if (v < 0) throw AutomationError(kInvalidPropertyValue, std::string("Paginor_4:") + member, kInvalidPropertyValueText);
+    if (v < 0) throw AutomationError(err::kInvalidPropertyValue, std::string("Paginor_4:") + member, errorText(err::kInvalidPropertyValue));
     return v;
 }
 

@@ -6,9 +6,6 @@ namespace bau {
 
 namespace {
 constexpr double kTwipsPerMm = 1440.0 / 25.4;
-constexpr int32_t kInvalidPropertyValue = 380;
-constexpr const char* kPrinterErrorText = "Druckerfehler";
-constexpr const char* kInvalidPropertyValueText = "Ungültiger Eigenschaftswert";
 }  // namespace
 
 Printer::Printer() : document_(kA4WidthTwips, kA4HeightTwips, kTwipsPerMm) {}
@@ -26,7 +23,7 @@ void Printer::setFontName(const std::string& v) {
 
 void Printer::setFontSize(double v) {
     log_.enter("FontSize", v);
-    if (v <= 0) throw AutomationError(kInvalidPropertyValue, "Printer", kInvalidPropertyValueText);
+    if (v <= 0) throw AutomationError(err::kInvalidPropertyValue, "Printer", errorText(err::kInvalidPropertyValue));
     font_.size = v;
 }
 
@@ -57,7 +54,7 @@ void Printer::setCurrentY(double v) {
 
 void Printer::setScaleMode(int16_t mode) {
     log_.enter("ScaleMode", mode);
-    if (mode != vbTwips) throw AutomationError(kInvalidPropertyValue, "Printer", kInvalidPropertyValueText);
+    if (mode != vbTwips) throw AutomationError(err::kInvalidPropertyValue, "Printer", errorText(err::kInvalidPropertyValue));
 }
 
 double Printer::TextWidth(const std::string& text) {
@@ -135,7 +132,7 @@ void Printer::setAvailable(bool available) {
     if (available)
         log_.failAlways(0, {});
     else
-        log_.failAlways(kPrinterError, kPrinterErrorText);
+        log_.failAlways(kPrinterError, errorText(kPrinterError));
 }
 
 }  // namespace bau

@@ -11,6 +11,7 @@
 // is not available raises error 482 on every call.
 
 #include "platform/printer/call_log.h"
+#include "platform/status.h"
 #include "platform/printer/surface.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@
 
 namespace bau {
 
-inline constexpr int32_t kPrinterError = 482;
+inline constexpr int32_t kPrinterError = err::kPrinterError;
 inline constexpr int16_t vbTwips = 1;
 inline constexpr double kA4WidthTwips = 11906;
 inline constexpr double kA4HeightTwips = 16838;
