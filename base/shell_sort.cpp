@@ -11,25 +11,15 @@
 
 namespace bau {
 
-namespace {
-
-struct KeyRule {
-    int32_t start;
-    int16_t laenge;
-    std::string_view trimmen;
-    bool grossSchreiben;
-
-    std::string key(const std::string& element) const {
-        std::string k = Mid(element, start, laenge);
-        if (grossSchreiben) k = UCase(k);
-        if (trimmen == "L") return LTrim(k);
-        if (trimmen == "R") return RTrim(k);
-        if (trimmen == "B") return Trim(k);
-        return k;
-    }
-};
-
-}  // namespace
+std::string sortKey(std::string_view element, int32_t start, int16_t laenge, std::string_view trimmen,
+                    bool grossSchreiben) {
+    std::string k = Mid(element, start, laenge);
+    if (grossSchreiben) k = UCase(k);
+    if (trimmen == "L") return LTrim(k);
+    if (trimmen == "R") return RTrim(k);
+    if (trimmen == "B") return Trim(k);
+    return k;
+}
 
 void ArrShellSort(std::vector<std::string>& arr, int32_t untergrenze, int32_t& erster,
                   int32_t& letzter, int32_t start, int16_t laenge, int16_t richtung,
@@ -45,34 +35,16 @@ void ArrShellSort(std::vector<std::string>& arr, int32_t untergrenze, int32_t& e
     MDIMainForm& host = MDIMain();
     host.StatusBar_Handler(1, 1, passes, hostText(15860));
 
-    const KeyRule rule{start, laenge, trimmen, grossSchreiben};
     auto at = [&](int32_t i) -> std::string& { return arr[static_cast<std::size_t>(i - untergrenze)]; };
     const bool aufsteigend = richtung >= 0;
-
-    // The gap comes from the last index alone, whatever the first one is.
-    int32_t pass = 0;
-    for (int32_t gap = letzter / 2; gap > 0; gap /= 2) {
-        host.StatusBar_Handler(2, ++pass, 0, "");
-        int32_t limit = letzter - gap;
-        bool swapped = false;
-        do {
-            swapped = false;
-            int32_t lastSwap = 0;
-            for (int32_t r = erster; r <= limit; ++r) {
-                std::string a = rule.key(at(r));
-                std::string b = rule.key(at(r + gap));
-                if (aufsteigend ? a > b : a < b) {
-                    std::swap(at(r), at(r + gap));
-                    swapped = true;
-                    lastSwap = r;
-                }
-            }
-            // Rows after the last swap are already in order for this gap. A
-            // flag rather than the row number ends the run, so that a swap
-            // at row 0 of an array with lower bound 0 or below counts too.
-            limit = lastSwap - gap;
-        } while (swapped);
-    }
+    auto outOfOrder = [&](int32_t i, int32_t j) {
+        std::string a = sortKey(at(i), start, laenge, trimmen, grossSchreiben);
+        std::string b = sortKey(at(j), start, laenge, trimmen, grossSchreiben);
+        return aufsteigend ? a > b : a < b;
+    };
+    auto exchange = [&](int32_t i, int32_t j) { std::swap(at(i), at(j)); };
+    shellSortExchanges(erster, letzter, outOfOrder, exchange,
+                       [&](int32_t pass) { host.StatusBar_Handler(2, pass, 0, ""); });
 
     if (passes > 0) host.StatusBar_Handler(2, passes, 0, "");
     host.StatusBar_Handler(3, 0, 0, "");

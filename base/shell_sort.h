@@ -12,6 +12,43 @@
 
 namespace bau {
 
+// The sort key of an element: Mid(element, start, laenge), upper-cased when
+// grossSchreiben is set, then trimmed by trimmen ("L", "R", "B", else not).
+std::string sortKey(std::string_view element, int32_t start, int16_t laenge, std::string_view trimmen,
+                    bool grossSchreiben = false);
+
+// The exchange order of the Shell sort over elements erster..letzter, which
+// every sort of the server follows so that equal keys end in the same
+// order: the gap starts at letzter / 2 (whatever erster is) and halves; for
+// each gap, runs over erster..limit exchange the elements i and i + gap that
+// are out of order, until a run exchanges nothing, each next run ending
+// before the last exchange of the previous. pass(n) is called as pass n
+// (1, 2 ...) begins.
+template <class OutOfOrder, class Exchange, class Pass>
+void shellSortExchanges(int32_t erster, int32_t letzter, OutOfOrder outOfOrder, Exchange exchange, Pass pass) {
+    int32_t passNumber = 0;
+    for (int32_t gap = letzter / 2; gap > 0; gap /= 2) {
+        pass(++passNumber);
+        int32_t limit = letzter - gap;
+        bool swapped = false;
+        do {
+            swapped = false;
+            int32_t lastSwap = 0;
+            for (int32_t r = erster; r <= limit; ++r) {
+                if (outOfOrder(r, r + gap)) {
+                    exchange(r, r + gap);
+                    swapped = true;
+                    lastSwap = r;
+                }
+            }
+            // A flag rather than the element number ends the runs, so that
+            // an exchange at element 0 of a range starting at 0 or below
+            // counts too.
+            limit = lastSwap - gap;
+        } while (swapped);
+    }
+}
+
 // Sorts elements erster..letzter in place by Mid(element, start, laenge),
 // ascending for richtung >= 0, descending below. The key is upper-cased when
 // grossSchreiben is set, then trimmed by trimmen: "L" leading blanks, "R"

@@ -1,0 +1,222 @@
+#include "records/file_sort.h"
+
+#include "base/error_trap.h"
+#include "base/host_form.h"
+#include "base/numbers.h"
+#include "base/shell_sort.h"
+#include "platform/fs/file_system.h"
+#include "records/io_error_dialog.h"
+#include "records/record_shift.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <numeric>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace bau {
+
+namespace {
+
+// The record range of the sort on its open file; slot s is record
+// erster + s.
+class SortRange {
+public:
+    SortRange(File& file, int32_t length, int32_t erster, int32_t count)
+        : file_(file), length_(length), erster_(erster), count_(count) {}
+
+    int32_t count() const { return count_; }
+    int32_t length() const { return length_; }
+
+    // Slots from..from + n - 1 into out; what lies past the end of the file
+    // reads as NUL.
+    Status read(int32_t from, int32_t n, std::string& out) {
+        out.assign(std::size_t(n) * std::size_t(length_), '\0');
+        std::size_t total = 0;
+        while (total < out.size()) {
+            std::size_t got = 0;
+            Status s = file_.readAt(offset(from) + int64_t(total), std::span<char>(out.data() + total, out.size() - total), got);
+            if (!s.ok()) return s;
+            if (got == 0) break;
+            total += got;
+        }
+        return Status::Ok();
+    }
+    Status write(int32_t slot, std::string_view record) { return file_.writeAt(offset(slot), record); }
+
+private:
+    int64_t offset(int32_t slot) const { return (int64_t(erster_) + slot - 1) * length_; }
+
+    File& file_;
+    int32_t length_;
+    int32_t erster_;
+    int32_t count_;
+};
+
+// The trap of the sort: Wiederholen repeats the failed step, Abbrechen (or
+// closing the dialog) gives up.
+bool trapped(const std::function<Status()>& step) {
+    static const Asker ask = [](const Status& failure) {
+        return askAfterIoError(failure, "1101") == antwort::kWiederholen ? TrapAnswer::Retry : TrapAnswer::Abort;
+    };
+    return runTrapped(step, ask).result == TrapResult::Done;
+}
+
+// The order found by the sort: want[s] is the slot whose record goes to s.
+using Order = std::vector<int32_t>;
+
+// Puts the records into `want` by exchanging pairs, each exchange written
+// whole or put back, so that at every stop each record is there once.
+// `inMemory` holds every record by slot; without it records are read.
+bool applyOrder(SortRange& range, const Order& want, const std::vector<std::string_view>* inMemory) {
+    const int32_t n = range.count();
+    Order cur(std::size_t(n), 0), where(std::size_t(n), 0);
+    std::iota(cur.begin(), cur.end(), 0);
+    std::iota(where.begin(), where.end(), 0);
+    std::string readA, readB;
+    for (int32_t s = 0; s < n; ++s) {
+        const int32_t w = want[std::size_t(s)];
+        const int32_t here = cur[std::size_t(s)];
+        if (here == w) continue;
+        const int32_t t = where[std::size_t(w)];
+        std::string_view a, b;  // the records now in slots s and t
+        if (inMemory != nullptr) {
+            a = (*inMemory)[std::size_t(here)];
+            b = (*inMemory)[std::size_t(w)];
+        } else {
+            if (!trapped([&] { return range.read(s, 1, readA); })) return false;
+            if (!trapped([&] { return range.read(t, 1, readB); })) return false;
+            a = readA;
+            b = readB;
+        }
+        if (!trapped([&] { return range.write(s, b); })) return false;
+        if (!trapped([&] { return range.write(t, a); })) {
+            // Slot s back to its record, so that b is not there twice.
+            (void)range.write(s, a);
+            return false;
+        }
+        cur[std::size_t(t)] = here;
+        where[std::size_t(here)] = t;
+        cur[std::size_t(s)] = w;
+        where[std::size_t(w)] = s;
+    }
+    return true;
+}
+
+struct KeyRule {
+    int32_t start;
+    int16_t laenge;
+    std::string_view trimmen;
+    bool ascending;
+};
+
+// Below 1 MiB: every record in memory, sorted by the array sort. Each
+// element is its slot (4 bytes) followed by the record, so the order
+// found names the records it moved.
+bool sortInMemory(SortRange& range, int32_t erster, int32_t letzter, const KeyRule& rule) {
+    std::string all;
+    if (!trapped([&] { return range.read(0, range.count(), all); })) return false;
+    const std::size_t length = std::size_t(range.length());
+    std::vector<std::string> arr(std::size_t(range.count()));
+    for (std::size_t s = 0; s < arr.size(); ++s) {
+        arr[s].resize(4);
+        for (int b = 0; b < 4; ++b) arr[s][std::size_t(b)] = char((s >> (8 * (3 - b))) & 0xFF);
+        arr[s].append(all, s * length, length);
+    }
+    all.clear();
+    bool sorted = trapped([&] {
+        int32_t first = erster, last = letzter;
+        ArrShellSort(arr, erster, first, last, rule.start + 4, rule.laenge, rule.ascending ? 1 : -1, rule.trimmen);
+    });
+    if (!sorted) return false;
+
+    Order want(arr.size());
+    std::vector<std::string_view> bySlot(arr.size());
+    for (std::size_t s = 0; s < arr.size(); ++s) {
+        int32_t slot = 0;
+        for (int b = 0; b < 4; ++b) slot = (slot << 8) | static_cast<unsigned char>(arr[s][std::size_t(b)]);
+        want[s] = slot;
+        bySlot[std::size_t(slot)] = std::string_view(arr[s]).substr(4);
+    }
+    return applyOrder(range, want, &bySlot);
+}
+
+// From 1 MiB: only the keys in memory, read piece by piece; the order is
+// found on them and the records are exchanged on disk.
+bool sortOnDisk(SortRange& range, int32_t erster, int32_t letzter, const KeyRule& rule) {
+    MDIMainForm& host = MDIMain();
+    const int32_t passes = CLng(std::log(double(letzter)) / std::log(2.0));
+    host.StatusBar_Handler(1, 1, passes, hostText(15860) + "...");
+
+    std::vector<std::string> keys;
+    if (range.count() > 1) {
+        keys.reserve(std::size_t(range.count()));
+        const int32_t perPiece = std::max<int32_t>(1, int32_t(kShiftPiece / range.length()));
+        std::string piece;
+        for (int32_t s = 0; s < range.count(); s += perPiece) {
+            const int32_t n = std::min(perPiece, range.count() - s);
+            if (!trapped([&] { return range.read(s, n, piece); })) return false;
+            const std::string_view view(piece);
+            for (int32_t i = 0; i < n; ++i)
+                keys.push_back(sortKey(view.substr(std::size_t(i) * std::size_t(range.length()), std::size_t(range.length())),
+                                       rule.start, rule.laenge, rule.trimmen));
+        }
+    }
+
+    Order order(std::size_t(range.count()));
+    std::iota(order.begin(), order.end(), 0);
+    auto keyOf = [&](int32_t r) -> const std::string& { return keys[std::size_t(order[std::size_t(r - erster)])]; };
+    shellSortExchanges(
+        erster, letzter,
+        [&](int32_t i, int32_t j) { return rule.ascending ? keyOf(i) > keyOf(j) : keyOf(i) < keyOf(j); },
+        [&](int32_t i, int32_t j) { std::swap(order[std::size_t(i - erster)], order[std::size_t(j - erster)]); },
+        [&](int32_t pass) { host.StatusBar_Handler(2, pass, 0, ""); });
+    host.StatusBar_Handler(2, passes, 0, "");
+    host.StatusBar_Handler(3, 0, 0, "");
+    return applyOrder(range, order, nullptr);
+}
+
+}  // namespace
+
+void DB_ShellSort(const std::string& Pfad, int16_t Satzlaenge, int32_t& Erster, int32_t& Letzter, int32_t Start,
+                  int16_t Laenge, int16_t Richtung, const std::string& Trimmen) {
+    FehlerKontext() = "DB_ShellSort | " + Pfad;
+    int64_t bytes = 0;
+    if (!trapped([&] {
+            if (Satzlaenge < 1) return Status::Error(err::kIllegalCall, errorText(err::kIllegalCall));
+            return fileSystem().fileSize(Pfad, bytes);
+        })) {
+        Letzter = -1;
+        return;
+    }
+    if (Erster < 1) Erster = 1;
+    const int32_t records = CLng(double(bytes) / Satzlaenge);
+    if (Letzter > records) Letzter = records;
+    if (Letzter < Erster) Letzter = Erster;
+
+    std::unique_ptr<File> file;
+    if (!trapped([&] { return fileSystem().open(Pfad, OpenMode{Access::readWrite, false, Share::denyWrite}, file); })) {
+        Letzter = -1;
+        return;
+    }
+    SortRange range(*file, Satzlaenge, Erster, Letzter - Erster + 1);
+    // A key outside the record fails at the first comparison, as Mid does.
+    const bool compares = Letzter > Erster;
+    bool done = trapped([&] {
+        return compares && (Start < 1 || Laenge < 0) ? Status::Error(err::kIllegalCall, errorText(err::kIllegalCall))
+                                                     : Status::Ok();
+    });
+    // Every start past the record gives the same empty key.
+    const KeyRule rule{std::min<int32_t>(Start, Satzlaenge + 1), Laenge, Trimmen, Richtung >= 0};
+    if (done) {
+        done = bytes < kSortInMemoryBelow ? sortInMemory(range, Erster, Letzter, rule)
+                                          : sortOnDisk(range, Erster, Letzter, rule);
+    }
+    (void)file->close();
+    if (!done) Letzter = -1;
+}
+
+}  // namespace bau

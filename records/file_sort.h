@@ -1,0 +1,32 @@
+#pragma once
+// The file sort: a range of fixed-length records of a file sorted in place
+// by a substring of each record, with the file held against other writers
+// for the whole sort.
+//
+// Invariants
+// - The order is that of the server's Shell sort (base/shell_sort.h) on
+//   both paths, in memory for files below 1 MiB and keyed on disk above, so
+//   equal keys end in the same order whichever path a file takes.
+// - Records are only ever exchanged in pairs, each exchange written whole
+//   or put back: whenever the sort stops (done, or given up after an
+//   input/output error), every record of the range is present exactly once.
+// - A failed step asks the user through the input/output error dialog
+//   (Abbrechen, Wiederholen); Abbrechen ends the sort with `Letzter` -1.
+
+#include <cstdint>
+#include <string>
+
+namespace bau {
+
+// Files of this length and more are sorted on disk.
+inline constexpr int64_t kSortInMemoryBelow = int64_t{1} << 20;
+
+// Sorts records `Erster` to `Letzter` of `Pfad` (record r at bytes
+// (r - 1) * `Satzlaenge` + 1 ...) by Mid(record, `Start`, `Laenge`), trimmed
+// by `Trimmen` ("L", "R", "B"), ascending unless `Richtung` < 0. The range
+// is brought within the file and written back; `Letzter` is -1 when the user
+// gave up after an input/output error.
+void DB_ShellSort(const std::string& Pfad, int16_t Satzlaenge, int32_t& Erster, int32_t& Letzter, int32_t Start,
+                  int16_t Laenge, int16_t Richtung, const std::string& Trimmen);
+
+}  // namespace bau

@@ -1,0 +1,146 @@
+// The key search of the keyed files, the key parts of the composite rating
+// key, and the position lookup in the bill of quantities.
+
+#include "base/apartment.h"
+#include "base/strings.h"
+#include "base/text_helpers.h"
+#include "project/position_layout.h"
+#include "records/file_kinds.h"
+#include "records/keyed_file.h"
+#include "records/record_shift.h"
+#include "records/resource_records.h"
+
+#include <algorithm>
+
+namespace bau {
+
+namespace {
+
+PerApartment<std::array<Variant, 15>> g_keyParts;
+
+// The sort flag of ".PLV": an Integer in the project header (record 2);
+// -1 when the positions are sorted by number.
+constexpr Field kPositionsSorted{288, 2};
+
+// The rating key: match code (10), site (43) and trade (15). A part shorter
+// than its place is padded, so a trimmed match code or site cannot shift
+// the parts after it; nothing is cut here.
+constexpr int kRatingPartWidths[] = {10, 43, 15};
+
+std::string padTo(std::string text, int width) {
+    if (int(text.size()) < width) text.resize(std::size_t(width), ' ');
+    return text;
+}
+
+std::string ratingKey(const std::string& matchCode) {
+    const std::array<Variant, 15>& parts = SchluesselTeile();
+    std::string key;
+    bool anyPart = false;
+    for (int i = 0; i < 2; ++i) {
+        const Variant& part = parts[std::size_t(i)];
+        if (part.isNull() || part.isEmpty()) continue;
+        if (!anyPart) key = padTo(matchCode, kRatingPartWidths[0]);
+        anyPart = true;
+        key += padTo(CStr(part), kRatingPartWidths[i + 1]);
+    }
+    return anyPart ? key : matchCode;
+}
+
+struct SearchResult {
+    bool found = false;
+    int32_t position = 0;
+};
+
+// Binary search over records first..anz by the key that keyAt reads from a
+// record. Not found: the record before which the key belongs, at least
+// `first`, and no further than `anz` unless `beyondLast`.
+template <class KeyAt>
+SearchResult binarySearch(const std::string& key, int32_t first, int32_t anz, bool beyondLast, KeyAt keyAt) {
+    if (anz < first) return {false, first};
+    int32_t lo = first, hi = anz, m = first;
+    bool greater = false;
+    while (hi >= lo) {
+        m = lo + (hi - lo) / 2;
+        const int c = key.compare(keyAt(m));
+        if (c == 0) return {true, m};
+        greater = c > 0;
+        if (greater) lo = m + 1;
+        else hi = m - 1;
+    }
+    int32_t position = std::max(greater ? m + 1 : m, first);
+    if (position > anz && !beyondLast) position = anz;
+    return {false, position};
+}
+
+// Record r read through the channel, at least `length` bytes long.
+const std::string& readProbe(const Kanal& kanal, int32_t r, int length, std::string& data, const char* routine) {
+    raiseIfFailed(readRecord(kanal, r, data, length), routine);
+    if (int(data.size()) < length) data.resize(std::size_t(length), '\0');
+    return data;
+}
+
+}  // namespace
+
+std::array<Variant, 15>& SchluesselTeile() { return *g_keyParts; }
+
+void DB_KeyTeileLeeren() {
+    for (Variant& part : SchluesselTeile()) part = Variant::null();
+}
+
+void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const Kanal& kanal,
+                  int32_t& Position, bool& Gefunden, bool BisAnzPlusEins) {
+    Gefunden = false;
+    const DateiArtInfo* kind = dateiArtInfo(DateiArt);
+    if (kind == nullptr) {
+        // An unknown kind reads nothing: the key belongs after every record.
+        Position = BisAnzPlusEins ? Anz + 1 : Anz;
+        return;
+    }
+    if (DateiArt == 52) Schluessel = ratingKey(Schluessel);
+    Schluessel = S_LinksBuendig(Variant(Schluessel), int16_t(kind->key.width));
+
+    Record* shared = sharedResourceRecord(DateiArt);
+    std::string data;
+    auto keyAt = [&](int32_t m) {
+        readProbe(kanal, m, kind->recordLength, data, "DB_SearchKey");
+        if (shared != nullptr) shared->bytes() = data;
+        return std::string_view(data).substr(std::size_t(kind->key.pos - 1), std::size_t(kind->key.width));
+    };
+    SearchResult r = binarySearch(Schluessel, kind->firstRecord, Anz, BisAnzPlusEins, keyAt);
+    Gefunden = r.found;
+    Position = r.position;
+}
+
+int32_t DB_FindPosNr(std::string& Positionsnummer, const std::string& Projektpfad, int16_t /*Modus*/,
+                     int32_t& Anz) {
+    // Every caller asks for the exact number (Modus -1); there is no other search.
+    const char* routine = "DB_FindPosNr";
+    OwnChannel channel;
+    channel.open(Projektpfad + ".PLV", access::kRecordsReadOnly, Anz, routine);
+    const Kanal& kanal = channel.kanal();
+    Positionsnummer = S_LinksBuendig(Variant(Positionsnummer), 14);
+
+    std::string data;
+    const Record header(readProbe(kanal, 2, layout::LVSatz::kLength, data, routine));
+    const bool sorted = header.int16(kPositionsSorted.pos) == -1;
+
+    const Field number = layout::LVSatz::PNr;
+    std::string key;
+    auto keyAt = [&](int32_t r) -> const std::string& {
+        readProbe(kanal, r, layout::LVSatz::kLength, data, routine);
+        key = UCase(S_LinksBuendig(Variant(LTrim(std::string_view(data).substr(std::size_t(number.pos - 1),
+                                                                               std::size_t(number.width)))),
+                                   int16_t(number.width)));
+        return key;
+    };
+    const int32_t first = layout::LVSatz::kFirstDataRecord;
+    if (sorted) {
+        SearchResult r = binarySearch(Positionsnummer, first, Anz, true, keyAt);
+        return r.found ? r.position : 0;
+    }
+    for (int32_t r = first; r <= Anz; ++r)
+        if (keyAt(r) == Positionsnummer) return r;
+    return 0;
+}
+
+}  // namespace bau

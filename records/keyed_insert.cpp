@@ -1,0 +1,77 @@
+// DB_NewKey: a new key inserted at its place in a keyed file, the whole
+// change under the whole-file lock of the caller's channel.
+
+#include "base/strings.h"
+#include "platform/textservice/textdienst.h"
+#include "records/file_kinds.h"
+#include "records/keyed_file.h"
+#include "records/record_shift.h"
+#include "records/resource_records.h"
+
+#include <algorithm>
+
+namespace bau {
+
+namespace {
+
+constexpr int32_t kTitleHinweis = 780;
+constexpr int32_t kKeyExists = 18990;
+constexpr int32_t kStyleInformation = 64;
+
+}  // namespace
+
+void DB_NewKey(const std::string& /*Dateiname*/, std::string& Schluessel, int16_t DateiArt, const Kanal& kanal,
+               int32_t& Anz, int32_t& Position, bool& Ok) {
+    // The file is reached through the caller's channel alone, so that one
+    // lock covers the search, the shift and the writes.
+    const std::string routine = "DB_NewKey";
+    Ok = false;
+    const DateiArtInfo* kind = dateiArtInfo(DateiArt);
+    if (kind == nullptr || !kind->insertable) {
+        Position = Anz + 1;
+        return;
+    }
+    File* file = channelFile(kanal);
+    if (file == nullptr) raiseIoError(Status::Error(err::kBadFileNumber), routine);
+    int16_t length = 0, first = 0;
+    DB_KanalInfo(kanal.nr, nullptr, &length, nullptr, &first);
+    // Records of another length would be shifted out of their slots.
+    if (length != kind->recordLength) raiseIoError(Status::Error(err::kBadRecordLength), routine);
+
+    WholeFileLock lock(kanal);
+    raiseIfFailed(lock.take(), routine);
+    DB_GetAnz(Anz, kanal);
+    Schluessel = UCase(Schluessel);
+    bool found = false;
+    DB_SearchKey(Schluessel, Anz, DateiArt, kanal, Position, found, true);
+    if (found) {
+        // Nobody waits for the file while the message is up.
+        lock.release();
+        if (DateiArt == 90) Schluessel.erase(0, 1);  // the number without its category
+        textdienst().MeldungZeigen(kTitleHinweis, kKeyExists, kStyleInformation, {Schluessel});
+        return;
+    }
+
+    Record record = newRecordOfKind(*kind, Schluessel);
+    if (Record* shared = sharedResourceRecord(DateiArt)) *shared = record;
+    Position = std::max<int32_t>(Position, first);
+    RecordShift shift(*file, length);
+    int32_t last = Anz;
+    if (Position > last) {
+        last = Position;
+    } else {
+        raiseIfFailed(shift.openSlot(Position, last), routine);
+        ++last;
+    }
+    try {
+        raiseIfFailed(writeRecord(kanal, Position, record.bytes()), routine);
+        DB_PutAnz(last, kanal);
+    } catch (...) {
+        (void)shift.undo();
+        throw;
+    }
+    Anz = last;
+    Ok = true;
+}
+
+}  // namespace bau
