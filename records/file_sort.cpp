@@ -5,16 +5,18 @@
 #include "base/numbers.h"
 #include "base/shell_sort.h"
 #include "platform/fs/file_system.h"
+#include "platform/textservice/textdienst.h"
+#include "records/file_numbers.h"
 #include "records/io_error_dialog.h"
 #include "records/record_shift.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <numeric>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bau {
@@ -58,11 +60,13 @@ private:
 
 // The trap of the sort: Wiederholen repeats the failed step, Abbrechen (or
 // closing the dialog) gives up.
-bool trapped(const std::function<Status()>& step) {
-    static const Asker ask = [](const Status& failure) {
-        return askAfterIoError(failure, "1101") == antwort::kWiederholen ? TrapAnswer::Retry : TrapAnswer::Abort;
-    };
-    return runTrapped(step, ask).result == TrapResult::Done;
+TrapAnswer askUser(const Status& failure) {
+    return askAfterIoError(failure, "1101") == antwort::kWiederholen ? TrapAnswer::Retry : TrapAnswer::Abort;
+}
+
+template <class Step>
+bool trapped(Step&& step) {
+    return runTrapped(std::forward<Step>(step), askUser).result == TrapResult::Done;
 }
 
 // The order found by the sort: want[s] is the slot whose record goes to s.
@@ -149,7 +153,7 @@ bool sortInMemory(SortRange& range, int32_t erster, int32_t letzter, const KeyRu
 bool sortOnDisk(SortRange& range, int32_t erster, int32_t letzter, const KeyRule& rule) {
     MDIMainForm& host = MDIMain();
     const int32_t passes = CLng(std::log(double(letzter)) / std::log(2.0));
-    host.StatusBar_Handler(1, 1, passes, hostText(15860) + "...");
+    host.StatusBar_Handler(1, 1, passes, textdienst().GetText(15860) + "...");
 
     std::vector<std::string> keys;
     if (range.count() > 1) {
@@ -197,12 +201,13 @@ void DB_ShellSort(const std::string& Pfad, int16_t Satzlaenge, int32_t& Erster, 
     if (Letzter > records) Letzter = records;
     if (Letzter < Erster) Letzter = Erster;
 
-    std::unique_ptr<File> file;
-    if (!trapped([&] { return fileSystem().open(Pfad, OpenMode{Access::readWrite, false, Share::denyWrite}, file); })) {
+    // On a file number of its own, outside the channel table.
+    int16_t nr = 0;
+    if (!trapped([&] { return openFileNumber(Pfad, OpenMode{Access::readWrite, false, Share::denyWrite}, nr); })) {
         Letzter = -1;
         return;
     }
-    SortRange range(*file, Satzlaenge, Erster, Letzter - Erster + 1);
+    SortRange range(*fileOfNumber(nr), Satzlaenge, Erster, Letzter - Erster + 1);
     // A key outside the record fails at the first comparison, as Mid does.
     const bool compares = Letzter > Erster;
     bool done = trapped([&] {
@@ -215,7 +220,7 @@ void DB_ShellSort(const std::string& Pfad, int16_t Satzlaenge, int32_t& Erster, 
         done = bytes < kSortInMemoryBelow ? sortInMemory(range, Erster, Letzter, rule)
                                           : sortOnDisk(range, Erster, Letzter, rule);
     }
-    (void)file->close();
+    (void)closeFileNumber(nr);
     if (!done) Letzter = -1;
 }
 

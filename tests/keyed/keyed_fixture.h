@@ -1,0 +1,70 @@
+#pragma once
+// Keyed files made and read directly for the tests: a file of a kind with
+// given keys (written through a channel, in the order given), and its keys
+// and records as the bytes on disk hold them.
+
+#include "records/channels.h"
+#include "records/file_kinds.h"
+#include "tests/records/channel_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace bau::test {
+
+class KeyedTest : public ChannelTest {
+protected:
+    // A new file `name` of the kind holding one record per key, each record
+    // filled with `fill` around its key (padded to the key width).
+    void makeFile(const std::string& name, int16_t code, const std::vector<std::string>& keys, char fill = '.') {
+        const DateiArtInfo& kind = *dateiArtInfo(code);
+        Opened o = open(name, access::kRecordsShared);
+        ASSERT_GT(o.kanal.nr, 0) << name;
+        int32_t r = kind.firstRecord;
+        for (const std::string& key : keys) {
+            std::string rec(std::size_t(kind.recordLength), fill);
+            std::string k = key;
+            k.resize(std::size_t(kind.key.width), ' ');
+            rec.replace(std::size_t(kind.key.pos - 1), k.size(), k);
+            ASSERT_TRUE(writeRecord(o.kanal, r++, rec).ok());
+        }
+        DB_PutAnz(r - 1, o.kanal);
+        DB_Close(o.kanal, o.wasOpen);
+    }
+
+    // `LetzterSatz` as the header holds it.
+    int32_t lastRecord(const std::string& name) const {
+        std::string bytes = get(name);
+        int32_t n = 0;
+        for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(bytes[std::size_t(i)]);
+        return n;
+    }
+
+    // The data records (first to `LetzterSatz`) as stored.
+    std::vector<std::string> records(const std::string& name, int16_t code) const {
+        const DateiArtInfo& kind = *dateiArtInfo(code);
+        std::string bytes = get(name);
+        bytes.resize(std::max(bytes.size(), std::size_t(lastRecord(name)) * std::size_t(kind.recordLength)), '\0');
+        std::vector<std::string> out;
+        for (int32_t r = kind.firstRecord; r <= lastRecord(name); ++r)
+            out.push_back(bytes.substr(std::size_t(r - 1) * std::size_t(kind.recordLength), std::size_t(kind.recordLength)));
+        return out;
+    }
+
+    // The keys of the data records, trailing blanks removed.
+    std::vector<std::string> keys(const std::string& name, int16_t code) const {
+        const DateiArtInfo& kind = *dateiArtInfo(code);
+        std::vector<std::string> out;
+        for (const std::string& rec : records(name, code)) {
+            std::string k = rec.substr(std::size_t(kind.key.pos - 1), std::size_t(kind.key.width));
+            k.erase(k.find_last_not_of(' ') + 1);
+            out.push_back(k);
+        }
+        return out;
+    }
+};
+
+}  // namespace bau::test
