@@ -46,6 +46,32 @@ std::string ratingKey(const std::string& matchCode) {
     return anyPart ? key : matchCode;
 }
 
+// The channel DB_FindPosNr opens for itself, closed when the scope ends.
+class OwnChannel {
+public:
+    OwnChannel(const std::string& path, int16_t mode, int32_t& anz, const char* routine) {
+        std::string name = path;
+        DB_Open(name, mode, kanal_, anz, wasOpen_);
+        // DB_Open has asked the user already; what is left is the failure of
+        // a channel that is not there.
+        if (kanal_.nr == 0) raiseIoError(Status::Error(err::kBadFileNumber), routine);
+    }
+    OwnChannel(const OwnChannel&) = delete;
+    OwnChannel& operator=(const OwnChannel&) = delete;
+    ~OwnChannel() {
+        try {
+            DB_Close(kanal_, wasOpen_);
+        } catch (...) {
+            // Nobody is left to take the error.
+        }
+    }
+    const Kanal& kanal() const { return kanal_; }
+
+private:
+    Kanal kanal_;
+    bool wasOpen_ = false;
+};
+
 struct SearchResult {
     bool found = false;
     int32_t position = 0;
@@ -115,8 +141,7 @@ int32_t DB_FindPosNr(std::string& Positionsnummer, const std::string& Projektpfa
                      int32_t& Anz) {
     // Every caller asks for the exact number (Modus -1); there is no other search.
     const char* routine = "DB_FindPosNr";
-    OwnChannel channel;
-    channel.open(Projektpfad + ".PLV", access::kRecordsReadOnly, Anz, routine);
+    OwnChannel channel(Projektpfad + ".PLV", access::kRecordsReadOnly, Anz, routine);
     const Kanal& kanal = channel.kanal();
     Positionsnummer = S_LinksBuendig(Variant(Positionsnummer), 14);
 

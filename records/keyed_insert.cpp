@@ -38,7 +38,7 @@ void DB_NewKey(const std::string& /*Dateiname*/, std::string& Schluessel, int16_
     // Records of another length would be shifted out of their slots.
     if (length != kind->recordLength) raiseIoError(Status::Error(err::kBadRecordLength), routine);
 
-    WholeFileLock lock(kanal);
+    WholeFileLock lock(*file);
     raiseIfFailed(lock.take(), routine);
     DB_GetAnz(Anz, kanal);
     Schluessel = UCase(Schluessel);

@@ -10,10 +10,8 @@ namespace bau {
 namespace {
 
 // A position in the header area would move the header itself.
-void refuseHeaderArea(const Kanal& kanal, int32_t position, const std::string& routine) {
-    int16_t first = 0;
-    DB_KanalInfo(kanal.nr, nullptr, nullptr, nullptr, &first);
-    if (position < first || position < 1) raiseIoError(Status::Error(err::kBadRecordNumber), routine);
+void refuseHeaderArea(const OwnFile& own, int32_t position, const std::string& routine) {
+    if (position < own.firstRecord() || position < 1) raiseIoError(Status::Error(err::kBadRecordNumber), routine);
 }
 
 }  // namespace
@@ -21,24 +19,21 @@ void refuseHeaderArea(const Kanal& kanal, int32_t position, const std::string& r
 void DB_InsertRec(const std::string& Dateiname, int32_t& Position, int16_t Satzlaenge) {
     const std::string routine = "DB_InsertRec";
     if (Satzlaenge < 1) raiseIoError(Status::Error(err::kBadRecordLength), routine);
-    OwnChannel channel;
-    int32_t last = 0;
-    channel.open(Dateiname, access::kBytesShared, last, routine);
-    const Kanal& kanal = channel.kanal();
-    WholeFileLock lock(kanal);
+    OwnFile own(Dateiname, routine);
+    WholeFileLock lock(own.file());
     raiseIfFailed(lock.take(), routine);
-    DB_GetAnz(last, kanal);
+    int32_t last = own.lastRecord();
 
-    RecordShift shift(channel.file(routine), Satzlaenge);
+    RecordShift shift(own.file(), Satzlaenge);
     if (Position > last) {
         last = Position;
     } else {
-        refuseHeaderArea(kanal, Position, routine);
+        refuseHeaderArea(own, Position, routine);
         raiseIfFailed(shift.openSlot(Position, last), routine);
         ++last;
     }
     try {
-        DB_PutAnz(last, kanal);
+        own.setLastRecord(last);
     } catch (...) {
         (void)shift.undo();
         throw;
@@ -47,35 +42,30 @@ void DB_InsertRec(const std::string& Dateiname, int32_t& Position, int16_t Satzl
 
 void DB_DeleteRec(const std::string& Dateiname, int32_t& Position) {
     const std::string routine = "DB_DeleteRec";
-    OwnChannel channel;
-    int32_t last = 0;
-    channel.open(Dateiname, access::kBytesShared2, last, routine);
-    const Kanal& kanal = channel.kanal();
-    int16_t length = 0;
-    DB_KanalInfo(kanal.nr, nullptr, &length);
-    if (length < 1) raiseIoError(Status::Error(err::kBadRecordLength), routine);
-    WholeFileLock lock(kanal);
+    OwnFile own(Dateiname, routine);
+    WholeFileLock lock(own.file());
     raiseIfFailed(lock.take(), routine);
-    DB_GetAnz(last, kanal);
+    const int16_t length = own.recordLength();
+    if (length < 1) raiseIoError(Status::Error(err::kBadRecordLength), routine);
+    int32_t last = own.lastRecord();
 
-    File& file = channel.file(routine);
-    RecordShift shift(file, length);
+    RecordShift shift(own.file(), length);
     if (Position > last) {
         Position = last;
     } else {
-        refuseHeaderArea(kanal, Position, routine);
+        refuseHeaderArea(own, Position, routine);
         raiseIfFailed(shift.removeRecord(Position, last), routine);
         --last;
     }
     try {
-        DB_PutAnz(last, kanal);
+        own.setLastRecord(last);
     } catch (...) {
         (void)shift.undo();
         throw;
     }
     // The header already names the new last record: a cut that fails leaves
     // only bytes past it.
-    raiseIfFailed(file.truncate(int64_t(last) * length), routine);
+    raiseIfFailed(own.file().truncate(int64_t(last) * length), routine);
 }
 
 }  // namespace bau

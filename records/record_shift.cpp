@@ -1,9 +1,13 @@
 #include "records/record_shift.h"
 
 #include "base/automation_error.h"
+#include "base/strings.h"
+#include "records/file_header.h"
+#include "records/file_numbers.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -114,7 +118,7 @@ Status RecordShift::restore(int64_t done) {
 }
 
 Status WholeFileLock::take() {
-    Status s = lockRange(kanal_);
+    Status s = file_.lock(0, kWholeFile, file_.writable() ? LockKind::exclusive : LockKind::shared);
     held_ = s.ok();
     return s;
 }
@@ -122,28 +126,41 @@ Status WholeFileLock::take() {
 void WholeFileLock::release() {
     if (!held_) return;
     held_ = false;
-    (void)unlockRange(kanal_);
+    // A lock left behind would stop every later change through this file,
+    // so a failed release is tried once more.
+    if (!file_.unlock(0, kWholeFile).ok()) (void)file_.unlock(0, kWholeFile);
 }
 
-OwnChannel::~OwnChannel() {
-    if (kanal_.nr == 0) return;
-    try {
-        DB_Close(kanal_, wasOpen_);
-    } catch (...) {
-        // A close that fails leaves nothing to do here; the error has no caller.
-    }
+OwnFile::OwnFile(const std::string& path, const std::string& routine) : routine_(routine) {
+    const std::optional<DateiTyp> typ = dateiTypVon(RTrim(path));
+    if (!typ) raiseIoError(Status::Error(err::kBadFileNumber), routine_);
+    first_ = typ->ersterDatensatz;
+    raiseIfFailed(openFileNumber(RTrim(path), OpenMode{Access::readWrite, false, Share::denyNone}, nr_), routine_);
+    file_ = fileOfNumber(nr_);
 }
 
-void OwnChannel::open(const std::string& path, int16_t mode, int32_t& anz, const std::string& routine) {
-    std::string name = path;
-    DB_Open(name, mode, kanal_, anz, wasOpen_);
-    if (kanal_.nr == 0) raiseIoError(Status::Error(err::kBadFileNumber), routine);
+OwnFile::~OwnFile() {
+    if (nr_ != 0) (void)closeFileNumber(nr_);
 }
 
-File& OwnChannel::file(const std::string& routine) const {
-    File* f = channelFile(kanal_);
-    if (f == nullptr) raiseIoError(Status::Error(err::kBadFileNumber), routine);
-    return *f;
+int32_t OwnFile::lastRecord() const {
+    std::string head(4, '\0');
+    std::size_t got = 0;
+    raiseIfFailed(file_->readAt(0, std::span<char>(head), got), routine_);
+    return Record(head).int32(layout::DateiKopf::LetzterSatz.pos);
+}
+
+int16_t OwnFile::recordLength() const {
+    std::string head(std::size_t(layout::DateiKopf::kLength), '\0');
+    std::size_t got = 0;
+    raiseIfFailed(file_->readAt(0, std::span<char>(head), got), routine_);
+    return Record(head).int16(layout::DateiKopf::Satzlaenge.pos);
+}
+
+void OwnFile::setLastRecord(int32_t last) const {
+    Record head(std::string(4, '\0'));
+    head.setInt32(layout::DateiKopf::LetzterSatz.pos, last);
+    raiseIfFailed(file_->writeAt(0, head.bytes()), routine_);
 }
 
 }  // namespace bau

@@ -5,7 +5,6 @@
 // one way their failures leave the record layer, as an AutomationError.
 
 #include "platform/fs/file_system.h"
-#include "records/channels.h"
 
 #include <cstdint>
 #include <string>
@@ -55,11 +54,12 @@ private:
     int64_t removedAt_ = 0;
 };
 
-// The whole-file lock of a channel for a scope: released when the scope
-// ends, whatever way it ends.
+// The whole-file lock of an open file for a scope: released when the scope
+// ends, whatever way it ends. Exclusive on a file open for writing, shared
+// (others may still read) on one open for reading.
 class WholeFileLock {
 public:
-    explicit WholeFileLock(const Kanal& kanal) : kanal_(kanal) {}
+    explicit WholeFileLock(File& file) : file_(file) {}
     WholeFileLock(const WholeFileLock&) = delete;
     WholeFileLock& operator=(const WholeFileLock&) = delete;
     ~WholeFileLock() { release(); }
@@ -68,28 +68,33 @@ public:
     void release();
 
 private:
-    Kanal kanal_;
+    File& file_;
     bool held_ = false;
 };
 
-// A channel that a routine opened for itself, closed when the scope ends.
-class OwnChannel {
+// The file a shift opens for itself on a file number of its own, shared
+// with every other opener, and closed when the scope ends. Its failures
+// raise at once: a shift has no error trap and asks nobody.
+class OwnFile {
 public:
-    OwnChannel() = default;
-    OwnChannel(const OwnChannel&) = delete;
-    OwnChannel& operator=(const OwnChannel&) = delete;
-    ~OwnChannel();
+    OwnFile(const std::string& path, const std::string& routine);
+    OwnFile(const OwnFile&) = delete;
+    OwnFile& operator=(const OwnFile&) = delete;
+    ~OwnFile();
 
-    // DB_Open of the file; raises 52 (as the first use of a missing channel
-    // would) when the open gives no channel.
-    void open(const std::string& path, int16_t mode, int32_t& anz, const std::string& routine);
-    const Kanal& kanal() const { return kanal_; }
-    // The open file behind the channel.
-    File& file(const std::string& routine) const;
+    File& file() const { return *file_; }
+    // The first data record of the file's kind (the extension table).
+    int32_t firstRecord() const { return first_; }
+    // `LetzterSatz` and `Satzlaenge` of the header, and `LetzterSatz` written.
+    int32_t lastRecord() const;
+    int16_t recordLength() const;
+    void setLastRecord(int32_t last) const;
 
 private:
-    Kanal kanal_;
-    bool wasOpen_ = false;
+    std::string routine_;
+    int16_t nr_ = 0;
+    File* file_ = nullptr;
+    int32_t first_ = 0;
 };
 
 }  // namespace bau

@@ -23,15 +23,16 @@ protected:
         const DateiArtInfo& kind = *dateiArtInfo(code);
         Opened o = open(name, access::kRecordsShared);
         ASSERT_GT(o.kanal.nr, 0) << name;
-        int32_t r = kind.firstRecord;
+        std::string all;
         for (const std::string& key : keys) {
             std::string rec(std::size_t(kind.recordLength), fill);
             std::string k = key;
             k.resize(std::size_t(kind.key.width), ' ');
             rec.replace(std::size_t(kind.key.pos - 1), k.size(), k);
-            ASSERT_TRUE(writeRecord(o.kanal, r++, rec).ok());
+            all += rec;
         }
-        DB_PutAnz(r - 1, o.kanal);
+        ASSERT_TRUE(writeBytes(o.kanal, int64_t(kind.firstRecord - 1) * kind.recordLength + 1, all).ok());
+        DB_PutAnz(kind.firstRecord - 1 + int32_t(keys.size()), o.kanal);
         DB_Close(o.kanal, o.wasOpen);
     }
 
@@ -47,9 +48,10 @@ protected:
     std::vector<std::string> records(const std::string& name, int16_t code) const {
         const DateiArtInfo& kind = *dateiArtInfo(code);
         std::string bytes = get(name);
-        bytes.resize(std::max(bytes.size(), std::size_t(lastRecord(name)) * std::size_t(kind.recordLength)), '\0');
+        const int32_t last = lastRecord(name);
+        bytes.resize(std::max(bytes.size(), std::size_t(last) * std::size_t(kind.recordLength)), '\0');
         std::vector<std::string> out;
-        for (int32_t r = kind.firstRecord; r <= lastRecord(name); ++r)
+        for (int32_t r = kind.firstRecord; r <= last; ++r)
             out.push_back(bytes.substr(std::size_t(r - 1) * std::size_t(kind.recordLength), std::size_t(kind.recordLength)));
         return out;
     }

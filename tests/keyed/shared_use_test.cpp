@@ -1,0 +1,285 @@
+// Keyed files used by several users at once, and changes that fail part-way.
+
+#include "base/apartment.h"
+#include "base/automation_error.h"
+#include "platform/fs/faulty_file_system.h"
+#include "platform/fs/forwarding.h"
+#include "records/keyed_file.h"
+#include "tests/helpers/peer_process.h"
+#include "tests/keyed/keyed_fixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <random>
+#include <set>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace bau::test {
+namespace {
+
+constexpr int16_t kElements = 70;  // ".PEL": 128 bytes, data from record 11, key 1-14
+
+// The error number an operation raises, 0 when it raises none.
+int32_t raised(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const AutomationError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// Inserts the keys one by one through a channel of its own, repeating an
+// insert that met another user's lock. False on any other failure or an
+// insert refused.
+bool insertAll(const std::string& path, const std::vector<std::string>& keys,
+               std::chrono::steady_clock::time_point deadline) {
+    std::string name = path;
+    Kanal kanal;
+    int32_t anz = 0;
+    bool wasOpen = false;
+    DB_Open(name, access::kRecordsShared, kanal, anz, wasOpen);
+    if (kanal.nr == 0) return false;
+    for (const std::string& k : keys) {
+        for (;;) {
+            std::string key = k;
+            int32_t position = 0;
+            bool ok = false;
+            const int32_t e = raised([&] { DB_NewKey(path, key, kElements, kanal, anz, position, ok); });
+            if (e == 0 && ok) break;
+            if (e != err::kPermissionDenied || std::chrono::steady_clock::now() > deadline) return false;
+        }
+    }
+    DB_Close(kanal, wasOpen);
+    return true;
+}
+
+TEST_F(KeyedTest, FourProcessesInsertingAtOnceKeepTheFileSorted) {
+    constexpr int kProcesses = 4;
+    constexpr int kEach = 2500;
+    std::mt19937 random(4711);
+    std::set<std::string> all;
+    while (all.size() < std::size_t(kProcesses * kEach)) {
+        std::string key(8, ' ');
+        for (char& c : key) c = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[random() % 36];
+        all.insert(key);
+    }
+    std::vector<std::string> shuffled(all.begin(), all.end());
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    makeFile("ALLE.PEL", kElements, {});
+    const std::string path = at("ALLE.PEL");
+
+    // The children start together when the pipe closes.
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        std::vector<std::string> mine(shuffled.begin() + p * kEach, shuffled.begin() + (p + 1) * kEach);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(start[1]);
+            char c;
+            (void)!::read(start[0], &c, 1);
+            int rc = 3;
+            try {
+                Apartment::reset();
+                rc = insertAll(path, mine, deadline) ? 0 : 2;
+            } catch (...) {
+            }
+            ::_exit(rc);
+        }
+        children.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (pid_t pid : children) {
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline + std::chrono::seconds(5)) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            ::usleep(2000);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << pid << " status " << status;
+    }
+
+    EXPECT_EQ(lastRecord("ALLE.PEL"), 10 + kProcesses * kEach);
+    const std::vector<std::string> stored = keys("ALLE.PEL", kElements);
+    EXPECT_EQ(stored, std::vector<std::string>(all.begin(), all.end())) << "sorted, every key once";
+}
+
+// A file twin that runs a hook in the middle of the first write it passes,
+// before the write reaches the file: the moment a record shift is under way.
+class HookedFile final : public ForwardingFile {
+public:
+    HookedFile(std::unique_ptr<File> target, std::function<void()>& hook)
+        : ForwardingFile(std::move(target)), hook_(hook) {}
+    Status writeAt(int64_t offset, std::string_view data) override {
+        if (hook_) std::exchange(hook_, nullptr)();
+        return ForwardingFile::writeAt(offset, data);
+    }
+
+private:
+    std::function<void()>& hook_;
+};
+
+class HookedFileSystem final : public ForwardingFileSystem {
+public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) override {
+        Status s = target().open(path, mode, file);
+        if (s.ok()) file = std::make_unique<HookedFile>(std::move(file), hook);
+        return s;
+    }
+    std::function<void()> hook;
+};
+
+TEST_F(KeyedTest, AnotherProcessCannotReadWhileAShiftHoldsTheFile) {
+    PeerProcess peer("fs_peer");
+    const std::string firstKey = std::to_string(10 * 128);  // offset of record 11's key
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> change;
+        const char* keyAfter;
+    };
+    const Case cases[] = {
+        {"NEU.PEL",
+         [](const std::string& path) {
+             std::string name = path, key = "A";
+             Kanal kanal;
+             int32_t anz = 0, position = 0;
+             bool wasOpen = false, ok = false;
+             DB_Open(name, access::kRecordsShared, kanal, anz, wasOpen);
+             DB_NewKey(path, key, kElements, kanal, anz, position, ok);
+             DB_Close(kanal, wasOpen);
+         },
+         "A"},
+        {"WEG.PEL",
+         [](const std::string& path) {
+             int32_t position = 11;
+             DB_DeleteRec(path, position);
+         },
+         "C"},
+    };
+    for (const Case& c : cases) {
+        makeFile(c.name, kElements, {"B", "C"});
+        const std::string opened = peer.ask("open r none existing " + at(c.name));
+        ASSERT_EQ(opened.substr(0, 3), "ok ");
+        const std::string readKey = "read " + opened.substr(3) + " " + firstKey + " 1";
+        auto twin = std::make_shared<HookedFileSystem>(currentFileSystem());
+        std::string during;
+        twin->hook = [&] { during = peer.ask(readKey); };
+        setFileSystem(twin);
+        c.change(at(c.name));
+        setFileSystem(nullptr);
+        EXPECT_EQ(during, "err 70") << c.name;
+        EXPECT_EQ(peer.ask(readKey), std::string("ok ") + c.keyAfter)
+            << c.name;
+    }
+}
+
+TEST_F(KeyedTest, AnotherProcessesLockReachesTheCallerAsError70) {
+    makeFile("GESPERRT.PEL", kElements, {"B", "D"});
+    const std::string path = at("GESPERRT.PEL");
+    const std::string before = get("GESPERRT.PEL");
+    Opened o = open("GESPERRT.PEL", access::kRecordsShared);
+    PeerProcess peer("fs_peer");
+    ASSERT_EQ(peer.ask("open rw none existing " + path), "ok 1");
+    ASSERT_EQ(peer.ask("lock 1 0 " + std::to_string(kWholeFile)), "ok");
+
+    std::string key = "C";
+    int32_t anz = o.anz, position = 12;
+    bool ok = false, found = false;
+    EXPECT_EQ(raised([&] { DB_NewKey(path, key, kElements, o.kanal, anz, position, ok); }), 70);
+    EXPECT_EQ(raised([&] { DB_SearchKey(key, anz, kElements, o.kanal, position, found, true); }), 70);
+    EXPECT_EQ(raised([&] { DB_InsertRec(path, position, 128); }), 70);
+    EXPECT_EQ(raised([&] { DB_DeleteRec(path, position); }), 70);
+    EXPECT_EQ(openChannels(), 1);
+
+    ASSERT_EQ(peer.ask("unlock 1 0 " + std::to_string(kWholeFile)), "ok");
+    EXPECT_EQ(get("GESPERRT.PEL"), before);
+    key = "C";
+    DB_NewKey(path, key, kElements, o.kanal, anz, position, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(keys("GESPERRT.PEL", kElements), (std::vector<std::string>{"B", "C", "D"}));
+}
+
+// Every call of the file layer failing in turn: the change is done whole or
+// the records are as before, and no lock or channel of the routine is left.
+// The large file is moved in several pieces, so a failure can stop a shift
+// half-way.
+TEST_F(KeyedTest, AFailureAnywhereLeavesTheRecordsWholeOrUnchanged) {
+    using Keys = std::vector<std::string>;
+    Keys large;
+    for (int i = 0; i < 10000; ++i) large.push_back("K" + std::to_string(100000 + i));
+    Keys largeInserted = large, largeDeleted(large.begin() + 1, large.end());
+    largeInserted.insert(largeInserted.begin(), large.front());
+
+    auto insertAt = [](int32_t at) {
+        return [at](const std::string& path, Kanal&) {
+            int32_t position = at;
+            DB_InsertRec(path, position, 128);
+        };
+    };
+    auto deleteAt = [](int32_t at) {
+        return [at](const std::string& path, Kanal&) {
+            int32_t position = at;
+            DB_DeleteRec(path, position);
+        };
+    };
+    auto newKey = [](const std::string& path, Kanal& kanal) {
+        std::string name = path, key = "C";
+        int32_t anz = 0, position = 0;
+        bool wasOpen = false, ok = false;
+        DB_Open(name, access::kRecordsShared, kanal, anz, wasOpen);
+        DB_NewKey(path, key, kElements, kanal, anz, position, ok);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path, Kanal& kanal)> change;
+        Keys before, after;
+    };
+    const Case cases[] = {
+        {"insert", insertAt(12), {"B", "D", "F"}, {"B", "D", "D", "F"}},
+        {"delete", deleteAt(11), {"B", "D", "F"}, {"D", "F"}},
+        {"new key", newKey, {"B", "D", "F"}, {"B", "C", "D", "F"}},
+        {"large insert", insertAt(11), large, largeInserted},
+        {"large delete", deleteAt(11), large, largeDeleted},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "X.PEL";
+        makeFile(name, kElements, c.before);
+        const std::string path = at(name);
+        Kanal kanal;
+        int runs = runWithFaults(
+            [&] { (void)raised([&] { c.change(path, kanal); }); },
+            [&](const FaultRun& run) {
+                Keys now = keys(name, kElements);
+                if (!run.hit) {
+                    EXPECT_EQ(now, c.after) << c.what;
+                } else if (now != c.after) {
+                    EXPECT_TRUE(now == c.before) << c.what << " run " << run.run;
+                }
+                if (channelFile(kanal) != nullptr) {
+                    EXPECT_TRUE(lockRange(kanal).ok()) << c.what << ": lock kept after run " << run.run;
+                    (void)unlockRange(kanal);
+                }
+                DB_CloseAll();
+                EXPECT_EQ(openChannels(), 0);
+                // The next run starts from the same file.
+                if (now != c.before) makeFile(name, kElements, c.before);
+            });
+        EXPECT_GT(runs, 5) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace bau::test
