@@ -207,7 +207,11 @@ void DB_ShellSort(const std::string& Pfad, int16_t Satzlaenge, int32_t& Erster, 
         Letzter = -1;
         return;
     }
-    SortRange range(*fileOfNumber(nr), Satzlaenge, Erster, Letzter - Erster + 1);
+    File& file = *fileOfNumber(nr);
+    // Others may go on reading; holding the file spares each access its own
+    // short lock.
+    (void)file.lock(0, kWholeFile, LockKind::shared);
+    SortRange range(file, Satzlaenge, Erster, Letzter - Erster + 1);
     // A key outside the record fails at the first comparison, as Mid does.
     const bool compares = Letzter > Erster;
     bool done = trapped([&] {

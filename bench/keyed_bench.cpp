@@ -1,0 +1,168 @@
+// Keyed files: record shifts at the front of a ".PLV" against a plain copy of
+// the same bytes through the same file layer (the bound a shift can reach),
+// the key search in a large file, and the file sort on both sides of 1 MiB.
+// Compare the bytes_per_second of KeyedInsertFront / KeyedDeleteFront with
+// PlainCopy at the same record count.
+
+#include "platform/fs/file_system.h"
+#include "records/channels.h"
+#include "records/file_sort.h"
+#include "records/keyed_file.h"
+#include "records/record_shift.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bau;
+
+// One temporary folder for the whole run, removed at the end.
+struct BenchFolder {
+    std::filesystem::path path;
+    BenchFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "bauserver-bench-XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
+        path = tmpl;
+    }
+    ~BenchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string at(const std::string& name) const { return (path / name).string(); }
+};
+
+BenchFolder& folder() {
+    static BenchFolder f;
+    return f;
+}
+
+// A data file with `count` data records, each keyed at `keyPos` by an
+// ascending 8-digit number.
+std::string makeFile(const std::string& name, int32_t count, int recordLength, int32_t first, int keyPos) {
+    std::string path = folder().at(name);
+    std::filesystem::remove(path);
+    std::string opened = path;
+    Kanal kanal;
+    int32_t anz = 0;
+    bool wasOpen = false;
+    DB_Open(opened, access::kRecordsShared, kanal, anz, wasOpen);
+    std::string all(std::size_t(count) * std::size_t(recordLength), '.');
+    for (int32_t i = 0; i < count; ++i) {
+        std::string key = std::to_string(10000000 + 3 * i);
+        all.replace(std::size_t(i) * std::size_t(recordLength) + std::size_t(keyPos - 1), key.size(), key);
+    }
+    (void)writeBytes(kanal, int64_t(first - 1) * recordLength + 1, all);
+    DB_PutAnz(first - 1 + count, kanal);
+    DB_Close(kanal, wasOpen);
+    return path;
+}
+
+constexpr int kPLV = 384;
+
+void KeyedInsertFront(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    const std::string path = makeFile("INS.PLV", n, kPLV, 41, 7);
+    for (auto _ : state) {
+        int32_t position = 41;
+        DB_InsertRec(path, position, kPLV);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(n) * kPLV);
+}
+
+void KeyedDeleteFront(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    // Enough records that the count stays about n however often it runs.
+    const std::string path = makeFile("DEL.PLV", n + 200, kPLV, 41, 7);
+    for (auto _ : state) {
+        int32_t position = 41;
+        DB_DeleteRec(path, position);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(n) * kPLV);
+}
+
+// The same bytes read and written in the same pieces into another file.
+void PlainCopy(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    const std::string from = makeFile("SRC.PLV", n, kPLV, 41, 7);
+    std::unique_ptr<File> src, dst;
+    if (!fileSystem().open(from, OpenMode{Access::read, false, Share::denyNone}, src).ok() ||
+        !fileSystem().open(folder().at("DST.PLV"), OpenMode{Access::readWrite, true, Share::denyNone}, dst).ok()) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    const int64_t bytes = int64_t(n) * kPLV;
+    std::vector<char> buf(std::size_t(std::min(bytes, kShiftPiece)));
+    for (auto _ : state) {
+        for (int64_t done = 0; done < bytes;) {
+            const std::size_t piece = std::size_t(std::min<int64_t>(int64_t(buf.size()), bytes - done));
+            std::size_t got = 0;
+            (void)src->readAt(40 * kPLV + done, std::span<char>(buf.data(), piece), got);
+            (void)dst->writeAt(41 * kPLV + done, std::string_view(buf.data(), got));
+            done += int64_t(piece);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void KeyedSearch(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    const std::string path = makeFile("SUCH.PEL", n, 128, 11, 1);
+    std::string opened = path;
+    Kanal kanal;
+    int32_t anz = 0;
+    bool wasOpen = false;
+    DB_Open(opened, access::kRecordsReadOnly, kanal, anz, wasOpen);
+    std::mt19937 random(1);
+    for (auto _ : state) {
+        std::string key = std::to_string(10000000 + int32_t(random() % uint32_t(3 * n)));
+        int32_t position = 0;
+        bool found = false;
+        DB_SearchKey(key, anz, 70, kanal, position, found, true);
+        benchmark::DoNotOptimize(position);
+    }
+    DB_Close(kanal, wasOpen);
+}
+
+// Records of 128 bytes in shuffled order; 8191 records lie below 1 MiB
+// (sorted in memory), 8193 above (sorted on disk).
+void FileSort(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    std::vector<std::string> recs;
+    for (int32_t i = 0; i < n; ++i) {
+        std::string r = std::to_string(10000000 + i);
+        r.resize(128, '.');
+        recs.push_back(r);
+    }
+    std::shuffle(recs.begin(), recs.end(), std::mt19937(2));
+    std::string content;
+    for (const std::string& r : recs) content += r;
+    const std::string path = folder().at("SORT.TMP");
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            std::unique_ptr<File> f;
+            (void)fileSystem().open(path, OpenMode{Access::readWrite, true, Share::denyNone}, f);
+            (void)f->truncate(0);
+            (void)f->writeAt(0, content);
+        }
+        state.ResumeTiming();
+        int32_t erster = 1, letzter = n;
+        DB_ShellSort(path, 128, erster, letzter, 1, 8, 1, "");
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(content.size()));
+}
+
+}  // namespace
+
+BENCHMARK(KeyedInsertFront)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(KeyedDeleteFront)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(PlainCopy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(KeyedSearch)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(FileSort)->Arg(8191)->Arg(8193)->Unit(benchmark::kMillisecond)->MinTime(0.2);
