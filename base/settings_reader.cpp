@@ -30,6 +30,29 @@ constexpr const char* kProgramm = regkeys::kRegProgramm;
 constexpr int32_t kFensterHintergrund = static_cast<int32_t>(0x80000005u);
 constexpr int32_t kFensterText = static_cast<int32_t>(0x80000008u);
 
+// The colours and the flags of the common key, in reading order.
+struct Farbe {
+    const char* name;
+    int32_t Einstellungen::*feld;
+    int32_t standard;
+};
+constexpr Farbe kFarben[] = {
+    {"glHfE", &Einstellungen::glHfE, kFensterHintergrund}, {"glHfgE", &Einstellungen::glHfgE, kFensterHintergrund},
+    {"glHfK", &Einstellungen::glHfK, kFensterHintergrund}, {"glVfE", &Einstellungen::glVfE, kFensterText},
+    {"glVfgE", &Einstellungen::glVfgE, kFensterText},      {"glVfK", &Einstellungen::glVfK, kFensterText},
+};
+struct Schalter {
+    const char* name;
+    bool Einstellungen::*feld;
+};
+constexpr Schalter kSchalter[] = {
+    {"glBeep", &Einstellungen::glBeep},     {"glInsert", &Einstellungen::glInsert},
+    {"glSelect", &Einstellungen::glSelect}, {"glFillChars", &Einstellungen::glFillChars},
+    {"glDrPrj", &Einstellungen::glDrPrj},   {"glDrDat", &Einstellungen::glDrDat},
+    {"glDrZeit", &Einstellungen::glDrZeit}, {"glDrUID", &Einstellungen::glDrUID},
+    {"glPPBund", &Einstellungen::glPPBund},
+};
+
 // The value's text; empty when the value is missing or empty.
 std::string rohText(const char* key, const char* name, reg::HKEY hive = HKEY_CURRENT_USER) {
     return Reg_GetValue(hive, key, name).toString();
@@ -131,22 +154,8 @@ void readSettings(float groesse) {
     e.glHBVDat = text(kProgramm, "glHBVDat");
     e.glADDInsPf = text(kProgramm, "glADDInsPf", e.glExePf + "Add-Ins/");
 
-    e.glHfE = ganzeZahl<int32_t>(kCommon, "glHfE", kFensterHintergrund);
-    e.glHfgE = ganzeZahl<int32_t>(kCommon, "glHfgE", kFensterHintergrund);
-    e.glHfK = ganzeZahl<int32_t>(kCommon, "glHfK", kFensterHintergrund);
-    e.glVfE = ganzeZahl<int32_t>(kCommon, "glVfE", kFensterText);
-    e.glVfgE = ganzeZahl<int32_t>(kCommon, "glVfgE", kFensterText);
-    e.glVfK = ganzeZahl<int32_t>(kCommon, "glVfK", kFensterText);
-
-    e.glBeep = schalter(kCommon, "glBeep");
-    e.glInsert = schalter(kCommon, "glInsert");
-    e.glSelect = schalter(kCommon, "glSelect");
-    e.glFillChars = schalter(kCommon, "glFillChars");
-    e.glDrPrj = schalter(kCommon, "glDrPrj");
-    e.glDrDat = schalter(kCommon, "glDrDat");
-    e.glDrZeit = schalter(kCommon, "glDrZeit");
-    e.glDrUID = schalter(kCommon, "glDrUID");
-    e.glPPBund = schalter(kCommon, "glPPBund");
+    for (const auto& [name, feld, standard] : kFarben) e.*feld = ganzeZahl<int32_t>(kCommon, name, standard);
+    for (const auto& [name, feld] : kSchalter) e.*feld = schalter(kCommon, name);
 
     e.glPPDruckKopfFile = text(kCommon, "glPPDruckKopfFile");
     e.glPPZusAdr = text(kCommon, "glPPZusAdr");
