@@ -1,6 +1,7 @@
 #include "base/strings.h"
 
 #include "base/numbers.h"
+#include "platform/codepage/codepage.h"
 #include "platform/status.h"
 
 #include <algorithm>
@@ -15,33 +16,6 @@ void requireArgument(bool ok) {
 }
 
 std::size_t toSize(Long n) { return static_cast<std::size_t>(n); }
-
-// The two casing tables of Windows-1252, built once from the letter pairs.
-struct CaseTables {
-    std::array<unsigned char, 256> upper{};
-    std::array<unsigned char, 256> lower{};
-    CaseTables() {
-        for (int i = 0; i < 256; ++i) upper[i] = lower[i] = static_cast<unsigned char>(i);
-        auto pair = [this](int lo, int up) {
-            upper[lo] = static_cast<unsigned char>(up);
-            lower[up] = static_cast<unsigned char>(lo);
-        };
-        for (int c = 'a'; c <= 'z'; ++c) pair(c, c - 32);
-        // Accented letters: 0xE0..0xFE pair with 0xC0..0xDE, except the
-        // division sign 0xF7 (its partner 0xD7 is the multiplication sign).
-        for (int c = 0xE0; c <= 0xFE; ++c)
-            if (c != 0xF7) pair(c, c - 32);
-        pair(0x9A, 0x8A);  // s caron
-        pair(0x9C, 0x8C);  // oe ligature
-        pair(0x9E, 0x8E);  // z caron
-        pair(0xFF, 0x9F);  // y diaeresis
-    }
-};
-
-const CaseTables& caseTables() {
-    static const CaseTables tables;
-    return tables;
-}
 
 }  // namespace
 
@@ -141,8 +115,8 @@ std::string Replace(std::string_view s, std::string_view find, std::string_view 
     return out;
 }
 
-unsigned char upperByte(unsigned char c) { return caseTables().upper[c]; }
-unsigned char lowerByte(unsigned char c) { return caseTables().lower[c]; }
+unsigned char upperByte(unsigned char c) { return upperCp1252(c); }
+unsigned char lowerByte(unsigned char c) { return lowerCp1252(c); }
 
 std::string UCase(std::string_view s) {
     std::string out(s);

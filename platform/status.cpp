@@ -30,6 +30,10 @@ std::string errorText(int32_t number) {
     case err::kPathFileAccess: return "Fehler beim Zugriff auf Pfad/Datei";
     case err::kPathNotFound: return "Pfad nicht gefunden";
     case err::kInvalidUseOfNull: return "Unzulässige Verwendung von Null";
+    case err::kInvalidPropertyValue: return "Ungültiger Eigenschaftswert";
+    case err::kInvalidArrayIndex: return "Ungültiger Index für Eigenschaftenfeld";
+    case err::kPrinterError: return "Druckerfehler";
+    case err::kControlNotFound: return "Steuerelement nicht gefunden";
     default: return "Anwendungs- oder objektdefinierter Fehler";
     }
 }

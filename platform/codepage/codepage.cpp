@@ -27,7 +27,35 @@ void appendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
+struct CaseTables {
+    unsigned char upper[256];
+    unsigned char lower[256];
+    constexpr CaseTables() : upper(), lower() {
+        for (int i = 0; i < 256; ++i) upper[i] = lower[i] = static_cast<unsigned char>(i);
+        for (int c = 'a'; c <= 'z'; ++c) pair(c, c - 32);
+        for (int c = 0xE0; c <= 0xFE; ++c)
+            if (c != 0xF7) pair(c, c - 32);
+        pair(0x9A, 0x8A);  // s caron
+        pair(0x9C, 0x8C);  // oe ligature
+        pair(0x9E, 0x8E);  // z caron
+        pair(0xFF, 0x9F);  // y diaeresis
+    }
+    constexpr void pair(int lo, int up) {
+        upper[lo] = static_cast<unsigned char>(up);
+        lower[up] = static_cast<unsigned char>(lo);
+    }
+};
+constexpr CaseTables kCase;
 }  // namespace
+
+unsigned char upperCp1252(unsigned char c) { return kCase.upper[c]; }
+unsigned char lowerCp1252(unsigned char c) { return kCase.lower[c]; }
+
+std::string upperCp1252(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(kCase.upper[static_cast<unsigned char>(c)]);
+    return out;
+}
 
 char32_t cp1252ToUnicode(unsigned char byte) {
     if (byte >= 0x80 && byte < 0xA0) return kHigh[byte - 0x80];

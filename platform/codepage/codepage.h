@@ -18,4 +18,11 @@ std::string cp1252ToUtf8(std::string_view text);
 // Malformed UTF-8 and code points outside Windows-1252 become '?'.
 std::string utf8ToCp1252(std::string_view text);
 
+// Upper and lower case of one Windows-1252 byte: a-z, the accented letters
+// 0xE0-0xFE (not the division sign 0xF7) and the four letter pairs in
+// 0x80-0x9F; sharp s has no single capital and stays. Other bytes stay.
+unsigned char upperCp1252(unsigned char c);
+unsigned char lowerCp1252(unsigned char c);
+std::string upperCp1252(std::string_view text);
+
 }  // namespace bau

@@ -11,7 +11,6 @@
 namespace bau {
 
 // Windows-1252 upper case of one byte (ASCII and the accented letters).
-unsigned char upperCp1252(unsigned char c);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 // "*" matches any run of characters, "?" one character; "*.*" matches every
 // name. Letter case is ignored.

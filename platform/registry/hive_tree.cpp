@@ -1,5 +1,6 @@
 #include "platform/registry/hive_tree.h"
 
+#include "platform/codepage/codepage.h"
 #include "platform/registry/registry.h"
 
 #include <algorithm>
@@ -7,19 +8,6 @@
 namespace bau::reg {
 
 namespace {
-
-// The capital of a Windows-1252 letter; other bytes stay.
-unsigned char capital(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
-    switch (c) {
-    case 0x9A: return 0x8A;  // s with caron
-    case 0x9C: return 0x8C;  // oe ligature
-    case 0x9E: return 0x8E;  // z with caron
-    case 0xFF: return 0x9F;  // y with diaeresis
-    default: return c;
-    }
-}
 
 template <class Vec>
 auto findNamed(Vec& items, std::string_view n) -> decltype(&items[0]) {
@@ -33,16 +21,12 @@ auto findNamed(Vec& items, std::string_view n) -> decltype(&items[0]) {
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (capital(static_cast<unsigned char>(a[i])) != capital(static_cast<unsigned char>(b[i])))
+        if (upperCp1252(static_cast<unsigned char>(a[i])) != upperCp1252(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
 
-std::string capitals(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(capital(static_cast<unsigned char>(c)));
-    return out;
-}
+std::string capitals(std::string_view text) { return upperCp1252(text); }
 
 KeyPath splitKeyPath(std::string_view path) {
     KeyPath parts;

@@ -1,5 +1,7 @@
 #include "platform/utility/text_ops.h"
 
+#include "platform/codepage/codepage.h"
+
 #include <algorithm>
 #include <array>
 
@@ -10,25 +12,7 @@ bool isPad(char c) { return c == ' ' || c == '\0'; }
 
 bool inSet(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
-// Upper case of one Windows-1252 byte for searches that ignore case: a-z,
-// the accented small letters 0xE0-0xFE (except the division sign 0xF7) and
-// the four small letters whose capitals lie in 0x80-0x9F. Sharp s (0xDF) has
-// no single capital and stays.
-constexpr std::array<unsigned char, 256> makeFoldTable() {
-    std::array<unsigned char, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
-    for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<unsigned char>(c - 32);
-    for (int c = 0xE0; c <= 0xFE; ++c)
-        if (c != 0xF7) t[c] = static_cast<unsigned char>(c - 32);
-    t[0x9A] = 0x8A;  // s caron
-    t[0x9C] = 0x8C;  // oe ligature
-    t[0x9E] = 0x8E;  // z caron
-    t[0xFF] = 0x9F;  // y diaeresis
-    return t;
-}
-constexpr std::array<unsigned char, 256> kFold = makeFoldTable();
-
-char fold(char c) { return static_cast<char>(kFold[static_cast<unsigned char>(c)]); }
+char fold(char c) { return static_cast<char>(upperCp1252(static_cast<unsigned char>(c))); }
 
 // Zero-based index of a 1-based start, or npos when it lies past the end.
 std::size_t fromStart(int32_t start, std::size_t size) {

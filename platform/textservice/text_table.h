@@ -1,0 +1,42 @@
+#pragma once
+// The table of the text service: texts by number, read from the table file
+// "texte.txt". The file is UTF-8, one "number<TAB>text" a line; lines that
+// are empty or begin with "#" are notes. Inside the server every text is
+// Windows-1252. A line that cannot be read (no tab, no number, a number
+// given twice) is skipped and named in `problems`; the first occurrence of a
+// number wins.
+
+#include "platform/status.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace bau {
+
+inline constexpr const char* kTextTableFile = "texte.txt";
+
+struct TextTable {
+    std::unordered_map<int32_t, std::string> texts;  // Windows-1252
+    std::vector<std::string> problems;               // one note per skipped or altered line
+    std::filesystem::path source;                    // the file read, empty when none
+
+    const std::string* find(int32_t number) const;
+};
+
+// Reads the table from the content of a table file.
+TextTable parseTextTable(std::string_view utf8);
+
+// Where the table file is: in the program folder (a Windows-1252 server
+// path, with or without its closing separator) when it holds the file, else
+// in the folder named by BAUSERVER_DATA, else in the source tree's data/.
+std::optional<std::filesystem::path> findTextTable(const std::string& programFolder);
+
+// Reads a table file; error 53 when it is missing, 75 when it cannot be read.
+Status loadTextTable(const std::filesystem::path& file, TextTable& table);
+
+}  // namespace bau

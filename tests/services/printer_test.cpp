@@ -1,0 +1,246 @@
+#include "platform/printer/print_output.h"
+#include "tests/support/test_support.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace bau {
+namespace {
+
+using test::ApartmentTest;
+using test::TempDir;
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The texts of an SVG page, each text element's character data joined.
+std::vector<std::string> svgTexts(const std::string& svg) {
+    pugi::xml_document doc;
+    pugi::xml_parse_result ok = doc.load_string(svg.c_str());
+    EXPECT_TRUE(ok) << ok.description();
+    std::vector<std::string> out;
+    for (pugi::xml_node t : doc.child("svg").children("text")) {
+        std::string s;
+        for (pugi::xml_node part : t.children()) s += part.type() == pugi::node_pcdata ? part.value() : part.child_value();
+        out.push_back(s);
+    }
+    return out;
+}
+
+TEST_F(ApartmentTest, PrinterRecordsAReportLikeTheErrorDialogPrintsIt) {
+    Printer& p = currentPrinter();
+    EXPECT_EQ(p.ScaleMode(), vbTwips);
+    p.setCurrentY(500);
+    p.setFontBold(true);
+    p.setFontSize(12);
+    p.setFontUnderline(true);
+    p.setCurrentX(1000);
+    p.Print("Fehlerprotokoll");
+    double firstLine = p.TextHeight("Fehlerprotokoll");
+    EXPECT_EQ(p.CurrentX(), 0);
+    EXPECT_DOUBLE_EQ(p.CurrentY(), 500 + firstLine);
+    p.setFontBold(false);
+    p.setFontSize(10);
+    p.setFontUnderline(false);
+    p.setCurrentX(1000);
+    p.Print("Fehlernummer \t\tFehler 53");
+    p.EndDoc();
+
+    ASSERT_EQ(p.documents().size(), 1u);
+    const Page& page = p.documents()[0].page(0);
+    ASSERT_EQ(page.calls.size(), 2u);
+    const DrawCall& title = page.calls[0];
+    EXPECT_EQ(title.text, "Fehlerprotokoll");
+    EXPECT_EQ(title.x1, 1000);
+    EXPECT_EQ(title.y1, 500);
+    EXPECT_TRUE(title.font.bold && title.font.underline);
+    EXPECT_EQ(title.font.size, 12);
+    EXPECT_DOUBLE_EQ(page.calls[1].y1, 500 + firstLine);
+    EXPECT_FALSE(page.calls[1].font.bold);
+    EXPECT_EQ(p.log().calls("Print"),
+              (std::vector<std::string>{"Print(\"Fehlerprotokoll\", True)", "Print(\"Fehlernummer \t\tFehler 53\", True)"}));
+    EXPECT_TRUE(p.currentDocument().empty());  // the next output starts a new document
+}
+
+TEST_F(ApartmentTest, PrinterStartsANewPageWhenTheLineRunsPastThePaper) {
+    Printer& p = currentPrinter();
+    p.setCurrentY(kA4HeightTwips - 100);
+    p.Print("unten");
+    EXPECT_EQ(p.Page(), 2);
+    EXPECT_EQ(p.currentDocument().page(1).texts(), std::vector<std::string>{"unten"});
+    p.Print("a\r\nb", false);
+    EXPECT_EQ(p.currentDocument().page(1).texts(), (std::vector<std::string>{"unten", "a", "b"}));
+    EXPECT_GT(p.CurrentX(), 0);  // no line end after "b"
+}
+
+TEST_F(ApartmentTest, MissingPrinterRaisesOnEveryCall) {
+    auto printer = std::make_shared<Printer>();
+    printer->setAvailable(false);
+    setCurrentPrinter(printer);
+    for (int i = 0; i < 2; ++i) {
+        try {
+            currentPrinter().Print("x");
+            FAIL() << "printed without a printer";
+        } catch (const AutomationError& e) {
+            EXPECT_EQ(e.number(), kPrinterError);
+        }
+    }
+    printer->setAvailable(true);
+    currentPrinter().Print("x");
+    EXPECT_EQ(currentPrinter().Page(), 1);
+}
+
+TEST_F(ApartmentTest, FinishedDocumentsAreWrittenAsWellFormedSvgInUtf8) {
+    TempDir out;
+    setPrintOutputFolder(out.path());
+    Printer& p = currentPrinter();
+    p.Print("Pr\xFC" "fung & <Ma\xDF>");
+    p.setCurrentX(1000);
+    p.Print("Spalte\tzwei");
+    p.NewPage();
+    p.Print("Seite 2");
+    p.EndDoc();
+
+    std::vector<std::filesystem::path> files = printOutputFiles();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].filename(), "drucker-1-001.svg");
+    std::string svg = readFile(files[0]);
+    EXPECT_NE(svg.find("Pr\xC3\xBC" "fung &amp; &lt;Ma\xC3\x9F&gt;"), std::string::npos);
+    EXPECT_EQ(svgTexts(svg), (std::vector<std::string>{"Pr\xC3\xBC" "fung & <Ma\xC3\x9F>", "Spaltezwei"}));
+    EXPECT_NE(svg.find("<tspan"), std::string::npos);  // the tab sets "zwei" at a tab stop
+    EXPECT_EQ(svgTexts(readFile(files[1])), std::vector<std::string>{"Seite 2"});
+    EXPECT_TRUE(printOutputProblems().empty());
+}
+
+// A page-legend drawer in the manner of the server's: page fields at the
+// start of a page, a caption in the legend area at its end.
+class LegendSink : public PaginorEvents {
+public:
+    explicit LegendSink(Paginor_4& pp) : pp_(pp) { pp_.addEventSink(this); }
+    ~LegendSink() override { pp_.removeEventSink(this); }
+    std::vector<std::string> events;
+    bool fail = false;
+
+    void NewPage(int32_t type) override {
+        events.push_back("NewPage " + std::to_string(type) + " " + std::to_string(pp_.PageNumber()));
+        pp_.SetHeadField(3, "Seite: " + std::to_string(pp_.PageNumber()));
+    }
+    void EndPage(int32_t type) override {
+        events.push_back("EndPage " + std::to_string(type) + " " + std::to_string(pp_.PageNumber()));
+        if (fail) throw AutomationError(440, "Legende", "kaputt");
+        pp_.SetFont(std::string("Arial"), 8.0, false, false, true);
+        pp_.SetPosition(10, kAreaLegend);
+        pp_.PrintText(0, "Pos.-Nr.", 1, false);
+        pp_.PrintText(pp_.UsableWidth(), "GP", 2, true);
+    }
+
+private:
+    Paginor_4& pp_;
+};
+
+TEST_F(ApartmentTest, PreviewPaginatesAndDeliversPageEvents) {
+    std::shared_ptr<Paginor_4> pp = newPaginor();
+    LegendSink legend(*pp);
+    ASSERT_TRUE(pp->StartDocument(-1, 1, "Liste", "H", 0));
+    bool again = true;
+    pp->StartDocument(-1, 1, "Liste", "H", 0, again);
+    EXPECT_FALSE(again);  // one document per object
+    pp->SetFont(std::string("Courier New"), 9.0, false, false, false, false);
+    int32_t lines = 0;
+    while (pp->PageNumber() < 2) {
+        pp->PrintText(0, "Zeile " + std::to_string(++lines), 1, false, -1, 0, "");
+        pp->LineFeed(1.0);
+    }
+    pp->PrintText(0, "letzte", 1, true);
+    pp->EndDocument();
+    int32_t how = -1;
+    pp->PrintDocument(how);
+
+    EXPECT_EQ(legend.events, (std::vector<std::string>{"NewPage 0 1", "EndPage 0 1", "NewPage 0 2", "EndPage 0 2"}));
+    const Surface& doc = pp->surface();
+    ASSERT_EQ(doc.pageCount(), 2u);
+    // The line that no longer fitted opens page 2, below the legend.
+    std::vector<std::string> page2 = doc.page(1).texts();
+    EXPECT_EQ(page2.front(), "Zeile " + std::to_string(lines));
+    EXPECT_NE(std::find(page2.begin(), page2.end(), "Pos.-Nr."), page2.end());
+    EXPECT_NE(std::find(page2.begin(), page2.end(), "Seite: 2"), page2.end());
+    // The legend's 8-point underlined font does not leak into the list.
+    for (const DrawCall& c : doc.page(1).calls)
+        if (c.text == "letzte") {
+            EXPECT_EQ(c.font.name, "Courier New");
+            EXPECT_EQ(c.font.size, 9);
+            EXPECT_FALSE(c.font.underline);
+        }
+    EXPECT_EQ(createdPaginors().back(), pp);
+    EXPECT_EQ(pp->outputs(), 1);
+    for (std::size_t i = 0; i < doc.pageCount(); ++i) EXPECT_FALSE(svgTexts(doc.svg(i)).empty());
+}
+
+TEST_F(ApartmentTest, PreviewLogsCallsAsPassedAndFailsWhenPlanned) {
+    Paginor_4 pp;
+    pp.StartDocument(3, 1, "Titel", "H", 0);
+    pp.PrintCaption(100, "Menge", 2, false);
+    pp.AdvanceY(20);
+    pp.SetFont(std::nullopt, std::nullopt, std::nullopt, std::nullopt, false);
+    pp.setLegendHeight(0);
+    EXPECT_EQ(pp.log().lines(), (std::vector<std::string>{"StartDocument(3, 1, \"Titel\", \"H\", 0)",
+                                                          "PrintCaption(100, \"Menge\", 2, False, -1, 0, \"\")",
+                                                          "AdvanceY(20)", "SetFont(-, -, -, -, False, -)",
+                                                          "Let LegendHeight(0)"}));
+
+    pp.log().failAtCall(2, 440, "Vorschau nicht bereit");
+    pp.LineFeed(1.5);
+    try {
+        (void)pp.UsableWidth();
+        FAIL() << "the planned failure did not come";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), 440);
+        EXPECT_EQ(e.source(), "Paginor_4:UsableWidth");
+    }
+    EXPECT_EQ(pp.log().lines().back(), "UsableWidth()");
+    EXPECT_EQ(pp.UsableWidth(), 1900);  // one failure only
+}
+
+TEST_F(ApartmentTest, FailingSinkIsKeptAsideAndTheDocumentGoesOn) {
+    Paginor_4 pp;
+    LegendSink legend(pp);
+    legend.fail = true;
+    pp.StartDocument(-1, 1, "Protokoll", "Q", 0);
+    EXPECT_EQ(pp.UsableWidth(), 2770);  // across
+    pp.NewPage(0, 0);
+    pp.EndDocument();
+    EXPECT_EQ(pp.surface().pageCount(), 2u);
+    ASSERT_EQ(pp.eventFailures().size(), 2u);
+    EXPECT_EQ(pp.eventFailures()[0], "EndPage 1: 440 Legende: kaputt");
+}
+
+TEST_F(ApartmentTest, EnsureSpaceAndTextBlocksBreakInsideTheBody) {
+    Paginor_4 pp;
+    pp.StartDocument(-1, 1, "T", "H", 0);
+    EXPECT_EQ(pp.EnsureSpace(200), 0);
+    pp.SetPosition(pp.BodyHeight() - 100, kAreaBody);
+    int32_t result = 0;
+    pp.EnsureSpace(200, result);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(pp.PageNumber(), 2);
+    EXPECT_EQ(pp.GetPosition(kAreaBody), 0);
+
+    pp.SetFont(std::string("Arial"), 10.0);
+    pp.PrintTextBlock(0, 300, "ein langer Text, der umbrochen wird\r\nzweiter Absatz");
+    std::vector<std::string> texts = pp.surface().page(1).texts();
+    ASSERT_GE(texts.size(), 3u);
+    for (const std::string& t : texts) EXPECT_LE(pp.TextWidth(t), 300) << t;
+    EXPECT_EQ(texts.back(), "zweiter Absatz");  // a line end always starts a line
+    EXPECT_EQ(pp.FitText("Bezeichnung", static_cast<int32_t>(std::ceil(pp.TextWidth("Bez")))), "Bez");
+}
+
+}  // namespace
+}  // namespace bau
