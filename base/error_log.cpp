@@ -1,6 +1,6 @@
 #include "base/error_log.h"
 
-#include "base/clock.h"
+#include "base/date_value.h"
 #include "base/format.h"
 #include "platform/codepage/codepage.h"
 #include "platform/fs/file_system.h"

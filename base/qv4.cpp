@@ -1,7 +1,7 @@
 #include "base/qv4.h"
 
 #include "base/automation_error.h"
-#include "base/error_report.h"
+#include "base/error_object.h"
 #include "base/file_hooks.h"
 #include "base/settings.h"
 #include "base/startup.h"
@@ -20,7 +20,7 @@ Integer QV4::UsrPrjAnz() const { return einstellungen().glUsrPrjAnz; }
 std::string QV4::UsrPrj(Integer Index) const {
     const Einstellungen& e = einstellungen();
     if (Index < 1 || Index > e.glUsrPrjAnz) {
-        fehlerMelden(err::kSubscript, "QV4:UsrPrj", "");
+        FehlerMelden(err::kSubscript, "QV4:UsrPrj", "");
         return {};
     }
     // The table holds nine recent projects.

@@ -1,4 +1,3 @@
-#include "base/clock.h"
 #include "base/date_value.h"
 #include "base/error_log.h"
 #include "base/error_object.h"

@@ -1,5 +1,5 @@
 #include "base/automation_error.h"
-#include "base/error_report.h"
+#include "base/error_object.h"
 #include "base/file_hooks.h"
 #include "base/qv4.h"
 #include "platform/clipboard/clipboard.h"
@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         StartupTest::SetUp();
         userHasKeys();
-        setFehlerSink([this](Long nr, const std::string& q, const std::string& t) {
+        Fehler::create()->subscribe([this](Long& nr, std::string& q, std::string& t) {
             meldungen_.push_back({nr, q, t});
         });
     }
@@ -42,7 +42,7 @@ TEST_F(QV4Test, RecentProjectsWithinTheCount) {
         SCOPED_TRACE(index);
         meldungen_.clear();
         EXPECT_EQ(q.UsrPrj(index), "");
-        EXPECT_EQ(meldungen_, (std::vector<Meldung>{{9, "QV4:UsrPrj", ""}}));
+        EXPECT_EQ(meldungen_, (std::vector<Meldung>{{9, "QV4:UsrPrj", "Index außerhalb des Bereiches"}}));
     }
 }
 
