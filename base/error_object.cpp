@@ -3,6 +3,9 @@
 #include "base/apartment.h"
 #include "base/automation_error.h"
 #include "base/error_log.h"
+#include "base/trace.h"
+#include "platform/dialog/dialog_host.h"
+#include "platform/textservice/textdienst.h"
 
 #include <algorithm>
 
@@ -47,8 +50,8 @@ std::shared_ptr<Fehler> Fehler::create() {
 }
 
 void Fehler::AddToErrorLog(const Long* ErrorNumber, const std::string* Modul, const std::string* Description) {
-    static const std::string kNone;
-    appendToErrorLog(ErrorNumber ? *ErrorNumber : 0, Modul ? *Modul : kNone, Description ? *Description : kNone);
+    appendToErrorLog(ErrorNumber ? *ErrorNumber : 0, Modul ? *Modul : std::string(),
+                     Description ? *Description : std::string());
 }
 
 std::string Fehler::GetErrorLog() {
@@ -118,6 +121,19 @@ void FehlerMelden(Long nr, const std::string& source, const std::string& descrip
         FehlerMelden(nr, s, d);
     } catch (...) {
     }
+}
+
+std::string fehlerBoxText(Long nr, const std::string& description, const std::string& module) {
+    Textdienst& texte = textdienst();
+    return texte.GetText(17205) + ":\r\n\r\n" + description + "\r\n\r\n" + texte.GetText(17200) + ": " +
+           std::to_string(nr) + "\r\n" + texte.GetText(16775) + ": " + module;
+}
+
+void GlobalErrorMessage(Long nr, const std::string& description, const std::string& module) {
+    if (TraceLevel1())
+        TraceLog3(kTraceModulBasis, "GlobalErrorMessage: ErrorNumber={1}; ErrorDescription={2}; Module={3}",
+                  std::to_string(nr), Variant(description), module);
+    (void)dialogHost().messageBox(fehlerBoxText(nr, description, module), vbCritical, "Error");
 }
 
 }  // namespace bau

@@ -75,4 +75,13 @@ void FehlerMelden(Long& nr, std::string& source, std::string& description);
 // The same for callers that keep no variables.
 void FehlerMelden(Long nr, const std::string& source, const std::string& description = {});
 
+// The text of the server's error boxes: text 17205, ":", two line breaks,
+// the description, two line breaks, text 17200, ": ", the number, a line
+// break, text 16775, ": " and the module (texts of the text service).
+std::string fehlerBoxText(Long nr, const std::string& description, const std::string& module);
+
+// Writes the trace line (trace level 1 or more), then shows the error box
+// with style 16 and the title "Error".
+void GlobalErrorMessage(Long nr, const std::string& description, const std::string& module);
+
 }  // namespace bau

@@ -1,5 +1,8 @@
 #include "base/automation_error.h"
 #include "base/error_object.h"
+#include "base/trace.h"
+#include "platform/dialog/scripted_dialog_host.h"
+#include "platform/textservice/textdienst.h"
 #include "tests/errorlog/errorlog_fixture.h"
 
 #include <vector>
@@ -122,6 +125,38 @@ TEST_F(ErrorObject, HandlersInOrderAFailingOneDoesNotStopTheReport) {
     calls.clear();
     FehlerMelden(1, "Client", "danach");
     EXPECT_EQ(calls, (std::vector<std::string>{"eins danach", "drei"}));
+}
+
+TEST_F(ErrorObject, GlobalErrorMessageTracesAndShowsTheBox) {
+    auto dialogs = std::make_shared<ScriptedDialogHost>();
+    setDialogHost(dialogs);
+    auto texts = std::make_shared<ScriptedTextService>();
+    texts->setText(17205, "Ein Fehler ist aufgetreten");
+    texts->setText(17200, "Fehlernummer");
+    texts->setText(16775, "Modul");
+    setTextdienst(texts);
+    const std::string trace = server_.folder() + "trace.log";
+
+    for (Integer level : {0, 1}) {
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(traceSwitchOnForTest(trace, false, level));
+        GlobalErrorMessage(53, "Datei nicht gefunden", "TakeOverPrevVersionUserSettings");
+        traceSwitchOff();
+    }
+    // Only the run with trace level 1 wrote the line.
+    const std::string lines = slurp(trace);
+    EXPECT_TRUE(lines.ends_with("BIBModul01: GlobalErrorMessage: ErrorNumber=53; ErrorDescription=Datei nicht "
+                                "gefunden; Module=TakeOverPrevVersionUserSettings\r\n"))
+        << lines;
+    EXPECT_EQ(lines.find("GlobalErrorMessage"), lines.rfind("GlobalErrorMessage"));
+
+    auto boxes = dialogs->messageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].title, "Error");
+    EXPECT_EQ(boxes[1].style, 16);
+    EXPECT_EQ(boxes[1].text,
+              "Ein Fehler ist aufgetreten:\r\n\r\nDatei nicht gefunden\r\n\r\nFehlernummer: 53\r\n"
+              "Modul: TakeOverPrevVersionUserSettings");
 }
 
 }  // namespace
