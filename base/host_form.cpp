@@ -20,9 +20,4 @@ void MDIMainForm::QMggfHer() {}
 
 MDIMainForm& MDIMain() { return g_mdiMain.get(); }
 
-std::string hostText(int32_t nummer) {
-    // Stands in until the text service is available to the runtime base.
-    return "[Text " + std::to_string(nummer) + "]";
-}
-
 }  // namespace bau

@@ -55,7 +55,4 @@ private:
 // The host form of the calling apartment.
 MDIMainForm& MDIMain();
 
-// A text of the suite's text service by number, for captions of long runs.
-std::string hostText(int32_t nummer);
-
 }  // namespace bau

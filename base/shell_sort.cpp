@@ -1,5 +1,7 @@
 #include "base/shell_sort.h"
 
+#include "platform/textservice/textdienst.h"
+
 #include "base/basic_types.h"
 #include "base/host_form.h"
 #include "base/numbers.h"
@@ -43,7 +45,7 @@ void ArrShellSort(std::vector<std::string>& arr, int32_t untergrenze, int32_t& e
     const Long passes = CLng(std::log(static_cast<double>(letzter)) / std::log(2.0));
 
     MDIMainForm& host = MDIMain();
-    host.StatusBar_Handler(1, 1, passes, hostText(15860));
+    host.StatusBar_Handler(1, 1, passes, textdienst().GetText(15860));
 
     const KeyRule rule{start, laenge, trimmen, grossSchreiben};
     auto at = [&](int32_t i) -> std::string& { return arr[static_cast<std::size_t>(i - untergrenze)]; };

@@ -1,4 +1,5 @@
 #include "base/shell_sort.h"
+#include "platform/textservice/textdienst.h"
 
 #include "base/host_form.h"
 #include "tests/base/basic_test_support.h"
@@ -111,7 +112,7 @@ TEST_F(ShellSort, ReportsPassesToTheHost) {
     int32_t erster = 1, letzter = 1000;
     ArrShellSort(arr, 1, erster, letzter, 1, 1, 0, "");
     // Gaps 500, 250, 125, 62, 31, 15, 7, 3, 1: nine passes, then the estimate.
-    std::vector<Report> erwartet{{1, 1, 10, hostText(15860)}};
+    std::vector<Report> erwartet{{1, 1, 10, textdienst().GetText(15860)}};
     for (int32_t p = 1; p <= 9; ++p) erwartet.emplace_back(2, p, 0, "");
     erwartet.emplace_back(2, 10, 0, "");
     erwartet.emplace_back(3, 0, 0, "");
@@ -123,7 +124,7 @@ TEST_F(ShellSort, LastIndexOneSortsNothingAndReportsStartAndEnd) {
     int32_t erster = 0, letzter = 1;
     ArrShellSort(arr, 0, erster, letzter, 1, 1, 0, "");
     EXPECT_EQ(arr, (V{"B", "A"}));
-    EXPECT_EQ(reports_, (std::vector<Report>{{1, 1, 0, hostText(15860)}, {3, 0, 0, ""}}));
+    EXPECT_EQ(reports_, (std::vector<Report>{{1, 1, 0, textdienst().GetText(15860)}, {3, 0, 0, ""}}));
 }
 
 TEST_F(ShellSort, InvalidArgumentsRaiseError5) {
