@@ -7,6 +7,7 @@
 #include "base/error_trap.h"
 #include "base/project_basics.h"
 #include "base/strings.h"
+#include "platform/textservice/textdienst.h"
 #include "records/channel_table.h"
 #include "records/file_header.h"
 #include "records/file_numbers.h"
@@ -28,8 +29,15 @@ constexpr int32_t kTextNameZuKurz = 18975;
 constexpr int32_t kTextUnbekannterModus = 18980;
 constexpr const char* kOpenUnbekannterDateityp = "Open Fehler (unbekanter Dateityp)";
 
-// The wording of a text number of the text service.
-std::string openText(int32_t nummer) { return "[Text " + std::to_string(nummer) + "]"; }
+// The wording of a text number; a text service that fails leaves the
+// message empty rather than the open undecided.
+std::string openText(int32_t nummer) {
+    try {
+        return textdienst().GetText(nummer);
+    } catch (const AutomationError&) {
+        return {};
+    }
+}
 
 // The answer of the error dialog for a failed step of DB_Open: Wiederholen
 // repeats the step, anything else gives up (Ignorieren is not offered).

@@ -2,10 +2,12 @@
 #include "base/project_basics.h"
 #include "base/settings.h"
 #include "base/strings.h"
+#include "platform/dialog/scripted_dialog_host.h"
 #include "platform/fs/faulty_file_system.h"
 #include "platform/utility/dates.h"
 #include "records/file_header.h"
 #include "records/file_numbers.h"
+#include "records/io_error_dialog.h"
 #include "tests/records/channel_fixture.h"
 
 #include <ctime>
@@ -258,19 +260,6 @@ TEST_F(Channels, KillFile) {
     EXPECT_TRUE(exists("Leer.PRR"));
 }
 
-TEST_F(Channels, ChannelAboveFiftyIsGivenUpAndLeavesNothingOpen) {
-    // Other file users hold the numbers 1 to 50.
-    put("other.txt", "x");
-    for (int i = 0; i < 50; ++i) {
-        int16_t nr = 0;
-        ASSERT_TRUE(openFileNumber(at("other.txt"), OpenMode{Access::read}, nr).ok());
-    }
-    Opened o = open("Hoch.PRR", access::kRecordsShared);
-    EXPECT_EQ(o.kanal.nr, 0);
-    EXPECT_EQ(fileOfNumber(51), nullptr);
-    EXPECT_EQ(freeFileNumber(), 51);
-}
-
 TEST_F(Channels, SharedModeFallsBackToReadWhenWritingIsRefused) {
     open("F.PRR", access::kRecordsReadOnly);  // creates it
     DB_CloseAll();
@@ -304,6 +293,58 @@ TEST_F(Channels, AbortedCreateLeavesNoChannelAndNoHalfWrittenHeader) {
         });
     EXPECT_GT(runs, 5);
     EXPECT_GE(completed, 1);
+}
+
+TEST_F(Channels, WiederholenRepeatsTheFailedStepUntilTheFaultIsGone) {
+    auto host = std::make_shared<ScriptedDialogHost>();
+    setDialogHost(host);
+    auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
+    setFileSystem(faulty);
+    faulty->failAt(FsCall::write, 1, err::kDiskFull);  // the header area's write
+    host->form({FormAction::press("Cmd1", 1)});
+
+    Opened o = open("W.PLV", access::kRecordsShared);
+    ASSERT_EQ(o.kanal.nr, 1);
+    EXPECT_EQ(o.anz, 40);
+    EXPECT_EQ(get("W.PLV").size(), 15360u);
+    ASSERT_EQ(host->forms().size(), 1u);
+    EXPECT_EQ(host->forms()[0].title, "Fehler 61");
+    EXPECT_EQ(FehlerKontext(), "DB_Open | " + at("W.PLV") + " | 100");
+    // Only the failed step ran again.
+    EXPECT_EQ(faulty->calls(FsCall::write), 2);
+    EXPECT_EQ(faulty->calls(FsCall::open), 2);
+    EXPECT_EQ(freeFileNumber(), 2);
+}
+
+TEST_F(Channels, RefusalsAndAChannelAboveFiftyAreShownInTheDialog) {
+    auto host = std::make_shared<ScriptedDialogHost>();
+    setDialogHost(host);
+    std::vector<std::string> messages;
+    auto note = [&] {
+        return FormAction::call([&](FormModel& f) { messages.push_back(f.Caption() + ": " + f.control("L1", 4).Caption()); });
+    };
+    // Whatever the answer to an internal error, the open gives up.
+    for (int i = 0; i < 3; ++i) host->form({note(), FormAction::press("Cmd1", 1)});
+    Opened o;
+    std::string kurz = "x.ab";
+    DB_Open(kurz, access::kRecordsShared, o.kanal, o.anz, o.wasOpen);
+    open("Daten.XYZ", access::kRecordsShared);
+    open("Neu.PRR", 104);
+    // Other file users hold 1 to 50: the channel would be 51.
+    for (int i = 0; i < 50; ++i) {
+        int16_t nr = 0;
+        ASSERT_TRUE(openFileNumber(at("Neu.PRR"), OpenMode{Access::read}, nr).ok());
+    }
+    host->form({note(), FormAction::press("Cmd1", 0)});
+    Opened hoch = open("Hoch.PRR", access::kRecordsShared);
+    EXPECT_EQ(hoch.kanal.nr, 0);
+    EXPECT_EQ(freeFileNumber(), 51);
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Fehler: Der Dateiname ist zu kurz.",
+                            "Fehler: Open Fehler (unbekanter Dateityp)",
+                            "Fehler 104: Unbekannte Zugriffsart.",
+                            "Fehler 9: " + errorText(err::kSubscript),
+                        }));
 }
 
 }  // namespace
