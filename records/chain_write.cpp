@@ -18,6 +18,7 @@ namespace F = layout::Folgesatz;
 // How long a writer waits for another writer's header lock before it asks
 // the user: the lock is held for one read and one write of the header.
 constexpr std::chrono::milliseconds kNumberingWait{2000};
+constexpr int kUnlockAttempts = 3;
 
 // The header lock of the side file: bytes 1 .. L, released on every way out.
 class HeaderLock {
@@ -35,10 +36,12 @@ public:
         return s;
     }
 
-    // The lock goes with the channel if that was closed meanwhile, so a
-    // failed unlock leaves nothing behind.
+    // Nobody is asked here: a lock left behind would stop every other
+    // writer of the side file, so a failed unlock is simply tried again. The
+    // lock goes with the channel if that was closed meanwhile.
     void release() {
-        if (held_ && channelFile(call_.kanal) == held_) (void)held_->unlock(0, call_.blockLength);
+        for (int attempt = 0; held_ && attempt < kUnlockAttempts; ++attempt)
+            if (channelFile(call_.kanal) != held_ || held_->unlock(0, call_.blockLength).ok()) held_ = nullptr;
         held_ = nullptr;
     }
 

@@ -18,7 +18,7 @@ namespace bau::test {
 namespace {
 
 constexpr int kWriters = 4;
-constexpr int kChainsEach = 30;
+constexpr int kChainsEach = 50;
 constexpr int16_t kC = 103;
 constexpr int kL = 128;
 
@@ -68,13 +68,23 @@ TEST_F(ConcurrentWriters, EveryChainReadsBackAndNoBlockIsShared) {
     Kanal kanal = openSide("gemeinsam.PLT", count);
     DB_CloseAll();  // each writer opens the file itself
 
+    // The writers start together: each waits until the gate is closed.
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
     std::vector<pid_t> children;
     for (int w = 0; w < kWriters; ++w) {
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) ::_exit(writer(w, at("gemeinsam.PLT"), (dir_.path() / ("heads" + std::to_string(w))).string()));
+        if (pid == 0) {
+            ::close(gate[1]);
+            char c;
+            (void)!::read(gate[0], &c, 1);
+            ::_exit(writer(w, at("gemeinsam.PLT"), (dir_.path() / ("heads" + std::to_string(w))).string()));
+        }
         children.push_back(pid);
     }
+    ::close(gate[0]);
+    ::close(gate[1]);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (pid_t pid : children) {
         int status = 0;

@@ -146,30 +146,22 @@ TEST_F(FollowChain, ReadChecksReportDamageAndStop) {
     const std::string f005 = "F005 - " + T(19005);
     // A chain of three chunks in blocks 2, 3, 4; count 4.
     auto at = [](int32_t block, int offset) { return (int64_t(block) - 1) * kL + offset; };
+    using Patches = std::vector<std::pair<int64_t, std::string>>;
     struct Case {
         const char* name;
-        std::function<void(ChainTest&, const std::string&)> damage;
+        Patches damage;
         std::size_t capacity;
         int16_t n;
         std::vector<std::string> messages;
     };
     const std::vector<Case> cases = {
-        {"wrong place", [&](ChainTest& t, const std::string& f) { t.patch(f, at(3, 9), MKI(7)); }, 10, 2,
-         {"F001 - " + T(19085) + "\r\n7 <> 2" + owner, f005}},
-        {"wrong kind", [&](ChainTest& t, const std::string& f) { t.patch(f, at(2, 11), "k"); }, 10, 1,
-         {"F002 - " + T(19010) + "\r\nK <> k" + owner}},
-        {"beyond the count", [&](ChainTest& t, const std::string& f) { t.patch(f, at(2, 5), MKL(5)); }, 10, 1,
-         {"F004 - " + T(19095) + "\r\n5 > 4" + owner, f005}},
-        {"too many announced", [&](ChainTest& t, const std::string& f) { t.patch(f, at(2, 1), MKL(2001)); }, 2, 1,
-         {"F003 - " + T(19090), f005}},
-        {"cycle", [&](ChainTest& t, const std::string& f) { t.patch(f, at(4, 5), MKL(2)); }, 10, 4,
-         {"F001 - " + T(19085) + "\r\n1 <> 4" + owner, f005}},
-        {"past the end of the file",
-         [&](ChainTest& t, const std::string& f) {
-             t.patch(f, 1, MKL(1000));
-             t.patch(f, at(4, 5), MKL(900));
-         },
-         10, 3, {"F004 - " + T(19095) + "\r\n900 > 4" + owner}},
+        {"wrong place", {{at(3, 9), MKI(7)}}, 10, 2, {"F001 - " + T(19085) + "\r\n7 <> 2" + owner, f005}},
+        {"wrong kind", {{at(2, 11), "k"}}, 10, 1, {"F002 - " + T(19010) + "\r\nK <> k" + owner}},
+        {"beyond the count", {{at(2, 5), MKL(5)}}, 10, 1, {"F004 - " + T(19095) + "\r\n5 > 4" + owner, f005}},
+        {"too many announced", {{at(2, 1), MKL(2001)}}, 2, 1, {"F003 - " + T(19090), f005}},
+        {"cycle", {{at(4, 5), MKL(2)}}, 10, 4, {"F001 - " + T(19085) + "\r\n1 <> 4" + owner, f005}},
+        {"past the end of the file", {{1, MKL(1000)}, {at(4, 5), MKL(900)}}, 10, 3,
+         {"F004 - " + T(19095) + "\r\n900 > 4" + owner}},
     };
     int fileNo = 0;
     for (const Case& c : cases) {
@@ -179,7 +171,7 @@ TEST_F(FollowChain, ReadChecksReportDamageAndStop) {
         Kanal kanal = openSide(name, count);
         std::vector<int32_t> blocks(5, 0);
         ASSERT_EQ(writeChain(kanal, count, "K", kKey, kC, chunksOf('a', 3), blocks), ChainResult::Complete);
-        c.damage(*this, name);
+        for (const auto& [pos, data] : c.damage) patch(name, pos, data);
         dialogs_->clear();
 
         ChainRead r = readChain(kanal, count, "K", kKey, kC, blocks[1], c.capacity);
@@ -237,7 +229,8 @@ TEST_F(FollowChain, FailedHeaderLockOffersNoIgnoreAndAbandonsCleanly) {
     dialogs_->form({FormAction::press("Cmd1", 2)});  // Ignorieren
     EXPECT_EQ(writeChain(kanal, count, "L", kKey, kC, chunksOf('n', 4), r.blocks), ChainResult::Abandoned);
     ASSERT_EQ(dialogs_->forms().size(), 1u);
-    EXPECT_EQ(dialogs_->forms()[0].actions, std::vector<std::string>{"press Cmd1(2) (nicht erreichbar)"});
+    EXPECT_EQ(dialogs_->forms()[0].actions,
+              (std::vector<std::string>{"press Cmd1(2) (nicht erreichbar)", "close"}));
     EXPECT_EQ(r.blocks, kept);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(bytes("sperre.PLT"), file);
@@ -297,7 +290,9 @@ TEST_F(FollowChain, WriteSurvivesEveryFailingFileStep) {
         const int32_t last = CVL(file);
         EXPECT_LE(file.size(), std::size_t(last) * kL);
         for (std::size_t i = 1; i < after.size(); ++i) EXPECT_LE(after[i], last) << "element " << i;
-        if (!run.hit) EXPECT_EQ(result, ChainResult::Complete);
+        if (!run.hit) {
+            EXPECT_EQ(result, ChainResult::Complete);
+        }
     };
     EXPECT_GT(runWithFaults(operation, check), 5);
 }
