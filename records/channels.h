@@ -48,8 +48,13 @@ struct Kanal {
 };
 
 // --- The public routines of the record layer -------------------------------
+// DB_Open asks the user through the input/output error dialog and returns
+// channel 0 when it gives up. DB_Close, DB_KanalInfo, DB_PutAnz and
+// DB_GetAnz raise AutomationError: 9 for a number above 50, else the
+// platform's error of the read or write.
 
 void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, bool& KanWasOpen);
+// A dead handle closes nothing (its number may hold another file by now).
 void DB_Close(Kanal& kanal, bool KanWasOpen);
 void DB_CloseAll();
 // Fields of the entry of a channel number (Pfad with its 200-character padding).
@@ -58,27 +63,38 @@ void DB_KanalInfo(int16_t Kanal, std::string* Pfad = nullptr, int16_t* Satzlaeng
                   int16_t* Formatwert = nullptr);
 void DB_PutAnz(int32_t Anz, const Kanal& kanal);
 void DB_GetAnz(int32_t& Anz, const Kanal& kanal, bool ViaProjekt = false, const std::string& Endung = "");
+// Modus 2 closes the number directly and frees its entry; both modes leave
+// `kanal` 0.
 void DB_KillFile(int16_t Modus, const std::string& Pfad, Kanal& kanal);
 
 // --- Access through a channel, for the record layer and its users ----------
-// Every call checks the handle first (dead or closed: 52; number outside
-// 1..50: 9) and returns the platform's error otherwise.
+// Every call checks the handle first (no channel, dead or closed: 52; number
+// below 0 or above 50: 9) and returns the platform's error otherwise. Writes
+// through a channel opened for reading fail with 75, as the platform's do.
 
 // The live handle of an open channel number (for reports and tests).
 Kanal channelFor(int16_t nr);
 
-// Record r (1-based) of `length` bytes; `length` 0 means the entry's record
-// length. A length above the entry's record length is error 59. Reading past
-// the end of the file yields NUL bytes for the missing part, as the platform's
-// random-access read does.
+// Record r (63 below 1) of `length` bytes: in record modes at (r - 1) * F,
+// in byte modes at byte position r, as the platform's Get and Put count
+// (record 1 is the header in both). `length` 0 means F; in record modes a
+// length above F is error 59. Reading past the end of the file yields NUL
+// bytes for the missing part, as the platform's random-access read does.
 Status readRecord(const Kanal& kanal, int32_t record, std::string& data, int length = 0);
 Status writeRecord(const Kanal& kanal, int32_t record, std::string_view data);
-// Byte access from position 1 (both modes).
+// Writes `data` into record r from its byte `start` (1-based), leaving every
+// other byte of the record as it is; the record is `length` bytes (0: F; in
+// record modes at most F, else 59) and the data must lie inside it (else 5).
+Status writeInRecord(const Kanal& kanal, int32_t record, int start, std::string_view data, int length = 0);
+// Byte access from position 1 (both modes); reads are NUL-padded past the end.
 Status readBytes(const Kanal& kanal, int64_t position, std::size_t count, std::string& data);
 Status writeBytes(const Kanal& kanal, int64_t position, std::string_view data);
 Status fileLength(const Kanal& kanal, int64_t& bytes);
 Status truncateFile(const Kanal& kanal, int64_t bytes);
-// Locks of records (1-based, count) or of the whole file (record 0, count 0).
+// Locks of `count` units from unit `record` (records of F bytes in record
+// modes, bytes in byte modes; count 0 is one unit) or of the whole file
+// (record 0, count 0). Exclusive on a writable channel, shared (others may
+// still read) on a read-only one. A conflict is 70, for the caller to retry.
 Status lockRange(const Kanal& kanal, int32_t record = 0, int32_t count = 0);
 Status unlockRange(const Kanal& kanal, int32_t record = 0, int32_t count = 0);
 // The open file of a live handle, or nullptr.

@@ -1,0 +1,332 @@
+// The channel routines of the record layer: DB_Open and the routines that
+// close channels and read or write the header's record count.
+
+#include "records/channels.h"
+
+#include "base/automation_error.h"
+#include "base/error_trap.h"
+#include "base/project_basics.h"
+#include "base/strings.h"
+#include "platform/textservice/textdienst.h"
+#include "records/channel_table.h"
+#include "records/file_header.h"
+#include "records/file_numbers.h"
+#include "records/io_error_dialog.h"
+
+#include <span>
+#include <vector>
+
+namespace bau {
+
+namespace {
+
+namespace K = layout::DateiKopf;
+
+constexpr const char* kOpenButtons = "1101";
+
+// Numbers of the platform's texts for DB_Open's internal errors.
+constexpr int32_t kTextNameZuKurz = 18975;
+constexpr int32_t kTextUnbekannterModus = 18980;
+constexpr const char* kOpenUnbekannterDateityp = "Open Fehler (unbekanter Dateityp)";
+
+// The wording of a text number; a text service that fails leaves the
+// message empty rather than the open undecided.
+std::string openText(int32_t nummer) {
+    try {
+        return textdienst().GetText(nummer);
+    } catch (const AutomationError&) {
+        return {};
+    }
+}
+
+// The answer of the error dialog for a failed step of DB_Open: Wiederholen
+// repeats the step, anything else gives up (Ignorieren is not offered).
+TrapAnswer askOpen(const Status& s) {
+    return askAfterIoError(s, kOpenButtons) == antwort::kWiederholen ? TrapAnswer::Retry : TrapAnswer::Abort;
+}
+
+template <class F>
+bool step(F&& f) {
+    return runTrapped(std::forward<F>(f), askOpen).result == TrapResult::Done;
+}
+
+Status fail(int32_t code) { return Status::Error(code, errorText(code)); }
+
+void raise(const Status& s, const char* routine) {
+    throw AutomationError(s.code, routine, s.detail.empty() ? errorText(s.code) : s.detail);
+}
+
+Status readHeader(File& file, Record& kopf) {
+    kopf = Record(std::size_t(K::kLength), '\0');
+    std::size_t got = 0;
+    return file.readAt(0, std::span<char>(kopf.bytes()), got);
+}
+
+// The file numbers one call of DB_Open opened; whatever it still holds when
+// it gives up is closed again, so an aborted open leaves no number behind.
+class OpenedNumbers {
+public:
+    OpenedNumbers() = default;
+    OpenedNumbers(const OpenedNumbers&) = delete;
+    OpenedNumbers& operator=(const OpenedNumbers&) = delete;
+    ~OpenedNumbers() {
+        for (int16_t nr : numbers_) (void)closeFileNumber(nr);
+    }
+    Status open(const std::string& path, const OpenMode& mode, int16_t& nr) {
+        Status s = openFileNumber(path, mode, nr);
+        if (s.ok()) numbers_.push_back(nr);
+        return s;
+    }
+    void close(int16_t nr) {
+        std::erase(numbers_, nr);
+        (void)closeFileNumber(nr);
+    }
+    void keep(int16_t nr) { std::erase(numbers_, nr); }
+
+private:
+    std::vector<int16_t> numbers_;
+};
+
+// The file as it was before this call wrote its header area, to put back
+// when the user gives up halfway: a file that did not exist is removed, a
+// short one gets its old bytes and length back. No half-written header stays.
+struct BeforeCreate {
+    bool existed = false;
+    std::string bytes;
+};
+
+void undoCreate(const std::string& name, int16_t nr, const BeforeCreate& before, OpenedNumbers& numbers) {
+    if (File* f = fileOfNumber(nr)) {
+        if (before.existed) {
+            (void)f->truncate(int64_t(before.bytes.size()));
+            (void)f->writeAt(0, before.bytes);
+        }
+        numbers.close(nr);
+    }
+    if (!before.existed) (void)fileSystem().remove(name);
+}
+
+// Step 8: a missing or short file gets its header area; an existing one
+// gives its record length. False when the user gave up.
+bool prepareFile(const std::string& name, const DateiTyp& typ, int16_t& f, OpenedNumbers& numbers) {
+    const int64_t h = typ.kopfbereich();
+    int64_t length = 0;
+    if (!fileSystem().fileSize(name, length).ok()) length = 0;
+    int16_t nr = 0;
+    Record kopf;
+    auto readRecordLength = [&] {
+        return step([&]() -> Status {
+            if (Status s = readHeader(*fileOfNumber(nr), kopf); !s.ok()) return s;
+            int16_t satzlaenge = kopf.int16(K::Satzlaenge.pos);
+            if (satzlaenge < K::kLength) return fail(err::kBadRecordLength);
+            f = satzlaenge;
+            return Status::Ok();
+        });
+    };
+    if (length >= h) {
+        if (!step([&] { return numbers.open(name, OpenMode{Access::read, false, Share::denyNone}, nr); }))
+            return false;
+        if (!readRecordLength()) return false;
+        numbers.close(nr);
+        return true;
+    }
+    BeforeCreate before;
+    before.existed = fileSystem().exists(name);
+    if (!step([&] { return numbers.open(name, OpenMode{Access::readWrite, true, Share::denyNone}, nr); }))
+        return false;
+    int64_t now = 0;
+    if (!step([&] { return fileOfNumber(nr)->size(now); })) {
+        undoCreate(name, nr, before, numbers);
+        return false;
+    }
+    if (now >= h) {  // another user created it meanwhile
+        if (!readRecordLength()) return false;
+        numbers.close(nr);
+        return true;
+    }
+    bool done = step([&]() -> Status {
+        before.bytes.assign(std::size_t(now), '\0');
+        std::size_t got = 0;
+        return fileOfNumber(nr)->readAt(0, std::span<char>(before.bytes), got);
+    });
+    // The header area goes out in one write: NUL bytes with the header record
+    // at its start.
+    std::string area(std::size_t(h), '\0');
+    area.replace(0, std::size_t(K::kLength), neuerDateiKopf(typ).bytes());
+    done = done && step([&] { return fileOfNumber(nr)->writeAt(0, area); });
+    done = done && step([&] { return fileOfNumber(nr)->sync(); });
+    if (!done) {
+        undoCreate(name, nr, before, numbers);
+        return false;
+    }
+    numbers.close(nr);
+    return true;
+}
+
+// The platform's open of an access mode; false for a mode that is none.
+bool openModeOf(int16_t accessmode, OpenMode& mode, bool& fallBackToRead) {
+    fallBackToRead = false;
+    switch (accessmode) {
+    case access::kRecordsShared:
+    case access::kRecordsShared2:
+    case access::kBytesShared:
+    case access::kBytesShared2:
+        mode = {Access::readWrite, false, Share::denyNone};
+        fallBackToRead = true;
+        return true;
+    case access::kRecordsReadOnly:
+    case access::kBytesReadOnly:
+        mode = {Access::read, false, Share::denyNone};
+        return true;
+    case access::kRecordsDenyWrite:
+    case access::kBytesDenyWrite:
+        mode = {Access::readWrite, false, Share::denyWrite};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Step 5: an open channel of the same name that may serve this request.
+int16_t reusableChannel(const std::string& name, int16_t accessmode) {
+    for (int16_t i = 1; i <= kMaxKanal; ++i) {
+        const KanalEintrag& e = kanalEintrag(i, "DB_Open");
+        if (e.Modus == 0 || RTrim(e.Pfad) != name) continue;
+        if (isByteMode(e.Modus) ? accessmode == e.Modus
+                                : (accessmode == e.Modus || accessmode == access::kRecordsReadOnly))
+            return i;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, bool& KanWasOpen) {
+    FehlerKontext() = "DB_Open | " + Name + " | " + std::to_string(Accessmode);
+    kanal = {};
+    Anz = 0;
+    KanWasOpen = false;
+    Name = RTrim(Name);
+    if (Name.size() < 5) {
+        (void)askAfterInternalError(0, openText(kTextNameZuKurz), kOpenButtons);
+        return;
+    }
+
+    if (int16_t i = reusableChannel(Name, Accessmode)) {
+        Kanal reused = channelFor(i);
+        std::string kopf;
+        if (!step([&] { return readRecord(reused, 1, kopf, K::kLength); })) return;
+        kanal = reused;
+        Anz = Record(kopf).int32(K::LetzterSatz.pos);
+        KanWasOpen = true;
+        return;
+    }
+
+    std::optional<DateiTyp> typ = dateiTypVon(Name);
+    if (!typ) {
+        (void)askAfterInternalError(0, kOpenUnbekannterDateityp, kOpenButtons);
+        return;
+    }
+    OpenedNumbers numbers;
+    int16_t f = typ->satzlaenge;
+    if (!prepareFile(Name, *typ, f, numbers)) return;
+
+    OpenMode mode;
+    bool fallBackToRead = false;
+    if (!openModeOf(Accessmode, mode, fallBackToRead)) {
+        (void)askAfterInternalError(Accessmode, openText(kTextUnbekannterModus), kOpenButtons);
+        return;
+    }
+    int16_t nr = 0;
+    if (!step([&] {
+            Status s = numbers.open(Name, mode, nr);
+            if (s.code == err::kPathFileAccess && fallBackToRead)
+                s = numbers.open(Name, OpenMode{Access::read, false, Share::denyNone}, nr);
+            return s;
+        }))
+        return;
+
+    Record kopf;
+    if (!step([&] { return readHeader(*fileOfNumber(nr), kopf); })) return;
+    if (!step([&] { return nr <= kMaxKanal ? Status::Ok() : fail(err::kSubscript); })) return;
+
+    KanalEintrag& e = kanalEintrag(nr, "DB_Open");
+    e.Modus = Accessmode;
+    e.Pfad = Left(Name, kPfadBreite);
+    e.Pfad.resize(std::size_t(kPfadBreite), ' ');
+    e.Satzlaenge = f;
+    e.ErsterDatensatz = typ->ersterDatensatz;
+    e.Formatwert = kopf.int16(K::Formatwert.pos);
+    e.serial = fileNumberSerial(nr);
+    numbers.keep(nr);
+    kanal = Kanal{nr, e.serial};
+    Anz = kopf.int32(K::LetzterSatz.pos);
+}
+
+void DB_Close(Kanal& kanal, bool KanWasOpen) {
+    if (KanWasOpen || kanal.nr <= 0) return;
+    (void)kanalEintrag(kanal.nr, "DB_Close");  // error 9 outside 1 to 50
+    // A dead handle closes nothing: the number may hold another file by now.
+    // A late error of the close itself is passed over; the data went out
+    // with the writes.
+    if (liveEntry(kanal)) (void)closeFileNumber(kanal.nr);
+    kanal = {};
+}
+
+void DB_CloseAll() {
+    for (int16_t nr = 1; nr <= kMaxKanal; ++nr) {
+        forgetChannel(nr);
+        if (fileOfNumber(nr)) (void)closeFileNumber(nr);
+    }
+}
+
+void DB_KanalInfo(int16_t Kanal, std::string* Pfad, int16_t* Satzlaenge, int16_t* Modus, int16_t* ErsterDatensatz,
+                  int16_t* Formatwert) {
+    const KanalEintrag& e = kanalEintrag(Kanal, "DB_KanalInfo");
+    if (Pfad) *Pfad = e.Pfad;
+    if (Satzlaenge) *Satzlaenge = e.Satzlaenge;
+    if (Modus) *Modus = e.Modus;
+    if (ErsterDatensatz) *ErsterDatensatz = e.ErsterDatensatz;
+    if (Formatwert) *Formatwert = e.Formatwert;
+}
+
+void DB_PutAnz(int32_t Anz, const Kanal& kanal) {
+    // Only `LetzterSatz` changes in a header after its creation, so only its
+    // four bytes are written.
+    Record feld(std::size_t(K::LetzterSatz.width), '\0');
+    feld.setInt32(1, Anz);
+    if (Status s = writeBytes(kanal, K::LetzterSatz.pos, feld.bytes()); !s.ok()) raise(s, "DB_PutAnz");
+}
+
+void DB_GetAnz(int32_t& Anz, const Kanal& kanal, bool ViaProjekt, const std::string& Endung) {
+    if (ViaProjekt) {
+        std::string name = projektBasis().AktPrjPfad + "." + Endung;
+        Kanal k;
+        bool wasOpen = false;
+        DB_Open(name, access::kRecordsReadOnly, k, Anz, wasOpen);
+        DB_Close(k, wasOpen);
+        return;
+    }
+    std::string feld;
+    if (Status s = readBytes(kanal, K::LetzterSatz.pos, std::size_t(K::LetzterSatz.width), feld); !s.ok())
+        raise(s, "DB_GetAnz");
+    Anz = Record(feld).int32(1);
+}
+
+void DB_KillFile(int16_t Modus, const std::string& Pfad, Kanal& kanal) {
+    if (Modus == 1) {
+        try {
+            DB_Close(kanal, false);
+        } catch (const AutomationError&) {
+            // passed over: the file is deleted all the same when it can be
+        }
+    } else if (Modus == 2) {
+        // The number is closed directly; closing it frees the entry as well.
+        if (liveEntry(kanal)) (void)closeFileNumber(kanal.nr);
+        kanal = {};
+    }
+    int64_t length = 0;
+    if (fileSystem().fileSize(Pfad, length).ok() && length > 0) (void)fileSystem().remove(Pfad);
+}
+
+}  // namespace bau
