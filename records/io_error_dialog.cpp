@@ -2,6 +2,7 @@
 
 #include "base/apartment.h"
 #include "base/automation_error.h"
+#include "base/event_log.h"
 #include "platform/dialog/dialog_host.h"
 #include "records/error01_form.h"
 
@@ -37,7 +38,10 @@ LogEventHook& logEventHook() { return gDialog->logEvent; }
 
 void logEvent(int32_t nr, const std::string& text, const std::string& quelle, int16_t flag) {
     const LogEventHook& hook = gDialog->logEvent;
-    if (!hook) return;
+    if (!hook) {
+        (void)LogEvent(nr, text, quelle, flag);  // never fails the caller
+        return;
+    }
     try {
         hook(nr, text, quelle, flag);
     } catch (const AutomationError&) {

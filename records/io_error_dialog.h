@@ -31,12 +31,11 @@ int16_t askAfterIoError(const Status& error, const std::string& buttons);
 // The same for an internal error (`IntErrNr`, `IntErrMld`).
 int16_t askAfterInternalError(int16_t intErrNr, const std::string& intErrMld, const std::string& buttons);
 
-// The event log as the dialog writes to it (number, text, source, flag). The
-// event log lies outside the record layer and registers itself here for the
-// apartment; until then nothing is logged.
+// The event log as the dialog writes to it (number, text, source, flag):
+// `LogEvent` of the runtime base, unless a test has set a hook of its own
+// for the apartment. A failing event log is passed over.
 using LogEventHook = std::function<void(int32_t nr, const std::string& text, const std::string& quelle, int16_t flag)>;
 LogEventHook& logEventHook();
-// Calls the hook when one is set; a failing event log is passed over.
 void logEvent(int32_t nr, const std::string& text, const std::string& quelle, int16_t flag);
 
 }  // namespace bau

@@ -3,6 +3,7 @@
 // dialog host that records every message box and error dialog, and short
 // ways to read and write chains and to look at (or damage) the raw blocks.
 
+#include "base/project_basics.h"
 #include "platform/dialog/scripted_dialog_host.h"
 #include "records/follow_chain.h"
 #include "tests/support/test_support.h"
@@ -27,6 +28,8 @@ class ChainTest : public ApartmentTest {
 protected:
     void SetUp() override {
         ApartmentTest::SetUp();
+        // The error dialog's events go to the project's log, kept out of dir_.
+        projektBasis().AktPrjPfad = projekt_.folder() + "PROJEKT";
         dialogs_ = std::make_shared<ScriptedDialogHost>();
         setDialogHost(dialogs_);
     }
@@ -91,6 +94,7 @@ protected:
     }
 
     TempDir dir_;
+    TempDir projekt_;
     std::shared_ptr<ScriptedDialogHost> dialogs_;
 };
 

@@ -302,6 +302,7 @@ TEST_F(Channels, WiederholenRepeatsTheFailedStepUntilTheFaultIsGone) {
     setFileSystem(faulty);
     faulty->failAt(FsCall::write, 1, err::kDiskFull);  // the header area's write
     host->form({FormAction::press("Cmd1", 1)});
+    logEventHook() = [](int32_t, const std::string&, const std::string&, int16_t) {};  // no event log calls counted
 
     Opened o = open("W.PLV", access::kRecordsShared);
     ASSERT_EQ(o.kanal.nr, 1);

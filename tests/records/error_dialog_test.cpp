@@ -1,6 +1,7 @@
 #include "platform/dialog/scripted_dialog_host.h"
 #include "platform/helperservice/hilfsdienst.h"
 #include "platform/printer/print_output.h"
+#include "platform/utility/number_images.h"
 #include "records/error01_form.h"
 #include "records/io_error_dialog.h"
 #include "tests/records/channel_fixture.h"
@@ -100,6 +101,17 @@ TEST_F(ErrorDialog, EventLogAndHelp) {
     askAfterIoError(Status::Error(err::kDeviceIo), "1111");
     EXPECT_EQ(events, (std::vector<std::string>{"705 Form_Load||0", "706 Cmd1_Click 1||0"}));
     EXPECT_EQ(hilfe->calls(), std::vector<std::string>{"KontextHilfe Error01Frm"});
+}
+
+TEST_F(ErrorDialog, EventsReachTheProjectsEventLog) {
+    host_->form({FormAction::press("Cmd1", 0)});
+    askAfterIoError(Status::Error(err::kDeviceIo), "1111");
+    std::ifstream in(projekt_.path() / "PROJEKT.INT", std::ios::binary);
+    const std::string log(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(log.size(), 3u * 256);
+    EXPECT_EQ(util::CVL(log.substr(4, 4)), 3);  // the record written last
+    EXPECT_EQ(util::CVL(log.substr(256, 4)), 705);
+    EXPECT_EQ(util::CVL(log.substr(512, 4)), 706);
 }
 
 TEST_F(ErrorDialog, ReportListsTheOpenChannels) {
