@@ -3,6 +3,7 @@
 #include "base/basic_types.h"
 
 #include <cmath>
+#include <ctime>
 
 namespace bau {
 
@@ -62,6 +63,13 @@ DateParts splitDate(double date) {
     p.minute = static_cast<int>(seconds / 60 % 60);
     p.second = static_cast<int>(seconds % 60);
     return p;
+}
+
+double Now() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return DateSerial(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) + TimeSerial(tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
 }  // namespace bau
