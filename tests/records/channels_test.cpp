@@ -1,5 +1,7 @@
 #include "base/automation_error.h"
 #include "base/project_basics.h"
+#include "base/qv4.h"
+#include "base/trace.h"
 #include "base/settings.h"
 #include "base/strings.h"
 #include "platform/dialog/scripted_dialog_host.h"
@@ -345,6 +347,39 @@ TEST_F(Channels, RefusalsAndAChannelAboveFiftyAreShownInTheDialog) {
                             "Fehler 104: Unbekannte Zugriffsart.",
                             "Fehler 9: " + errorText(err::kSubscript),
                         }));
+}
+
+TEST_F(Channels, EndOfAQV4ObjectClosesEveryChannel) {
+    Opened o = open("Q.PRR", access::kRecordsShared);
+    { QV4 qv4; }
+    EXPECT_EQ(openChannels(), 0);
+    EXPECT_EQ(channelFile(o.kanal), nullptr);
+}
+
+TEST_F(Channels, OpenAndCloseAreTraced) {
+    std::string log = at("trace.log");
+    ASSERT_TRUE(traceSwitchOnForTest(log, true, 3));
+    Opened o = open("T.PRR", access::kRecordsShared);
+    Opened again = open("T.PRR", access::kRecordsReadOnly);
+    EXPECT_EQ(again.kanal, o.kanal);
+    DB_Close(o.kanal, o.wasOpen);
+    traceSwitchOff();
+    std::string text = get("trace.log");
+    std::vector<std::string> expected = {
+        "BIBModul01: DB_Open()",
+        "BIBModul01: Name = '" + at("T.PRR") + "'; Accessmode = 100",
+        "BIBModul01: Kanal = 1; KanWasOpen = Falsch",
+        "BIBModul01: ~DB_Open()",
+        "BIBModul01: Kanal = 1; KanWasOpen = Wahr",
+        "BIBModul01: DB_Close()",
+        "BIBModul01: ~DB_Close()",
+    };
+    std::size_t from = 0;
+    for (const std::string& line : expected) {
+        std::size_t at = text.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << text;
+        from = at + line.size();
+    }
 }
 
 }  // namespace
