@@ -114,12 +114,13 @@ private:
 // short one gets its old bytes and length back. No half-written header stays.
 struct BeforeCreate {
     bool existed = false;
+    bool written = false;  // the header area's write was tried
     std::string bytes;
 };
 
 void undoCreate(const std::string& name, int16_t nr, const BeforeCreate& before, OpenedNumbers& numbers) {
     if (File* f = fileOfNumber(nr)) {
-        if (before.existed) {
+        if (before.existed && before.written) {
             (void)f->truncate(int64_t(before.bytes.size()));
             (void)f->writeAt(0, before.bytes);
         }
@@ -175,7 +176,10 @@ bool prepareFile(const std::string& name, const DateiTyp& typ, int16_t& f, Opene
     // at its start.
     std::string area(std::size_t(h), '\0');
     area.replace(0, std::size_t(K::kLength), neuerDateiKopf(typ).bytes());
-    done = done && step([&] { return fileOfNumber(nr)->writeAt(0, area); });
+    done = done && step([&] {
+        before.written = true;
+        return fileOfNumber(nr)->writeAt(0, area);
+    });
     done = done && step([&] { return fileOfNumber(nr)->sync(); });
     if (!done) {
         undoCreate(name, nr, before, numbers);

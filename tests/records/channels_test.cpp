@@ -13,6 +13,8 @@
 #include "tests/records/channel_fixture.h"
 
 #include <ctime>
+#include <filesystem>
+#include <optional>
 
 namespace bau::test {
 namespace {
@@ -275,26 +277,37 @@ TEST_F(Channels, SharedModeFallsBackToReadWhenWritingIsRefused) {
 }
 
 TEST_F(Channels, AbortedCreateLeavesNoChannelAndNoHalfWrittenHeader) {
-    // Every failing call of the file layer is answered with Abbrechen.
-    const std::string name = "F.PLV";
-    int completed = 0;
-    int runs = runWithFaults(
-        [&] {
-            Opened o = open(name, access::kRecordsShared);
-            if (o.kanal.nr > 0) ++completed;
-        },
-        [&](const FaultRun& run) {
-            std::string bytes = get(name);
-            if (!bytes.empty()) {
-                EXPECT_EQ(bytes.size(), 15360u) << "run " << run.run;
-                EXPECT_EQ(Record(bytes.substr(0, 64)).int32(K::ErsterDatensatz.pos), 41) << "run " << run.run;
-            }
-            DB_CloseAll();
-            EXPECT_EQ(freeFileNumber(), 1) << "run " << run.run;
-            std::filesystem::remove(dir_.path() / name);
-        });
-    EXPECT_GT(runs, 5);
-    EXPECT_GE(completed, 1);
+    // Every failing call of the file layer is answered with Abbrechen; after
+    // each run the file is as it was before or has its whole header area.
+    struct Case {
+        const char* name;
+        std::optional<std::string> before;  // nothing: the file is missing
+        std::size_t area;
+    } cases[] = {{"F.PLV", std::nullopt, 15360}, {"S.PFS", std::string(200, 'x'), 256}};
+    for (const Case& c : cases) {
+        auto reset = [&] {
+            std::filesystem::remove(dir_.path() / c.name);
+            if (c.before) put(c.name, *c.before);
+        };
+        reset();
+        int completed = 0;
+        int runs = runWithFaults(
+            [&] {
+                if (open(c.name, access::kRecordsShared).kanal.nr > 0) ++completed;
+            },
+            [&](const FaultRun& run) {
+                std::string bytes = get(c.name);
+                if (bytes != c.before.value_or("")) {
+                    ASSERT_EQ(bytes.size(), c.area) << c.name << " run " << run.run;
+                    EXPECT_EQ(Record(bytes.substr(0, 64)).int16(K::Formatwert.pos), 400) << c.name << " run " << run.run;
+                }
+                DB_CloseAll();
+                EXPECT_EQ(freeFileNumber(), 1) << c.name << " run " << run.run;
+                reset();
+            });
+        EXPECT_GT(runs, 5) << c.name;
+        EXPECT_GE(completed, 1) << c.name;  // faults of the size query or the close do not stop it
+    }
 }
 
 TEST_F(Channels, WiederholenRepeatsTheFailedStepUntilTheFaultIsGone) {
