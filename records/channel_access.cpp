@@ -45,14 +45,16 @@ int64_t unitOf(const KanalEintrag& e) { return isByteMode(e.Modus) ? 1 : e.Satzl
 
 // Offset and length of `count` units from unit `first`; record 0 and count 0
 // is the whole file.
-void lockedRange(const KanalEintrag& e, int32_t first, int32_t count, int64_t& offset, int64_t& length) {
-    if (first == 0 && count == 0) {
+Status lockedRange(const KanalEintrag& e, int32_t first, int32_t count, int64_t& offset, int64_t& length) {
+    if (first < 0 || (first == 0 && count != 0)) return fail(err::kBadRecordNumber);
+    if (first == 0) {
         offset = 0;
         length = kWholeFile;
-        return;
+    } else {
+        offset = (int64_t{first} - 1) * unitOf(e);
+        length = int64_t{count < 1 ? 1 : count} * unitOf(e);
     }
-    offset = (int64_t{first} - 1) * unitOf(e);
-    length = int64_t{count < 1 ? 1 : count} * unitOf(e);
+    return Status::Ok();
 }
 
 // The length a caller names for a record of the channel: 0 means F; in
@@ -125,9 +127,8 @@ Status truncateFile(const Kanal& kanal, int64_t bytes) {
 Status lockRange(const Kanal& kanal, int32_t record, int32_t count) {
     Live l;
     if (Status s = live(kanal, l); !s.ok()) return s;
-    if (record < 0 || (record == 0 && count != 0)) return fail(err::kBadRecordNumber);
     int64_t offset = 0, length = 0;
-    lockedRange(*l.eintrag, record, count, offset, length);
+    if (Status s = lockedRange(*l.eintrag, record, count, offset, length); !s.ok()) return s;
     // A read-only channel cannot hold an exclusive lock; its shared lock still
     // keeps every other opener from writing the range.
     return l.file->lock(offset, length, l.file->writable() ? LockKind::exclusive : LockKind::shared);
@@ -136,9 +137,8 @@ Status lockRange(const Kanal& kanal, int32_t record, int32_t count) {
 Status unlockRange(const Kanal& kanal, int32_t record, int32_t count) {
     Live l;
     if (Status s = live(kanal, l); !s.ok()) return s;
-    if (record < 0 || (record == 0 && count != 0)) return fail(err::kBadRecordNumber);
     int64_t offset = 0, length = 0;
-    lockedRange(*l.eintrag, record, count, offset, length);
+    if (Status s = lockedRange(*l.eintrag, record, count, offset, length); !s.ok()) return s;
     return l.file->unlock(offset, length);
 }
 

@@ -8,23 +8,15 @@
 // host (Abbrechen).
 #include "records/channels.h"
 #include "records/field_access.h"
+#include "tests/helpers/peer_line.h"
 
 #include <iostream>
 #include <sstream>
 #include <string>
 
-namespace {
-
-std::string restOf(std::istringstream& in) {
-    std::string rest;
-    std::getline(in >> std::ws, rest);
-    return rest;
-}
-
-}  // namespace
-
 int main() {
     using namespace bau;
+    using test::restOf;
     std::string line;
     while (std::getline(std::cin, line)) {
         std::istringstream in(line);

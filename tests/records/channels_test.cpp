@@ -1,5 +1,7 @@
 #include "base/automation_error.h"
 #include "base/project_basics.h"
+#include "base/qv4.h"
+#include "base/trace.h"
 #include "base/settings.h"
 #include "base/strings.h"
 #include "platform/dialog/scripted_dialog_host.h"
@@ -11,6 +13,8 @@
 #include "tests/records/channel_fixture.h"
 
 #include <ctime>
+#include <filesystem>
+#include <optional>
 
 namespace bau::test {
 namespace {
@@ -273,26 +277,37 @@ TEST_F(Channels, SharedModeFallsBackToReadWhenWritingIsRefused) {
 }
 
 TEST_F(Channels, AbortedCreateLeavesNoChannelAndNoHalfWrittenHeader) {
-    // Every failing call of the file layer is answered with Abbrechen.
-    const std::string name = "F.PLV";
-    int completed = 0;
-    int runs = runWithFaults(
-        [&] {
-            Opened o = open(name, access::kRecordsShared);
-            if (o.kanal.nr > 0) ++completed;
-        },
-        [&](const FaultRun& run) {
-            std::string bytes = get(name);
-            if (!bytes.empty()) {
-                EXPECT_EQ(bytes.size(), 15360u) << "run " << run.run;
-                EXPECT_EQ(Record(bytes.substr(0, 64)).int32(K::ErsterDatensatz.pos), 41) << "run " << run.run;
-            }
-            DB_CloseAll();
-            EXPECT_EQ(freeFileNumber(), 1) << "run " << run.run;
-            std::filesystem::remove(dir_.path() / name);
-        });
-    EXPECT_GT(runs, 5);
-    EXPECT_GE(completed, 1);
+    // Every failing call of the file layer is answered with Abbrechen; after
+    // each run the file is as it was before or has its whole header area.
+    struct Case {
+        const char* name;
+        std::optional<std::string> before;  // nothing: the file is missing
+        std::size_t area;
+    } cases[] = {{"F.PLV", std::nullopt, 15360}, {"S.PFS", std::string(200, 'x'), 256}};
+    for (const Case& c : cases) {
+        auto reset = [&] {
+            std::filesystem::remove(dir_.path() / c.name);
+            if (c.before) put(c.name, *c.before);
+        };
+        reset();
+        int completed = 0;
+        int runs = runWithFaults(
+            [&] {
+                if (open(c.name, access::kRecordsShared).kanal.nr > 0) ++completed;
+            },
+            [&](const FaultRun& run) {
+                std::string bytes = get(c.name);
+                if (bytes != c.before.value_or("")) {
+                    ASSERT_EQ(bytes.size(), c.area) << c.name << " run " << run.run;
+                    EXPECT_EQ(Record(bytes.substr(0, 64)).int16(K::Formatwert.pos), 400) << c.name << " run " << run.run;
+                }
+                DB_CloseAll();
+                EXPECT_EQ(freeFileNumber(), 1) << c.name << " run " << run.run;
+                reset();
+            });
+        EXPECT_GT(runs, 5) << c.name;
+        EXPECT_GE(completed, 1) << c.name;  // faults of the size query or the close do not stop it
+    }
 }
 
 TEST_F(Channels, WiederholenRepeatsTheFailedStepUntilTheFaultIsGone) {
@@ -346,6 +361,39 @@ TEST_F(Channels, RefusalsAndAChannelAboveFiftyAreShownInTheDialog) {
                             "Fehler 104: Unbekannte Zugriffsart.",
                             "Fehler 9: " + errorText(err::kSubscript),
                         }));
+}
+
+TEST_F(Channels, EndOfAQV4ObjectClosesEveryChannel) {
+    Opened o = open("Q.PRR", access::kRecordsShared);
+    { QV4 qv4; }
+    EXPECT_EQ(openChannels(), 0);
+    EXPECT_EQ(channelFile(o.kanal), nullptr);
+}
+
+TEST_F(Channels, OpenAndCloseAreTraced) {
+    std::string log = at("trace.log");
+    ASSERT_TRUE(traceSwitchOnForTest(log, true, 3));
+    Opened o = open("T.PRR", access::kRecordsShared);
+    Opened again = open("T.PRR", access::kRecordsReadOnly);
+    EXPECT_EQ(again.kanal, o.kanal);
+    DB_Close(o.kanal, o.wasOpen);
+    traceSwitchOff();
+    std::string text = get("trace.log");
+    std::vector<std::string> expected = {
+        "BIBModul01: DB_Open()",
+        "BIBModul01: Name = '" + at("T.PRR") + "'; Accessmode = 100",
+        "BIBModul01: Kanal = 1; KanWasOpen = Falsch",
+        "BIBModul01: ~DB_Open()",
+        "BIBModul01: Kanal = 1; KanWasOpen = Wahr",
+        "BIBModul01: DB_Close()",
+        "BIBModul01: ~DB_Close()",
+    };
+    std::size_t from = 0;
+    for (const std::string& line : expected) {
+        std::size_t at = text.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << text;
+        from = at + line.size();
+    }
 }
 
 }  // namespace
