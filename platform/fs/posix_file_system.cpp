@@ -137,12 +137,17 @@ Status PosixFileSystem::remove(const std::string& path) {
     return sys::removeFile(target.os);
 }
 
-Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
-    ResolvedPath source, target;
+Status PosixFileSystem::resolveMove(const std::string& from, const std::string& to, ResolvedPath& source,
+                                    ResolvedPath& target) {
     Status s = resolve(from, source);
     if (!s.ok()) return s;
     if (!source.exists) return notFound(from);
-    s = resolve(to, target);
+    return resolve(to, target);
+}
+
+Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
+    ResolvedPath source, target;
+    Status s = resolveMove(from, to, source, target);
     if (!s.ok()) return s;
     struct stat moved {}, existing {};
     s = sys::statPath(source.os, moved, sys::Subject::file);
@@ -162,10 +167,7 @@ Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
 
 Status PosixFileSystem::replace(const std::string& from, const std::string& to) {
     ResolvedPath source, target;
-    Status s = resolve(from, source);
-    if (!s.ok()) return s;
-    if (!source.exists) return notFound(from);
-    s = resolve(to, target);
+    Status s = resolveMove(from, to, source, target);
     if (!s.ok()) return s;
     struct stat moved {};
     s = sys::statPath(source.os, moved, sys::Subject::file);

@@ -26,6 +26,8 @@ public:
 
 private:
     Status resolve(const std::string& path, ResolvedPath& out);
+    // The two paths of a rename or replace; 53 when `from` does not exist.
+    Status resolveMove(const std::string& from, const std::string& to, ResolvedPath& source, ResolvedPath& target);
     // An existing folder, else 76.
     Status resolveFolder(const std::string& path, std::string& os);
     Status copyInto(File& source, const std::string& targetOs);

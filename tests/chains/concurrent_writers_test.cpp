@@ -3,16 +3,11 @@
 #include "base/apartment.h"
 #include "platform/utility/number_images.h"
 #include "tests/chains/chain_fixture.h"
+#include "tests/support/forked.h"
 
-#include <chrono>
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <thread>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace bau::test {
 namespace {
@@ -68,37 +63,10 @@ TEST_F(ConcurrentWriters, EveryChainReadsBackAndNoBlockIsShared) {
     Kanal kanal = openSide("gemeinsam.PLT", count);
     DB_CloseAll();  // each writer opens the file itself
 
-    // The writers start together: each waits until the gate is closed.
-    int gate[2];
-    ASSERT_EQ(::pipe(gate), 0);
-    std::vector<pid_t> children;
-    for (int w = 0; w < kWriters; ++w) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(gate[1]);
-            char c;
-            (void)!::read(gate[0], &c, 1);
-            ::_exit(writer(w, at("gemeinsam.PLT"), (dir_.path() / ("heads" + std::to_string(w))).string()));
-        }
-        children.push_back(pid);
-    }
-    ::close(gate[0]);
-    ::close(gate[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (pid_t pid : children) {
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                ADD_FAILURE() << "writer " << pid << " did not finish";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer " << pid << " status " << status;
-    }
+    const std::vector<int> codes = runForked(kWriters, [&](int w) {
+        return writer(w, at("gemeinsam.PLT"), (dir_.path() / ("heads" + std::to_string(w))).string());
+    });
+    ASSERT_EQ(codes, std::vector<int>(kWriters, 0)) << "each writer's exit code";
 
     kanal = openSide("gemeinsam.PLT", count);
     std::set<int32_t> used;

@@ -161,12 +161,12 @@ TEST_F(ErrorLog, TwoProcessesAppendingWhileTheLogIsCutLoseNoKeptLine) {
     for (int i = 0; old.size() < 100000; ++i) old += "alt " + std::to_string(i) + "\r\n";
     spit(logPath(), old);
     constexpr int kLines = 1000;
-    ASSERT_TRUE(inProcesses(2, [](int writer) {
+    ASSERT_EQ(runForked(2, [](int writer) {
         Fehler::create();
         for (int i = 0; i < kLines; ++i)
             FehlerMelden(writer + 1, "P" + std::to_string(writer + 1), "Zeile " + std::to_string(i));
-        return true;
-    }));
+        return 0;
+    }), (std::vector<int>{0, 0}));
 
     const std::string all = slurp(logPath());
     ASSERT_LE(all.size(), 102400u);

@@ -1,8 +1,6 @@
 #include "base/automation_error.h"
 #include "base/error_object.h"
 #include "base/trace.h"
-#include "platform/dialog/scripted_dialog_host.h"
-#include "platform/textservice/textdienst.h"
 #include "tests/errorlog/errorlog_fixture.h"
 
 #include <vector>
@@ -128,13 +126,7 @@ TEST_F(ErrorObject, HandlersInOrderAFailingOneDoesNotStopTheReport) {
 }
 
 TEST_F(ErrorObject, GlobalErrorMessageTracesAndShowsTheBox) {
-    auto dialogs = std::make_shared<ScriptedDialogHost>();
-    setDialogHost(dialogs);
-    auto texts = std::make_shared<ScriptedTextService>();
-    texts->setText(17205, "Ein Fehler ist aufgetreten");
-    texts->setText(17200, "Fehlernummer");
-    texts->setText(16775, "Modul");
-    setTextdienst(texts);
+    auto dialogs = scriptedBoxes();
     const std::string trace = server_.folder() + "trace.log";
 
     for (Integer level : {0, 1}) {
@@ -155,7 +147,7 @@ TEST_F(ErrorObject, GlobalErrorMessageTracesAndShowsTheBox) {
     EXPECT_EQ(boxes[1].title, "Error");
     EXPECT_EQ(boxes[1].style, 16);
     EXPECT_EQ(boxes[1].text,
-              "Ein Fehler ist aufgetreten:\r\n\r\nDatei nicht gefunden\r\n\r\nFehlernummer: 53\r\n"
+              "Fehler:\r\n\r\nDatei nicht gefunden\r\n\r\nNummer: 53\r\n"
               "Modul: TakeOverPrevVersionUserSettings");
 }
 

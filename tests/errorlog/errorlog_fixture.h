@@ -2,19 +2,16 @@
 // A fresh apartment whose server file lies in a temporary folder, so that the
 // error log and the server-wide event log are written there.
 
+#include "platform/dialog/scripted_dialog_host.h"
 #include "platform/system/system_info_twin.h"
+#include "platform/textservice/textdienst.h"
+#include "tests/support/forked.h"
 #include "tests/support/test_support.h"
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace bau::test {
 
@@ -27,6 +24,19 @@ protected:
         setSystemInfo(system_);
     }
 
+    // Boxes answered by a script, with the three texts of the error boxes:
+    // 17205 "Fehler", 17200 "Nummer", 16775 "Modul".
+    std::shared_ptr<ScriptedDialogHost> scriptedBoxes() {
+        auto dialogs = std::make_shared<ScriptedDialogHost>();
+        setDialogHost(dialogs);
+        auto texts = std::make_shared<ScriptedTextService>();
+        texts->setText(17205, "Fehler");
+        texts->setText(17200, "Nummer");
+        texts->setText(16775, "Modul");
+        setTextdienst(texts);
+        return dialogs;
+    }
+
     std::string logPath() const { return server_.folder() + "libbauserver.LOG"; }
 
     static std::string slurp(const std::string& path) {
@@ -35,40 +45,6 @@ protected:
     }
     static void spit(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    }
-
-    // Runs `work` in `count` forked processes at once and waits (bounded) for
-    // all of them; true when each exited with 0.
-    template <class Work>
-    static bool inProcesses(int count, Work work, std::chrono::seconds limit = std::chrono::seconds(60)) {
-        std::vector<pid_t> children;
-        for (int i = 0; i < count; ++i) {
-            pid_t pid = ::fork();
-            if (pid == 0) {
-                int rc = 1;
-                try {
-                    rc = work(i) ? 0 : 1;
-                } catch (...) {
-                }
-                ::_exit(rc);
-            }
-            if (pid > 0) children.push_back(pid);
-        }
-        bool allOk = static_cast<int>(children.size()) == count;
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        for (pid_t pid : children) {
-            int status = 0;
-            while (::waitpid(pid, &status, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() > deadline) {
-                    ::kill(pid, SIGKILL);
-                    ::waitpid(pid, &status, 0);
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            allOk = allOk && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
-        return allOk;
     }
 
     TempDir server_;

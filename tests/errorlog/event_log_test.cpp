@@ -3,11 +3,9 @@
 #include "base/event_log_layout.h"
 #include "base/project_basics.h"
 #include "base/settings.h"
-#include "platform/dialog/scripted_dialog_host.h"
 #include "platform/helperservice/hilfsdienst.h"
 #include "platform/registry/keys.h"
 #include "platform/registry/registry_twin.h"
-#include "platform/textservice/textdienst.h"
 #include "platform/utility/dates.h"
 #include "platform/utility/number_images.h"
 #include "platform/utility/scramble.h"
@@ -174,13 +172,7 @@ TEST_F(EventLog, WhereTheLogLies) {
 }
 
 TEST_F(EventLog, AFailureLosesTheEventAndShowsItOnlyInDebugMode) {
-    auto dialogs = std::make_shared<ScriptedDialogHost>();
-    setDialogHost(dialogs);
-    auto texts = std::make_shared<ScriptedTextService>();
-    texts->setText(17205, "Fehler");
-    texts->setText(17200, "Nummer");
-    texts->setText(16775, "Modul");
-    setTextdienst(texts);
+    auto dialogs = scriptedBoxes();
     auto helper = std::make_shared<RecordingHelperService>();
     setHilfsdienst(helper);
     projektBasis().AktPrjPfad = project_.folder() + "fehlt/BAU2024";
@@ -200,11 +192,11 @@ TEST_F(EventLog, AFailureLosesTheEventAndShowsItOnlyInDebugMode) {
 TEST_F(EventLog, TwoProcessesNeverTakeTheSameRecord) {
     maxLogEntries("1000");
     constexpr int kEach = 300;
-    ASSERT_TRUE(inProcesses(2, [](int writer) {
+    ASSERT_EQ(runForked(2, [](int writer) {
         for (int i = 0; i < kEach; ++i)
-            if (LogEvent((writer + 1) * 10000 + i, "Form_Load", "", 0) != -1) return false;
-        return true;
-    }));
+            if (LogEvent((writer + 1) * 10000 + i, "Form_Load", "", 0) != -1) return 1;
+        return 0;
+    }), (std::vector<int>{0, 0}));
     const std::string file = slurp(projectLog());
     ASSERT_EQ(lastWritten(file), 1 + 2 * kEach);
     std::set<int32_t> seen;
