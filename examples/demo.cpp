@@ -4,12 +4,16 @@
 // the terminal, as every client does.
 #include "base/apartment.h"
 #include "base/date_text.h"
+#include "base/error_log.h"
+#include "base/error_object.h"
 #include "base/format.h"
 #include "base/qv4.h"
 #include "base/rounding.h"
 #include "base/settings.h"
 #include "base/startup.h"
 #include "platform/codepage/codepage.h"
+#include "records/channels.h"
+#include "records/field_access.h"
 
 #include <cstdio>
 #include <string>
@@ -31,7 +35,15 @@ int main(int argc, char** argv) {
     std::printf("Bauserver-Beispiel im Ordner %s\n\n", home);
     Apartment::reset();
 
-    std::printf("Start und Einstellungen\n");
+    std::printf("Fehlerobjekt\n");
+    // The client creates its error object first and handles its event.
+    auto fehler = Fehler::create();
+    fehler->subscribe([](Long& nr, std::string& modul, std::string& text) {
+        std::printf("  ErrNr-Ereignis: %d, %s, %s\n", static_cast<int>(nr), cp1252ToUtf8(modul).c_str(),
+                    cp1252ToUtf8(text).c_str());
+    });
+
+    std::printf("\nStart und Einstellungen\n");
     QV4 qv4;  // runs the start-up: machine defaults, user keys, settings
     line("Serverversion", qv4.ServerVersion());
     line("Projektordner", qv4.PrjPf());
@@ -48,5 +60,22 @@ int main(int argc, char** argv) {
     line("Tag 20000", Dat_NumZuText(20000));
     line("Tag 32767", Dat_NumZuText(32767));
     line("01.01.1900 als Tag", std::to_string(Dat_TextZuNum(Variant(std::string("01.01.1900")))));
+
+    std::printf("\nFehlermeldung\n");
+    qv4.UsrPrj(0);  // no recent project 0: reported, not raised
+    line("Fehlerprotokoll", errorLogPath());
+
+    std::printf("\nDatendatei\n");
+    std::string name = qv4.PrjPf() + "BEISPIEL.PLV";
+    Kanal kanal;
+    int32_t anz = 0;
+    bool warOffen = false;
+    DB_Open(name, 100, kanal, anz, warOffen);
+    line("Kanal", std::to_string(kanal.nr));
+    line("Letzter Satz (Kopfbereich)", std::to_string(anz));
+    DB_WriteByte(kanal, 2, 384, 10, 30, Variant(std::string("Neubau Wohnanlage Süd")));
+    line("Feld Satz 2, Stelle 10", DB_GetFeld(kanal, 2, 384, 10, 30).toString());
+    DB_Close(kanal, warOffen);
+    DB_CloseAll();
     return 0;
 }
