@@ -1,35 +1,15 @@
 #include "base/date_value.h"
 
 #include "base/basic_types.h"
+#include "platform/utility/dates.h"
 
 #include <cmath>
+#include <ctime>
 
 namespace bau {
 
 namespace {
-// Days from 1 January 1970 of a proleptic Gregorian date.
-long daysFromCivil(long y, long m, long d) {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const long yoe = y - era * 400;
-    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void civilFromDays(long z, int& year, int& month, int& day) {
-    z += 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long doe = z - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2));
-}
-
-const long kEpoch = daysFromCivil(1899, 12, 30);
+const long kEpoch = static_cast<long>(util::daysFromCivil(1899, 12, 30));
 constexpr double kFirstDay = -657434.0;  // 1 January 100
 constexpr double kLastDay = 2958465.0;   // 31 December 9999
 }  // namespace
@@ -39,7 +19,7 @@ double DateSerial(int year, int month, int day) {
     long m = month - 1;
     y += m >= 0 ? m / 12 : (m - 11) / 12;
     m = ((m % 12) + 12) % 12;
-    return static_cast<double>(daysFromCivil(y, m + 1, 1) - kEpoch + day - 1);
+    return static_cast<double>(util::daysFromCivil(y, m + 1, 1) - kEpoch + day - 1);
 }
 
 double TimeSerial(int hour, int minute, int second) {
@@ -57,11 +37,21 @@ DateParts splitDate(double date) {
         whole += 1.0;
     }
     DateParts p;
-    civilFromDays(static_cast<long>(whole) + kEpoch, p.year, p.month, p.day);
+    const util::Ymd c = util::civilFromDays(static_cast<long>(whole) + kEpoch);
+    p.year = c.year;
+    p.month = c.month;
+    p.day = c.day;
     p.hour = static_cast<int>(seconds / 3600);
     p.minute = static_cast<int>(seconds / 60 % 60);
     p.second = static_cast<int>(seconds % 60);
     return p;
+}
+
+double Now() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return DateSerial(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) + TimeSerial(tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
 }  // namespace bau

@@ -20,6 +20,8 @@ struct DateParts {
 // the next year, day 0 the last day of the month before).
 double DateSerial(int year, int month, int day);
 double TimeSerial(int hour, int minute, int second);
+// The local date and time of the machine, to the second (Basic's Now).
+double Now();
 // The calendar parts, the time rounded to whole seconds. A value outside
 // 1 January 100 .. 31 December 9999 raises error 6.
 DateParts splitDate(double date);

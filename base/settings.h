@@ -59,7 +59,8 @@ struct Einstellungen {
     bool MdiChildEscUnload = false;
 
     // Settings of this build: the company name of new file headers (up to
-    // 40 characters) and the installation id of event log and print setup.
+    // 40 characters) and the installation id of event log and print setup
+    // (10 characters, blank-padded).
     std::string AnwenderFirma;
     std::string glInstallationsKennung;
 };

@@ -38,18 +38,31 @@ Status readPadded(File& file, int64_t offset, std::size_t count, std::string& da
     return file.readAt(offset, std::span<char>(data), got);
 }
 
-// Offset and length of `count` units from unit `first` of the channel: records
-// of F bytes in record modes, bytes in byte modes; record 0 and count 0 is the
-// whole file.
-void lockedRange(const KanalEintrag& e, int32_t first, int32_t count, int64_t& offset, int64_t& length) {
-    if (first == 0 && count == 0) {
+// The unit a record number counts: F bytes in record modes, one byte in byte
+// modes (where the number is a byte position), as the platform's Get and Put
+// count them.
+int64_t unitOf(const KanalEintrag& e) { return isByteMode(e.Modus) ? 1 : e.Satzlaenge; }
+
+// Offset and length of `count` units from unit `first`; record 0 and count 0
+// is the whole file.
+Status lockedRange(const KanalEintrag& e, int32_t first, int32_t count, int64_t& offset, int64_t& length) {
+    if (first < 0 || (first == 0 && count != 0)) return fail(err::kBadRecordNumber);
+    if (first == 0) {
         offset = 0;
         length = kWholeFile;
-        return;
+    } else {
+        offset = (int64_t{first} - 1) * unitOf(e);
+        length = int64_t{count < 1 ? 1 : count} * unitOf(e);
     }
-    const int64_t unit = isByteMode(e.Modus) ? 1 : e.Satzlaenge;
-    offset = (int64_t{first} - 1) * unit;
-    length = int64_t{count < 1 ? 1 : count} * unit;
+    return Status::Ok();
+}
+
+// The length a caller names for a record of the channel: 0 means F; in
+// record modes it may not exceed F.
+Status recordLength(const KanalEintrag& e, int& length) {
+    if (length == 0) length = e.Satzlaenge;
+    if (length < 0 || (!isByteMode(e.Modus) && length > e.Satzlaenge)) return fail(err::kBadRecordLength);
+    return Status::Ok();
 }
 
 }  // namespace
@@ -57,21 +70,29 @@ void lockedRange(const KanalEintrag& e, int32_t first, int32_t count, int64_t& o
 Status readRecord(const Kanal& kanal, int32_t record, std::string& data, int length) {
     Live l;
     if (Status s = live(kanal, l); !s.ok()) return s;
-    const int16_t f = l.eintrag->Satzlaenge;
-    if (length == 0) length = f;
-    if (length < 0 || (!isByteMode(l.eintrag->Modus) && length > f)) return fail(err::kBadRecordLength);
+    if (Status s = recordLength(*l.eintrag, length); !s.ok()) return s;
     if (record < 1) return fail(err::kBadRecordNumber);
-    return readPadded(*l.file, (int64_t{record} - 1) * f, std::size_t(length), data);
+    return readPadded(*l.file, (int64_t{record} - 1) * unitOf(*l.eintrag), std::size_t(length), data);
 }
 
 Status writeRecord(const Kanal& kanal, int32_t record, std::string_view data) {
     Live l;
     if (Status s = live(kanal, l); !s.ok()) return s;
-    const int16_t f = l.eintrag->Satzlaenge;
-    if (!isByteMode(l.eintrag->Modus) && data.size() > std::size_t(f)) return fail(err::kBadRecordLength);
+    if (!isByteMode(l.eintrag->Modus) && data.size() > std::size_t(l.eintrag->Satzlaenge))
+        return fail(err::kBadRecordLength);
     if (record < 1) return fail(err::kBadRecordNumber);
     if (Status s = writable(l); !s.ok()) return s;
-    return l.file->writeAt((int64_t{record} - 1) * f, data);
+    return l.file->writeAt((int64_t{record} - 1) * unitOf(*l.eintrag), data);
+}
+
+Status writeInRecord(const Kanal& kanal, int32_t record, int start, std::string_view data, int length) {
+    Live l;
+    if (Status s = live(kanal, l); !s.ok()) return s;
+    if (Status s = recordLength(*l.eintrag, length); !s.ok()) return s;
+    if (record < 1) return fail(err::kBadRecordNumber);
+    if (start < 1 || start > length || std::size_t(length - start + 1) < data.size()) return fail(err::kIllegalCall);
+    if (Status s = writable(l); !s.ok()) return s;
+    return l.file->writeAt((int64_t{record} - 1) * unitOf(*l.eintrag) + start - 1, data);
 }
 
 Status readBytes(const Kanal& kanal, int64_t position, std::size_t count, std::string& data) {
@@ -106,9 +127,8 @@ Status truncateFile(const Kanal& kanal, int64_t bytes) {
 Status lockRange(const Kanal& kanal, int32_t record, int32_t count) {
     Live l;
     if (Status s = live(kanal, l); !s.ok()) return s;
-    if (record < 0 || (record == 0 && count != 0)) return fail(err::kBadRecordNumber);
     int64_t offset = 0, length = 0;
-    lockedRange(*l.eintrag, record, count, offset, length);
+    if (Status s = lockedRange(*l.eintrag, record, count, offset, length); !s.ok()) return s;
     // A read-only channel cannot hold an exclusive lock; its shared lock still
     // keeps every other opener from writing the range.
     return l.file->lock(offset, length, l.file->writable() ? LockKind::exclusive : LockKind::shared);
@@ -117,9 +137,8 @@ Status lockRange(const Kanal& kanal, int32_t record, int32_t count) {
 Status unlockRange(const Kanal& kanal, int32_t record, int32_t count) {
     Live l;
     if (Status s = live(kanal, l); !s.ok()) return s;
-    if (record < 0 || (record == 0 && count != 0)) return fail(err::kBadRecordNumber);
     int64_t offset = 0, length = 0;
-    lockedRange(*l.eintrag, record, count, offset, length);
+    if (Status s = lockedRange(*l.eintrag, record, count, offset, length); !s.ok()) return s;
     return l.file->unlock(offset, length);
 }
 

@@ -3,10 +3,15 @@
 
 #include "records/channels.h"
 
+#include "base/apartment.h"
 #include "base/automation_error.h"
 #include "base/error_trap.h"
+#include "base/file_hooks.h"
 #include "base/project_basics.h"
 #include "base/strings.h"
+#include "base/trace.h"
+#include "base/variant.h"
+#include "platform/textservice/textdienst.h"
 #include "records/channel_table.h"
 #include "records/file_header.h"
 #include "records/file_numbers.h"
@@ -28,8 +33,15 @@ constexpr int32_t kTextNameZuKurz = 18975;
 constexpr int32_t kTextUnbekannterModus = 18980;
 constexpr const char* kOpenUnbekannterDateityp = "Open Fehler (unbekanter Dateityp)";
 
-// The wording of a text number of the text service.
-std::string openText(int32_t nummer) { return "[Text " + std::to_string(nummer) + "]"; }
+// The wording of a text number; a text service that fails leaves the
+// message empty rather than the open undecided.
+std::string openText(int32_t nummer) {
+    try {
+        return textdienst().GetText(nummer);
+    } catch (const AutomationError&) {
+        return {};
+    }
+}
 
 // The answer of the error dialog for a failed step of DB_Open: Wiederholen
 // repeats the step, anything else gives up (Ignorieren is not offered).
@@ -40,6 +52,24 @@ TrapAnswer askOpen(const Status& s) {
 template <class F>
 bool step(F&& f) {
     return runTrapped(std::forward<F>(f), askOpen).result == TrapResult::Done;
+}
+
+void traceKanal(int16_t nr, bool kanWasOpen) {
+    if (!TraceLevelOn(4)) return;
+    TraceLog2If(kTraceModulBasis, "Kanal = {1}; KanWasOpen = {2}", std::to_string(nr), Variant(kanWasOpen).toString(), 4);
+}
+
+// Ending a QV4 object closes the apartment's files through the runtime
+// base's hook; the record layer registers its close-all with the first open.
+struct HookState {
+    bool registered = false;
+};
+PerApartment<HookState> gHook;
+
+void registerCloseAll() {
+    if (gHook->registered) return;
+    setCloseAllFilesHook([] { DB_CloseAll(); });
+    gHook->registered = true;
 }
 
 Status fail(int32_t code) { return Status::Error(code, errorText(code)); }
@@ -84,12 +114,13 @@ private:
 // short one gets its old bytes and length back. No half-written header stays.
 struct BeforeCreate {
     bool existed = false;
+    bool written = false;  // the header area's write was tried
     std::string bytes;
 };
 
 void undoCreate(const std::string& name, int16_t nr, const BeforeCreate& before, OpenedNumbers& numbers) {
     if (File* f = fileOfNumber(nr)) {
-        if (before.existed) {
+        if (before.existed && before.written) {
             (void)f->truncate(int64_t(before.bytes.size()));
             (void)f->writeAt(0, before.bytes);
         }
@@ -145,7 +176,10 @@ bool prepareFile(const std::string& name, const DateiTyp& typ, int16_t& f, Opene
     // at its start.
     std::string area(std::size_t(h), '\0');
     area.replace(0, std::size_t(K::kLength), neuerDateiKopf(typ).bytes());
-    done = done && step([&] { return fileOfNumber(nr)->writeAt(0, area); });
+    done = done && step([&] {
+        before.written = true;
+        return fileOfNumber(nr)->writeAt(0, area);
+    });
     done = done && step([&] { return fileOfNumber(nr)->sync(); });
     if (!done) {
         undoCreate(name, nr, before, numbers);
@@ -194,6 +228,8 @@ int16_t reusableChannel(const std::string& name, int16_t accessmode) {
 }  // namespace
 
 void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, bool& KanWasOpen) {
+    TraceLogIf(kTraceModulBasis, "DB_Open()", 1);
+    TraceLog2If(kTraceModulBasis, "Name = '{1}'; Accessmode = {2}", Name, std::to_string(Accessmode), 4);
     FehlerKontext() = "DB_Open | " + Name + " | " + std::to_string(Accessmode);
     kanal = {};
     Anz = 0;
@@ -211,6 +247,7 @@ void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, 
         kanal = reused;
         Anz = Record(kopf).int32(K::LetzterSatz.pos);
         KanWasOpen = true;
+        traceKanal(kanal.nr, KanWasOpen);
         return;
     }
 
@@ -219,6 +256,7 @@ void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, 
         (void)askAfterInternalError(0, kOpenUnbekannterDateityp, kOpenButtons);
         return;
     }
+    registerCloseAll();
     OpenedNumbers numbers;
     int16_t f = typ->satzlaenge;
     if (!prepareFile(Name, *typ, f, numbers)) return;
@@ -238,6 +276,7 @@ void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, 
         }))
         return;
 
+    traceKanal(nr, KanWasOpen);
     Record kopf;
     if (!step([&] { return readHeader(*fileOfNumber(nr), kopf); })) return;
     if (!step([&] { return nr <= kMaxKanal ? Status::Ok() : fail(err::kSubscript); })) return;
@@ -253,16 +292,23 @@ void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, 
     numbers.keep(nr);
     kanal = Kanal{nr, e.serial};
     Anz = kopf.int32(K::LetzterSatz.pos);
+    TraceLogIf(kTraceModulBasis, "~DB_Open()", 1);
 }
 
 void DB_Close(Kanal& kanal, bool KanWasOpen) {
-    if (KanWasOpen || kanal.nr <= 0) return;
+    TraceLogIf(kTraceModulBasis, "DB_Close()", 1);
+    traceKanal(kanal.nr, KanWasOpen);
+    if (KanWasOpen || kanal.nr <= 0) {
+        TraceLogIf(kTraceModulBasis, "~DB_Close()", 1);
+        return;
+    }
     (void)kanalEintrag(kanal.nr, "DB_Close");  // error 9 outside 1 to 50
     // A dead handle closes nothing: the number may hold another file by now.
     // A late error of the close itself is passed over; the data went out
     // with the writes.
     if (liveEntry(kanal)) (void)closeFileNumber(kanal.nr);
     kanal = {};
+    TraceLogIf(kTraceModulBasis, "~DB_Close()", 1);
 }
 
 void DB_CloseAll() {

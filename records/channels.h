@@ -75,13 +75,17 @@ void DB_KillFile(int16_t Modus, const std::string& Pfad, Kanal& kanal);
 // The live handle of an open channel number (for reports and tests).
 Kanal channelFor(int16_t nr);
 
-// Record r (1-based, 63 below 1) of `length` bytes at (r - 1) * F, in record
-// and byte channels alike (the header is record 1 in both); `length` 0 means
-// F. In record modes a length above F is error 59. Reading past the end of
-// the file yields NUL bytes for the missing part, as the platform's
-// random-access read does.
+// Record r (63 below 1) of `length` bytes: in record modes at (r - 1) * F,
+// in byte modes at byte position r, as the platform's Get and Put count
+// (record 1 is the header in both). `length` 0 means F; in record modes a
+// length above F is error 59. Reading past the end of the file yields NUL
+// bytes for the missing part, as the platform's random-access read does.
 Status readRecord(const Kanal& kanal, int32_t record, std::string& data, int length = 0);
 Status writeRecord(const Kanal& kanal, int32_t record, std::string_view data);
+// Writes `data` into record r from its byte `start` (1-based), leaving every
+// other byte of the record as it is; the record is `length` bytes (0: F; in
+// record modes at most F, else 59) and the data must lie inside it (else 5).
+Status writeInRecord(const Kanal& kanal, int32_t record, int start, std::string_view data, int length = 0);
 // Byte access from position 1 (both modes); reads are NUL-padded past the end.
 Status readBytes(const Kanal& kanal, int64_t position, std::size_t count, std::string& data);
 Status writeBytes(const Kanal& kanal, int64_t position, std::string_view data);

@@ -1,20 +1,67 @@
 #include "records/io_error_dialog.h"
 
 #include "base/apartment.h"
+#include "base/automation_error.h"
+#include "base/event_log.h"
+#include "platform/dialog/dialog_host.h"
+#include "records/error01_form.h"
 
 namespace bau {
 
 namespace {
 struct DialogState {
     std::string fehlerKontext;
+    LogEventHook logEvent;
 };
 PerApartment<DialogState> gDialog;
+
+// Shows a prepared dialog and reads its answer. A dialog that fails to show
+// (its texts or the host raising an error) is answered with Abbrechen: no
+// one could choose anything else.
+int16_t show(Error01Frm& frm, const std::string& buttons) {
+    try {
+        frm.setErrInProc(FehlerKontext());
+        frm.setButtons(buttons);
+        dialogHost().showModal(frm);
+        int16_t antwort = frm.ErrAntw();
+        frm.Unload();
+        return antwort;
+    } catch (const AutomationError&) {
+        return antwort::kAbbrechen;
+    }
+}
 }  // namespace
 
 std::string& FehlerKontext() { return gDialog->fehlerKontext; }
 
-int16_t askAfterIoError(const Status&, const std::string&) { return antwort::kAbbrechen; }
+LogEventHook& logEventHook() { return gDialog->logEvent; }
 
-int16_t askAfterInternalError(int16_t, const std::string&, const std::string&) { return antwort::kAbbrechen; }
+void logEvent(int32_t nr, const std::string& text, const std::string& quelle, int16_t flag) {
+    const LogEventHook& hook = gDialog->logEvent;
+    if (!hook) {
+        (void)LogEvent(nr, text, quelle, flag);  // never fails the caller
+        return;
+    }
+    try {
+        hook(nr, text, quelle, flag);
+    } catch (const AutomationError&) {
+        // the event is lost; the dialog goes on
+    }
+}
+
+int16_t askAfterIoError(const Status& error, const std::string& buttons) {
+    Error01Frm frm;
+    std::string beschreibung = errorText(error.code);
+    if (beschreibung.empty()) beschreibung = error.detail;
+    frm.setErrObj(error.code, beschreibung);
+    return show(frm, buttons);
+}
+
+int16_t askAfterInternalError(int16_t intErrNr, const std::string& intErrMld, const std::string& buttons) {
+    Error01Frm frm;
+    frm.setIntErrNr(intErrNr);
+    frm.setIntErrMld(intErrMld);
+    return show(frm, buttons);
+}
 
 }  // namespace bau

@@ -3,11 +3,13 @@
 // it: each routine sets the error context when it starts, and on a failed
 // step asks the user through the dialog whether to give up, repeat the step
 // or go on without it. The dialog is a headless form answered by the
-// apartment's dialog host; closing it without a button counts as Abbrechen.
+// apartment's dialog host; closing it without a button counts as Abbrechen,
+// and so does a dialog that cannot be shown at all.
 
 #include "platform/status.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace bau {
@@ -28,5 +30,12 @@ inline constexpr int16_t kIgnorieren = 2;
 int16_t askAfterIoError(const Status& error, const std::string& buttons);
 // The same for an internal error (`IntErrNr`, `IntErrMld`).
 int16_t askAfterInternalError(int16_t intErrNr, const std::string& intErrMld, const std::string& buttons);
+
+// The event log as the dialog writes to it (number, text, source, flag):
+// `LogEvent` of the runtime base, unless a test has set a hook of its own
+// for the apartment. A failing event log is passed over.
+using LogEventHook = std::function<void(int32_t nr, const std::string& text, const std::string& quelle, int16_t flag)>;
+LogEventHook& logEventHook();
+void logEvent(int32_t nr, const std::string& text, const std::string& quelle, int16_t flag);
 
 }  // namespace bau

@@ -121,6 +121,11 @@ Status FaultyFileSystem::rename(const std::string& from, const std::string& to) 
     return s.ok() ? ForwardingFileSystem::rename(from, to) : s;
 }
 
+Status FaultyFileSystem::replace(const std::string& from, const std::string& to) {
+    Status s = plan_->pass(FsCall::rename);
+    return s.ok() ? ForwardingFileSystem::replace(from, to) : s;
+}
+
 Status FaultyFileSystem::copy(const std::string& from, const std::string& to) {
     Status s = plan_->pass(FsCall::copy);
     return s.ok() ? ForwardingFileSystem::copy(from, to) : s;

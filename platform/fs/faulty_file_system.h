@@ -49,6 +49,8 @@ public:
     Status fileSize(const std::string& path, int64_t& bytes) override;
     Status remove(const std::string& path) override;
     Status rename(const std::string& from, const std::string& to) override;
+    // Counts as a rename.
+    Status replace(const std::string& from, const std::string& to) override;
     Status copy(const std::string& from, const std::string& to) override;
     Status list(const std::string& pattern, std::vector<DirEntry>& entries, ListWhat what) override;
     Status createFolder(const std::string& path) override;

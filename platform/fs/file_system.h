@@ -29,7 +29,9 @@
 //   for the caller to retry; nothing ever waits without bound.
 // - Remove, rename and copy-over refuse (70) a file that another opener
 //   holds, as Windows does; copy replaces its target only once the whole
-//   copy is on disk.
+//   copy is on disk. `replace` is the one exception: it puts a finished file
+//   in the place of another that others may hold open, for files whose users
+//   agree on a lock elsewhere (the error log's cut).
 // - Errors travel as `Status` with the platform numbers of platform/status.h.
 //   File descriptors are close-on-exec. Destructors never throw.
 
@@ -101,6 +103,10 @@ public:
     virtual Status remove(const std::string& path) = 0;
     // Refuses (58) when `to` exists, unless it is `from` itself in other letter case.
     virtual Status rename(const std::string& from, const std::string& to) = 0;
+    // Puts `from` in the place of `to` in one step, whoever holds `to` open:
+    // nobody ever finds `to` missing or half written, and openers of the old
+    // `to` keep a file that no longer has a name. `from` must not be held.
+    virtual Status replace(const std::string& from, const std::string& to) = 0;
     // Copies `from` over `to`, replacing an existing target.
     virtual Status copy(const std::string& from, const std::string& to) = 0;
     // `pattern` is a folder followed by a name pattern with * and ? ("C:/x/*.TMP");

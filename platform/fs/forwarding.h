@@ -53,6 +53,9 @@ public:
     Status rename(const std::string& from, const std::string& to) override {
         return target_->rename(from, to);
     }
+    Status replace(const std::string& from, const std::string& to) override {
+        return target_->replace(from, to);
+    }
     Status copy(const std::string& from, const std::string& to) override {
         return target_->copy(from, to);
     }

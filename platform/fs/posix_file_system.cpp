@@ -137,12 +137,17 @@ Status PosixFileSystem::remove(const std::string& path) {
     return sys::removeFile(target.os);
 }
 
-Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
-    ResolvedPath source, target;
+Status PosixFileSystem::resolveMove(const std::string& from, const std::string& to, ResolvedPath& source,
+                                    ResolvedPath& target) {
     Status s = resolve(from, source);
     if (!s.ok()) return s;
     if (!source.exists) return notFound(from);
-    s = resolve(to, target);
+    return resolve(to, target);
+}
+
+Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
+    ResolvedPath source, target;
+    Status s = resolveMove(from, to, source, target);
     if (!s.ok()) return s;
     struct stat moved {}, existing {};
     s = sys::statPath(source.os, moved, sys::Subject::file);
@@ -158,6 +163,21 @@ Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
     }
     if (!caseOnly) return sys::renameNoReplace(source.os, target.os);
     return sys::renameReplace(source.os, folderOf(target.os) + "/" + cp1252ToUtf8(lastComponent(to)));
+}
+
+Status PosixFileSystem::replace(const std::string& from, const std::string& to) {
+    ResolvedPath source, target;
+    Status s = resolveMove(from, to, source, target);
+    if (!s.ok()) return s;
+    struct stat moved {};
+    s = sys::statPath(source.os, moved, sys::Subject::file);
+    if (!s.ok()) return s;
+    if (S_ISDIR(moved.st_mode)) return Status::Error(err::kPathFileAccess, from + ": is a folder");
+    // Held alone until renamed, so no one writes into the new content meanwhile.
+    FdHolder held;
+    s = holdAlone(source.os, held);
+    if (!s.ok()) return s;
+    return sys::renameReplace(source.os, target.os);
 }
 
 Status PosixFileSystem::copy(const std::string& from, const std::string& to) {

@@ -16,6 +16,7 @@ public:
     Status fileSize(const std::string& path, int64_t& bytes) override;
     Status remove(const std::string& path) override;
     Status rename(const std::string& from, const std::string& to) override;
+    Status replace(const std::string& from, const std::string& to) override;
     Status copy(const std::string& from, const std::string& to) override;
     Status list(const std::string& pattern, std::vector<DirEntry>& entries, ListWhat what) override;
     Status createFolder(const std::string& path) override;
@@ -25,6 +26,8 @@ public:
 
 private:
     Status resolve(const std::string& path, ResolvedPath& out);
+    // The two paths of a rename or replace; 53 when `from` does not exist.
+    Status resolveMove(const std::string& from, const std::string& to, ResolvedPath& source, ResolvedPath& target);
     // An existing folder, else 76.
     Status resolveFolder(const std::string& path, std::string& os);
     Status copyInto(File& source, const std::string& targetOs);

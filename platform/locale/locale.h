@@ -27,4 +27,14 @@ const LocaleProfile& currentLocale();
 // after reading the registry store; tests call it to try other locales).
 void setCurrentLocale(const LocaleProfile& profile);
 
+// The user's regional settings in the registry, where Windows keeps them.
+inline constexpr char kInternationalKey[] = "Control Panel\\International";
+
+// Replaces the fields of the calling apartment's profile whose values the
+// user's key holds (sDecimal, sThousand, sDate, sTime: their first
+// character; sShortDate, sShortTime, sTimeFormat); a value that is missing
+// or empty leaves its field as it was. Start-up calls it before reading the
+// separators.
+void loadLocaleFromRegistry();
+
 }  // namespace bau

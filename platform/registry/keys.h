@@ -33,5 +33,8 @@ inline constexpr char glArchPf[] = "glArchPf";
 inline constexpr char glDruDokPf[] = "glDruDokPf";
 inline constexpr char glDocVorlPf[] = "glDocVorlPf";
 inline constexpr char glABBDat[] = "glABBDat";
+// "Länderkennung", written as bytes so that the name does not depend on the
+// compiler's execution character set.
+inline constexpr char Laenderkennung[] = "L\xE4nderkennung";
 
 }  // namespace bau::regval

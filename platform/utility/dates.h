@@ -36,6 +36,10 @@ struct Ymd {
 bool isValidDate(int32_t year, int32_t month, int32_t day);
 // The day number of a calendar day; kInvalidDate when it is not a date.
 int32_t dayNumberFromYmd(int32_t year, int32_t month, int32_t day);
+// Days since 1 January 1970 of a proleptic Gregorian date and back: the one
+// calendar computation of the tree (day numbers and date values use it).
+int64_t daysFromCivil(int64_t year, int64_t month, int64_t day);
+Ymd civilFromDays(int64_t days);
 // The calendar day of any day number.
 Ymd ymdFromDayNumber(int32_t dayNumber);
 

@@ -62,8 +62,12 @@ TEST_F(Concurrency, ReaderSeesARecordWholeOrIsTurnedAway) {
         if (data != std::string(len, data[0])) ++torn;
     }
     writer.join();
+    // The writer may have kept the reader out all along; once it is done
+    // the read must get through.
+    int32_t code = 0;
+    EXPECT_EQ(read(*file, 0, len, &code), std::string(len, 'A'));
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(torn.load(), 0);
-    EXPECT_GT(reads.load(), 0);
 }
 
 }  // namespace

@@ -56,6 +56,23 @@ TEST_F(FileOperations, RenameRefusesAnExistingTargetButChangesLetterCase) {
     EXPECT_EQ(get("c.dat"), "b");
 }
 
+TEST_F(FileOperations, ReplaceTakesTheNameFromUnderAnOpener) {
+    put("log.txt", "alt");
+    put("neu.tmp", "neu");
+    auto holder = mustOpen("log.txt");
+    ASSERT_TRUE(fileSystem().replace(at("neu.tmp"), at("LOG.TXT")).ok());
+    // The holder keeps the old, nameless file.
+    EXPECT_EQ(read(*holder, 0, 10), "alt");
+    EXPECT_EQ(onDisk(), (std::set<std::string>{"log.txt"}));
+    EXPECT_EQ(get("log.txt"), "neu");
+
+    put("gehalten.tmp", "x");
+    auto held = mustOpen("gehalten.tmp");
+    EXPECT_EQ(fileSystem().replace(at("gehalten.tmp"), at("log.txt")).code, err::kPermissionDenied);
+    EXPECT_EQ(fileSystem().replace(at("fehlt.tmp"), at("log.txt")).code, err::kFileNotFound);
+    EXPECT_EQ(get("log.txt"), "neu");
+}
+
 TEST_F(FileOperations, RemoveAndFolders) {
     put("weg.dat", "x");
     EXPECT_TRUE(fileSystem().remove(at("WEG.DAT")).ok());

@@ -10,6 +10,7 @@
 //   remove <path>
 //   quit
 #include "platform/fs/file_system.h"
+#include "tests/helpers/peer_line.h"
 
 #include <iostream>
 #include <map>
@@ -20,16 +21,11 @@
 namespace {
 
 using namespace bau;
+using test::restOf;
 
 std::string answer(const Status& s, const std::string& value = {}) {
     if (!s.ok()) return "err " + std::to_string(s.code);
     return value.empty() ? "ok" : "ok " + value;
-}
-
-std::string restOf(std::istringstream& in) {
-    std::string rest;
-    std::getline(in >> std::ws, rest);
-    return rest;
 }
 
 }  // namespace

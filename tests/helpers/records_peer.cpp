@@ -8,23 +8,19 @@
 // host (Abbrechen).
 #include "records/channels.h"
 #include "records/field_access.h"
+#include "records/io_error_dialog.h"
+#include "tests/helpers/peer_line.h"
 
 #include <iostream>
 #include <sstream>
 #include <string>
 
-namespace {
-
-std::string restOf(std::istringstream& in) {
-    std::string rest;
-    std::getline(in >> std::ws, rest);
-    return rest;
-}
-
-}  // namespace
-
 int main() {
     using namespace bau;
+    using test::restOf;
+    // No event log for the peer: without a project it would land beside the
+    // test programs.
+    logEventHook() = [](int32_t, const std::string&, const std::string&, int16_t) {};
     std::string line;
     while (std::getline(std::cin, line)) {
         std::istringstream in(line);

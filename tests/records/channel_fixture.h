@@ -2,6 +2,7 @@
 // A fresh apartment with a temporary folder, and short ways to open files on
 // channels and to look at their bytes directly (not through the record layer).
 
+#include "base/project_basics.h"
 #include "records/channels.h"
 #include "tests/support/test_support.h"
 
@@ -20,6 +21,11 @@ struct Opened {
 
 class ChannelTest : public ApartmentTest {
 protected:
+    void SetUp() override {
+        ApartmentTest::SetUp();
+        // The error dialog's events go to the project's log, kept out of dir_.
+        projektBasis().AktPrjPfad = projekt_.folder() + "PROJEKT";
+    }
     void TearDown() override {
         DB_CloseAll();
         ApartmentTest::TearDown();
@@ -55,6 +61,7 @@ protected:
     }
 
     TempDir dir_;
+    TempDir projekt_;
 };
 
 }  // namespace bau::test

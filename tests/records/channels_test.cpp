@@ -1,14 +1,20 @@
 #include "base/automation_error.h"
 #include "base/project_basics.h"
+#include "base/qv4.h"
+#include "base/trace.h"
 #include "base/settings.h"
 #include "base/strings.h"
+#include "platform/dialog/scripted_dialog_host.h"
 #include "platform/fs/faulty_file_system.h"
 #include "platform/utility/dates.h"
 #include "records/file_header.h"
 #include "records/file_numbers.h"
+#include "records/io_error_dialog.h"
 #include "tests/records/channel_fixture.h"
 
 #include <ctime>
+#include <filesystem>
+#include <optional>
 
 namespace bau::test {
 namespace {
@@ -258,19 +264,6 @@ TEST_F(Channels, KillFile) {
     EXPECT_TRUE(exists("Leer.PRR"));
 }
 
-TEST_F(Channels, ChannelAboveFiftyIsGivenUpAndLeavesNothingOpen) {
-    // Other file users hold the numbers 1 to 50.
-    put("other.txt", "x");
-    for (int i = 0; i < 50; ++i) {
-        int16_t nr = 0;
-        ASSERT_TRUE(openFileNumber(at("other.txt"), OpenMode{Access::read}, nr).ok());
-    }
-    Opened o = open("Hoch.PRR", access::kRecordsShared);
-    EXPECT_EQ(o.kanal.nr, 0);
-    EXPECT_EQ(fileOfNumber(51), nullptr);
-    EXPECT_EQ(freeFileNumber(), 51);
-}
-
 TEST_F(Channels, SharedModeFallsBackToReadWhenWritingIsRefused) {
     open("F.PRR", access::kRecordsReadOnly);  // creates it
     DB_CloseAll();
@@ -284,26 +277,123 @@ TEST_F(Channels, SharedModeFallsBackToReadWhenWritingIsRefused) {
 }
 
 TEST_F(Channels, AbortedCreateLeavesNoChannelAndNoHalfWrittenHeader) {
-    // Every failing call of the file layer is answered with Abbrechen.
-    const std::string name = "F.PLV";
-    int completed = 0;
-    int runs = runWithFaults(
-        [&] {
-            Opened o = open(name, access::kRecordsShared);
-            if (o.kanal.nr > 0) ++completed;
-        },
-        [&](const FaultRun& run) {
-            std::string bytes = get(name);
-            if (!bytes.empty()) {
-                EXPECT_EQ(bytes.size(), 15360u) << "run " << run.run;
-                EXPECT_EQ(Record(bytes.substr(0, 64)).int32(K::ErsterDatensatz.pos), 41) << "run " << run.run;
-            }
-            DB_CloseAll();
-            EXPECT_EQ(freeFileNumber(), 1) << "run " << run.run;
-            std::filesystem::remove(dir_.path() / name);
-        });
-    EXPECT_GT(runs, 5);
-    EXPECT_GE(completed, 1);
+    // Every failing call of the file layer is answered with Abbrechen; after
+    // each run the file is as it was before or has its whole header area.
+    struct Case {
+        const char* name;
+        std::optional<std::string> before;  // nothing: the file is missing
+        std::size_t area;
+    } cases[] = {{"F.PLV", std::nullopt, 15360}, {"S.PFS", std::string(200, 'x'), 256}};
+    for (const Case& c : cases) {
+        auto reset = [&] {
+            std::filesystem::remove(dir_.path() / c.name);
+            if (c.before) put(c.name, *c.before);
+        };
+        reset();
+        int completed = 0;
+        int runs = runWithFaults(
+            [&] {
+                if (open(c.name, access::kRecordsShared).kanal.nr > 0) ++completed;
+            },
+            [&](const FaultRun& run) {
+                std::string bytes = get(c.name);
+                if (bytes != c.before.value_or("")) {
+                    ASSERT_EQ(bytes.size(), c.area) << c.name << " run " << run.run;
+                    EXPECT_EQ(Record(bytes.substr(0, 64)).int16(K::Formatwert.pos), 400) << c.name << " run " << run.run;
+                }
+                DB_CloseAll();
+                EXPECT_EQ(freeFileNumber(), 1) << c.name << " run " << run.run;
+                reset();
+            });
+        EXPECT_GT(runs, 5) << c.name;
+        EXPECT_GE(completed, 1) << c.name;  // faults of the size query or the close do not stop it
+    }
+}
+
+TEST_F(Channels, WiederholenRepeatsTheFailedStepUntilTheFaultIsGone) {
+    auto host = std::make_shared<ScriptedDialogHost>();
+    setDialogHost(host);
+    auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
+    setFileSystem(faulty);
+    faulty->failAt(FsCall::write, 1, err::kDiskFull);  // the header area's write
+    host->form({FormAction::press("Cmd1", 1)});
+    logEventHook() = [](int32_t, const std::string&, const std::string&, int16_t) {};  // no event log calls counted
+
+    Opened o = open("W.PLV", access::kRecordsShared);
+    ASSERT_EQ(o.kanal.nr, 1);
+    EXPECT_EQ(o.anz, 40);
+    EXPECT_EQ(get("W.PLV").size(), 15360u);
+    ASSERT_EQ(host->forms().size(), 1u);
+    EXPECT_EQ(host->forms()[0].title, "Fehler 61");
+    EXPECT_EQ(FehlerKontext(), "DB_Open | " + at("W.PLV") + " | 100");
+    // Only the failed step ran again.
+    EXPECT_EQ(faulty->calls(FsCall::write), 2);
+    EXPECT_EQ(faulty->calls(FsCall::open), 2);
+    EXPECT_EQ(freeFileNumber(), 2);
+}
+
+TEST_F(Channels, RefusalsAndAChannelAboveFiftyAreShownInTheDialog) {
+    auto host = std::make_shared<ScriptedDialogHost>();
+    setDialogHost(host);
+    std::vector<std::string> messages;
+    auto note = [&] {
+        return FormAction::call([&](FormModel& f) { messages.push_back(f.Caption() + ": " + f.control("L1", 4).Caption()); });
+    };
+    // Whatever the answer to an internal error, the open gives up.
+    for (int i = 0; i < 3; ++i) host->form({note(), FormAction::press("Cmd1", 1)});
+    Opened o;
+    std::string kurz = "x.ab";
+    DB_Open(kurz, access::kRecordsShared, o.kanal, o.anz, o.wasOpen);
+    open("Daten.XYZ", access::kRecordsShared);
+    open("Neu.PRR", 104);
+    // Other file users hold 1 to 50: the channel would be 51.
+    for (int i = 0; i < 50; ++i) {
+        int16_t nr = 0;
+        ASSERT_TRUE(openFileNumber(at("Neu.PRR"), OpenMode{Access::read}, nr).ok());
+    }
+    host->form({note(), FormAction::press("Cmd1", 0)});
+    Opened hoch = open("Hoch.PRR", access::kRecordsShared);
+    EXPECT_EQ(hoch.kanal.nr, 0);
+    EXPECT_EQ(freeFileNumber(), 51);
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Fehler: Der Dateiname ist zu kurz.",
+                            "Fehler: Open Fehler (unbekanter Dateityp)",
+                            "Fehler 104: Unbekannte Zugriffsart.",
+                            "Fehler 9: " + errorText(err::kSubscript),
+                        }));
+}
+
+TEST_F(Channels, EndOfAQV4ObjectClosesEveryChannel) {
+    Opened o = open("Q.PRR", access::kRecordsShared);
+    { QV4 qv4; }
+    EXPECT_EQ(openChannels(), 0);
+    EXPECT_EQ(channelFile(o.kanal), nullptr);
+}
+
+TEST_F(Channels, OpenAndCloseAreTraced) {
+    std::string log = at("trace.log");
+    ASSERT_TRUE(traceSwitchOnForTest(log, true, 3));
+    Opened o = open("T.PRR", access::kRecordsShared);
+    Opened again = open("T.PRR", access::kRecordsReadOnly);
+    EXPECT_EQ(again.kanal, o.kanal);
+    DB_Close(o.kanal, o.wasOpen);
+    traceSwitchOff();
+    std::string text = get("trace.log");
+    std::vector<std::string> expected = {
+        "BIBModul01: DB_Open()",
+        "BIBModul01: Name = '" + at("T.PRR") + "'; Accessmode = 100",
+        "BIBModul01: Kanal = 1; KanWasOpen = Falsch",
+        "BIBModul01: ~DB_Open()",
+        "BIBModul01: Kanal = 1; KanWasOpen = Wahr",
+        "BIBModul01: DB_Close()",
+        "BIBModul01: ~DB_Close()",
+    };
+    std::size_t from = 0;
+    for (const std::string& line : expected) {
+        std::size_t at = text.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << text;
+        from = at + line.size();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "platform/registry/keys.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/store_registry.h"
+#include "tests/support/forked.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace bau::reg {
@@ -169,19 +169,6 @@ TEST_F(FileRegistry, TheHomeFolderIsReadAtEachOpen) {
               std::string::npos);
 }
 
-// Starts `body` in a child process; its result becomes the exit status.
-pid_t spawn(const std::function<int()>& body) {
-    pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    return pid;
-}
-
-int exitStatus(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(FileRegistry, TwoProcessesWritingAtOnceLoseNothing) {
     constexpr int kEach = 200;
     auto writer = [](char who) {
@@ -196,9 +183,7 @@ TEST_F(FileRegistry, TwoProcessesWritingAtOnceLoseNothing) {
             return 0;
         };
     };
-    pid_t a = spawn(writer('a')), b = spawn(writer('b'));
-    ASSERT_EQ(exitStatus(a), 0);
-    ASSERT_EQ(exitStatus(b), 0);
+    ASSERT_EQ(test::runForked(2, [&](int i) { return writer(i == 0 ? 'a' : 'b')(); }), (std::vector<int>{0, 0}));
 
     Registry& r = registry();
     HKEY key = 0;
@@ -222,7 +207,7 @@ TEST_F(FileRegistry, AHomeThatCannotBeWrittenGivesAccessDenied) {
     HKEY key = create(registry(), kRegProgramm);
     (void)registry().setValue(key, "glPrjPf", REG_SZ, textData("/p/"));
     chmod(home_.path().c_str(), 0555);
-    int status = exitStatus(spawn([] {
+    int status = test::runForked([] {
         // A superuser writes anywhere; the check runs as nobody then.
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 100;
         auto r = makeFileRegistry();
@@ -232,7 +217,7 @@ TEST_F(FileRegistry, AHomeThatCannotBeWrittenGivesAccessDenied) {
         if (r->openKey(HKEY_CURRENT_USER, kRegProgramm, k) != ERROR_SUCCESS) return 101;
         if (r->queryValue(k, "glPrjPf", type, data) != ERROR_SUCCESS) return 102;
         return static_cast<int>(r->createKey(HKEY_CURRENT_USER, kRegProgramm, k));
-    }));
+    });
     chmod(home_.path().c_str(), 0700);
     EXPECT_EQ(status, ERROR_ACCESS_DENIED);
 }

@@ -1,0 +1,116 @@
+#include "base/error_log.h"
+
+#include "base/date_value.h"
+#include "base/format.h"
+#include "platform/codepage/codepage.h"
+#include "platform/fs/file_system.h"
+#include "platform/locale/locale.h"
+#include "platform/registry/home.h"
+#include "platform/system/system_info.h"
+
+#include <chrono>
+#include <memory>
+#include <span>
+
+namespace bau {
+
+namespace {
+
+// How long a writer waits for the others' appends and cuts.
+constexpr std::chrono::milliseconds kLockWait{2000};
+
+// Takes the log's lock: a lock on the whole lock file beside the log,
+// exclusive for a writer, shared for a reader. The log itself cannot carry
+// the lock, since every cut puts a new file in its place: a writer waiting
+// on the old file would find it replaced each time it got its turn.
+Status lockLog(const std::string& path, bool forWriting, std::unique_ptr<File>& lock) {
+    Status s = fileSystem().open(path + ".LCK", OpenMode{Access::readWrite, true, Share::denyNone}, lock);
+    if (!s.ok()) return s;
+    return lock->lock(0, kWholeFile, forWriting ? LockKind::exclusive : LockKind::shared, kLockWait);
+}
+
+Status readAll(File& file, int64_t offset, int64_t count, std::string& bytes) {
+    bytes.assign(static_cast<std::size_t>(count), '\0');
+    std::size_t got = 0;
+    Status s = file.readAt(offset, std::span<char>(bytes), got);
+    if (s.ok() && got != bytes.size()) s = Status::Error(err::kInputPastEnd, file.path() + ": shorter than its size");
+    return s;
+}
+
+// Cuts the log of `size` bytes to its last kErrorLogLimit bytes. The kept
+// bytes are written to a side file first, which then replaces the log, so a
+// failure at any step leaves the whole log as it was.
+Status cutLog(File& log, const std::string& path, int64_t size) {
+    std::string tail;
+    Status s = readAll(log, size - kErrorLogLimit, kErrorLogLimit, tail);
+    if (!s.ok()) return s;
+    // Only the holder of the log's lock uses the side file, so one name does.
+    const std::string side = path + "~";
+    std::unique_ptr<File> out;
+    s = fileSystem().open(side, OpenMode{Access::readWrite, true, Share::denyReadWrite}, out);
+    if (!s.ok()) return s;
+    s = out->truncate(0);
+    if (s.ok()) s = out->writeAt(0, tail);
+    Status closed = out->close();
+    if (s.ok()) s = closed;
+    if (s.ok()) s = fileSystem().replace(side, path);
+    if (!s.ok()) (void)fileSystem().remove(side);
+    return s;
+}
+
+}  // namespace
+
+std::string errorLogPath() {
+    SystemInfo& system = systemInfo();
+    const std::string name = system.serverFileName() + ".LOG";
+    const std::string beside = system.serverFolder() + name;
+    std::unique_ptr<File> probe;
+    Status s = fileSystem().open(beside, OpenMode{Access::readWrite, true, Share::denyNone}, probe);
+    // Only a folder that refuses writers sends the log elsewhere; a passing
+    // failure must not split the log in two.
+    bool refused = s.code == err::kPermissionDenied || s.code == err::kPathFileAccess || s.code == err::kPathNotFound;
+    return refused ? utf8ToCp1252(bauserverHome()) + "/" + name : beside;
+}
+
+std::string errorLogLine(Long nr, const std::string& modul, const std::string& beschreibung, double when) {
+    const LocaleProfile& locale = currentLocale();
+    std::string line = FormatDate(when, locale.shortDate) + "; " + FormatDate(when, locale.longTime) + "; ";
+    line += "Fehler: " + std::to_string(nr) + "; ";
+    if (!modul.empty()) line += "Modul: " + modul + "; ";
+    if (!beschreibung.empty()) line += "Beschreibung: " + beschreibung;
+    return line + "\r\n";
+}
+
+void appendToErrorLog(Long nr, const std::string& modul, const std::string& beschreibung) {
+    try {
+        const std::string line = errorLogLine(nr, modul, beschreibung, Now());
+        const std::string path = errorLogPath();
+        std::unique_ptr<File> lock, log;
+        if (!lockLog(path, true, lock).ok()) return;
+        if (!fileSystem().open(path, OpenMode{Access::readWrite, true, Share::denyNone}, log).ok()) return;
+        int64_t size = 0;
+        if (!log->size(size).ok() || !log->writeAt(size, line).ok()) return;
+        size += static_cast<int64_t>(line.size());
+        if (size > kErrorLogLimit) (void)cutLog(*log, path, size);
+    } catch (...) {
+        // A report never fails because of its log line.
+    }
+}
+
+Status readErrorLog(std::string& text) {
+    text.clear();
+    const std::string path = errorLogPath();
+    if (!fileSystem().exists(path)) return Status::Ok();
+    // A log in a folder that refuses the lock file is read without the lock.
+    std::unique_ptr<File> lock, log;
+    (void)lockLog(path, false, lock);
+    Status s = fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, log);
+    if (s.code == err::kFileNotFound) return Status::Ok();  // removed meanwhile
+    int64_t size = 0;
+    if (s.ok()) s = log->size(size);
+    if (s.ok()) s = readAll(*log, 0, size, text);
+    if (!s.ok()) text.clear();
+    return s;
+}
+
+}  // namespace bau

@@ -1,0 +1,187 @@
+#include "base/settings_reader.h"
+
+#include "base/automation_error.h"
+#include "base/host_form.h"
+#include "base/numbers.h"
+#include "base/registry_layer.h"
+#include "base/settings.h"
+#include "base/startup_steps.h"
+#include "base/strings.h"
+#include "base/trace.h"
+#include "platform/codepage/codepage.h"
+#include "platform/locale/locale.h"
+#include "platform/registry/keys.h"
+#include "platform/utility/text_ops.h"
+
+#include <filesystem>
+#include <string>
+
+namespace bau {
+
+namespace {
+
+using reg::HKEY_CURRENT_USER;
+using reg::HKEY_LOCAL_MACHINE;
+
+constexpr const char* kCommon = regkeys::kRegCommon;
+constexpr const char* kProgramm = regkeys::kRegProgramm;
+
+// The system colours of window background and window text.
+constexpr int32_t kFensterHintergrund = static_cast<int32_t>(0x80000005u);
+constexpr int32_t kFensterText = static_cast<int32_t>(0x80000008u);
+
+// The colours and the flags of the common key, in reading order.
+struct Farbe {
+    const char* name;
+    int32_t Einstellungen::*feld;
+    int32_t standard;
+};
+constexpr Farbe kFarben[] = {
+    {"glHfE", &Einstellungen::glHfE, kFensterHintergrund}, {"glHfgE", &Einstellungen::glHfgE, kFensterHintergrund},
+    {"glHfK", &Einstellungen::glHfK, kFensterHintergrund}, {"glVfE", &Einstellungen::glVfE, kFensterText},
+    {"glVfgE", &Einstellungen::glVfgE, kFensterText},      {"glVfK", &Einstellungen::glVfK, kFensterText},
+};
+struct Schalter {
+    const char* name;
+    bool Einstellungen::*feld;
+};
+constexpr Schalter kSchalter[] = {
+    {"glBeep", &Einstellungen::glBeep},     {"glInsert", &Einstellungen::glInsert},
+    {"glSelect", &Einstellungen::glSelect}, {"glFillChars", &Einstellungen::glFillChars},
+    {"glDrPrj", &Einstellungen::glDrPrj},   {"glDrDat", &Einstellungen::glDrDat},
+    {"glDrZeit", &Einstellungen::glDrZeit}, {"glDrUID", &Einstellungen::glDrUID},
+    {"glPPBund", &Einstellungen::glPPBund},
+};
+
+// The value's text; empty when the value is missing or empty.
+std::string rohText(const char* key, const char* name, reg::HKEY hive = HKEY_CURRENT_USER) {
+    return Reg_GetValue(hive, key, name).toString();
+}
+
+std::string text(const char* key, const char* name, std::string standard = {}) {
+    std::string t = rohText(key, name);
+    return t.empty() ? standard : t;
+}
+
+double zahl(const char* key, const char* name, double standard) {
+    std::string t = rohText(key, name);
+    return t.empty() ? standard : Val(t);
+}
+
+// In the user's notation, as the regional settings write numbers.
+double landesZahl(const char* key, const char* name, reg::HKEY hive = HKEY_CURRENT_USER) {
+    std::string t = rohText(key, name, hive);
+    if (t.empty() || !IsNumeric(t)) return 0;
+    return CDbl(t);
+}
+
+// A whole number by the number rule, rounded as CInt/CLng round.
+template <class T>
+T ganzeZahl(const char* key, const char* name, T standard) {
+    std::string t = rohText(key, name);
+    if (t.empty()) return standard;
+    try {
+        if constexpr (sizeof(T) == 2)
+            return CInt(Val(t));
+        else
+            return CLng(Val(t));
+    } catch (const AutomationError&) {
+        return 0;
+    }
+}
+
+bool schalter(const char* key, const char* name) { return zahl(key, name, 0) != 0; }
+
+char trenner(char zeichen, char standard) {
+    std::string t = util::QPTrim(std::string(1, zeichen));
+    return t.empty() ? standard : t[0];
+}
+
+// The temp folder is made when a listing finds no file in it (one level; a
+// failure is left for the first writer to report). A relative folder is not
+// made: it would land wherever the process happens to run.
+void tempOrdnerAnlegen(const std::string& ordner) {
+    std::filesystem::path pfad(cp1252ToUtf8(ordner));
+    if (!pfad.is_absolute()) return;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(pfad, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) return;
+    std::filesystem::create_directory(pfad, ec);
+}
+
+}  // namespace
+
+void readCountrySettings() {
+    Einstellungen& e = einstellungen();
+    loadLocaleFromRegistry();
+    const LocaleProfile& l = currentLocale();
+    e.glTausenderTrenner = std::string(1, trenner(l.thousandsSep, '.'));
+    e.glDezimalTrenner = std::string(1, trenner(l.decimalSep, ','));
+    e.glDatumTrenner = std::string(1, trenner(l.dateSep, '.'));
+    e.glTab = "\t";
+}
+
+void readSettings(float groesse) {
+    Einstellungen& e = einstellungen();
+
+    e.glAnpassen = landesZahl(kCommon, "glAnpassen");
+    L_Skalierung(groesse);
+
+    e.glUsr = Trim(rohText(kCommon, "glUsr"));
+    if (TraceLevel3()) TraceLog(kTraceModulBasis, "Reading settings ...");
+
+    // A user's own home folder is only honoured on a terminal server.
+    double userHomeFlag = landesZahl(kCommon, "UserHomeFlag", HKEY_LOCAL_MACHINE);
+    reg::HKEY homeHive = (userHomeFlag != 0 && e.glTerminalServer) ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    e.glUsrHom = rohText(kCommon, "glUsrHom", homeHive);
+
+    e.glExePf = text(kProgramm, "glExePf");
+    e.glPrjPf = text(kProgramm, "glPrjPf");
+    e.glStmPf = text(kProgramm, "glStmPf");
+    e.glArchPf = text(kProgramm, "glArchPf");
+    e.glTmpPf = text(kCommon, "glTmpPf", e.glUsrHom + "Temp/");
+    tempOrdnerAnlegen(e.glTmpPf);
+    e.glExpPf = text(kProgramm, "glExpPf");
+    e.glDruDokPf = text(kProgramm, "glDruDokPf");
+    e.glQV2Dat = text(kProgramm, "glQV2Dat");
+    e.glAdrPf = text(kCommon, "glAdrPf");
+    e.glUsrPrjAnz = ganzeZahl<int16_t>(kProgramm, "glUsrPrjAnz", 4);
+    for (int i = 1; i <= 9; ++i)
+        e.glUsrPrj[i] = text(kProgramm, ("glUsrPrj(" + std::to_string(i) + ")").c_str());
+    e.glTextbausteinePf = e.glAdrPf + "Textbausteine";
+    e.glDocVorlPf = text(kProgramm, "glDocVorlPf");
+    e.glABBDat = text(kProgramm, "glABBDat");
+    e.glHBVDat = text(kProgramm, "glHBVDat");
+    e.glADDInsPf = text(kProgramm, "glADDInsPf", e.glExePf + "Add-Ins/");
+
+    for (const auto& [name, feld, standard] : kFarben) e.*feld = ganzeZahl<int32_t>(kCommon, name, standard);
+    for (const auto& [name, feld] : kSchalter) e.*feld = schalter(kCommon, name);
+
+    e.glPPDruckKopfFile = text(kCommon, "glPPDruckKopfFile");
+    e.glPPZusAdr = text(kCommon, "glPPZusAdr");
+    e.glPPLogoFile = text(kCommon, "glPPLogoFile");
+    e.glPPWaZeFile = text(kCommon, "glPPWaZeFile");
+    e.glScreenFont = text(kCommon, "glScreenFont", "MS Sans Serif");
+    e.glPPFont = text(kCommon, "glPPFont", "Arial");
+    e.glPPLTxtFont = text(kCommon, "glPPLTxtFont", "Arial");
+    // The host form is made here at the latest; its status bar shows the
+    // screen font.
+    MDIMain().StatusBarUI.FontName = e.glScreenFont;
+
+    e.Laenderkennung = text(kProgramm, regval::Laenderkennung, "AT");
+    e.InputOverwritePasteMode = ganzeZahl<int16_t>(kCommon, "InputOverwritePasteMode", 0);
+    e.MdiChildEscUnload = schalter(kCommon, "MdiChildEscUnload");
+
+    // Settings of this build: the company name of new file headers and the
+    // installation id, a fixed field of 10 characters.
+    e.AnwenderFirma = Left(Trim(rohText(kCommon, "AnwenderFirma")), 40);
+    std::string kennung = Left(Trim(rohText(kCommon, "glInstallationsKennung")), 10);
+    e.glInstallationsKennung = kennung + std::string(10 - kennung.size(), ' ');
+
+    if (TraceLevel3()) {
+        TraceLog1(kTraceModulBasis, "MdiChildEscUnload={1}", e.MdiChildEscUnload ? "True" : "False");
+        TraceLog(kTraceModulBasis, "Reading settings ... ok");
+    }
+}
+
+}  // namespace bau

@@ -1,0 +1,173 @@
+// Reading a chain (DB_Folgedaten mode 1): walks the blocks from the head,
+// checks each one and stops at the first that does not belong.
+
+#include "platform/utility/number_images.h"
+#include "records/chain_notices.h"
+#include "records/chain_steps.h"
+#include "records/side_files.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+namespace bau::chain {
+
+namespace {
+
+namespace F = layout::Folgesatz;
+
+const char* const kZeile = "\r\n";
+
+// The lines that end the messages F001, F002 and F004: key, kind, advice.
+std::string ownerLines(const Call& call) {
+    return kZeile + chainText(chaintext::kSchluessel) + " " + call.key + kZeile +
+           chainText(chaintext::kFolgeart) + " " + std::string(1, call.kind) + kZeile +
+           chainText(chaintext::kKettePruefen);
+}
+
+void reportSequence(const Call& call, int32_t read, int32_t expected) {
+    showReadCheck("F001 - " + chainText(chaintext::kLfdNrFalsch) + kZeile + std::to_string(read) + " <> " +
+                  std::to_string(expected) + ownerLines(call));
+}
+
+void reportKind(const Call& call, char read) {
+    showReadCheck("F002 - " + chainText(chaintext::kArtFalsch) + kZeile + std::string(1, call.kind) + " <> " +
+                  std::string(1, read) + ownerLines(call));
+}
+
+void reportTooLong() { showReadCheck("F003 - " + chainText(chaintext::kZuLangeKette)); }
+
+void reportBeyond(const Call& call, int32_t block, int64_t last) {
+    showReadCheck("F004 - " + chainText(chaintext::kBlockZuGross) + kZeile + std::to_string(block) + " > " +
+                  std::to_string(last) + ownerLines(call));
+}
+
+void reportCount() { showReadCheck("F005 - " + chainText(chaintext::kKettePruefen)); }
+
+// Where the walk stands: the file's length as last asked, so that a block
+// beyond the end is reported instead of read.
+class FileEnd {
+public:
+    explicit FileEnd(const Call& call) : call_(call) {}
+
+    // The number of whole blocks in the file when `block` is not one of them
+    // (asking the file again before saying so), else -1. A length that
+    // cannot be had (the user skipped the step) lets the read go on.
+    int64_t lastBlockIfBeyond(int32_t block, ChainResult& result) {
+        const int64_t end = int64_t{block} * call_.blockLength;
+        if (known_ && end <= bytes_) return -1;
+        int64_t bytes = 0;
+        TrapOutcome r = runTrapped([&] { return fileLength(call_.kanal, bytes); }, dialogAsker(kAlleKnoepfe));
+        if (r.result == TrapResult::Aborted) {
+            result = ChainResult::Abandoned;
+            return 0;
+        }
+        if (r.result == TrapResult::Skipped) return -1;
+        known_ = true;
+        bytes_ = bytes;
+        return end <= bytes_ ? -1 : bytes_ / call_.blockLength;
+    }
+
+private:
+    const Call& call_;
+    bool known_ = false;
+    int64_t bytes_ = 0;
+};
+
+}  // namespace
+
+ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& Daten,
+                      std::vector<int32_t>& Bloecke, int16_t& n) {
+    int32_t block = Bloecke.size() > 1 ? Bloecke[1] : 0;
+    n = 0;
+    // The chunk array keeps its upper bound U, the capacity of this call;
+    // the block list gets U + 1. n is an Integer, which bounds U too.
+    const std::size_t capacity =
+        std::min<std::size_t>(Daten.empty() ? 0 : Daten.size() - 1, std::numeric_limits<int16_t>::max());
+    Daten.assign(std::max<std::size_t>(Daten.size(), 1), std::string());
+    Bloecke.assign(Daten.size() + 1, 0);
+
+    std::string header;
+    TrapOutcome got = runTrapped([&] { return readBytes(call.kanal, 1, std::size_t(call.blockLength), header); },
+                                 dialogAsker(kAlleKnoepfe));
+    if (got.result == TrapResult::Aborted) return ChainResult::Abandoned;
+    if (got.result == TrapResult::Done) Anz = util::CVL(header);
+
+    ChainResult result = ChainResult::Complete;
+    FileEnd fileEnd(call);
+    std::unordered_map<int32_t, int16_t> visited;  // block -> its place in the chain
+    bool countTaken = false;
+    int32_t announced = 0;
+    std::string work;
+    while (block > 1) {
+        if (std::size_t(n) >= capacity) break;
+        if (block > Anz) {
+            reportBeyond(call, block, Anz);
+            result = ChainResult::Damaged;
+            break;
+        }
+        if (auto seen = visited.find(block); seen != visited.end()) {
+            // A chain that leads back into itself: the block already holds
+            // an earlier place, which is what its sequence number says.
+            ++n;
+            reportSequence(call, seen->second, n);
+            result = ChainResult::Damaged;
+            break;
+        }
+        if (int64_t last = fileEnd.lastBlockIfBeyond(block, result); last >= 0) {
+            if (result == ChainResult::Abandoned) return result;
+            reportBeyond(call, block, last);
+            result = ChainResult::Damaged;
+            break;
+        }
+        ++n;
+        TrapOutcome r = runTrapped(
+            [&] {
+                return readBytes(call.kanal, blockPosition(block, call.blockLength), std::size_t(call.blockLength),
+                                 work);
+            },
+            dialogAsker(kAlleKnoepfe));
+        if (r.result == TrapResult::Aborted) return ChainResult::Abandoned;
+        // A skipped or short read leaves NUL bytes, which no check accepts.
+        if (r.result == TrapResult::Skipped) work.clear();
+        work.resize(std::size_t(call.blockLength), '\0');
+
+        const int16_t sequence = util::CVI(work.substr(F::lfdNr.pos - 1, 2));
+        if (sequence != n) {
+            reportSequence(call, sequence, n);
+            result = ChainResult::Damaged;
+            break;
+        }
+        const char kind = work[F::Folgeart.pos - 1];
+        if (kind != call.kind) {
+            reportKind(call, kind);
+            result = ChainResult::Damaged;
+            break;
+        }
+        if (n == 1) {
+            announced = util::CVL(work);
+            countTaken = true;
+            if (announced > int32_t(Daten.size()) - 1) {
+                if (announced > kMaxAnnouncedChunks) {
+                    reportTooLong();
+                    result = ChainResult::Damaged;
+                    break;
+                }
+                Daten.resize(std::size_t(announced) + 1);
+                Bloecke.resize(std::size_t(announced) + 2, 0);
+            }
+        }
+        Bloecke[std::size_t(n)] = block;
+        Daten[std::size_t(n)] = work.substr(std::size_t(F::chunkPos(int(call.key.size())) - 1),
+                                            std::size_t(call.chunkLength));
+        visited.emplace(block, n);
+        block = util::CVL(work.substr(F::naechster.pos - 1, 4));
+    }
+    if (countTaken && announced > 0 && announced != n) {
+        reportCount();
+        result = ChainResult::Damaged;
+    }
+    return result;
+}
+
+}  // namespace bau::chain

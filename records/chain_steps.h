@@ -1,0 +1,44 @@
+#pragma once
+// Inside DB_Folgedaten: the working set of one read or write of a chain and
+// the error trap of its file steps. Not for other callers.
+
+#include "base/error_trap.h"
+#include "records/follow_chain.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bau::chain {
+
+// Buttons of the error dialog: all four while chunks move, only Abbrechen
+// and Wiederholen while new blocks are numbered (a skipped step there would
+// let two writers take the same block), only Abbrechen where repeating
+// cannot help.
+inline constexpr const char* kAlleKnoepfe = "1111";
+inline constexpr const char* kOhneIgnorieren = "1100";
+inline constexpr const char* kNurAbbrechen = "1000";
+
+struct Call {
+    Kanal kanal;
+    char kind;         // the kind letter as written into every block
+    std::string key;   // the owner key, K characters
+    int chunkLength;   // C
+    int blockLength;   // L = 11 + K + C
+};
+
+// 1-based byte position of a block in the side file.
+inline int64_t blockPosition(int32_t block, int blockLength) {
+    return (int64_t{block} - 1) * blockLength + 1;
+}
+
+// Asks the input/output error dialog with the given buttons. An answer
+// whose button was not offered counts as Abbrechen.
+Asker dialogAsker(const char* buttons);
+
+ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& Daten,
+                      std::vector<int32_t>& Bloecke, int16_t& n);
+ChainResult writeChain(const Call& call, int32_t& Anz, std::vector<std::string>& Daten,
+                       std::vector<int32_t>& Bloecke, int16_t n);
+
+}  // namespace bau::chain

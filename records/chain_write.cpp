@@ -1,0 +1,136 @@
+// Writing a chain (DB_Folgedaten mode 2): new blocks are numbered under the
+// header lock, then every block is written without a lock.
+
+#include "platform/fs/file_system.h"
+#include "platform/utility/number_images.h"
+#include "records/chain_steps.h"
+#include "records/side_files.h"
+
+#include <chrono>
+#include <limits>
+
+namespace bau::chain {
+
+namespace {
+
+namespace F = layout::Folgesatz;
+
+// How long a writer waits for another writer's header lock before it asks
+// the user: the lock is held for one read and one write of the header.
+constexpr std::chrono::milliseconds kNumberingWait{2000};
+constexpr int kUnlockAttempts = 3;
+
+// The header lock of the side file: bytes 1 .. L, released on every way out.
+class HeaderLock {
+public:
+    explicit HeaderLock(const Call& call) : call_(call) {}
+    HeaderLock(const HeaderLock&) = delete;
+    HeaderLock& operator=(const HeaderLock&) = delete;
+    ~HeaderLock() { release(); }
+
+    Status take() {
+        File* file = channelFile(call_.kanal);
+        if (!file) return Status::Error(err::kBadFileNumber, errorText(err::kBadFileNumber));
+        Status s = file->lock(0, call_.blockLength, LockKind::exclusive, kNumberingWait);
+        if (s.ok()) held_ = file;
+        return s;
+    }
+
+    // Nobody is asked here: a lock left behind would stop every other
+    // writer of the side file, so a failed unlock is simply tried again. The
+    // lock goes with the channel if that was closed meanwhile.
+    void release() {
+        for (int attempt = 0; held_ && attempt < kUnlockAttempts; ++attempt)
+            if (channelFile(call_.kanal) != held_ || held_->unlock(0, call_.blockLength).ok()) held_ = nullptr;
+        held_ = nullptr;
+    }
+
+private:
+    const Call& call_;
+    File* held_ = nullptr;
+};
+
+// Numbers the blocks of chunks 1..n that have none and stores the new count
+// in the header, all under the header lock. False when the user abandoned a
+// step; the block list and the count are then as they came.
+bool numberBlocks(const Call& call, int32_t& Anz, std::vector<std::string>& Daten, std::vector<int32_t>& Bloecke,
+                  int16_t n) {
+    const Asker ask = dialogAsker(kOhneIgnorieren);
+    HeaderLock lock(call);
+    if (runTrapped([&] { return lock.take(); }, ask).result != TrapResult::Done) return false;
+
+    std::string header;
+    if (runTrapped([&] { return readBytes(call.kanal, 1, std::size_t(call.blockLength), header); }, ask).result !=
+        TrapResult::Done)
+        return false;
+    header.resize(std::size_t(call.blockLength), '\0');
+
+    int32_t count = util::CVL(header);
+    const std::vector<int32_t> before = Bloecke;
+    for (std::size_t i = 1; i <= std::size_t(n); ++i) {
+        if (Bloecke[i] < 1) {
+            if (count == std::numeric_limits<int32_t>::max()) {
+                (void)dialogAsker(kNurAbbrechen)(Status::Error(err::kOverflow, errorText(err::kOverflow)));
+                Bloecke = before;
+                return false;
+            }
+            Bloecke[i] = ++count;
+        }
+        if (Daten[i].size() < std::size_t(call.chunkLength)) Daten[i].resize(std::size_t(call.chunkLength), '\0');
+    }
+    Bloecke[std::size_t(n) + 1] = 0;
+
+    header.replace(0, 4, util::MKL(count));
+    if (runTrapped([&] { return writeBytes(call.kanal, 1, header); }, ask).result != TrapResult::Done) {
+        Bloecke = before;
+        return false;
+    }
+    Anz = count;
+    return true;
+}
+
+std::string buildBlock(const Call& call, const std::vector<std::string>& Daten, const std::vector<int32_t>& Bloecke,
+                       int16_t n, std::size_t i) {
+    std::string block;
+    block.reserve(std::size_t(call.blockLength));
+    block += util::MKL(i == 1 ? int32_t{n} : Bloecke[i - 1]);
+    block += util::MKL(Bloecke[i + 1]);
+    block += util::MKI(int16_t(i));
+    block += call.kind;
+    block += call.key;
+    block.append(Daten[i], 0, std::size_t(call.chunkLength));
+    return block;
+}
+
+}  // namespace
+
+ChainResult writeChain(const Call& call, int32_t& Anz, std::vector<std::string>& Daten,
+                       std::vector<int32_t>& Bloecke, int16_t n) {
+    if (Bloecke.size() < 2) Bloecke.resize(2, 0);
+    if (n < 1) {
+        Bloecke[1] = 0;
+        return ChainResult::Complete;
+    }
+    if (Daten.size() < std::size_t(n) + 1) {
+        // The caller's chunk array is smaller than the chain it asks for.
+        (void)dialogAsker(kNurAbbrechen)(Status::Error(err::kSubscript, errorText(err::kSubscript)));
+        return ChainResult::Abandoned;
+    }
+    // Elements the list lacks hold no block yet: their chunks get new ones.
+    if (Bloecke.size() < std::size_t(n) + 2) Bloecke.resize(std::size_t(n) + 2, 0);
+
+    if (!numberBlocks(call, Anz, Daten, Bloecke, n)) return ChainResult::Abandoned;
+
+    ChainResult result = ChainResult::Complete;
+    const Asker ask = dialogAsker(kAlleKnoepfe);
+    for (std::size_t i = 1; i <= std::size_t(n); ++i) {
+        const std::string block = buildBlock(call, Daten, Bloecke, n, i);
+        TrapOutcome r = runTrapped(
+            [&] { return writeBytes(call.kanal, blockPosition(Bloecke[i], call.blockLength), block); }, ask);
+        if (r.result == TrapResult::Aborted) return ChainResult::Abandoned;
+        if (r.result == TrapResult::Skipped) result = ChainResult::Damaged;
+    }
+    return result;
+}
+
+}  // namespace bau::chain

@@ -1,0 +1,74 @@
+#include "records/follow_chain.h"
+
+#include "records/chain_notices.h"
+#include "records/chain_steps.h"
+#include "records/io_error_dialog.h"
+#include "records/side_files.h"
+
+#include <limits>
+
+namespace bau {
+
+namespace chain {
+
+Asker dialogAsker(const char* buttons) {
+    return [buttons](const Status& failure) {
+        const int16_t answer = askAfterIoError(failure, buttons);
+        if (answer == antwort::kWiederholen && buttons[1] == '1') return TrapAnswer::Retry;
+        if (answer == antwort::kIgnorieren && buttons[2] == '1') return TrapAnswer::Ignore;
+        return TrapAnswer::Abort;
+    };
+}
+
+}  // namespace chain
+
+namespace {
+
+std::string modeName(int16_t mode) {
+    switch (mode) {
+        case folgemodus::kOeffnen: return chainText(chaintext::kModusOeffnen);
+        case folgemodus::kLesen: return chainText(chaintext::kModusLesen);
+        case folgemodus::kSchreiben: return chainText(chaintext::kModusSchreiben);
+        default: return {};
+    }
+}
+
+// The error context of the call, with the count as passed in.
+std::string errorContext(int16_t mode, const Kanal& kanal, int32_t count) {
+    return "DB_Folgedaten | " + std::to_string(mode) + " - " + modeName(mode) + " | " +
+           std::to_string(kanal.nr) + " - " + chainText(chaintext::kKanal) + " | " + std::to_string(count) +
+           " - " + chainText(chaintext::kAnzahl) + " | ";
+}
+
+}  // namespace
+
+ChainResult DB_Folgedaten(int16_t Modus, std::string& Dateiname, int16_t Laenge, const std::string& Folgeart,
+                          const std::string& Schluessel, Kanal& kanal, int32_t& Anz,
+                          std::vector<std::string>& Daten, std::vector<int32_t>& Bloecke, int16_t& n,
+                          bool* KanWasOpen) {
+    if (Modus < folgemodus::kOeffnen || Modus > folgemodus::kSchreiben) {
+        FehlerKontext().clear();
+        return ChainResult::Complete;
+    }
+    FehlerKontext() = errorContext(Modus, kanal, Anz);
+
+    if (Modus == folgemodus::kOeffnen) {
+        bool reused = false;
+        DB_Open(Dateiname, access::kBytesShared, kanal, Anz, KanWasOpen ? *KanWasOpen : reused);
+        return kanal.nr > 0 ? ChainResult::Complete : ChainResult::Abandoned;
+    }
+
+    // The block length is an Integer: a key and chunk that do not fit are an
+    // overflow, and a negative chunk length no geometry at all.
+    const int blockLength = layout::Folgesatz::kHeadLength + int(Schluessel.size()) + Laenge;
+    if (Laenge < 0 || blockLength > std::numeric_limits<int16_t>::max()) {
+        const int32_t code = Laenge < 0 ? err::kIllegalCall : err::kOverflow;
+        (void)chain::dialogAsker(chain::kNurAbbrechen)(Status::Error(code, errorText(code)));
+        return ChainResult::Abandoned;
+    }
+    const chain::Call call{kanal, Folgeart.empty() ? ' ' : Folgeart[0], Schluessel, Laenge, blockLength};
+    if (Modus == folgemodus::kLesen) return chain::readChain(call, Anz, Daten, Bloecke, n);
+    return chain::writeChain(call, Anz, Daten, Bloecke, n);
+}
+
+}  // namespace bau

@@ -1,0 +1,63 @@
+#pragma once
+// Follow-up chains: long texts and variable-length tables of an owner record
+// kept as a chain of equal blocks in a side file (side_files.h). The owner
+// keeps only the chain head, the number of the first block.
+//
+// Invariants
+// - A chain is read into a chunk array and a block list held by the caller:
+//   chunk i (1-based, element 0 unused) came from block Bloecke[i];
+//   Bloecke[1] is the head and Bloecke[n + 1] is 0. A write puts chunk i
+//   back into Bloecke[i] when that is 1 or more and appends a new block
+//   otherwise, so a list kept from the last read rewrites a chain in place.
+// - New blocks are numbered only while the header block (bytes 1 .. L) is
+//   locked: each writer reads `LetzterSatz`, takes the next numbers and
+//   writes the new count under that lock, so no two writers ever get the
+//   same block. The lock is released on every way out; while it is held the
+//   error dialog offers only Abbrechen and Wiederholen, and Abbrechen there
+//   hands back the block list as it came (the owner keeps its old head).
+// - A read never loops and never reads past the end of the side file: it
+//   stops at the caller's capacity, at a block beyond `LetzterSatz` or the
+//   end of the file, and at a block met twice, and reports the damage.
+// - Reading takes no lock. Heads of 1 or less read as an empty chain.
+
+#include "records/channels.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bau {
+
+// The modes of DB_Folgedaten.
+namespace folgemodus {
+inline constexpr int16_t kOeffnen = 0;
+inline constexpr int16_t kLesen = 1;
+inline constexpr int16_t kSchreiben = 2;
+}  // namespace folgemodus
+
+// A first block may announce at most this many chunks beyond the caller's
+// capacity; more is taken for a damaged block (F003).
+inline constexpr int32_t kMaxAnnouncedChunks = 2000;
+
+// What a chain call achieved. The user has been told already (read checks,
+// error dialog, message 18995); the result lets a C++ owner decide whether
+// to store the new head.
+enum class ChainResult {
+    Complete,   // read or written as asked
+    Damaged,    // a read check failed, or a failed step was skipped (Ignorieren)
+    Abandoned,  // a file step failed and was abandoned (Abbrechen)
+    TooLong,    // packers: more chunks than the block list holds; nothing written
+};
+
+// Mode 0 opens the side file `Dateiname` for byte access (DB_Open, mode 200)
+// into kanal/Anz; mode 1 reads the chain whose head is Bloecke[1] into
+// Daten[1..n]; mode 2 writes Daten[1..n] as a chain through Bloecke and
+// leaves the head in Bloecke[1]. Anz receives the side file's `LetzterSatz`.
+// `Laenge` is the chunk length C; the key's length is the owner-key length
+// K. Any other mode only clears the error context.
+ChainResult DB_Folgedaten(int16_t Modus, std::string& Dateiname, int16_t Laenge, const std::string& Folgeart,
+                          const std::string& Schluessel, Kanal& kanal, int32_t& Anz,
+                          std::vector<std::string>& Daten, std::vector<int32_t>& Bloecke, int16_t& n,
+                          bool* KanWasOpen = nullptr);
+
+}  // namespace bau

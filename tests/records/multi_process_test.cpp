@@ -1,0 +1,38 @@
+// Two users of one file: this process and a second one (records_peer).
+
+#include "records/field_access.h"
+#include "tests/helpers/peer_process.h"
+#include "tests/records/channel_fixture.h"
+
+namespace bau::test {
+namespace {
+
+using TwoProcesses = ChannelTest;
+
+TEST_F(TwoProcesses, DenyWriteOpenKeepsTheOtherWriterOutUntilItCloses) {
+    Opened mine = open("P.PLV", access::kRecordsDenyWrite);
+    ASSERT_GT(mine.kanal.nr, 0);
+    PeerProcess peer("records_peer");
+    EXPECT_EQ(peer.ask("open 100 " + at("P.PLV")), "ok 0");  // refused: Abbrechen by the default host
+    EXPECT_EQ(peer.ask("open 102 " + at("P.PLV")), "ok 1");  // readers are welcome
+    DB_Close(mine.kanal, mine.wasOpen);
+    EXPECT_EQ(peer.ask("open 100 " + at("P.PLV")), "ok 2");
+    // Now the peer writes: an open that denies writing is refused here.
+    EXPECT_EQ(open("P.PLV", access::kRecordsDenyWrite).kanal.nr, 0);
+}
+
+TEST_F(TwoProcesses, FieldWritesOfBothSurvive) {
+    Opened mine = open("F.PLV", access::kRecordsShared);
+    PeerProcess peer("records_peer");
+    ASSERT_EQ(peer.ask("open 100 " + at("F.PLV")), "ok 1");
+    for (int i = 0; i < 20; ++i) {
+        std::string a = "A" + std::to_string(i), b = "B" + std::to_string(i);
+        ASSERT_EQ(peer.ask("writebyte 1 41 384 101 4 " + b), "ok");
+        ASSERT_TRUE(DB_WriteByte(mine.kanal, 41, 384, 1, 4, Variant(a)));
+        EXPECT_EQ(DB_GetFeld(mine.kanal, 41, 384, 1, 4), Variant(a));
+        EXPECT_EQ(DB_GetFeld(mine.kanal, 41, 384, 101, 4), Variant(b));
+    }
+}
+
+}  // namespace
+}  // namespace bau::test

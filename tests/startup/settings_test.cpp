@@ -1,0 +1,188 @@
+#include "base/host_form.h"
+#include "base/numbers.h"
+#include "base/settings_reader.h"
+#include "base/startup.h"
+#include "platform/codepage/codepage.h"
+#include "platform/locale/locale.h"
+#include "tests/startup/startup_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace bau::test {
+namespace {
+
+class Settings : public StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        userHasKeys();
+    }
+    const Einstellungen& laden() {
+        EXPECT_EQ(G_Init(10), -1);
+        return einstellungen();
+    }
+};
+
+TEST_F(Settings, DefaultsWhenNothingIsStored) {
+    const Einstellungen& e = laden();
+    EXPECT_EQ(e.glUsrPrjAnz, 4);
+    EXPECT_EQ(e.glScreenFont, "MS Sans Serif");
+    EXPECT_EQ(e.glPPFont, "Arial");
+    EXPECT_EQ(e.glPPLTxtFont, "Arial");
+    EXPECT_EQ(e.Laenderkennung, "AT");
+    EXPECT_EQ(e.glHfE, static_cast<int32_t>(0x80000005u));
+    EXPECT_EQ(e.glHfK, static_cast<int32_t>(0x80000005u));
+    EXPECT_EQ(e.glVfgE, static_cast<int32_t>(0x80000008u));
+    EXPECT_FALSE(e.glBeep);
+    EXPECT_FALSE(e.MdiChildEscUnload);
+    EXPECT_EQ(e.glAnpassen, 0);
+    EXPECT_EQ(e.glTextbausteinePf, "/adr/Textbausteine");
+    EXPECT_EQ(e.glInstallationsKennung, std::string(10, ' '));
+    EXPECT_EQ(e.AnwenderFirma, "");
+    EXPECT_EQ(e.glTab, "\t");
+    EXPECT_EQ(e.glRegProgramm, regkeys::kRegProgramm);
+}
+
+// The kinds' rules, each row a stored text and what it reads as.
+TEST_F(Settings, ReadingRules) {
+    struct Fall {
+        const char* name;
+        const char* key;
+        const char* gespeichert;
+        double erwartet;
+    };
+    const Fall faelle[] = {
+        {"glBeep", kCommon, "True", 0},
+        {"glInsert", kCommon, "-1", 1},
+        {"glSelect", kCommon, "1", 1},
+        {"glFillChars", kCommon, "0", 0},
+        {"glDrPrj", kCommon, "0.5", 1},  // number rule: anything but 0 is on
+        {"glUsrPrjAnz", kProgramm, "7", 7},
+        {"glUsrPrjAnz", kProgramm, "x", 0},
+        {"glUsrPrjAnz", kProgramm, "2.5", 2},      // rounded halves to even
+        {"glUsrPrjAnz", kProgramm, "99999", 0},    // out of range reads as no number
+        {"InputOverwritePasteMode", kCommon, " 3 Zeilen", 3},
+        {"glHfE", kCommon, "&HFF", 255},
+        {"glAnpassen", kCommon, "1,5", 1.5},  // the user's notation (de-AT)
+        {"glAnpassen", kCommon, "-1", -1},
+        {"glAnpassen", kCommon, "gross", 0},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::string(f.name) + " = " + f.gespeichert);
+        user(f.key, f.name, f.gespeichert);
+        const Einstellungen& e = laden();
+        const std::string n = f.name;
+        double gelesen = n == "glBeep"                    ? e.glBeep
+                         : n == "glInsert"                ? e.glInsert
+                         : n == "glSelect"                ? e.glSelect
+                         : n == "glFillChars"             ? e.glFillChars
+                         : n == "glDrPrj"                 ? e.glDrPrj
+                         : n == "glUsrPrjAnz"             ? e.glUsrPrjAnz
+                         : n == "InputOverwritePasteMode" ? e.InputOverwritePasteMode
+                         : n == "glHfE"                   ? e.glHfE
+                                                          : e.glAnpassen;
+        EXPECT_EQ(gelesen, f.erwartet);
+    }
+}
+
+TEST_F(Settings, TextsAsStoredExceptUserCodeAndBuildSettings) {
+    user(kCommon, "glUsr", "  AB  ");
+    user(kProgramm, "glUsrPrj(3)", "/prj/Dach/");
+    user(kProgramm, "L\xE4nderkennung", "DE");
+    user(kProgramm, "glExePf", "/prog/");
+    user(kCommon, "AnwenderFirma", " Bau " + std::string(50, 'G'));
+    user(kCommon, "glInstallationsKennung", "K1");
+    user(kCommon, "glScreenFont", "Tahoma");
+    const Einstellungen& e = laden();
+    EXPECT_EQ(MDIMain().StatusBarUI.FontName, "Tahoma");
+    EXPECT_EQ(e.glUsr, "AB");
+    EXPECT_EQ(e.glUsrPrj[3], "/prj/Dach/");
+    EXPECT_EQ(e.glUsrPrj[4], "");
+    EXPECT_EQ(e.Laenderkennung, "DE");
+    EXPECT_EQ(e.glADDInsPf, "/prog/Add-Ins/");
+    EXPECT_EQ(e.AnwenderFirma, "Bau " + std::string(36, 'G'));
+    EXPECT_EQ(e.glInstallationsKennung, "K1        ");
+}
+
+TEST_F(Settings, TempFolderFollowsHomeAndIsCreated) {
+    const std::string home = home_.folder() + "Heim/";
+    std::filesystem::create_directory(home_.path() / "Heim");
+    machine(kCommon, "glUsrHom", home);
+    const Einstellungen& e = laden();
+    EXPECT_EQ(e.glUsrHom, home);
+    EXPECT_EQ(e.glTmpPf, home + "Temp/");
+    EXPECT_TRUE(std::filesystem::is_directory(home + "Temp"));
+
+    // A stored temp folder wins; one that already holds a file is left alone.
+    const std::string eigen = home_.folder() + "Eigen/";
+    std::filesystem::create_directory(eigen);
+    std::ofstream(eigen + "datei.tmp") << "x";
+    user(kCommon, "glTmpPf", eigen);
+    EXPECT_EQ(laden().glTmpPf, eigen);
+}
+
+TEST_F(Settings, TempFolderOutsideAnAbsoluteHomeIsNotCreated) {
+    // No home: the temp folder would be relative to wherever the process runs.
+    const auto vorher = std::filesystem::current_path();
+    std::filesystem::current_path(home_.path());
+    const Einstellungen& e = laden();
+    std::filesystem::current_path(vorher);
+    EXPECT_EQ(e.glTmpPf, "Temp/");
+    EXPECT_FALSE(std::filesystem::exists(home_.path() / "Temp"));
+}
+
+// glUsrHom comes from the user's key only on a terminal server whose
+// machine key says so.
+TEST_F(Settings, UserHomeFlagChoosesTheHive) {
+    struct Fall {
+        const char* flag;
+        bool terminalServer;
+        const char* erwartet;
+    };
+    const Fall faelle[] = {
+        {"1", true, "/benutzer/"},
+        {"1", false, "/maschine/"},
+        {"0", true, "/maschine/"},
+        {"", true, "/maschine/"},
+    };
+    machine(kCommon, "glUsrHom", "/maschine/");
+    user(kCommon, "glUsrHom", "/benutzer/");
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::string("flag ") + f.flag + (f.terminalServer ? " TS" : ""));
+        machine(kCommon, "UserHomeFlag", f.flag);
+        system_->terminalServices = f.terminalServer;
+        IsTerminalserver();
+        EXPECT_EQ(laden().glUsrHom, f.erwartet);
+    }
+}
+
+TEST_F(Settings, SeparatorsFromTheLocale) {
+    LocaleProfile l;
+    l.thousandsSep = ' ';
+    l.decimalSep = '.';
+    l.dateSep = '\0';
+    setCurrentLocale(l);
+    const Einstellungen& e = laden();
+    EXPECT_EQ(e.glTausenderTrenner, ".");  // the blank is trimmed away
+    EXPECT_EQ(e.glDezimalTrenner, ".");
+    EXPECT_EQ(e.glDatumTrenner, ".");
+}
+
+TEST_F(Settings, RegionalSettingsOfTheUserReplaceTheLocale) {
+    user(kInternationalKey, "sDecimal", ".");
+    user(kInternationalKey, "sThousand", "'");
+    user(kInternationalKey, "sDate", "");  // empty: the field stays
+    user(kInternationalKey, "sShortDate", "yyyy-MM-dd");
+    const Einstellungen& e = laden();
+    EXPECT_EQ(e.glDezimalTrenner, ".");
+    EXPECT_EQ(e.glTausenderTrenner, "'");
+    EXPECT_EQ(e.glDatumTrenner, ".");
+    EXPECT_EQ(currentLocale().shortDate, "yyyy-MM-dd");
+    EXPECT_EQ(CStr(1.5), "1.5");
+}
+
+}  // namespace
+}  // namespace bau::test

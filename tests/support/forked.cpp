@@ -1,0 +1,56 @@
+#include "tests/support/forked.h"
+
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace bau::test {
+
+std::vector<int> runForked(int count, const std::function<int(int)>& work, std::chrono::seconds limit) {
+    int gate[2];
+    std::vector<int> codes(static_cast<std::size_t>(count), -1);
+    if (::pipe(gate) != 0) return codes;
+    std::vector<pid_t> children(codes.size(), -1);
+    for (int i = 0; i < count; ++i) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(gate[1]);
+            char c;
+            (void)!::read(gate[0], &c, 1);  // returns once the parent closes the gate
+            int code = -1;
+            try {
+                code = work(i);
+            } catch (...) {
+            }
+            ::_exit(code < 0 ? 255 : code);
+        }
+        children[static_cast<std::size_t>(i)] = pid;
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (children[i] <= 0) continue;
+        int status = 0;
+        bool killed = false;
+        while (::waitpid(children[i], &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(children[i], SIGKILL);
+                ::waitpid(children[i], &status, 0);
+                killed = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!killed && WIFEXITED(status) && WEXITSTATUS(status) != 255) codes[i] = WEXITSTATUS(status);
+    }
+    return codes;
+}
+
+int runForked(const std::function<int()>& work, std::chrono::seconds limit) {
+    return runForked(1, [&](int) { return work(); }, limit).front();
+}
+
+}  // namespace bau::test

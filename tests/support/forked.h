@@ -1,0 +1,23 @@
+#pragma once
+// Work in forked processes for multi-process tests: each child runs on a
+// copy of the test's state (its apartment included) and ends with _exit, so
+// nothing of the test framework runs twice. Every wait is bounded.
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace bau::test {
+
+// Runs work(0) .. work(count - 1) in as many child processes, which start
+// together (each waits until all are forked), and waits for them; a child
+// still running after `limit` is killed. The exit codes in order; -1 for a
+// child killed, ended by a signal or not started, and for one whose work
+// threw.
+std::vector<int> runForked(int count, const std::function<int(int)>& work,
+                           std::chrono::seconds limit = std::chrono::seconds(30));
+
+// The same for one child.
+int runForked(const std::function<int()>& work, std::chrono::seconds limit = std::chrono::seconds(30));
+
+}  // namespace bau::test
