@@ -1,6 +1,8 @@
 #include "records/file_sort.h"
 
 #include "base/host_form.h"
+#include "platform/dialog/scripted_dialog_host.h"
+#include "records/io_error_dialog.h"
 #include "platform/fs/faulty_file_system.h"
 #include "tests/records/channel_fixture.h"
 
@@ -138,14 +140,32 @@ TEST_F(FileSort, KeysEqualAfterTrimmingStayInTheirOrder) {
     EXPECT_EQ(get("T.TMP"), "x  3 x 2  x1");
 }
 
-TEST_F(FileSort, AbbrechenAfterAFailureEndsWithLetzterMinusOne) {
+TEST_F(FileSort, WiederholenGoesOnAndAbbrechenEndsWithLetzterMinusOne) {
+    auto host = std::make_shared<ScriptedDialogHost>();
+    setDialogHost(host);
+    // A missing file and a key before the record's start: the dialog is
+    // closed, which counts as Abbrechen.
     Sorted s = sort("FEHLT.TMP", 4, 1, 9, 1, 1, 1, "");
     EXPECT_EQ(s.letzter, -1);
     EXPECT_FALSE(exists("FEHLT.TMP"));
+    EXPECT_EQ(FehlerKontext(), "DB_ShellSort | " + at("FEHLT.TMP"));
     put("K.TMP", "b---a---");
-    s = sort("K.TMP", 4, 1, 2, 0, 1, 1, "");  // a key before the record's start
+    s = sort("K.TMP", 4, 1, 2, 0, 1, 1, "");
     EXPECT_EQ(s.letzter, -1);
     EXPECT_EQ(get("K.TMP"), "b---a---");
+
+    // The second write of an exchange fails once; Wiederholen repeats it.
+    auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
+    setFileSystem(faulty);
+    put("W.TMP", "d---c---b---a---");
+    host->form({FormAction::press("Cmd1", 1)});
+    faulty->failAt(FsCall::write, 2);
+    s = sort("W.TMP", 4, 1, 4, 1, 1, 1, "");
+    EXPECT_EQ(faulty->faultsHit(), 1);
+    EXPECT_EQ(s.letzter, 4);
+    EXPECT_EQ(get("W.TMP"), "a---b---c---d---");
+    EXPECT_EQ(host->forms().size(), 3u);
+    setFileSystem(nullptr);
 }
 
 // Every call of the file layer failing in turn, answered with Abbrechen:

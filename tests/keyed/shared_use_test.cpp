@@ -7,16 +7,13 @@
 #include "records/keyed_file.h"
 #include "tests/helpers/peer_process.h"
 #include "tests/keyed/keyed_fixture.h"
+#include "tests/support/forked.h"
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <random>
 #include <set>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace bau::test {
 namespace {
@@ -34,16 +31,18 @@ int32_t raised(const std::function<void()>& f) {
 }
 
 // Inserts the keys one by one through a channel of its own, repeating an
-// insert that met another user's lock. False on any other failure or an
-// insert refused.
+// open or an insert that met another user's lock (the open reads the
+// header). False on any other failure or an insert refused.
 bool insertAll(const std::string& path, const std::vector<std::string>& keys,
                std::chrono::steady_clock::time_point deadline) {
-    std::string name = path;
     Kanal kanal;
     int32_t anz = 0;
     bool wasOpen = false;
-    DB_Open(name, access::kRecordsShared, kanal, anz, wasOpen);
-    if (kanal.nr == 0) return false;
+    while (kanal.nr == 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::string name = path;
+        DB_Open(name, access::kRecordsShared, kanal, anz, wasOpen);
+    }
     for (const std::string& k : keys) {
         for (;;) {
             std::string key = k;
@@ -73,43 +72,16 @@ TEST_F(KeyedTest, FourProcessesInsertingAtOnceKeepTheFileSorted) {
     makeFile("ALLE.PEL", kElements, {});
     const std::string path = at("ALLE.PEL");
 
-    // The children start together when the pipe closes.
-    int start[2];
-    ASSERT_EQ(::pipe(start), 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::vector<pid_t> children;
-    for (int p = 0; p < kProcesses; ++p) {
-        std::vector<std::string> mine(shuffled.begin() + p * kEach, shuffled.begin() + (p + 1) * kEach);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(start[1]);
-            char c;
-            (void)!::read(start[0], &c, 1);
-            int rc = 3;
-            try {
-                Apartment::reset();
-                rc = insertAll(path, mine, deadline) ? 0 : 2;
-            } catch (...) {
-            }
-            ::_exit(rc);
-        }
-        children.push_back(pid);
-    }
-    ::close(start[0]);
-    ::close(start[1]);
-    for (pid_t pid : children) {
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline + std::chrono::seconds(5)) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                break;
-            }
-            ::usleep(2000);
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << pid << " status " << status;
-    }
+    const std::vector<int> codes = runForked(
+        kProcesses,
+        [&](int p) {
+            Apartment::reset();
+            std::vector<std::string> mine(shuffled.begin() + p * kEach, shuffled.begin() + (p + 1) * kEach);
+            return insertAll(path, mine, deadline) ? 0 : 2;
+        },
+        std::chrono::seconds(65));
+    EXPECT_EQ(codes, std::vector<int>(kProcesses, 0));
 
     EXPECT_EQ(lastRecord("ALLE.PEL"), 10 + kProcesses * kEach);
     const std::vector<std::string> stored = keys("ALLE.PEL", kElements);
