@@ -14,6 +14,17 @@ void refuseHeaderArea(const OwnFile& own, int32_t position, const std::string& r
     if (position < own.firstRecord() || position < 1) raiseIoError(Status::Error(err::kBadRecordNumber), routine);
 }
 
+// The header's new count; when it cannot be written the records go back
+// where they were, so header and records still agree.
+void writeCount(const OwnFile& own, RecordShift& shift, int32_t last) {
+    try {
+        own.setLastRecord(last);
+    } catch (...) {
+        (void)shift.undo();
+        throw;
+    }
+}
+
 }  // namespace
 
 void DB_InsertRec(const std::string& Dateiname, int32_t& Position, int16_t Satzlaenge) {
@@ -32,12 +43,7 @@ void DB_InsertRec(const std::string& Dateiname, int32_t& Position, int16_t Satzl
         raiseIfFailed(shift.openSlot(Position, last), routine);
         ++last;
     }
-    try {
-        own.setLastRecord(last);
-    } catch (...) {
-        (void)shift.undo();
-        throw;
-    }
+    writeCount(own, shift, last);
 }
 
 void DB_DeleteRec(const std::string& Dateiname, int32_t& Position) {
@@ -57,12 +63,7 @@ void DB_DeleteRec(const std::string& Dateiname, int32_t& Position) {
         raiseIfFailed(shift.removeRecord(Position, last), routine);
         --last;
     }
-    try {
-        own.setLastRecord(last);
-    } catch (...) {
-        (void)shift.undo();
-        throw;
-    }
+    writeCount(own, shift, last);
     // The header already names the new last record: a cut that fails leaves
     // only bytes past it.
     raiseIfFailed(own.file().truncate(int64_t(last) * length), routine);

@@ -220,19 +220,11 @@ TEST_F(KeyedFile, DeleteRecRemovesARecordAndCutsTheFile) {
 TEST_F(KeyedFile, ShiftsRefuseTheHeaderAreaAndAForeignRecordLength) {
     makeFile("H.PEL", kElements, {"A", "B"});
     const std::string before = get("H.PEL");
-    auto number = [](auto&& f) {
-        try {
-            f();
-        } catch (const AutomationError& e) {
-            return e.number();
-        }
-        return 0;
-    };
     int32_t position = 5;
-    EXPECT_EQ(number([&] { DB_InsertRec(at("H.PEL"), position, 128); }), 63);
-    EXPECT_EQ(number([&] { DB_DeleteRec(at("H.PEL"), position); }), 63);
+    EXPECT_EQ(raisedError([&] { DB_InsertRec(at("H.PEL"), position, 128); }), 63);
+    EXPECT_EQ(raisedError([&] { DB_DeleteRec(at("H.PEL"), position); }), 63);
     // ".PEL" opened as the search table's kind: records of another length.
-    EXPECT_EQ(number([&] { newKey("H.PEL", "C", 51); }), 59);
+    EXPECT_EQ(raisedError([&] { newKey("H.PEL", "C", 51); }), 59);
     EXPECT_EQ(get("H.PEL"), before);
     EXPECT_EQ(openChannels(), 0);
 }

@@ -4,46 +4,22 @@
 #include "base/settings.h"
 #include "records/keyed_file.h"
 #include "tests/keyed/keyed_fixture.h"
-
-#include <sstream>
+#include "tests/support/layout_bytes.h"
 
 namespace bau::test {
 namespace {
 
-// The bytes of a new record, written down as "a-b X" items separated by
-// ";": X is T (blanks), 0 (NUL / zero), M (Integers -1), K (the key from a
-// on), U (the user code), D (the day as Integer), L (the day as Long) or =c
-// (the letter c). The items must cover the record without gap.
+// The bytes of a new record as the stored layout reads
+// (tests/support/layout_bytes.h), with K the key from the item's start, U
+// the user code, D the day as Integer and L as Long.
 std::string expectedBytes(std::size_t length, const std::string& spec, const std::string& key, int32_t day,
                           const std::string& user) {
-    std::string out(length, '\x7F');
-    std::size_t next = 1;
-    std::istringstream items(spec);
-    std::string item;
-    while (std::getline(items, item, ';')) {
-        std::istringstream in(item);
-        std::string span, what;
-        in >> span >> what;
-        const std::size_t dash = span.find('-');
-        const std::size_t from = std::stoul(span.substr(0, dash));
-        const std::size_t to = dash == std::string::npos ? from : std::stoul(span.substr(dash + 1));
-        EXPECT_EQ(from, next) << "gap or overlap at " << item;
-        next = to + 1;
-        for (std::size_t p = from; p <= to && p <= length; ++p) {
-            const std::size_t i = p - from;
-            char& b = out[p - 1];
-            if (what == "T") b = ' ';
-            else if (what == "0") b = '\0';
-            else if (what == "M") b = '\xFF';
-            else if (what == "K") b = i < key.size() ? key[i] : ' ';
-            else if (what == "U") b = i < user.size() ? user[i] : ' ';
-            else if (what == "D" || what == "L") b = char((day >> (8 * i)) & 0xFF);
-            else if (what.size() == 2 && what[0] == '=') b = what[1];
-            else ADD_FAILURE() << "unknown item " << item;
-        }
-    }
-    EXPECT_EQ(next, length + 1) << "the items do not end at the record length";
-    return out;
+    return layoutBytes(length, spec, [&](const std::string& what, std::size_t i, std::size_t) -> std::optional<char> {
+        if (what == "K") return i < key.size() ? key[i] : ' ';
+        if (what == "U") return i < user.size() ? user[i] : ' ';
+        if (what == "D" || what == "L") return char((day >> (8 * i)) & 0xFF);
+        return std::nullopt;
+    });
 }
 
 const std::string kResourceHead = "1 =?; 2-15 K; 16-61 T; 62-63 D; 64-69 U; 70-73 0; 74-109 0; ";

@@ -20,16 +20,6 @@ namespace {
 
 constexpr int16_t kElements = 70;  // ".PEL": 128 bytes, data from record 11, key 1-14
 
-// The error number an operation raises, 0 when it raises none.
-int32_t raised(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 // Inserts the keys one by one through a channel of its own, repeating an
 // open or an insert that met another user's lock (the open reads the
 // header). False on any other failure or an insert refused.
@@ -48,7 +38,7 @@ bool insertAll(const std::string& path, const std::vector<std::string>& keys,
             std::string key = k;
             int32_t position = 0;
             bool ok = false;
-            const int32_t e = raised([&] { DB_NewKey(path, key, kElements, kanal, anz, position, ok); });
+            const int32_t e = raisedError([&] { DB_NewKey(path, key, kElements, kanal, anz, position, ok); });
             if (e == 0 && ok) break;
             if (e != err::kPermissionDenied || std::chrono::steady_clock::now() > deadline) return false;
         }
@@ -170,10 +160,10 @@ TEST_F(KeyedTest, AnotherProcessesLockReachesTheCallerAsError70) {
     std::string key = "C";
     int32_t anz = o.anz, position = 12;
     bool ok = false, found = false;
-    EXPECT_EQ(raised([&] { DB_NewKey(path, key, kElements, o.kanal, anz, position, ok); }), 70);
-    EXPECT_EQ(raised([&] { DB_SearchKey(key, anz, kElements, o.kanal, position, found, true); }), 70);
-    EXPECT_EQ(raised([&] { DB_InsertRec(path, position, 128); }), 70);
-    EXPECT_EQ(raised([&] { DB_DeleteRec(path, position); }), 70);
+    EXPECT_EQ(raisedError([&] { DB_NewKey(path, key, kElements, o.kanal, anz, position, ok); }), 70);
+    EXPECT_EQ(raisedError([&] { DB_SearchKey(key, anz, kElements, o.kanal, position, found, true); }), 70);
+    EXPECT_EQ(raisedError([&] { DB_InsertRec(path, position, 128); }), 70);
+    EXPECT_EQ(raisedError([&] { DB_DeleteRec(path, position); }), 70);
     EXPECT_EQ(openChannels(), 1);
 
     ASSERT_EQ(peer.ask("unlock 1 0 " + std::to_string(kWholeFile)), "ok");
@@ -232,7 +222,7 @@ TEST_F(KeyedTest, AFailureAnywhereLeavesTheRecordsWholeOrUnchanged) {
         const std::string path = at(name);
         Kanal kanal;
         int runs = runWithFaults(
-            [&] { (void)raised([&] { c.change(path, kanal); }); },
+            [&] { (void)raisedError([&] { c.change(path, kanal); }); },
             [&](const FaultRun& run) {
                 Keys now = keys(name, kElements);
                 if (!run.hit) {

@@ -3,9 +3,10 @@
 #include "base/automation_error.h"
 #include "exchange/rating_layout.h"  // compiled here for its layout checks
 
+#include "tests/support/layout_bytes.h"
+
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,37 +21,13 @@ std::string earlierRecord(std::size_t length) {
     return s;
 }
 
-// The bytes a cleared record must hold, written down from the stored layout:
-// "a-b X" or "a X" items separated by ";", X one of T (blanks), N (zeros),
-// 0 (NUL characters), M (Integers -1), K (kept from the earlier record) or
-// =c (the letter c). The items must cover the record without gap.
+// The bytes a cleared record must hold, written down from the stored layout
+// (tests/support/layout_bytes.h); K marks bytes kept from the earlier record.
 std::string expectedBytes(std::size_t length, const std::string& spec) {
     const std::string before = earlierRecord(length);
-    std::string out(length, '\0');
-    std::size_t next = 1;
-    std::istringstream items(spec);
-    std::string item;
-    while (std::getline(items, item, ';')) {
-        std::istringstream in(item);
-        std::string span, what;
-        in >> span >> what;
-        std::size_t dash = span.find('-');
-        std::size_t from = std::stoul(span.substr(0, dash));
-        std::size_t to = dash == std::string::npos ? from : std::stoul(span.substr(dash + 1));
-        EXPECT_EQ(from, next) << "gap or overlap in the expected layout at " << item;
-        next = to + 1;
-        for (std::size_t p = from; p <= to && p <= length; ++p) {
-            char& b = out[p - 1];
-            if (what == "T") b = ' ';
-            else if (what == "N" || what == "0") b = '\0';
-            else if (what == "M") b = '\xFF';
-            else if (what == "K") b = before[p - 1];
-            else if (what.size() == 2 && what[0] == '=') b = what[1];
-            else ADD_FAILURE() << "unknown item " << item;
-        }
-    }
-    EXPECT_EQ(next, length + 1) << "expected layout does not end at the record length";
-    return out;
+    return test::layoutBytes(length, spec, [&](const std::string& what, std::size_t, std::size_t p) {
+        return what == "K" ? std::optional<char>(before[p - 1]) : std::nullopt;
+    });
 }
 
 struct GoldenCase {

@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include "base/apartment.h"
+#include "base/automation_error.h"
 
 #include <cstdlib>
 #include <random>
@@ -17,6 +18,15 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+int32_t raisedError(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const AutomationError& e) {
+        return e.number();
+    }
+    return 0;
 }
 
 void ApartmentTest::SetUp() {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace bau::test {
@@ -23,6 +25,9 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The number of the AutomationError that f raises, 0 when it raises none.
+int32_t raisedError(const std::function<void()>& f);
 
 // Fresh apartment and BAUSERVER_HOME pointing into a temporary folder.
 class ApartmentTest : public ::testing::Test {
