@@ -2,6 +2,7 @@
 // Inside DB_Folgedaten: the working set of one read or write of a chain and
 // the error trap of its file steps. Not for other callers.
 
+#include "records/io_error_dialog.h"
 #include "base/error_trap.h"
 #include "records/follow_chain.h"
 
@@ -31,10 +32,6 @@ struct Call {
 inline int64_t blockPosition(int32_t block, int blockLength) {
     return (int64_t{block} - 1) * blockLength + 1;
 }
-
-// Asks the input/output error dialog with the given buttons. An answer
-// whose button was not offered counts as Abbrechen.
-Asker dialogAsker(const char* buttons);
 
 ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& Daten,
                       std::vector<int32_t>& Bloecke, int16_t& n);

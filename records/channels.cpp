@@ -43,15 +43,11 @@ std::string openText(int32_t nummer) {
     }
 }
 
-// The answer of the error dialog for a failed step of DB_Open: Wiederholen
-// repeats the step, anything else gives up (Ignorieren is not offered).
-TrapAnswer askOpen(const Status& s) {
-    return askAfterIoError(s, kOpenButtons) == antwort::kWiederholen ? TrapAnswer::Retry : TrapAnswer::Abort;
-}
-
+// A failed step of DB_Open asks the error dialog: Wiederholen repeats the
+// step, anything else gives up (Ignorieren is not offered).
 template <class F>
 bool step(F&& f) {
-    return runTrapped(std::forward<F>(f), askOpen).result == TrapResult::Done;
+    return runTrapped(std::forward<F>(f), dialogAsker(kOpenButtons)).result == TrapResult::Done;
 }
 
 void traceKanal(int16_t nr, bool kanWasOpen) {

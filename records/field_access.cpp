@@ -108,14 +108,7 @@ bool DB_WriteByte(const Kanal& kanal, int32_t satzNr, int16_t satzlaenge, int16_
             schreibschutz = s.code == err::kPathFileAccess;
             return s;
         },
-        [&](const Status& s) {
-            if (schreibschutz) return TrapAnswer::Abort;
-            switch (askAfterIoError(s, "1111")) {
-            case antwort::kWiederholen: return TrapAnswer::Retry;
-            case antwort::kIgnorieren: return TrapAnswer::Ignore;
-            default: return TrapAnswer::Abort;
-            }
-        });
+        [&, ask = dialogAsker("1111")](const Status& s) { return schreibschutz ? TrapAnswer::Abort : ask(s); });
     return r.result == TrapResult::Done;
 }
 

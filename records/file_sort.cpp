@@ -60,13 +60,9 @@ private:
 
 // The trap of the sort: Wiederholen repeats the failed step, Abbrechen (or
 // closing the dialog) gives up.
-TrapAnswer askUser(const Status& failure) {
-    return askAfterIoError(failure, "1101") == antwort::kWiederholen ? TrapAnswer::Retry : TrapAnswer::Abort;
-}
-
 template <class Step>
 bool trapped(Step&& step) {
-    return runTrapped(std::forward<Step>(step), askUser).result == TrapResult::Done;
+    return runTrapped(std::forward<Step>(step), dialogAsker("1101")).result == TrapResult::Done;
 }
 
 // The order found by the sort: want[s] is the slot whose record goes to s.

@@ -9,19 +9,6 @@
 
 namespace bau {
 
-namespace chain {
-
-Asker dialogAsker(const char* buttons) {
-    return [buttons](const Status& failure) {
-        const int16_t answer = askAfterIoError(failure, buttons);
-        if (answer == antwort::kWiederholen && buttons[1] == '1') return TrapAnswer::Retry;
-        if (answer == antwort::kIgnorieren && buttons[2] == '1') return TrapAnswer::Ignore;
-        return TrapAnswer::Abort;
-    };
-}
-
-}  // namespace chain
-
 namespace {
 
 std::string modeName(int16_t mode) {
@@ -63,7 +50,7 @@ ChainResult DB_Folgedaten(int16_t Modus, std::string& Dateiname, int16_t Laenge,
     const int blockLength = layout::Folgesatz::kHeadLength + int(Schluessel.size()) + Laenge;
     if (Laenge < 0 || blockLength > std::numeric_limits<int16_t>::max()) {
         const int32_t code = Laenge < 0 ? err::kIllegalCall : err::kOverflow;
-        (void)chain::dialogAsker(chain::kNurAbbrechen)(Status::Error(code, errorText(code)));
+        (void)dialogAsker(chain::kNurAbbrechen)(Status::Error(code, errorText(code)));
         return ChainResult::Abandoned;
     }
     const chain::Call call{kanal, Folgeart.empty() ? ' ' : Folgeart[0], Schluessel, Laenge, blockLength};

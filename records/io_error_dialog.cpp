@@ -49,6 +49,16 @@ void logEvent(int32_t nr, const std::string& text, const std::string& quelle, in
     }
 }
 
+Asker dialogAsker(std::string buttons) {
+    buttons.resize(4, ' ');
+    return [buttons](const Status& failure) {
+        const int16_t answer = askAfterIoError(failure, buttons);
+        if (answer == antwort::kWiederholen && buttons[1] == '1') return TrapAnswer::Retry;
+        if (answer == antwort::kIgnorieren && buttons[2] == '1') return TrapAnswer::Ignore;
+        return TrapAnswer::Abort;
+    };
+}
+
 int16_t askAfterIoError(const Status& error, const std::string& buttons) {
     Error01Frm frm;
     std::string beschreibung = errorText(error.code);

@@ -6,6 +6,7 @@
 // apartment's dialog host; closing it without a button counts as Abbrechen,
 // and so does a dialog that cannot be shown at all.
 
+#include "base/error_trap.h"
 #include "platform/status.h"
 
 #include <cstdint>
@@ -28,6 +29,10 @@ inline constexpr int16_t kIgnorieren = 2;
 // the given `Buttons` ("1101" open, sort, copy; "1111" chains, field writes)
 // and returns `ErrAntw`.
 int16_t askAfterIoError(const Status& error, const std::string& buttons);
+// The trap's question as the dialog asks it, with the given buttons: an
+// answer whose button was not offered counts as Abbrechen.
+Asker dialogAsker(std::string buttons);
+
 // The same for an internal error (`IntErrNr`, `IntErrMld`).
 int16_t askAfterInternalError(int16_t intErrNr, const std::string& intErrMld, const std::string& buttons);
 
