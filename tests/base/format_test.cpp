@@ -1,13 +1,12 @@
 #include "base/date_value.h"
 #include "base/format.h"
 #include "platform/locale/locale.h"
-#include "tests/base/basic_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace bau {
 namespace {
 
-using test::basicErrorOf;
+using test::raisedError;
 
 class FormatTest : public test::ApartmentTest {};
 
@@ -146,8 +145,8 @@ TEST_F(FormatTest, DatePatterns) {
     };
     for (const Case& c : cases) EXPECT_EQ(Format(c.value, c.pattern), c.expected) << c.value << " " << c.pattern;
     EXPECT_DOUBLE_EQ(DateSerial(1900, 1, 1), 2.0);
-    EXPECT_EQ(basicErrorOf([] { Format(3e6, "dd.mm.yyyy"); }), 6);
-    EXPECT_EQ(basicErrorOf([] { Format(-700000, "dd.mm.yyyy"); }), 6);
+    EXPECT_EQ(raisedError([] { Format(3e6, "dd.mm.yyyy"); }), 6);
+    EXPECT_EQ(raisedError([] { Format(-700000, "dd.mm.yyyy"); }), 6);
 }
 
 TEST_F(FormatTest, ShortTimeFollowsTheLocalePattern) {

@@ -1,6 +1,6 @@
 #include "base/numbers.h"
 #include "platform/locale/locale.h"
-#include "tests/base/basic_test_support.h"
+#include "base/automation_error.h"
 #include "tests/support/test_support.h"
 
 #include <cmath>
@@ -9,7 +9,7 @@
 namespace bau {
 namespace {
 
-using test::basicErrorOf;
+using test::raisedError;
 
 class Numbers : public test::ApartmentTest {};
 
@@ -29,15 +29,15 @@ TEST_F(Numbers, WholeNumberConversionsRoundHalvesToEven) {
 
 TEST_F(Numbers, ConversionsRaiseOverflowBeyondTheirType) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(basicErrorOf([] { CInt(32767.5); }), 6);
-    EXPECT_EQ(basicErrorOf([] { CInt(-32768.51); }), 6);
-    EXPECT_EQ(basicErrorOf([] { CInt(32767.49); }), 0);
-    EXPECT_EQ(basicErrorOf([] { CLng(2147483647.5); }), 6);
-    EXPECT_EQ(basicErrorOf([] { CLng(-2147483649.0); }), 6);
-    EXPECT_EQ(basicErrorOf([&] { CLng(nan); }), 6);
-    EXPECT_EQ(basicErrorOf([] { CSng(1e39); }), 6);
-    EXPECT_EQ(basicErrorOf([] { CCur(922337203685477.6); }), 6);
-    EXPECT_EQ(basicErrorOf([] { CCur(-922337203685478.0); }), 6);
+    EXPECT_EQ(raisedError([] { CInt(32767.5); }), 6);
+    EXPECT_EQ(raisedError([] { CInt(-32768.51); }), 6);
+    EXPECT_EQ(raisedError([] { CInt(32767.49); }), 0);
+    EXPECT_EQ(raisedError([] { CLng(2147483647.5); }), 6);
+    EXPECT_EQ(raisedError([] { CLng(-2147483649.0); }), 6);
+    EXPECT_EQ(raisedError([&] { CLng(nan); }), 6);
+    EXPECT_EQ(raisedError([] { CSng(1e39); }), 6);
+    EXPECT_EQ(raisedError([] { CCur(922337203685477.6); }), 6);
+    EXPECT_EQ(raisedError([] { CCur(-922337203685478.0); }), 6);
     try {
         CInt(40000.0);
         FAIL();
@@ -63,9 +63,9 @@ TEST_F(Numbers, IntegerDivisionAndModRoundTheirOperandsFirst) {
     EXPECT_EQ(Mod(7, -3), 1);
     EXPECT_EQ(Mod(10.5, 3), 1);      // 10 Mod 3
     EXPECT_EQ(Mod(INT32_MIN, -1), 0);
-    EXPECT_EQ(basicErrorOf([] { IntDiv(5, 0.4); }), 11);  // 0.4 rounds to 0
-    EXPECT_EQ(basicErrorOf([] { Mod(5, 0); }), 11);
-    EXPECT_EQ(basicErrorOf([] { IntDiv(INT32_MIN, -1); }), 6);
+    EXPECT_EQ(raisedError([] { IntDiv(5, 0.4); }), 11);  // 0.4 rounds to 0
+    EXPECT_EQ(raisedError([] { Mod(5, 0); }), 11);
+    EXPECT_EQ(raisedError([] { IntDiv(INT32_MIN, -1); }), 6);
 }
 
 TEST_F(Numbers, ValReadsTheLeadingNumberInFixedNotation) {
@@ -81,7 +81,7 @@ TEST_F(Numbers, ValReadsTheLeadingNumberInFixedNotation) {
         {"--5", 0},        {"1 . 5 E 1", 15},    {"0001", 1},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.expected) << '"' << c.text << '"';
-    EXPECT_EQ(basicErrorOf([] { Val("1E400"); }), 6);
+    EXPECT_EQ(raisedError([] { Val("1E400"); }), 6);
     EXPECT_EQ(Val("1E-400"), 0.0);
 }
 
@@ -110,13 +110,13 @@ TEST_F(Numbers, LocaleTextIsNumericInTheUsersNotation) {
     for (const auto& c : cases) {
         EXPECT_EQ(IsNumeric(c.text), c.numeric) << '"' << c.text << '"';
         if (c.numeric) EXPECT_DOUBLE_EQ(CDbl(c.text), c.value) << '"' << c.text << '"';
-        else EXPECT_EQ(basicErrorOf([&] { CDbl(c.text); }), 13) << '"' << c.text << '"';
+        else EXPECT_EQ(raisedError([&] { CDbl(c.text); }), 13) << '"' << c.text << '"';
     }
     EXPECT_FALSE(IsNumeric("1E999"));
-    EXPECT_EQ(basicErrorOf([] { CDbl("1E999"); }), 6);
+    EXPECT_EQ(raisedError([] { CDbl("1E999"); }), 6);
     EXPECT_EQ(CInt("2,5"), 2);
     EXPECT_EQ(CLng("1.000.000"), 1000000);
-    EXPECT_EQ(basicErrorOf([] { CInt("40.000"); }), 6);
+    EXPECT_EQ(raisedError([] { CInt("40.000"); }), 6);
 }
 
 TEST_F(Numbers, LocaleTextFollowsAChangedProfile) {
@@ -180,10 +180,10 @@ TEST_F(Numbers, CurrencyKeepsFourExactDecimals) {
     EXPECT_EQ((Currency::fromCount(15) * Currency::fromCount(5000)).count(), 8);  // 0.00075 -> 0.0008
     EXPECT_DOUBLE_EQ(CCur(1) / CCur(4), 0.25);
     const Currency max = Currency::fromCount(INT64_MAX);
-    EXPECT_EQ(basicErrorOf([&] { (void)(max + Currency::fromCount(1)); }), 6);
-    EXPECT_EQ(basicErrorOf([&] { (void)(max * CCur(2)); }), 6);
-    EXPECT_EQ(basicErrorOf([] { (void)-Currency::fromCount(INT64_MIN); }), 6);
-    EXPECT_EQ(basicErrorOf([] { (void)(CCur(1) / CCur(0)); }), 11);
+    EXPECT_EQ(raisedError([&] { (void)(max + Currency::fromCount(1)); }), 6);
+    EXPECT_EQ(raisedError([&] { (void)(max * CCur(2)); }), 6);
+    EXPECT_EQ(raisedError([] { (void)-Currency::fromCount(INT64_MIN); }), 6);
+    EXPECT_EQ(raisedError([] { (void)(CCur(1) / CCur(0)); }), 11);
 }
 
 }  // namespace

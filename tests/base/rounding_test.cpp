@@ -1,7 +1,6 @@
 #include "base/rounding.h"
 
 #include "base/project_basics.h"
-#include "tests/base/basic_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <cmath>
@@ -48,7 +47,7 @@ TEST_F(Runden, DecimalsBeyondTheRangeOfADoubleDoNotFail) {
     EXPECT_DOUBLE_EQ(G_Runden(1.25, "400"), 1.25);
     EXPECT_DOUBLE_EQ(G_Runden(1e300, "20"), 1e300);
     EXPECT_DOUBLE_EQ(G_Runden(12345.0, "-400"), 0);
-    EXPECT_EQ(test::basicErrorOf([] { G_Runden(1, "40000"); }), 6);  // no Integer
+    EXPECT_EQ(test::raisedError([] { G_Runden(1, "40000"); }), 6);  // no Integer
 }
 
 struct Ausgleich {

@@ -2,7 +2,6 @@
 #include "platform/textservice/textdienst.h"
 
 #include "base/host_form.h"
-#include "tests/base/basic_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <algorithm>
@@ -130,11 +129,11 @@ TEST_F(ShellSort, LastIndexOneSortsNothingAndReportsStartAndEnd) {
 TEST_F(ShellSort, InvalidArgumentsRaiseError5) {
     V arr{"B", "A"};
     int32_t erster = 1, letzter = 0;
-    EXPECT_EQ(test::basicErrorOf([&] { ArrShellSort(arr, 1, erster, letzter, 1, 1, 0, ""); }), 5);
+    EXPECT_EQ(test::raisedError([&] { ArrShellSort(arr, 1, erster, letzter, 1, 1, 0, ""); }), 5);
     EXPECT_TRUE(reports_.empty());
 
     letzter = 2;
-    EXPECT_EQ(test::basicErrorOf([&] { ArrShellSort(arr, 1, erster, letzter, 0, 1, 0, ""); }), 5);
+    EXPECT_EQ(test::raisedError([&] { ArrShellSort(arr, 1, erster, letzter, 0, 1, 0, ""); }), 5);
     EXPECT_EQ(arr, (V{"B", "A"}));
 }
 

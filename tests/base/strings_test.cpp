@@ -1,11 +1,10 @@
 #include "base/strings.h"
-#include "tests/base/basic_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace bau {
 namespace {
 
-using test::basicErrorOf;
+using test::raisedError;
 
 class Strings : public test::ApartmentTest {};
 
@@ -21,10 +20,10 @@ TEST_F(Strings, MidLeftRightClipToTheText) {
     EXPECT_EQ(Right("abc", 9), "abc");
     // Positions count bytes: an umlaut is one character.
     EXPECT_EQ(Mid("Größe", 3, 1), "ö");
-    EXPECT_EQ(basicErrorOf([] { Mid("abc", 0); }), 5);
-    EXPECT_EQ(basicErrorOf([] { Mid("abc", 1, -1); }), 5);
-    EXPECT_EQ(basicErrorOf([] { Left("abc", -1); }), 5);
-    EXPECT_EQ(basicErrorOf([] { Right("abc", -1); }), 5);
+    EXPECT_EQ(raisedError([] { Mid("abc", 0); }), 5);
+    EXPECT_EQ(raisedError([] { Mid("abc", 1, -1); }), 5);
+    EXPECT_EQ(raisedError([] { Left("abc", -1); }), 5);
+    EXPECT_EQ(raisedError([] { Right("abc", -1); }), 5);
 }
 
 TEST_F(Strings, MidStatementOverwritesWithoutChangingTheLength) {
@@ -47,8 +46,8 @@ TEST_F(Strings, MidStatementOverwritesWithoutChangingTheLength) {
         EXPECT_EQ(s, c.expected) << c.text << " " << c.start;
     }
     std::string s = "abc";
-    EXPECT_EQ(basicErrorOf([&] { MidAssign(s, 4, "x"); }), 5);
-    EXPECT_EQ(basicErrorOf([&] { MidAssign(s, 0, "x"); }), 5);
+    EXPECT_EQ(raisedError([&] { MidAssign(s, 4, "x"); }), 5);
+    EXPECT_EQ(raisedError([&] { MidAssign(s, 0, "x"); }), 5);
     EXPECT_EQ(s, "abc");
 }
 
@@ -60,7 +59,7 @@ TEST_F(Strings, InStrFindsBytesFromAStart) {
     EXPECT_EQ(InStr(4, "abc", ""), 0);
     EXPECT_EQ(InStr("", ""), 0);
     EXPECT_EQ(InStr(9, "abc", "a"), 0);
-    EXPECT_EQ(basicErrorOf([] { InStr(0, "abc", "a"); }), 5);
+    EXPECT_EQ(raisedError([] { InStr(0, "abc", "a"); }), 5);
 
     EXPECT_EQ(InStrRev("abcabc", "bc"), 5);
     EXPECT_EQ(InStrRev("abcabc", "bc", 5), 2);  // must end at or before 5
@@ -69,7 +68,7 @@ TEST_F(Strings, InStrFindsBytesFromAStart) {
     EXPECT_EQ(InStrRev("abc", "x"), 0);
     EXPECT_EQ(InStrRev("abc", "abcd"), 0);
     EXPECT_EQ(InStrRev("abc", "a", 7), 0);
-    EXPECT_EQ(basicErrorOf([] { InStrRev("abc", "a", 0); }), 5);
+    EXPECT_EQ(raisedError([] { InStrRev("abc", "a", 0); }), 5);
 }
 
 TEST_F(Strings, TrimRemovesBlanksOnly) {
@@ -85,8 +84,8 @@ TEST_F(Strings, RepeatedCharacters) {
     EXPECT_EQ(Space(0), "");
     EXPECT_EQ(StringOf(3, '\xFF'), "\xFF\xFF\xFF");
     EXPECT_EQ(StringOf(2, "xyz"), "xx");
-    EXPECT_EQ(basicErrorOf([] { Space(-1); }), 5);
-    EXPECT_EQ(basicErrorOf([] { StringOf(2, ""); }), 5);
+    EXPECT_EQ(raisedError([] { Space(-1); }), 5);
+    EXPECT_EQ(raisedError([] { StringOf(2, ""); }), 5);
 }
 
 TEST_F(Strings, ReplaceCountsFromStartAndDropsWhatLiesBefore) {
@@ -97,7 +96,7 @@ TEST_F(Strings, ReplaceCountsFromStartAndDropsWhatLiesBefore) {
     EXPECT_EQ(Replace("aaa", "aa", "a"), "aa");  // no re-scan of replaced text
     EXPECT_EQ(Replace("abc", "", "x"), "abc");
     EXPECT_EQ(Replace("abc", "b", "x", 4), "");
-    EXPECT_EQ(basicErrorOf([] { Replace("abc", "b", "x", 0); }), 5);
+    EXPECT_EQ(raisedError([] { Replace("abc", "b", "x", 0); }), 5);
 }
 
 TEST_F(Strings, CasingFollowsWindows1252) {
@@ -131,9 +130,9 @@ TEST_F(Strings, AscAndChrCoverAllBytes) {
     EXPECT_EQ(Asc("\xFF"), 255);
     EXPECT_EQ(Chr(0), std::string(1, '\0'));
     EXPECT_EQ(Chr(128), "€");
-    EXPECT_EQ(basicErrorOf([] { Asc(""); }), 5);
-    EXPECT_EQ(basicErrorOf([] { Chr(256); }), 5);
-    EXPECT_EQ(basicErrorOf([] { Chr(-1); }), 5);
+    EXPECT_EQ(raisedError([] { Asc(""); }), 5);
+    EXPECT_EQ(raisedError([] { Chr(256); }), 5);
+    EXPECT_EQ(raisedError([] { Chr(-1); }), 5);
 }
 
 }  // namespace

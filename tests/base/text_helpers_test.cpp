@@ -1,7 +1,6 @@
 #include "base/text_helpers.h"
 
 #include "platform/utility/number_images.h"
-#include "tests/base/basic_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <cmath>
@@ -10,7 +9,7 @@
 namespace bau {
 namespace {
 
-using test::basicErrorOf;
+using test::raisedError;
 
 TEST(MKDText, IsTheEightByteImageThatCVDReadsBack) {
     for (double x : {0.0, -0.0, 1.5, -1234.5678, 1e300, std::numeric_limits<double>::denorm_min()}) {
@@ -40,7 +39,7 @@ TEST(Padding, RightAndLeftAlignToTheWidth) {
         EXPECT_EQ(S_RechtsBuendig(f.text, f.breite), f.rechts);
         EXPECT_EQ(S_LinksBuendig(f.text, f.breite), f.links);
     }
-    EXPECT_EQ(basicErrorOf([] { S_LinksBuendig("ab", -1); }), 5);
+    EXPECT_EQ(raisedError([] { S_LinksBuendig("ab", -1); }), 5);
 }
 
 TEST(Steuerzeichen, ControlCharactersAnd255BecomeTheReplacement) {
@@ -50,7 +49,7 @@ TEST(Steuerzeichen, ControlCharactersAnd255BecomeTheReplacement) {
     std::string u = "x\ny";
     S_SteuerzeichenErsetzen(u, '_');
     EXPECT_EQ(u, "x_y");
-    EXPECT_EQ(basicErrorOf([] {
+    EXPECT_EQ(raisedError([] {
                   std::string v = "a";
                   S_SteuerzeichenErsetzen(v, 256);
               }),
@@ -89,7 +88,7 @@ TEST(ZahlKonvert, RewritesTheValueAndConvertsByLetter) {
         EXPECT_EQ(CStr(w), f.danach);
     }
     Variant gross = "40000";
-    EXPECT_EQ(basicErrorOf([&] { G_ZahlKonvert(gross, "I"); }), 6);
+    EXPECT_EQ(raisedError([&] { G_ZahlKonvert(gross, "I"); }), 6);
 }
 
 TEST(VonBisBereich, CompletesOpenEndsAndOrders) {
@@ -131,8 +130,8 @@ TEST(BitGesetzt, CountsFromTheMostSignificantBit) {
     }
     // Second character 0x41 = 0100 0001: bits 9 and 15.
     for (int n = 8; n < 16; ++n) EXPECT_EQ(G_BitGesetzt(zwei, n), n == 9 || n == 15) << n;
-    EXPECT_EQ(basicErrorOf([&] { G_BitGesetzt(b128, 8); }), 5);
-    EXPECT_EQ(basicErrorOf([] { G_BitGesetzt("", 0); }), 5);
+    EXPECT_EQ(raisedError([&] { G_BitGesetzt(b128, 8); }), 5);
+    EXPECT_EQ(raisedError([] { G_BitGesetzt("", 0); }), 5);
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include "base/date_value.h"
 #include "base/variant.h"
-#include "tests/base/basic_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace bau {
 namespace {
 
-using test::basicErrorOf;
+using test::raisedError;
 
 class VariantTest : public test::ApartmentTest {};
 
@@ -55,12 +54,12 @@ TEST_F(VariantTest, ConversionsFollowTheBasicRules) {
     EXPECT_EQ(CStr(Variant(int16_t{7})), "7");
     EXPECT_EQ(CInt("7"), 7);  // a literal still takes the text conversion
 
-    EXPECT_EQ(basicErrorOf([] { Variant("abc").toDouble(); }), 13);
-    EXPECT_EQ(basicErrorOf([] { Variant(40000).toInteger(); }), 6);
-    EXPECT_EQ(basicErrorOf([] { Variant::null().toLong(); }), 94);
-    EXPECT_EQ(basicErrorOf([] { Variant::null().toString(); }), 94);
-    EXPECT_EQ(basicErrorOf([] { Variant::array(1, 2).toDouble(); }), 13);
-    EXPECT_EQ(basicErrorOf([] { Variant::missing().toDouble(); }), 13);
+    EXPECT_EQ(raisedError([] { Variant("abc").toDouble(); }), 13);
+    EXPECT_EQ(raisedError([] { Variant(40000).toInteger(); }), 6);
+    EXPECT_EQ(raisedError([] { Variant::null().toLong(); }), 94);
+    EXPECT_EQ(raisedError([] { Variant::null().toString(); }), 94);
+    EXPECT_EQ(raisedError([] { Variant::array(1, 2).toDouble(); }), 13);
+    EXPECT_EQ(raisedError([] { Variant::missing().toDouble(); }), 13);
 }
 
 TEST_F(VariantTest, IsNumericOfVariants) {
@@ -95,7 +94,7 @@ TEST_F(VariantTest, ComparisonByTheBasicRules) {
     EXPECT_FALSE(n < Variant(1));
     EXPECT_FALSE(n == n);
     EXPECT_FALSE(Variant(1) > n);
-    EXPECT_EQ(basicErrorOf([] { (void)(Variant::array(0, 1) == Variant(1)); }), 13);
+    EXPECT_EQ(raisedError([] { (void)(Variant::array(0, 1) == Variant(1)); }), 13);
 }
 
 TEST_F(VariantTest, Concatenation) {
@@ -134,10 +133,10 @@ TEST_F(VariantTest, ArithmeticPromotesTypes) {
     EXPECT_EQ(span.type(), VarType::Double);
     EXPECT_EQ(span.toDouble(), 59.0);
 
-    EXPECT_EQ(basicErrorOf([] { Variant(1) / Variant(0); }), 11);
-    EXPECT_EQ(basicErrorOf([] { Variant(0) / Variant(); }), 6);
-    EXPECT_EQ(basicErrorOf([] { Variant("x") - Variant(1); }), 13);
-    EXPECT_EQ(basicErrorOf([] { Variant(1e308) * Variant(10.0); }), 6);
+    EXPECT_EQ(raisedError([] { Variant(1) / Variant(0); }), 11);
+    EXPECT_EQ(raisedError([] { Variant(0) / Variant(); }), 6);
+    EXPECT_EQ(raisedError([] { Variant("x") - Variant(1); }), 13);
+    EXPECT_EQ(raisedError([] { Variant(1e308) * Variant(10.0); }), 6);
 }
 
 TEST_F(VariantTest, ArraysWithAnyBoundsAndDeepCopies) {
@@ -152,10 +151,10 @@ TEST_F(VariantTest, ArraysWithAnyBoundsAndDeepCopies) {
     EXPECT_EQ(a.at(1, 6).toDouble(), 3.5);
     EXPECT_EQ(b.at(-1, 5).toString(), "links oben");
     EXPECT_TRUE(a.at(0, 5).isEmpty());
-    EXPECT_EQ(basicErrorOf([&] { a.at(2, 5); }), 9);
-    EXPECT_EQ(basicErrorOf([&] { a.at(0); }), 9);
-    EXPECT_EQ(basicErrorOf([&] { a.lbound(3); }), 9);
-    EXPECT_EQ(basicErrorOf([] { Variant(1).at(0); }), 13);
+    EXPECT_EQ(raisedError([&] { a.at(2, 5); }), 9);
+    EXPECT_EQ(raisedError([&] { a.at(0); }), 9);
+    EXPECT_EQ(raisedError([&] { a.lbound(3); }), 9);
+    EXPECT_EQ(raisedError([] { Variant(1).at(0); }), 13);
 
     const Variant list = Variant::array(1, {Variant("a"), Variant(2)});
     EXPECT_EQ(list.ubound(), 2);

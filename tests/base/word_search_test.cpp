@@ -1,6 +1,5 @@
 #include "base/word_search.h"
 
-#include "tests/base/basic_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace bau {
@@ -65,13 +64,13 @@ TEST_F(SuchWorte, AllWordsMustOccurAnywhere) {
 TEST_F(SuchWorte, OperationTwoNeedsAListAndOtherOperationsDoNothing) {
     std::string text = "X";
     int16_t ergebnis = 7;
-    EXPECT_EQ(test::basicErrorOf([&] { S_SuchWorte(2, "", text, ergebnis); }), 9);
+    EXPECT_EQ(test::raisedError([&] { S_SuchWorte(2, "", text, ergebnis); }), 9);
     S_SuchWorte(1, "X", text, ergebnis);
     S_SuchWorte(4, "Y", text, ergebnis);
     EXPECT_EQ(ergebnis, 7);
     EXPECT_EQ(pruefe("X"), -1);
     S_SuchWorte(3, "", text, ergebnis);
-    EXPECT_EQ(test::basicErrorOf([&] { S_SuchWorte(2, "", text, ergebnis); }), 9);
+    EXPECT_EQ(test::raisedError([&] { S_SuchWorte(2, "", text, ergebnis); }), 9);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "base/automation_error.h"
 
+#include "tests/support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,15 +12,6 @@ namespace bau::util {
 namespace {
 
 using namespace std::string_literals;
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST(Bits, BitZeroIsTheHighestBitOfTheFirstCharacter) {
     for (int n = 0; n < 8; ++n) {
@@ -47,11 +40,11 @@ TEST(Bits, SetBitChangesOnlyItsOwnWeight) {
 
 TEST(Bits, BitBeyondTheEndRaisesError9AndWritesNothing) {
     std::string one = "\x80";
-    EXPECT_EQ(errorOf([&] { GetBit(one, 8); }), 9);
-    EXPECT_EQ(errorOf([&] { GetBit(one, -1); }), 9);
-    EXPECT_EQ(errorOf([&] { GetBit("", 0); }), 9);
-    EXPECT_EQ(errorOf([&] { SetBit(one, 8, 1); }), 9);
-    EXPECT_EQ(errorOf([&] { SetBit(one, -3, 1); }), 9);
+    EXPECT_EQ(test::raisedError([&] { GetBit(one, 8); }), 9);
+    EXPECT_EQ(test::raisedError([&] { GetBit(one, -1); }), 9);
+    EXPECT_EQ(test::raisedError([&] { GetBit("", 0); }), 9);
+    EXPECT_EQ(test::raisedError([&] { SetBit(one, 8, 1); }), 9);
+    EXPECT_EQ(test::raisedError([&] { SetBit(one, -3, 1); }), 9);
     EXPECT_EQ(one, "\x80");
 }
 
