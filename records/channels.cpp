@@ -327,6 +327,7 @@ void DB_KanalInfo(int16_t Kanal, std::string* Pfad, int16_t* Satzlaenge, int16_t
 void DB_PutAnz(int32_t Anz, const Kanal& kanal) {
     // Only `LetzterSatz` changes in a header after its creation, so only its
     // four bytes are written.
+    (void)kanalEintrag(kanal.nr, "DB_PutAnz");  // error 9 outside 1 to 50, channel 0 included
     Record feld(std::size_t(K::LetzterSatz.width), '\0');
     feld.setInt32(1, Anz);
     if (Status s = writeBytes(kanal, K::LetzterSatz.pos, feld.bytes()); !s.ok()) raise(s, "DB_PutAnz");
@@ -341,6 +342,7 @@ void DB_GetAnz(int32_t& Anz, const Kanal& kanal, bool ViaProjekt, const std::str
         DB_Close(k, wasOpen);
         return;
     }
+    (void)kanalEintrag(kanal.nr, "DB_GetAnz");  // error 9 outside 1 to 50, channel 0 included
     std::string feld;
     if (Status s = readBytes(kanal, K::LetzterSatz.pos, std::size_t(K::LetzterSatz.width), feld); !s.ok())
         raise(s, "DB_GetAnz");

@@ -233,8 +233,12 @@ TEST_F(Channels, CountInTheHeader) {
     } catch (const AutomationError& e) {
         EXPECT_EQ(e.number(), err::kPathFileAccess);
     }
-    EXPECT_THROW(DB_KanalInfo(51), AutomationError);
-    EXPECT_THROW(DB_GetAnz(anz, Kanal{0, 0}), AutomationError);
+    // A channel outside 1 to 50 is error 9 for every routine without a trap.
+    EXPECT_EQ(raisedError([] { DB_KanalInfo(51); }), err::kSubscript);
+    for (Kanal k : {Kanal{}, Kanal{-1, 0}, Kanal{51, 1}}) {
+        EXPECT_EQ(raisedError([&] { DB_GetAnz(anz, k); }), err::kSubscript) << k.nr;
+        EXPECT_EQ(raisedError([&] { DB_PutAnz(3, k); }), err::kSubscript) << k.nr;
+    }
 
     // Through the open project: a missing file is created and closed again.
     projektBasis().AktPrjPfad = at("PROJ");
