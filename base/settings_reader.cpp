@@ -65,7 +65,7 @@ std::string text(const char* key, const char* name, std::string standard = {}) {
 
 double zahl(const char* key, const char* name, double standard) {
     std::string t = rohText(key, name);
-    return t.empty() ? standard : Val(t);
+    return t.empty() ? standard : settingNumber(t);
 }
 
 // In the user's notation, as the regional settings write numbers.
@@ -110,6 +110,14 @@ void tempOrdnerAnlegen(const std::string& ordner) {
 }
 
 }  // namespace
+
+double settingNumber(std::string_view text) {
+    try {
+        return Val(text);
+    } catch (const AutomationError&) {
+        return 0;
+    }
+}
 
 void readCountrySettings() {
     Einstellungen& e = einstellungen();
