@@ -127,6 +127,15 @@ TEST_F(Settings, TempFolderFollowsHomeAndIsCreated) {
     EXPECT_EQ(laden().glTmpPf, eigen);
 }
 
+// The folder is a server path: either separator, names in any letter case.
+TEST_F(Settings, TempFolderIsMadeAsTheFileLayerReadsItsPath) {
+    std::filesystem::create_directory(home_.path() / "Heim");
+    user(kCommon, "glTmpPf", home_.folder() + "heim\\Tmp\\");
+    laden();
+    EXPECT_TRUE(std::filesystem::is_directory(home_.path() / "Heim" / "Tmp"));
+    EXPECT_FALSE(std::filesystem::exists(home_.path() / "heim"));
+}
+
 TEST_F(Settings, TempFolderOutsideAnAbsoluteHomeIsNotCreated) {
     // No home: the temp folder would be relative to wherever the process runs.
     const auto vorher = std::filesystem::current_path();
