@@ -105,7 +105,7 @@ void tempOrdnerAnlegen(const std::string& ordner) {
     if (ordner.empty() || (ordner[0] != '/' && ordner[0] != '\\')) return;
     FileSystem& fs = fileSystem();
     std::vector<DirEntry> dateien;
-    if (fs.list(ordner + "*", dateien, ListWhat::files).ok() && !dateien.empty()) return;
+    if (fs.list(ordner, dateien, ListWhat::files).ok() && !dateien.empty()) return;
     (void)fs.createFolder(ordner);
 }
 
