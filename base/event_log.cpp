@@ -5,10 +5,10 @@
 #include "base/date_value.h"
 #include "base/error_object.h"
 #include "base/event_log_layout.h"
-#include "base/numbers.h"
 #include "base/project_basics.h"
 #include "base/registry_layer.h"
 #include "base/settings.h"
+#include "base/settings_reader.h"
 #include "base/strings.h"
 #include "platform/dialog/dialog_host.h"
 #include "platform/fs/file_system.h"
@@ -160,7 +160,7 @@ Long eventLogSize() {
     // A number by the number rule: missing or empty gives the default, a
     // text that is no number 0 (and so the minimum).
     const std::string text = Reg_GetValue(reg::HKEY_LOCAL_MACHINE, regkeys::kRegCommon, regval::MaxLogEntries).toString();
-    double n = text.empty() ? kMaxLogEntriesDefault : Val(text);
+    double n = text.empty() ? kMaxLogEntriesDefault : settingNumber(text);
     n = std::clamp<double>(n, kMaxLogEntriesMinimum, std::numeric_limits<Long>::max() - 1);
     return static_cast<Long>(n);
 }

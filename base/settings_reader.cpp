@@ -8,12 +8,12 @@
 #include "base/startup_steps.h"
 #include "base/strings.h"
 #include "base/trace.h"
-#include "platform/codepage/codepage.h"
+#include "platform/fs/file_system.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/keys.h"
 #include "platform/utility/text_ops.h"
 
-#include <filesystem>
+#include <vector>
 #include <string>
 
 namespace bau {
@@ -65,7 +65,7 @@ std::string text(const char* key, const char* name, std::string standard = {}) {
 
 double zahl(const char* key, const char* name, double standard) {
     std::string t = rohText(key, name);
-    return t.empty() ? standard : Val(t);
+    return t.empty() ? standard : settingNumber(t);
 }
 
 // In the user's notation, as the regional settings write numbers.
@@ -98,18 +98,26 @@ char trenner(char zeichen, char standard) {
 }
 
 // The temp folder is made when a listing finds no file in it (one level; a
-// failure is left for the first writer to report). A relative folder is not
-// made: it would land wherever the process happens to run.
+// failure is left for the first writer to report). It is a server path, made
+// through the file layer like every other. A relative folder is not made: it
+// would land wherever the process happens to run.
 void tempOrdnerAnlegen(const std::string& ordner) {
-    std::filesystem::path pfad(cp1252ToUtf8(ordner));
-    if (!pfad.is_absolute()) return;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(pfad, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec)) return;
-    std::filesystem::create_directory(pfad, ec);
+    if (ordner.empty() || (ordner[0] != '/' && ordner[0] != '\\')) return;
+    FileSystem& fs = fileSystem();
+    std::vector<DirEntry> dateien;
+    if (fs.list(ordner, dateien, ListWhat::files).ok() && !dateien.empty()) return;
+    (void)fs.createFolder(ordner);
 }
 
 }  // namespace
+
+double settingNumber(std::string_view text) {
+    try {
+        return Val(text);
+    } catch (const AutomationError&) {
+        return 0;
+    }
+}
 
 void readCountrySettings() {
     Einstellungen& e = einstellungen();

@@ -15,7 +15,13 @@
 // A whole number outside its type's range reads as 0, like a text that is
 // no number, so that a damaged value cannot stop start-up.
 
+#include <string_view>
+
 namespace bau {
+
+// A stored number by the number rule (Val); a damaged one, too large for a
+// number, reads as 0.
+double settingNumber(std::string_view text);
 
 // Loads the user's regional settings from the registry into the locale, then
 // takes its separators, trimmed; an empty one becomes ".", "," and "."

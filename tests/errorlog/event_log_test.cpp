@@ -113,6 +113,7 @@ TEST_F(EventLog, RingSizeFromTheMachineSetting) {
         Long size;
     } cases[] = {
         {nullptr, 2000}, {"", 2000}, {"500", 1000}, {"1500", 1500}, {"x", 1000}, {"-3", 1000},
+        {"1E999", 1000},  // too large for a number: damaged, reads as 0
     };
     for (const Case& c : cases) {
         if (c.stored) maxLogEntries(c.stored);

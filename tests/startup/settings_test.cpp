@@ -60,12 +60,14 @@ TEST_F(Settings, ReadingRules) {
         {"glSelect", kCommon, "1", 1},
         {"glFillChars", kCommon, "0", 0},
         {"glDrPrj", kCommon, "0.5", 1},  // number rule: anything but 0 is on
+        {"glDrDat", kCommon, "1E999", 0},  // too large for a number: damaged, off
         {"glUsrPrjAnz", kProgramm, "7", 7},
         {"glUsrPrjAnz", kProgramm, "x", 0},
         {"glUsrPrjAnz", kProgramm, "2.5", 2},      // rounded halves to even
         {"glUsrPrjAnz", kProgramm, "99999", 0},    // out of range reads as no number
         {"InputOverwritePasteMode", kCommon, " 3 Zeilen", 3},
         {"glHfE", kCommon, "&HFF", 255},
+        {"glHfE", kCommon, "&H80000005", -2147483643},  // eight hex digits are a Long
         {"glAnpassen", kCommon, "1,5", 1.5},  // the user's notation (de-AT)
         {"glAnpassen", kCommon, "-1", -1},
         {"glAnpassen", kCommon, "gross", 0},
@@ -80,6 +82,7 @@ TEST_F(Settings, ReadingRules) {
                          : n == "glSelect"                ? e.glSelect
                          : n == "glFillChars"             ? e.glFillChars
                          : n == "glDrPrj"                 ? e.glDrPrj
+                         : n == "glDrDat"                 ? e.glDrDat
                          : n == "glUsrPrjAnz"             ? e.glUsrPrjAnz
                          : n == "InputOverwritePasteMode" ? e.InputOverwritePasteMode
                          : n == "glHfE"                   ? e.glHfE
@@ -122,6 +125,15 @@ TEST_F(Settings, TempFolderFollowsHomeAndIsCreated) {
     std::ofstream(eigen + "datei.tmp") << "x";
     user(kCommon, "glTmpPf", eigen);
     EXPECT_EQ(laden().glTmpPf, eigen);
+}
+
+// The folder is a server path: either separator, names in any letter case.
+TEST_F(Settings, TempFolderIsMadeAsTheFileLayerReadsItsPath) {
+    std::filesystem::create_directory(home_.path() / "Heim");
+    user(kCommon, "glTmpPf", home_.folder() + "heim\\Tmp\\");
+    laden();
+    EXPECT_TRUE(std::filesystem::is_directory(home_.path() / "Heim" / "Tmp"));
+    EXPECT_FALSE(std::filesystem::exists(home_.path() / "heim"));
 }
 
 TEST_F(Settings, TempFolderOutsideAnAbsoluteHomeIsNotCreated) {
