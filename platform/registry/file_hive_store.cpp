@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace bau::reg {
@@ -85,12 +86,18 @@ int32_t replaceHiveFile(const std::string& path, const HiveTree& tree, HKEY hive
     return rc;
 }
 
-int32_t lockWhole(int fd) {
+// Retried without blocking, so a writer that hangs while holding the lock
+// cannot stop this one for good.
+int32_t lockWhole(int fd, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    while (::fcntl(fd, F_OFD_SETLKW, &lock) != 0) {
-        if (errno != EINTR) return registryErrorOf(errno);
+    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EACCES) return registryErrorOf(errno);
+        if (std::chrono::steady_clock::now() >= deadline) return ERROR_REGISTRY_IO_FAILED;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return ERROR_SUCCESS;
 }
@@ -129,7 +136,7 @@ int32_t FileHiveStore::update(const std::string& location, HKEY hive, const Chan
 
     Descriptor lock(openRetry(location + "/" + hiveName(hive) + ".lock", O_RDWR | O_CREAT));
     if (!lock.ok()) return registryErrorOf(errno);
-    if (int32_t rc = lockWhole(lock.get())) return rc;
+    if (int32_t rc = lockWhole(lock.get(), lockWait_)) return rc;
 
     const std::string path = hiveFilePath(location, hive);
     HiveTree tree;
