@@ -211,6 +211,7 @@ TEST_F(FileRegistry, AWriterThatNeverLetsGoOfTheHiveStopsAChangeOnlyForAWhile) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
+    lock.l_len = 1;  // the hive's lock byte
     ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
     int status = test::runForked(
         [] {
