@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace bau::reg {
@@ -85,14 +86,45 @@ int32_t replaceHiveFile(const std::string& path, const HiveTree& tree, HKEY hive
     return rc;
 }
 
-int32_t lockWhole(int fd) {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
+// The lock file's byte 0 is the hive's lock; byte 1 carries a shared lock of
+// every change that waits for it. The lock is tried without blocking, so a
+// writer that hangs while holding it stops others only for `wait`; and a
+// change that finds others waiting joins them instead of taking the lock
+// first, so a writer that changes values one after another cannot keep a
+// waiting one out until its time is up.
+constexpr off_t kHiveLockByte = 0;
+constexpr off_t kWaitingByte = 1;
+
+int fcntlLock(int fd, int command, short type, off_t byte, struct flock& lock) {
+    lock = {};
+    lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    while (::fcntl(fd, F_OFD_SETLKW, &lock) != 0) {
-        if (errno != EINTR) return registryErrorOf(errno);
+    lock.l_start = byte;
+    lock.l_len = 1;
+    int rc;
+    do rc = ::fcntl(fd, command, &lock);
+    while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+int32_t lockHive(int fd, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    struct flock lock {};
+    if (fcntlLock(fd, F_OFD_GETLK, F_WRLCK, kWaitingByte, lock) != 0) return registryErrorOf(errno);
+    bool othersWait = lock.l_type != F_UNLCK;
+    if (!othersWait && fcntlLock(fd, F_OFD_SETLK, F_WRLCK, kHiveLockByte, lock) == 0) return ERROR_SUCCESS;
+    if (!othersWait && errno != EAGAIN && errno != EACCES) return registryErrorOf(errno);
+    // In line with the others; closing the descriptor gives the mark back.
+    if (fcntlLock(fd, F_OFD_SETLK, F_RDLCK, kWaitingByte, lock) != 0) return registryErrorOf(errno);
+    for (;;) {
+        if (std::chrono::steady_clock::now() >= deadline) return ERROR_REGISTRY_IO_FAILED;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (fcntlLock(fd, F_OFD_SETLK, F_WRLCK, kHiveLockByte, lock) == 0) {
+            (void)fcntlLock(fd, F_OFD_SETLK, F_UNLCK, kWaitingByte, lock);
+            return ERROR_SUCCESS;
+        }
+        if (errno != EAGAIN && errno != EACCES) return registryErrorOf(errno);
     }
-    return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -129,7 +161,7 @@ int32_t FileHiveStore::update(const std::string& location, HKEY hive, const Chan
 
     Descriptor lock(openRetry(location + "/" + hiveName(hive) + ".lock", O_RDWR | O_CREAT));
     if (!lock.ok()) return registryErrorOf(errno);
-    if (int32_t rc = lockWhole(lock.get())) return rc;
+    if (int32_t rc = lockHive(lock.get(), lockWait_)) return rc;
 
     const std::string path = hiveFilePath(location, hive);
     HiveTree tree;

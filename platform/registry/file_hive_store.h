@@ -9,19 +9,30 @@
 // ("<hive>.lock", an open-file-description lock, which also separates two
 // threads of one process) from re-reading the file to the rename, so a
 // change is made to the newest version and no write is lost. A file that
-// cannot be read is never written over.
+// cannot be read is never written over. The wait for the lock is bounded:
+// a change that cannot get it in time fails with ERROR_REGISTRY_IO_FAILED
+// and changes nothing.
 
 #include "platform/registry/hive_store.h"
 
+#include <chrono>
 #include <string>
 
 namespace bau::reg {
 
+// Longest wait for another writer's change of the same hive, which holds the
+// lock only to re-read, write and rename one small file.
+inline constexpr std::chrono::milliseconds kHiveLockWait{5000};
+
 class FileHiveStore : public HiveStore {
 public:
+    explicit FileHiveStore(std::chrono::milliseconds lockWait = kHiveLockWait) : lockWait_(lockWait) {}
     std::string location() const override;
     int32_t read(const std::string& location, HKEY hive, HiveTree& tree) override;
     int32_t update(const std::string& location, HKEY hive, const Change& change) override;
+
+private:
+    std::chrono::milliseconds lockWait_;
 };
 
 // The file of `hive` in the home folder `home`.

@@ -41,6 +41,10 @@ TEST_F(Concurrency, ReaderSeesARecordWholeOrIsTurnedAway) {
     put("daten.pbf", std::string(len, 'A'));
     std::atomic<bool> done{false};
     std::atomic<int> reads{0}, torn{0};
+    // The last version written: a reader stalled inside its read on a busy
+    // machine may keep the writer out beyond the grace time, so a round may
+    // be skipped.
+    char last = 'A';
     std::thread writer([&] {
         auto file = mustOpen("daten.pbf");
         for (int i = 0; i < 150; ++i) {
@@ -50,6 +54,7 @@ TEST_F(Concurrency, ReaderSeesARecordWholeOrIsTurnedAway) {
             std::this_thread::yield();
             (void)file->writeAt(len / 2, std::string(len / 2, c));
             (void)file->unlock(0, kWholeFile);
+            last = c;
         }
         done = true;
     });
@@ -65,7 +70,7 @@ TEST_F(Concurrency, ReaderSeesARecordWholeOrIsTurnedAway) {
     // The writer may have kept the reader out all along; once it is done
     // the read must get through.
     int32_t code = 0;
-    EXPECT_EQ(read(*file, 0, len, &code), std::string(len, 'A'));
+    EXPECT_EQ(read(*file, 0, len, &code), std::string(len, last));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(torn.load(), 0);
 }

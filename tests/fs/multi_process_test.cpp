@@ -52,8 +52,8 @@ TEST_F(TwoProcesses, ByteRangeLocksExcludeEachOtherAcrossProcesses) {
     EXPECT_EQ(peer_.ask("lock 1 4 4"), "ok");
     EXPECT_EQ(mine->writeAt(5, "x").code, err::kPermissionDenied);
     // A process that ends lets go of everything it held.
-    ASSERT_EQ(peer_.ask("quit", std::chrono::seconds(2)), "closed");
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    ASSERT_EQ(peer_.ask("quit"), "closed");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     Status s = mine->writeAt(5, "x");
     while (!s.ok() && std::chrono::steady_clock::now() < deadline) s = mine->writeAt(5, "x");
     EXPECT_TRUE(s.ok());

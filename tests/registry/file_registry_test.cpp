@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -199,6 +200,29 @@ TEST_F(FileRegistry, TwoProcessesWritingAtOnceLoseNothing) {
     std::string name, data;
     uint32_t type;
     EXPECT_EQ(r.enumValue(key, 2 * kEach, 255, 255, name, type, data), ERROR_NO_MORE_ITEMS);
+}
+
+TEST_F(FileRegistry, AWriterThatNeverLetsGoOfTheHiveStopsAChangeOnlyForAWhile) {
+    (void)registry().setValue(HKEY_CURRENT_USER, "vorher", REG_SZ, textData("1"));
+    const std::string before = slurp(hiveFile());
+    // Another user hangs while holding the hive's lock.
+    int held = ::open((home_.path().string() + "/HKEY_CURRENT_USER.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(held, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 1;  // the hive's lock byte
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
+    int status = test::runForked(
+        [] {
+            StoreRegistry r(std::make_shared<FileHiveStore>(std::chrono::milliseconds(100)));
+            return r.setValue(HKEY_CURRENT_USER, "x", REG_SZ, textData("1")) == ERROR_REGISTRY_IO_FAILED ? 0 : 1;
+        },
+        std::chrono::seconds(20));
+    ::close(held);
+    EXPECT_EQ(status, 0);  // -1: the child was still waiting when it was killed
+    EXPECT_EQ(slurp(hiveFile()), before);
+    EXPECT_EQ(registry().setValue(HKEY_CURRENT_USER, "x", REG_SZ, textData("1")), ERROR_SUCCESS);
 }
 
 TEST_F(FileRegistry, AHomeThatCannotBeWrittenGivesAccessDenied) {
