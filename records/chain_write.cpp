@@ -6,6 +6,7 @@
 #include "records/chain_steps.h"
 #include "records/side_files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 
@@ -65,7 +66,11 @@ bool numberBlocks(const Call& call, int32_t& Anz, std::vector<std::string>& Date
         return false;
     header.resize(std::size_t(call.blockLength), '\0');
 
-    int32_t count = util::CVL(header);
+    // A count below the header area (a damaged or foreign header) would hand
+    // out block 1 or a block of the area, and the chain would overwrite them.
+    int16_t first = 0;
+    DB_KanalInfo(call.kanal.nr, nullptr, nullptr, nullptr, &first);
+    int32_t count = std::max({util::CVL(header), int32_t{first} - 1, int32_t{1}});
     const std::vector<int32_t> before = Bloecke;
     for (std::size_t i = 1; i <= std::size_t(n); ++i) {
         if (Bloecke[i] < 1) {
