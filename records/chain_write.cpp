@@ -66,14 +66,16 @@ bool numberBlocks(const Call& call, int32_t& Anz, std::vector<std::string>& Date
         return false;
     header.resize(std::size_t(call.blockLength), '\0');
 
-    // A count below the header area (a damaged or foreign header) would hand
-    // out block 1 or a block of the area, and the chain would overwrite them.
+    // Block 1 and the rest of the header area never take a chunk: a count
+    // below the area (a damaged or foreign header) or a listed block inside
+    // it (an owner's damaged head) would let the chain overwrite them.
     int16_t first = 0;
     DB_KanalInfo(call.kanal.nr, nullptr, nullptr, nullptr, &first);
-    int32_t count = std::max({util::CVL(header), int32_t{first} - 1, int32_t{1}});
+    const int32_t firstBlock = std::max<int32_t>(first, 2);
+    int32_t count = std::max(util::CVL(header), firstBlock - 1);
     const std::vector<int32_t> before = Bloecke;
     for (std::size_t i = 1; i <= std::size_t(n); ++i) {
-        if (Bloecke[i] < 1) {
+        if (Bloecke[i] < firstBlock) {
             if (count == std::numeric_limits<int32_t>::max()) {
                 (void)dialogAsker(kNurAbbrechen)(Status::Error(err::kOverflow, errorText(err::kOverflow)));
                 Bloecke = before;

@@ -72,6 +72,14 @@ TEST_F(FollowChain, DamagedHeaderCountNeverNumbersAHeaderBlock) {
         ChainRead back = readChain(kanal, count, "T", kKey, kC, blocks[1], 2);
         EXPECT_EQ(back.n, 1);
         EXPECT_EQ(back.chunks[1], std::string(kC, 'a'));
+
+        // A block list that names the header or a block of its area (an
+        // owner's damaged head, written without a read) gets new blocks.
+        const std::string before = bytes(name);
+        blocks = {0, 1, 7, 0};
+        ASSERT_EQ(writeChain(kanal, count, "T", kKey, kC, chunksOf('p', 2), blocks), ChainResult::Complete);
+        EXPECT_EQ(blocks, (std::vector<int32_t>{0, 12, 13, 0}));
+        EXPECT_TRUE(bytes(name).compare(4, std::size_t(11 * kL - 4), before, 4, std::size_t(11 * kL - 4)) == 0);
     }
 }
 
