@@ -84,6 +84,23 @@ TEST_F(KeyedFile, SearchFindsKeysAndTheSlotOfMissingOnes) {
     }
 }
 
+// A damaged count at the top of the Long range: the slot after it is no
+// record number, and the search says so instead of wrapping round to the
+// first record (where an insert would shift two thousand million records).
+TEST_F(KeyedFile, SearchPastTheLargestCountIsAnOverflow) {
+    makeFile("O.PEL", kElements, {"B"});
+    Opened o = open("O.PEL", access::kRecordsShared);
+    std::string key = "C";
+    int32_t position = 0;
+    bool found = true;
+    EXPECT_EQ(raisedError([&] { DB_SearchKey(key, INT32_MAX, kElements, o.kanal, position, found, true); }), 6);
+    key = "C";
+    DB_SearchKey(key, INT32_MAX, kElements, o.kanal, position, found, false);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(position, INT32_MAX);
+    DB_Close(o.kanal, o.wasOpen);
+}
+
 TEST_F(KeyedFile, UnknownKindsFindNothingAndInsertNothing) {
     // Code 50 (the older address store) and the search-only code 6.
     makeFile("A.PEL", kElements, {"B", "D"});
