@@ -170,8 +170,15 @@ int32_t DB_FindPosNr(std::string& Positionsnummer, const std::string& Projektpfa
         SearchResult r = binarySearch(Positionsnummer, first, Anz, true, keyAt, routine);
         return r.found ? r.position : 0;
     }
-    for (int32_t r = first; r <= Anz; ++r)
-        if (keyAt(r) == Positionsnummer) return r;
+    // Records past the end of the file read as NUL bytes and hold no
+    // number, so the scan ends with the file even when a damaged count
+    // lies far beyond it.
+    int64_t bytes = 0;
+    raiseIfFailed(fileLength(kanal, bytes), routine);
+    const int64_t inFile = (bytes + layout::LVSatz::kLength - 1) / layout::LVSatz::kLength;
+    const int64_t last = std::min<int64_t>(Anz, inFile);
+    for (int64_t r = first; r <= last; ++r)
+        if (keyAt(int32_t(r)) == Positionsnummer) return int32_t(r);
     return 0;
 }
 

@@ -322,6 +322,19 @@ TEST_F(KeyedFile, FindPosNrSearchesSortedAndUnsortedBills) {
         EXPECT_EQ(anz, 44);
         EXPECT_EQ(number.size(), 14u);
     }
+    // A damaged count far past the file's end: the unsorted scan ends with
+    // the file's records instead of reading two thousand million empty ones.
+    {
+        Opened o = open("PLAIN.PLV", access::kRecordsShared);
+        DB_PutAnz(INT32_MAX, o.kanal);
+        DB_Close(o.kanal, o.wasOpen);
+    }
+    for (const Case& c : {Case{"PLAIN", "01.02", 43}, Case{"PLAIN", "03", 0}}) {
+        std::string number = c.number;
+        int32_t anz = 0;
+        EXPECT_EQ(DB_FindPosNr(number, at(c.bill), -1, anz), c.record) << c.number;
+        EXPECT_EQ(anz, INT32_MAX);
+    }
     EXPECT_EQ(openChannels(), 0);
 }
 
