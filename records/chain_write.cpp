@@ -6,6 +6,7 @@
 #include "records/chain_steps.h"
 #include "records/side_files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 
@@ -65,10 +66,16 @@ bool numberBlocks(const Call& call, int32_t& Anz, std::vector<std::string>& Date
         return false;
     header.resize(std::size_t(call.blockLength), '\0');
 
-    int32_t count = util::CVL(header);
+    // Block 1 and the rest of the header area never take a chunk: a count
+    // below the area (a damaged or foreign header) or a listed block inside
+    // it (an owner's damaged head) would let the chain overwrite them.
+    int16_t first = 0;
+    DB_KanalInfo(call.kanal.nr, nullptr, nullptr, nullptr, &first);
+    const int32_t firstBlock = std::max<int32_t>(first, 2);
+    int32_t count = std::max(util::CVL(header), firstBlock - 1);
     const std::vector<int32_t> before = Bloecke;
     for (std::size_t i = 1; i <= std::size_t(n); ++i) {
-        if (Bloecke[i] < 1) {
+        if (Bloecke[i] < firstBlock) {
             if (count == std::numeric_limits<int32_t>::max()) {
                 (void)dialogAsker(kNurAbbrechen)(Status::Error(err::kOverflow, errorText(err::kOverflow)));
                 Bloecke = before;

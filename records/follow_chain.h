@@ -7,8 +7,9 @@
 // - A chain is read into a chunk array and a block list held by the caller:
 //   chunk i (1-based, element 0 unused) came from block Bloecke[i];
 //   Bloecke[1] is the head and Bloecke[n + 1] is 0. A write puts chunk i
-//   back into Bloecke[i] when that is 1 or more and appends a new block
-//   otherwise, so a list kept from the last read rewrites a chain in place.
+//   back into Bloecke[i] when that lies after the header area and appends a
+//   new block otherwise, so a list kept from the last read rewrites a chain
+//   in place; no chunk ever lands in block 1 or the rest of the header area.
 // - New blocks are numbered only while the header block (bytes 1 .. L) is
 //   locked: each writer reads `LetzterSatz`, takes the next numbers and
 //   writes the new count under that lock, so no two writers ever get the

@@ -11,6 +11,7 @@
 #include "records/resource_records.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace bau {
 
@@ -80,22 +81,28 @@ struct SearchResult {
 // Binary search over records first..anz by the key that keyAt reads from a
 // record. Not found: the record before which the key belongs, at least
 // `first`, and no further than `anz` unless `beyondLast`.
+// The bounds are counted in 64 bits, so that a count at the top of the Long
+// range (a damaged header) cannot wrap round and keep the search going;
+// the slot after such a count is no record number: overflow, as the
+// original's Long arithmetic reported it.
 template <class KeyAt>
-SearchResult binarySearch(const std::string& key, int32_t first, int32_t anz, bool beyondLast, KeyAt keyAt) {
+SearchResult binarySearch(const std::string& key, int32_t first, int32_t anz, bool beyondLast, KeyAt keyAt,
+                          const char* routine) {
     if (anz < first) return {false, first};
-    int32_t lo = first, hi = anz, m = first;
+    int64_t lo = first, hi = anz, m = first;
     bool greater = false;
     while (hi >= lo) {
         m = lo + (hi - lo) / 2;
-        const int c = key.compare(keyAt(m));
-        if (c == 0) return {true, m};
+        const int c = key.compare(keyAt(int32_t(m)));
+        if (c == 0) return {true, int32_t(m)};
         greater = c > 0;
         if (greater) lo = m + 1;
         else hi = m - 1;
     }
-    int32_t position = std::max(greater ? m + 1 : m, first);
+    int64_t position = std::max<int64_t>(greater ? m + 1 : m, first);
     if (position > anz && !beyondLast) position = anz;
-    return {false, position};
+    if (position > std::numeric_limits<int32_t>::max()) raiseIoError(Status::Error(err::kOverflow), routine);
+    return {false, int32_t(position)};
 }
 
 // Record r read through the channel, at least `length` bytes long.
@@ -132,7 +139,7 @@ void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const 
         if (shared != nullptr) shared->bytes() = data;
         return std::string_view(data).substr(std::size_t(kind->key.pos - 1), std::size_t(kind->key.width));
     };
-    SearchResult r = binarySearch(Schluessel, kind->firstRecord, Anz, BisAnzPlusEins, keyAt);
+    SearchResult r = binarySearch(Schluessel, kind->firstRecord, Anz, BisAnzPlusEins, keyAt, "DB_SearchKey");
     Gefunden = r.found;
     Position = r.position;
 }
@@ -160,11 +167,18 @@ int32_t DB_FindPosNr(std::string& Positionsnummer, const std::string& Projektpfa
     };
     const int32_t first = layout::LVSatz::kFirstDataRecord;
     if (sorted) {
-        SearchResult r = binarySearch(Positionsnummer, first, Anz, true, keyAt);
+        SearchResult r = binarySearch(Positionsnummer, first, Anz, true, keyAt, routine);
         return r.found ? r.position : 0;
     }
-    for (int32_t r = first; r <= Anz; ++r)
-        if (keyAt(r) == Positionsnummer) return r;
+    // Records past the end of the file read as NUL bytes and hold no
+    // number, so the scan ends with the file even when a damaged count
+    // lies far beyond it.
+    int64_t bytes = 0;
+    raiseIfFailed(fileLength(kanal, bytes), routine);
+    const int64_t inFile = (bytes + layout::LVSatz::kLength - 1) / layout::LVSatz::kLength;
+    const int64_t last = std::min<int64_t>(Anz, inFile);
+    for (int64_t r = first; r <= last; ++r)
+        if (keyAt(int32_t(r)) == Positionsnummer) return int32_t(r);
     return 0;
 }
 

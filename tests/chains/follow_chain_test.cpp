@@ -50,6 +50,39 @@ TEST_F(FollowChain, FirstChainOfEverySideFileStartsAtItsFirstDataRecord) {
     }
 }
 
+// A header whose count lies below the file's header area (a damaged or
+// foreign side file) must not hand out block 1 or a block of that area:
+// the chain would overwrite the header.
+TEST_F(FollowChain, DamagedHeaderCountNeverNumbersAHeaderBlock) {
+    for (int32_t damaged : {0, 4}) {
+        SCOPED_TRACE(damaged);
+        const std::string name = "kopf" + std::to_string(damaged) + ".PEF";
+        int32_t count = 0;
+        Kanal kanal = openSide(name, count);
+        ASSERT_EQ(count, 10);
+        patch(name, 1, MKL(damaged));
+        const std::string headerArea = bytes(name).substr(4, std::size_t(10 * kL - 4));
+        std::vector<int32_t> blocks(3, 0);
+        ASSERT_EQ(writeChain(kanal, count, "T", kKey, kC, chunksOf('a', 1), blocks), ChainResult::Complete);
+        EXPECT_EQ(blocks[1], 11);
+        EXPECT_EQ(count, 11);
+        const std::string file = bytes(name);
+        EXPECT_EQ(CVL(file), 11);
+        EXPECT_TRUE(file.compare(4, headerArea.size(), headerArea) == 0) << "the header area is left alone";
+        ChainRead back = readChain(kanal, count, "T", kKey, kC, blocks[1], 2);
+        EXPECT_EQ(back.n, 1);
+        EXPECT_EQ(back.chunks[1], std::string(kC, 'a'));
+
+        // A block list that names the header or a block of its area (an
+        // owner's damaged head, written without a read) gets new blocks.
+        const std::string before = bytes(name);
+        blocks = {0, 1, 7, 0};
+        ASSERT_EQ(writeChain(kanal, count, "T", kKey, kC, chunksOf('p', 2), blocks), ChainResult::Complete);
+        EXPECT_EQ(blocks, (std::vector<int32_t>{0, 12, 13, 0}));
+        EXPECT_TRUE(bytes(name).compare(4, std::size_t(11 * kL - 4), before, 4, std::size_t(11 * kL - 4)) == 0);
+    }
+}
+
 TEST_F(FollowChain, ShortChunkIsPaddedWithNulAndLongChunkCut) {
     int32_t count = 0;
     Kanal kanal = openSide("cut.PLT", count);

@@ -84,6 +84,23 @@ TEST_F(KeyedFile, SearchFindsKeysAndTheSlotOfMissingOnes) {
     }
 }
 
+// A damaged count at the top of the Long range: the slot after it is no
+// record number, and the search says so instead of wrapping round to the
+// first record (where an insert would shift two thousand million records).
+TEST_F(KeyedFile, SearchPastTheLargestCountIsAnOverflow) {
+    makeFile("O.PEL", kElements, {"B"});
+    Opened o = open("O.PEL", access::kRecordsShared);
+    std::string key = "C";
+    int32_t position = 0;
+    bool found = true;
+    EXPECT_EQ(raisedError([&] { DB_SearchKey(key, INT32_MAX, kElements, o.kanal, position, found, true); }), 6);
+    key = "C";
+    DB_SearchKey(key, INT32_MAX, kElements, o.kanal, position, found, false);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(position, INT32_MAX);
+    DB_Close(o.kanal, o.wasOpen);
+}
+
 TEST_F(KeyedFile, UnknownKindsFindNothingAndInsertNothing) {
     // Code 50 (the older address store) and the search-only code 6.
     makeFile("A.PEL", kElements, {"B", "D"});
@@ -304,6 +321,19 @@ TEST_F(KeyedFile, FindPosNrSearchesSortedAndUnsortedBills) {
         EXPECT_EQ(DB_FindPosNr(number, at(c.bill), -1, anz), c.record) << c.bill << " " << c.number;
         EXPECT_EQ(anz, 44);
         EXPECT_EQ(number.size(), 14u);
+    }
+    // A damaged count far past the file's end: the unsorted scan ends with
+    // the file's records instead of reading two thousand million empty ones.
+    {
+        Opened o = open("PLAIN.PLV", access::kRecordsShared);
+        DB_PutAnz(INT32_MAX, o.kanal);
+        DB_Close(o.kanal, o.wasOpen);
+    }
+    for (const Case& c : {Case{"PLAIN", "01.02", 43}, Case{"PLAIN", "03", 0}}) {
+        std::string number = c.number;
+        int32_t anz = 0;
+        EXPECT_EQ(DB_FindPosNr(number, at(c.bill), -1, anz), c.record) << c.number;
+        EXPECT_EQ(anz, INT32_MAX);
     }
     EXPECT_EQ(openChannels(), 0);
 }
