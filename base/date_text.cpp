@@ -1,9 +1,10 @@
 #include "base/date_text.h"
 
+#include "base/date_value.h"
+
 #include "platform/utility/dates.h"
 
 #include <cstdio>
-#include <ctime>
 
 namespace bau {
 
@@ -31,10 +32,13 @@ int32_t Dat_TextZuNum(const Variant& datum) {
 }
 
 std::string Dat_HeuteText() {
-    std::time_t jetzt = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&jetzt, &t);
-    return dayText(t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, '-');
+    const DateParts heute = splitDate(Now());
+    return dayText(heute.day, heute.month, heute.year, '-');
+}
+
+int32_t todayDayNumber() {
+    const DateParts heute = splitDate(Now());
+    return util::dayNumberFromYmd(heute.year, heute.month, heute.day);
 }
 
 }  // namespace bau

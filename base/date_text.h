@@ -27,4 +27,7 @@ int32_t Dat_TextZuNum(const Variant& datum);
 // Today as "dd-mm-yyyy".
 std::string Dat_HeuteText();
 
+// Today as a day number of the stored files.
+int32_t todayDayNumber();
+
 }  // namespace bau

@@ -1,11 +1,12 @@
 #include "records/file_header.h"
 
+#include "base/date_text.h"
+
 #include "base/settings.h"
 #include "base/strings.h"
 #include "platform/utility/dates.h"
 
 #include <array>
-#include <ctime>
 
 namespace bau {
 
@@ -56,13 +57,6 @@ constexpr std::array<Endung, 71> kDateiTypen{{
     {".PAM", {4096, 2}},
 }};
 
-int32_t heute() {
-    std::time_t jetzt = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&jetzt, &t);
-    return util::dayNumberFromYmd(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-}
-
 }  // namespace
 
 std::optional<DateiTyp> dateiTypVon(std::string_view name) {
@@ -80,7 +74,7 @@ Record neuerDateiKopf(const DateiTyp& typ) {
     kopf.setInt32(K::ErsterDatensatz.pos, typ.ersterDatensatz);
     kopf.setInt16(K::Formatwert.pos, kFormatwert);
     kopf.setInt16(K::Satzlaenge.pos, typ.satzlaenge);
-    kopf.setInt16(K::Anlagedatum.pos, int16_t(heute()));
+    kopf.setInt16(K::Anlagedatum.pos, int16_t(todayDayNumber()));
     const Einstellungen& e = einstellungen();
     kopf.setText(K::Benutzer, e.glUsr);
     kopf.setText(K::Firmenname, e.AnwenderFirma);

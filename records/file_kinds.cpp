@@ -93,7 +93,6 @@ const DateiArtInfo* dateiArtInfo(int16_t code) {
     return nullptr;
 }
 
-int32_t todayDayNumber() { return util::EDate2Num(Dat_HeuteText()); }
 
 Record newRecordOfKind(const DateiArtInfo& kind, std::string_view key) {
     // An all-zero start: what a kind's clearing leaves alone stays NUL.

@@ -33,7 +33,4 @@ const DateiArtInfo* dateiArtInfo(int16_t code);
 // nothing of an earlier occupant of the slot survives.
 Record newRecordOfKind(const DateiArtInfo& kind, std::string_view key);
 
-// Today's day number, the creation day of a new record.
-int32_t todayDayNumber();
-
 }  // namespace bau

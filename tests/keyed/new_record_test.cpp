@@ -1,6 +1,7 @@
 // The records DB_NewKey writes, byte for byte, as the stored layouts give
 // them; and the rating slot that must not keep an earlier occupant's bytes.
 
+#include "base/date_text.h"
 #include "base/settings.h"
 #include "records/keyed_file.h"
 #include "tests/keyed/keyed_fixture.h"
