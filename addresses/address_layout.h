@@ -6,7 +6,7 @@
 // number at 1-10), with the block shapes of their side files.
 // Unnamed fields that are only carried are called `Res<pos>`.
 
-#include "records/layout.h"
+#include "core/layout.h"
 
 namespace bau::layout {
 

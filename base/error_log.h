@@ -17,7 +17,7 @@
 //   a cut that fails is tried again after the next append.
 
 #include "base/basic_types.h"
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "base/error_object.h"
 
-#include "base/apartment.h"
-#include "base/automation_error.h"
+#include "core/apartment.h"
+#include "core/automation_error.h"
 #include "base/error_log.h"
 #include "base/trace.h"
 #include "platform/dialog/dialog_host.h"

@@ -16,8 +16,8 @@
 // how often the user may retry is the asker's decision. Without an asker the
 // first failure aborts.
 
-#include "base/automation_error.h"
-#include "platform/status.h"
+#include "core/automation_error.h"
+#include "core/status.h"
 
 #include <functional>
 #include <new>

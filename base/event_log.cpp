@@ -1,7 +1,7 @@
 #include "base/event_log.h"
 
-#include "base/apartment.h"
-#include "base/automation_error.h"
+#include "core/apartment.h"
+#include "core/automation_error.h"
 #include "base/date_value.h"
 #include "base/error_object.h"
 #include "base/event_log_layout.h"

@@ -19,7 +19,7 @@
 //   the server-wide log.
 
 #include "base/basic_types.h"
-#include "records/record.h"
+#include "core/record.h"
 
 #include <cstdint>
 #include <string>

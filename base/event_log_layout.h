@@ -4,7 +4,7 @@
 // Numbers are little-endian; the six text fields are blank-padded and then
 // enciphered in place (same length); the reserved bytes stay zero.
 
-#include "records/layout.h"
+#include "core/layout.h"
 
 namespace bau::layout {
 

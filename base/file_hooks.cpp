@@ -1,6 +1,6 @@
 #include "base/file_hooks.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 
 namespace bau {
 

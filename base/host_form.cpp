@@ -1,6 +1,6 @@
 #include "base/host_form.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 
 namespace bau {
 

@@ -4,7 +4,7 @@
 #include "base/numbers.h"
 
 #include "platform/locale/locale.h"
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <charconv>
 #include <cmath>

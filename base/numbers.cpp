@@ -1,8 +1,8 @@
 #include "base/numbers.h"
 
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 #include "platform/locale/locale.h"
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <cfloat>
 #include <cmath>

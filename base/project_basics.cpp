@@ -1,6 +1,6 @@
 #include "base/project_basics.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 
 namespace bau {
 

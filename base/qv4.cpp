@@ -1,12 +1,12 @@
 #include "base/qv4.h"
 
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 #include "base/error_object.h"
 #include "base/file_hooks.h"
 #include "base/settings.h"
 #include "base/startup.h"
 #include "platform/clipboard/clipboard.h"
-#include "platform/status.h"
+#include "core/status.h"
 #include "platform/system/system_info.h"
 
 namespace bau {

@@ -1,6 +1,6 @@
 #include "base/settings.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 
 namespace bau {
 

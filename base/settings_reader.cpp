@@ -1,6 +1,6 @@
 #include "base/settings_reader.h"
 
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 #include "base/host_form.h"
 #include "base/numbers.h"
 #include "base/registry_layer.h"

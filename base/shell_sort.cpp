@@ -6,7 +6,7 @@
 #include "base/host_form.h"
 #include "base/numbers.h"
 #include "base/strings.h"
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <cmath>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "base/numbers.h"
 #include "platform/codepage/codepage.h"
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <algorithm>
 #include <array>

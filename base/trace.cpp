@@ -1,6 +1,6 @@
 #include "base/trace.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 #include "base/date_value.h"
 #include "base/format.h"
 #include "platform/helperservice/hilfsdienst.h"

@@ -2,9 +2,9 @@
 
 #include "base/variant.h"
 
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 #include "base/strings.h"
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <cmath>
 
@@ -13,7 +13,7 @@ namespace bau {
 namespace {
 
 [[noreturn]] void raiseNull() {
-    // The platform's wording; the error numbers in platform/status.h stop
+    // The platform's wording; the error numbers in core/status.h stop
     // before the Variant-only ones.
     throw AutomationError(err::kInvalidUseOfNull, "Laufzeit", errorText(err::kInvalidUseOfNull));
 }

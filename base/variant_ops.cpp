@@ -3,7 +3,7 @@
 #include "base/variant.h"
 
 #include "base/strings.h"
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <cmath>
 #include <limits>

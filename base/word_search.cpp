@@ -1,8 +1,8 @@
 #include "base/word_search.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 #include "base/basic_types.h"
-#include "platform/status.h"
+#include "core/status.h"
 #include "platform/utility/text_ops.h"
 
 #include <algorithm>

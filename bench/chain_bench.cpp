@@ -1,7 +1,7 @@
 // A chain of 1,000 blocks in a text store (128-byte blocks): written into
 // new blocks, rewritten in place through the block list of a read, and read.
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 #include "records/follow_chain.h"
 
 #include <benchmark/benchmark.h>

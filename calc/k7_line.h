@@ -6,8 +6,8 @@
 // the text, the unit, the column costs and prices and the line amounts are
 // recomputed whenever a sheet is loaded.
 
-#include "base/fixed_text.h"
-#include "records/layout.h"
+#include "core/fixed_text.h"
+#include "core/layout.h"
 
 #include <array>
 #include <cstdint>

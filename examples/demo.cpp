@@ -2,7 +2,7 @@
 // empty one on a new machine) and walks through what it does so far.
 // Texts inside the server are Windows-1252; this program speaks UTF-8 to
 // the terminal, as every client does.
-#include "base/apartment.h"
+#include "core/apartment.h"
 #include "base/date_text.h"
 #include "base/error_log.h"
 #include "base/error_object.h"

@@ -5,7 +5,7 @@
 // byte by byte. The rating fills 244 bytes of its slot: 240 bytes of rating
 // and the head of its text chain.
 
-#include "records/layout.h"
+#include "core/layout.h"
 
 namespace bau::layout::LiefBeurtSatz {
 

@@ -3,7 +3,7 @@
 // 512 bytes, data from record 11, sorted by the 16-character key at 1-16
 // (year 4, number 5, area 4, country 3). Reserved fields are `Res<pos>`.
 
-#include "records/layout.h"
+#include "core/layout.h"
 
 namespace bau::layout::ABBSatz {
 

@@ -4,7 +4,7 @@
 // positions). Fields without a name are carried and written back as read;
 // they are called `Res<pos>`.
 
-#include "records/layout.h"
+#include "core/layout.h"
 
 namespace bau::layout::LVSatz {
 

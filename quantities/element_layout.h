@@ -5,7 +5,7 @@
 // shapes of their side files ".PEF" and ".POF".
 // Unnamed fields that are only carried are called `Res<pos>`.
 
-#include "records/layout.h"
+#include "core/layout.h"
 
 namespace bau::layout {
 

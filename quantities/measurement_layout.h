@@ -5,8 +5,8 @@
 // 8-character sheet number at 2-9).
 // Unnamed fields that are only carried are called `Res<pos>` / `VRes<pos>`.
 
-#include "base/fixed_text.h"
-#include "records/layout.h"
+#include "core/fixed_text.h"
+#include "core/layout.h"
 
 #include <cstdint>
 

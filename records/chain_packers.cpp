@@ -6,7 +6,7 @@
 
 #include "records/chain_packers.h"
 
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 #include "base/strings.h"
 #include "platform/utility/number_images.h"
 #include "records/chain_notices.h"

@@ -1,12 +1,12 @@
 // Calculation-sheet lines and measurement rows in their stored chunk forms.
 
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 #include "base/strings.h"
 #include "platform/utility/bits.h"
 #include "platform/utility/number_images.h"
 #include "records/chain_packers.h"
 #include "records/chain_packing.h"
-#include "records/record.h"
+#include "core/record.h"
 #include "records/record_clearing.h"
 
 namespace bau {

@@ -1,7 +1,7 @@
 #include "records/channel_table.h"
 
-#include "base/apartment.h"
-#include "base/automation_error.h"
+#include "core/apartment.h"
+#include "core/automation_error.h"
 #include "records/file_numbers.h"
 
 #include <array>

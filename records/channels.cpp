@@ -3,8 +3,8 @@
 
 #include "records/channels.h"
 
-#include "base/apartment.h"
-#include "base/automation_error.h"
+#include "core/apartment.h"
+#include "core/automation_error.h"
 #include "base/error_trap.h"
 #include "base/file_hooks.h"
 #include "base/project_basics.h"

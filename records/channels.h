@@ -17,7 +17,7 @@
 //   with F the entry's record length; byte modes (200-203) address byte
 //   positions from 1.
 
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <cstdint>
 #include <string>

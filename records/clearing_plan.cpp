@@ -1,7 +1,7 @@
 #include "records/clearing_plan.h"
 
-#include "base/automation_error.h"
-#include "platform/status.h"
+#include "core/automation_error.h"
+#include "core/status.h"
 
 #include <string>
 

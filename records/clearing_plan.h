@@ -5,8 +5,8 @@
 // A plan is checked at compile time: its fields tile the record and every
 // departure names one of its fields, in field order.
 
-#include "records/layout.h"
-#include "records/record.h"
+#include "core/layout.h"
+#include "core/record.h"
 
 #include <span>
 

@@ -1,6 +1,6 @@
 #include "records/error01_form.h"
 
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 #include "base/strings.h"
 #include "base/text_helpers.h"
 #include "platform/helperservice/hilfsdienst.h"

@@ -7,7 +7,7 @@
 // showing (an error object, a message) carries over.
 
 #include "platform/dialog/form_model.h"
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "records/field_access.h"
 
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 #include "base/error_trap.h"
 #include "base/strings.h"
 #include "base/text_helpers.h"

@@ -4,7 +4,7 @@
 // length F and first data record G. Records 1 to G - 1 are the file's header
 // area (F * (G - 1) bytes); record 1 is the header record.
 
-#include "records/record.h"
+#include "core/record.h"
 
 #include <cstdint>
 #include <optional>

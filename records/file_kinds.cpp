@@ -7,7 +7,7 @@
 #include "platform/utility/dates.h"
 #include "project/offer_register_layout.h"
 #include "quantities/measurement_layout.h"
-#include "records/layout.h"
+#include "core/layout.h"
 #include "records/record_clearing.h"
 #include "resources/resource_layout.h"
 

@@ -8,7 +8,7 @@
 // Any other code, among them 50 of the older address store, is unknown: a
 // search reports not found and an insert writes nothing.
 
-#include "records/record.h"
+#include "core/record.h"
 
 #include <cstdint>
 #include <string_view>

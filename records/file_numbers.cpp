@@ -1,6 +1,6 @@
 #include "records/file_numbers.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 #include "records/channel_table.h"
 
 #include <array>

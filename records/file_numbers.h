@@ -13,7 +13,7 @@
 //   whoever closes it.
 
 #include "platform/fs/file_system.h"
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <cstdint>
 #include <string>

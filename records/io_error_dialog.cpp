@@ -1,7 +1,7 @@
 #include "records/io_error_dialog.h"
 
-#include "base/apartment.h"
-#include "base/automation_error.h"
+#include "core/apartment.h"
+#include "core/automation_error.h"
 #include "base/event_log.h"
 #include "platform/dialog/dialog_host.h"
 #include "records/error01_form.h"

@@ -7,7 +7,7 @@
 // and so does a dialog that cannot be shown at all.
 
 #include "base/error_trap.h"
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <cstdint>
 #include <functional>

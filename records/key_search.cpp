@@ -1,7 +1,7 @@
 // The key search of the keyed files, the key parts of the composite rating
 // key, and the position lookup in the bill of quantities.
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 #include "base/strings.h"
 #include "base/text_helpers.h"
 #include "project/position_layout.h"

@@ -4,8 +4,8 @@
 #include "records/record_clearing.h"
 
 #include "addresses/address_layout.h"
-#include "base/automation_error.h"
-#include "platform/status.h"
+#include "core/automation_error.h"
+#include "core/status.h"
 #include "project/offer_register_layout.h"
 #include "project/position_layout.h"
 #include "quantities/element_layout.h"

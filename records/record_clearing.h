@@ -11,7 +11,7 @@
 
 #include "calc/k7_line.h"
 #include "quantities/measurement_layout.h"
-#include "records/record.h"
+#include "core/record.h"
 
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
 #include "records/record_shift.h"
 
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 #include "base/strings.h"
 #include "records/file_header.h"
 #include "records/file_numbers.h"

@@ -1,6 +1,6 @@
 #include "records/resource_records.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 #include "resources/resource_layout.h"
 
 namespace bau {

@@ -5,7 +5,7 @@
 // probes with codes 1 to 4 (and 102) into the record of the code, and the
 // keyed insert builds its new record there. A record starts as 220 NULs.
 
-#include "records/record.h"
+#include "core/record.h"
 
 #include <cstdint>
 

@@ -12,7 +12,7 @@
 #include "addresses/address_layout.h"
 #include "quantities/element_layout.h"
 #include "quantities/measurement_layout.h"
-#include "records/layout.h"
+#include "core/layout.h"
 #include "resources/resource_layout.h"
 
 #include <array>

@@ -6,7 +6,7 @@
 // ".BML" and the block shape of the resource store ".BMF".
 // Unnamed fields that are only carried are called `Res<pos>`.
 
-#include "records/layout.h"
+#include "core/layout.h"
 
 namespace bau::layout {
 

@@ -1,6 +1,6 @@
 #include "platform/clipboard/clipboard.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 
 namespace bau {
 

@@ -1,6 +1,6 @@
 #include "platform/dialog/dialog_host.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 
 #include <cstdlib>
 #include <string_view>

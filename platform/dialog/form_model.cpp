@@ -1,7 +1,7 @@
 #include "platform/dialog/form_model.h"
 
-#include "base/automation_error.h"
-#include "platform/status.h"
+#include "core/automation_error.h"
+#include "core/status.h"
 
 namespace bau {
 

@@ -1,6 +1,6 @@
 #include "platform/fs/file_system.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 #include "platform/fs/posix_file_system.h"
 
 namespace bau {

@@ -32,10 +32,10 @@
 //   copy is on disk. `replace` is the one exception: it puts a finished file
 //   in the place of another that others may hold open, for files whose users
 //   agree on a lock elsewhere (the error log's cut).
-// - Errors travel as `Status` with the platform numbers of platform/status.h.
+// - Errors travel as `Status` with the platform numbers of core/status.h.
 //   File descriptors are close-on-exec. Destructors never throw.
 
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <chrono>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // "\" or "/" between folders; the system's names are UTF-8. Names compare
 // without regard to letter case, as on the server's original file systems.
 
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <string>
 #include <string_view>

@@ -3,7 +3,7 @@
 // descriptors opened close-on-exec, and errno turned into the platform's
 // error numbers by one function.
 
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <cstddef>
 #include <cstdint>

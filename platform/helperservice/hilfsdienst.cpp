@@ -1,6 +1,6 @@
 #include "platform/helperservice/hilfsdienst.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 #include "platform/dialog/form_model.h"
 #include "platform/helperservice/placeholders.h"
 

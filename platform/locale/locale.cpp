@@ -1,6 +1,6 @@
 #include "platform/locale/locale.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 
 namespace bau {
 

@@ -6,7 +6,7 @@
 // argument as "-". The log can also make the n-th call from now fail with an
 // automation error, as a broken printer or preview component would.
 
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 
 #include <cstdint>
 #include <optional>

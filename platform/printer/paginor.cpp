@@ -1,7 +1,7 @@
 #include "platform/printer/paginor.h"
 
 #include "platform/printer/print_output.h"
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <algorithm>
 #include <cctype>

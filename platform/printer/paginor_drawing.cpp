@@ -2,7 +2,7 @@
 
 #include "platform/printer/paginor.h"
 
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <algorithm>
 #include <cmath>

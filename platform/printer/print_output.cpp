@@ -1,6 +1,6 @@
 #include "platform/printer/print_output.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 
 #include <cstdlib>
 #include <deque>

@@ -11,7 +11,7 @@
 // is not available raises error 482 on every call.
 
 #include "platform/printer/call_log.h"
-#include "platform/status.h"
+#include "core/status.h"
 #include "platform/printer/surface.h"
 
 #include <cstdint>

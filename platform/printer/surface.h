@@ -10,7 +10,7 @@
 // character (narrow, wide, capital); they are the same everywhere in the
 // server, which is what callers that fit captions into columns rely on.
 
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <cstdint>
 #include <filesystem>

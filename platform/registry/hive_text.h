@@ -26,7 +26,7 @@
 // reader reports the line and the stores refuse to write over such a file.
 
 #include "platform/registry/hive_tree.h"
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <string>
 #include <string_view>

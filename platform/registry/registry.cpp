@@ -1,6 +1,6 @@
 #include "platform/registry/registry.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 #include "platform/registry/hive_store.h"
 #include "platform/registry/store_registry.h"
 

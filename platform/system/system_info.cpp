@@ -1,6 +1,6 @@
 #include "platform/system/system_info.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 #include "platform/codepage/codepage.h"
 #include "platform/system/version.h"
 

@@ -6,7 +6,7 @@
 // given twice) is skipped and named in `problems`; the first occurrence of a
 // number wins.
 
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "platform/textservice/textdienst.h"
 
-#include "base/apartment.h"
-#include "base/automation_error.h"
+#include "core/apartment.h"
+#include "core/automation_error.h"
 #include "platform/dialog/dialog_host.h"
 #include "platform/helperservice/placeholders.h"
 

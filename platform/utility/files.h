@@ -2,7 +2,7 @@
 // File tests and truncation of the utility library. Paths are server paths
 // (Windows-1252); no wildcards are interpreted.
 
-#include "platform/status.h"
+#include "core/status.h"
 
 #include <cstdint>
 #include <string_view>

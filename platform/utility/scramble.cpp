@@ -1,6 +1,6 @@
 #include "platform/utility/scramble.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "base/apartment.h"
+#include "core/apartment.h"
 #include "tests/support/test_support.h"
 
 #include <thread>

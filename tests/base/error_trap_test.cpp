@@ -1,5 +1,5 @@
 #include "base/error_trap.h"
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 #include "tests/support/test_support.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "base/fixed_text.h"
+#include "core/fixed_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "base/numbers.h"
 #include "platform/locale/locale.h"
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 #include "tests/support/test_support.h"
 
 #include <cmath>

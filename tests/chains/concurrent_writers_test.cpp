@@ -1,6 +1,6 @@
 // Several processes appending chains to one side file at once.
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 #include "platform/utility/number_images.h"
 #include "tests/chains/chain_fixture.h"
 #include "tests/support/forked.h"

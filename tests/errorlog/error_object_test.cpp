@@ -1,4 +1,4 @@
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 #include "base/error_object.h"
 #include "base/trace.h"
 #include "tests/errorlog/errorlog_fixture.h"

@@ -1,4 +1,4 @@
-#include "base/apartment.h"
+#include "core/apartment.h"
 #include "platform/fs/faulty_file_system.h"
 #include "tests/fs/fs_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "records/keyed_file.h"
 
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 #include "platform/dialog/scripted_dialog_host.h"
 #include "records/resource_records.h"
 #include "tests/keyed/keyed_fixture.h"

@@ -1,7 +1,7 @@
 // Keyed files used by several users at once, and changes that fail part-way.
 
-#include "base/apartment.h"
-#include "base/automation_error.h"
+#include "core/apartment.h"
+#include "core/automation_error.h"
 #include "platform/fs/faulty_file_system.h"
 #include "platform/fs/forwarding.h"
 #include "records/keyed_file.h"

@@ -1,4 +1,4 @@
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 #include "base/project_basics.h"
 #include "base/qv4.h"
 #include "base/trace.h"

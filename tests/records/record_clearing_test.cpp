@@ -1,6 +1,6 @@
 #include "records/record_clearing.h"
 
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 #include "exchange/rating_layout.h"  // compiled here for its layout checks
 
 #include "tests/support/layout_bytes.h"

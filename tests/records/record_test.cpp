@@ -1,6 +1,6 @@
-#include "records/record.h"
+#include "core/record.h"
 
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 
 #include <gtest/gtest.h>
 

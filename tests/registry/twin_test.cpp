@@ -1,4 +1,4 @@
-#include "base/apartment.h"
+#include "core/apartment.h"
 #include "platform/registry/keys.h"
 #include "platform/registry/machine_defaults.h"
 #include "platform/registry/registry_twin.h"

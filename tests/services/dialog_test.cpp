@@ -1,4 +1,4 @@
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 #include "platform/dialog/scripted_dialog_host.h"
 #include "platform/helperservice/hilfsdienst.h"
 #include "tests/support/test_support.h"

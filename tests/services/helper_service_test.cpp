@@ -1,4 +1,4 @@
-#include "base/apartment.h"
+#include "core/apartment.h"
 #include "platform/dialog/form_model.h"
 #include "platform/helperservice/hilfsdienst.h"
 #include "tests/support/test_support.h"

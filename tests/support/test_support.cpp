@@ -1,7 +1,7 @@
 #include "tests/support/test_support.h"
 
-#include "base/apartment.h"
-#include "base/automation_error.h"
+#include "core/apartment.h"
+#include "core/automation_error.h"
 
 #include <cstdlib>
 #include <random>

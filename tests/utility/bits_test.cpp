@@ -1,6 +1,6 @@
 #include "platform/utility/bits.h"
 
-#include "base/automation_error.h"
+#include "core/automation_error.h"
 
 #include "tests/support/test_support.h"
 

@@ -1,9 +1,9 @@
 #include "platform/utility/scramble.h"
 
-#include "base/apartment.h"
+#include "core/apartment.h"
 
 #include "platform/utility/text_ops.h"
-#include "records/record.h"
+#include "core/record.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

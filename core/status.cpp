@@ -1,4 +1,4 @@
-#include "platform/status.h"
+#include "core/status.h"
 
 namespace bau {
 

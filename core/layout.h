@@ -9,7 +9,7 @@
 // position 1 to the record length. A misplaced field therefore stops the
 // build instead of shifting every later field on disk.
 
-#include "records/record.h"
+#include "core/record.h"
 
 #include <array>
 #include <cstddef>

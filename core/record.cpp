@@ -1,7 +1,7 @@
-#include "records/record.h"
+#include "core/record.h"
 
-#include "base/automation_error.h"
-#include "platform/status.h"
+#include "core/automation_error.h"
+#include "core/status.h"
 
 #include <bit>
 #include <cstring>
