@@ -20,7 +20,9 @@ constexpr std::string_view kReserviert = "|PI|AG|AR|NG|NR|**|ARCSIN|ARCCOS|ARCCO
 
 bool reserviert(std::string_view stueck) {
     for (std::size_t p = kReserviert.find(stueck); p != std::string_view::npos; p = kReserviert.find(stueck, p + 1))
-        if (kReserviert[p - 1] == '|' && kReserviert[p + stueck.size()] == '|') return true;
+        if (p > 0 && p + stueck.size() < kReserviert.size() && kReserviert[p - 1] == '|' &&
+            kReserviert[p + stueck.size()] == '|')
+            return true;
     return false;
 }
 

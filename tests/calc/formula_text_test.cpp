@@ -121,6 +121,7 @@ TEST_F(FormelTexte, SubstitutionReplacesVariablesAndConstants) {
         {"1.5E3", "1.5E3", 2},
         {"A*X*2", "2.5*X*2", 2},
         {"A * 'x' 2", "2.5*'x'2", -1},
+        {"A*|PI", "2.5*|PI", 2},  // a piece is reserved only as a whole name of the list
     };
     for (const auto& f : faelle) {
         std::string text = f.vorher;
