@@ -90,11 +90,10 @@ Variant INI_GetValue(const std::string& Sektion, const std::string& Schluessel, 
     if (!isNumberLetter(type)) return Variant(text);
     // A blank or damaged entry must not stop the caller: it reads as the
     // default, and as 0 when the default is no number either.
-    if (text.empty() || !IsNumeric(text)) {
-        text = util::QPTrim(Vorgabe);
-        if (text.empty() || !IsNumeric(text)) text = "0";
-    }
-    return convert(text, type);
+    auto isNumber = [](const std::string& t) { return !t.empty() && IsNumeric(t); };
+    if (isNumber(text)) return convert(text, type);
+    const std::string vorgabe = util::QPTrim(Vorgabe);
+    return convert(isNumber(vorgabe) ? vorgabe : std::string(1, '0'), type);
 }
 
 }  // namespace bau
