@@ -38,7 +38,7 @@ std::string PP_FussStempel() {
         stempel += FormatDate(jetzt, "dd.mm.yyyy");
         if (e.glDrZeit != 0) stempel += " - ";
     }
-    if (e.glDrZeit != 0) stempel += FormatDate(jetzt, "Short Time");
+    if (e.glDrZeit != 0) stempel += Format(jetzt, "Short Time");
     return stempel;
 }
 

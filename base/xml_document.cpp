@@ -147,15 +147,16 @@ void locate(std::string_view utf8, std::size_t offset, XmlParseError& e) {
     e.srcText = utf8ToCp1252(src);
 }
 
-// The parser takes more than one element, or text, at the top; a document
-// has exactly one root element and only markup beside it.
-pugi::xml_node strayTopNode(const pugi::xml_document& doc) {
+// The parser reads the top level as a fragment, so that nothing there goes
+// unseen; a document has exactly one root element and only markup beside it.
+// The offset of the first node out of place, -1 when there is none.
+std::ptrdiff_t strayTopNode(const pugi::xml_document& doc) {
     int elements = 0;
     for (pugi::xml_node n : doc.children()) {
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) return n;
-        if (n.type() == pugi::node_element && ++elements > 1) return n;
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) return n.offset_debug();
+        if (n.type() == pugi::node_element && ++elements > 1) return n.offset_debug();
     }
-    return {};
+    return elements == 1 ? -1 : 0;
 }
 
 }  // namespace
@@ -247,7 +248,7 @@ bool XmlDocument::Load(const std::string& path) {
         return false;
     }
     constexpr unsigned kFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
-                                pugi::parse_declaration | pugi::parse_doctype;
+                                pugi::parse_declaration | pugi::parse_doctype | pugi::parse_fragment;
     pugi::xml_parse_result r = doc_.load_buffer(utf8.data(), utf8.size(), kFlags, pugi::encoding_utf8);
     if (!r) {
         parseError_.ErrorCode = kXmlErrorBase + static_cast<int32_t>(r.status);
@@ -256,10 +257,10 @@ bool XmlDocument::Load(const std::string& path) {
         doc_.reset();
         return false;
     }
-    if (pugi::xml_node stray = strayTopNode(doc_)) {
+    if (std::ptrdiff_t stray = strayTopNode(doc_); stray >= 0) {
         parseError_.ErrorCode = kDocumentLevelError;
-        parseError_.reason = "Nach dem Wurzelelement folgt weiterer Inhalt.";
-        locate(utf8, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, stray.offset_debug())), parseError_);
+        parseError_.reason = "Das Dokument braucht genau ein Wurzelelement und keinen Text daneben.";
+        locate(utf8, static_cast<std::size_t>(stray), parseError_);
         doc_.reset();
         return false;
     }
