@@ -30,7 +30,9 @@ protected:
     void expectStamp(Expected erwartet) {
         std::string vorher = erwartet(Now());
         std::string stempel = PP_FussStempel();
-        if (stempel != vorher) EXPECT_EQ(stempel, erwartet(Now()));
+        if (stempel != vorher) {
+            EXPECT_EQ(stempel, erwartet(Now()));
+        }
     }
 };
 
