@@ -4,6 +4,7 @@
 #include "platform/utility/number_images.h"
 #include "records/chain_notices.h"
 #include "records/chain_steps.h"
+#include "records/record_window.h"
 #include "records/side_files.h"
 
 #include <algorithm>
@@ -74,6 +75,48 @@ private:
     int64_t bytes_ = 0;
 };
 
+// The blocks read ahead of the walk: after the head, the blocks that follow
+// it are read in one call, as many as the chain still announces (at most up
+// to `LetzterSatz` and 1 MiB), under a shared hold of their bytes. Chains
+// are written into consecutive blocks as a rule, so one read brings them
+// all; a block outside the run starts a new one. Where another user holds a
+// lock among them, or the read fails, the walk reads that block alone, with
+// the error dialog as ever.
+class ReadAhead {
+public:
+    explicit ReadAhead(const Call& call) : call_(call) {}
+
+    // Block `block` when it lies in the last run read, else nullptr.
+    const char* find(int32_t block) const {
+        if (block < first_ || block >= first_ + count_) return nullptr;
+        return run_.data() + std::size_t(block - first_) * std::size_t(call_.blockLength);
+    }
+
+    // Reads blocks block .. block + wanted - 1 (within `last`) in one call;
+    // false when they were not read.
+    bool read(int32_t block, int64_t wanted, int32_t last) {
+        count_ = 0;
+        const int64_t cap = std::max<int64_t>(1, kReadAheadBytes / call_.blockLength);
+        const int64_t count = std::min({wanted, cap, int64_t{last} - block + 1});
+        if (count < 2) return false;
+        const int64_t offset = blockPosition(block, call_.blockLength) - 1;
+        const int64_t bytes = count * call_.blockLength;
+        RangeHold hold;
+        if (!hold.take(call_.kanal, offset, bytes)) return false;
+        if (!readBytes(call_.kanal, offset + 1, std::size_t(bytes), run_).ok()) return false;
+        first_ = block;
+        count_ = int32_t(count);
+        return true;
+    }
+
+private:
+    static constexpr int64_t kReadAheadBytes = int64_t{1} << 20;
+    const Call& call_;
+    std::string run_;
+    int32_t first_ = 0;
+    int32_t count_ = 0;
+};
+
 }  // namespace
 
 ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& Daten,
@@ -99,6 +142,7 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
     bool countTaken = false;
     int32_t announced = 0;
     std::string work;
+    ReadAhead ahead(call);
     while (block > 1) {
         if (std::size_t(n) >= capacity) break;
         if (block > Anz) {
@@ -121,16 +165,25 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
             break;
         }
         ++n;
-        TrapOutcome r = runTrapped(
-            [&] {
-                return readBytes(call.kanal, blockPosition(block, call.blockLength), std::size_t(call.blockLength),
-                                 work);
-            },
-            dialogAsker(kAlleKnoepfe));
-        if (r.result == TrapResult::Aborted) return ChainResult::Abandoned;
-        // A skipped or short read leaves NUL bytes, which no check accepts.
-        if (r.result == TrapResult::Skipped) work.clear();
-        work.resize(std::size_t(call.blockLength), '\0');
+        // The head comes alone: it tells how many blocks follow.
+        const int64_t stillAnnounced = (countTaken && announced > 0 ? int64_t{announced} : int64_t(capacity)) - n + 1;
+        const char* known = ahead.find(block);
+        if (known == nullptr && n > 1 && ahead.read(block, std::min<int64_t>(stillAnnounced, int64_t(capacity) - n + 1), Anz))
+            known = ahead.find(block);
+        if (known != nullptr) {
+            work.assign(known, std::size_t(call.blockLength));
+        } else {
+            TrapOutcome r = runTrapped(
+                [&] {
+                    return readBytes(call.kanal, blockPosition(block, call.blockLength),
+                                     std::size_t(call.blockLength), work);
+                },
+                dialogAsker(kAlleKnoepfe));
+            if (r.result == TrapResult::Aborted) return ChainResult::Abandoned;
+            // A skipped or short read leaves NUL bytes, which no check accepts.
+            if (r.result == TrapResult::Skipped) work.clear();
+            work.resize(std::size_t(call.blockLength), '\0');
+        }
 
         const int16_t sequence = util::CVI(work.substr(F::lfdNr.pos - 1, 2));
         if (sequence != n) {
