@@ -103,6 +103,20 @@ void BM_PlainWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainWrite)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// The bound of a new chain: the same bytes appended, so that the file grows
+// as a side file does.
+void BM_PlainAppend(benchmark::State& state) {
+    SideFile side(state.range(0));
+    PlainFile f(side);
+    int64_t end = 128 + int64_t(f.bytes.size());
+    for (auto _ : state) {
+        (void)f.file->writeAt(end, f.bytes);
+        end += int64_t(f.bytes.size());
+    }
+    state.SetItemsProcessed(state.iterations() * side.chunks);
+}
+BENCHMARK(BM_PlainAppend)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 void BM_PlainRead(benchmark::State& state) {
     SideFile side(state.range(0));
     PlainFile f(side);
