@@ -86,8 +86,9 @@ struct SearchResult {
 };
 
 // Binary search over records first..anz by the key that keyAt(m, lo, hi)
-// reads from record m, lo..hi being the records still in question. Not found: the record before which the key belongs, at least
-// `first`, and no further than `anz` unless `beyondLast`.
+// reads from record m, lo..hi being the records still in question. Not
+// found: the record before which the key belongs, at least `first`, and no
+// further than `anz` unless `beyondLast`.
 // The bounds are counted in 64 bits, so that a count at the top of the Long
 // range (a damaged header) cannot wrap round and keep the search going;
 // the slot after such a count is no record number: overflow, as the
@@ -115,10 +116,10 @@ SearchResult binarySearch(const std::string& key, int32_t first, int32_t anz, bo
 // Whether a stored position number (the 14 bytes of its field) is `number`
 // as the lookup compares them: left-trimmed, blank-padded, upper-cased.
 bool positionNumberIs(std::string_view field, std::string_view number) {
+    if (number.size() != field.size()) return false;
     std::size_t p = 0;
     while (p < field.size() && field[p] == ' ') ++p;
     const std::string_view trimmed = field.substr(p);
-    if (number.size() != field.size()) return false;
     for (std::size_t i = 0; i < number.size(); ++i) {
         const char c = i < trimmed.size() ? char(upperByte(static_cast<unsigned char>(trimmed[i]))) : ' ';
         if (c != number[i]) return false;
