@@ -11,6 +11,11 @@
 // the texts this object was ever given (again at every `DBPut`), so a text
 // the client never assigned keeps its stored chain.
 //
+// `DBPut` writes each header field by itself (only the field's bytes) and
+// only the values changed in this apartment since the open or the last
+// `DBPut`, and `Status` only when the client set it: another user's change
+// to any other field of the header survives.
+//
 // Expected failures are reported to the error object with the source
 // "PRJ:<member>" and the operation returns; a dead channel (another object
 // closed the project) fails with 52 as an AutomationError.
@@ -53,7 +58,10 @@ public:
     std::string Gew() const;
     void setGew(const std::string& v);
     std::string Status() const { return status_; }
-    void setStatus(const Variant& v) { status_ = v.toString(); }
+    void setStatus(const Variant& v) {
+        status_ = v.toString();
+        statusGesetzt_ = true;
+    }
     std::string EPText(int16_t Index) const;
     int16_t PaCounter() const;
     std::string Waeh() const;
@@ -110,8 +118,10 @@ private:
     std::string txt(ProjektText t) const;
     void setTxt(ProjektText t, const std::string& v);
     void texteSchreiben();
+    void zuschlaegeSchreiben();
 
     std::string status_;
+    bool statusGesetzt_ = false;
     std::array<std::string, 5> texte_;
     // A text is written by DBPut only when the client assigned it.
     std::array<bool, 5> textGesetzt_{};

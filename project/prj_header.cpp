@@ -63,19 +63,40 @@ T tabellenFeld(int16_t index, const char* quelle, const Table& tabelle, Get get)
 }  // namespace
 
 std::string PRJ::Nr() const { return werte().Nr; }
-void PRJ::setNr(const std::string& v) { werte().Nr = v; }
+void PRJ::setNr(const std::string& v) {
+    werte().Nr = v;
+    werte().aendern(KopfFeld::Nr);
+}
 std::string PRJ::Bez1() const { return werte().Bez1; }
-void PRJ::setBez1(const std::string& v) { werte().Bez1 = v; }
+void PRJ::setBez1(const std::string& v) {
+    werte().Bez1 = v;
+    werte().aendern(KopfFeld::Bez1);
+}
 std::string PRJ::Bez2() const { return werte().Bez2; }
-void PRJ::setBez2(const std::string& v) { werte().Bez2 = v; }
+void PRJ::setBez2(const std::string& v) {
+    werte().Bez2 = v;
+    werte().aendern(KopfFeld::Bez2);
+}
 std::string PRJ::Gew() const { return werte().Gew; }
-void PRJ::setGew(const std::string& v) { werte().Gew = v; }
+void PRJ::setGew(const std::string& v) {
+    werte().Gew = v;
+    werte().aendern(KopfFeld::Gew);
+}
 std::string PRJ::Waeh() const { return werte().Waeh; }
-void PRJ::setWaeh(const std::string& v) { werte().Waeh = v; }
+void PRJ::setWaeh(const std::string& v) {
+    werte().Waeh = v;
+    werte().aendern(KopfFeld::Waeh);
+}
 std::string PRJ::PrBas() const { return werte().PrBas; }
-void PRJ::setPrBas(const std::string& v) { werte().PrBas = v; }
+void PRJ::setPrBas(const std::string& v) {
+    werte().PrBas = v;
+    werte().aendern(KopfFeld::PrBas);
+}
 double PRJ::Mwst() const { return werte().Mwst; }
-void PRJ::setMwst(double v) { werte().Mwst = v; }
+void PRJ::setMwst(double v) {
+    werte().Mwst = v;
+    werte().aendern(KopfFeld::Mwst);
+}
 int16_t PRJ::PaCounter() const { return werte().PaCounter; }
 std::string PRJ::Ladelohn() const { return werte().Ladelohn; }
 
@@ -93,13 +114,17 @@ int16_t PRJ::WaehRu() const { return bau::WaehRu(); }
 
 void PRJ::setWaehRu(int16_t v) {
     // A stored 3 loads, but a client sets 0 to 2 only.
-    if (indexGueltig(v, 0, 2, "PRJ:WaehRu")) bau::setWaehRu(v);
+    if (!indexGueltig(v, 0, 2, "PRJ:WaehRu")) return;
+    bau::setWaehRu(v);
+    werte().aendern(KopfFeld::WaehRu);
 }
 
 int16_t PRJ::LvMgRu() const { return werte().LvMgRu; }
 
 void PRJ::setLvMgRu(int16_t v) {
-    if (indexGueltig(v, 2, 3, "PRJ:LvMgRu")) werte().LvMgRu = v;
+    if (!indexGueltig(v, 2, 3, "PRJ:LvMgRu")) return;
+    werte().LvMgRu = v;
+    werte().aendern(KopfFeld::LvMgRu);
 }
 
 std::string PRJ::LVKenn() const {
@@ -114,6 +139,7 @@ std::string PRJ::LVKenn() const {
 void PRJ::setLVKenn(const Variant& v) {
     const int16_t n = v.toInteger();
     werte().LVKenn = (n == 0 || n == 1 || n == 3) ? std::to_string(n) : "2";
+    werte().aendern(KopfFeld::LVKenn);
 }
 
 std::string PRJ::ZweitWaehrungUmr_Formel() const {
@@ -176,6 +202,7 @@ int16_t PRJ::SetEPText(std::string& EPText1, std::string& EPText2, std::string& 
     for (int16_t k = 1; k <= 4; ++k) {
         if (texte[std::size_t(k - 1)]->empty()) break;
         w.EPText[std::size_t(k)] = *texte[std::size_t(k - 1)];
+        w.aendern(KopfFeld(int(KopfFeld::EPText1) + k - 1));
         w.PaCounter = k;
     }
     return w.PaCounter;
@@ -186,6 +213,7 @@ void PRJ::SetZS(int16_t& ZSIndex, std::string& ZS_Bez, double& ZS_Wert) {
     Zuschlag& z = werte().ZuschlagTabelle[std::size_t(ZSIndex)];
     z.ZS_Wert = ZS_Wert;
     z.ZS_Bez = S_LinksBuendig(Variant(ZS_Bez), 40);
+    werte().aendern(KopfFeld::Zuschlaege);
 }
 
 std::string PRJ::txt(ProjektText t) const {
@@ -222,34 +250,45 @@ void PRJ::texteSchreiben() {
 
 void PRJ::DBPut() {
     ProjektZustand& z = projektZustand();
-    const ProjektWerte& w = z.werte;
-    auto text = [&](Field f, const std::string& v) { (void)feldSchreiben(z.PLVKan, kProjekt, kLaenge, f, Variant(v)); };
-    text(P::Nr, w.Nr);
-    text(P::Bez1, w.Bez1);
-    text(P::Bez2, w.Bez2);
-    text(P::Gew, w.Gew);
-    for (int i = 1; i <= 4; ++i) text(P::EPText(i), w.EPText[std::size_t(i)]);
-    text(P::Waeh, w.Waeh);
-    (void)feldSchreiben(z.PLVKan, kProjekt, kLaenge, P::WaehRu, Variant(bau::WaehRu()));
-    (void)feldSchreiben(z.PLVKan, kProjekt, kLaenge, P::Mwst, Variant(w.Mwst));
-    text(P::PrBas, w.PrBas);
-    (void)feldSchreiben(z.PLVKan, kProjekt, kLaenge, P::LvMgRu, Variant(w.LvMgRu));
-    text(P::LVKenn, w.LVKenn);
-    text(P::Status, status_);
+    ProjektWerte& w = z.werte;
+    // Only what this apartment changed: every other field keeps what another
+    // user may have written meanwhile.
+    auto feld = [&](KopfFeld k, Field f, const Variant& v) {
+        if (w.istGeaendert(k)) (void)feldSchreiben(z.PLVKan, kProjekt, kLaenge, f, v);
+    };
+    feld(KopfFeld::Nr, P::Nr, Variant(w.Nr));
+    feld(KopfFeld::Bez1, P::Bez1, Variant(w.Bez1));
+    feld(KopfFeld::Bez2, P::Bez2, Variant(w.Bez2));
+    feld(KopfFeld::Gew, P::Gew, Variant(w.Gew));
+    for (int i = 1; i <= 4; ++i)
+        feld(KopfFeld(int(KopfFeld::EPText1) + i - 1), P::EPText(i), Variant(w.EPText[std::size_t(i)]));
+    feld(KopfFeld::Waeh, P::Waeh, Variant(w.Waeh));
+    feld(KopfFeld::WaehRu, P::WaehRu, Variant(bau::WaehRu()));
+    feld(KopfFeld::Mwst, P::Mwst, Variant(w.Mwst));
+    feld(KopfFeld::PrBas, P::PrBas, Variant(w.PrBas));
+    feld(KopfFeld::LvMgRu, P::LvMgRu, Variant(w.LvMgRu));
+    feld(KopfFeld::LVKenn, P::LVKenn, Variant(w.LVKenn));
+    if (statusGesetzt_) (void)feldSchreiben(z.PLVKan, kProjekt, kLaenge, P::Status, Variant(status_));
 
     texteSchreiben();
+    if (w.istGeaendert(KopfFeld::Zuschlaege)) zuschlaegeSchreiben();
+    w.geaendert.reset();
+}
 
+void PRJ::zuschlaegeSchreiben() {
     // The surcharges go back into the blocks of the stored chain.
+    ProjektZustand& z = projektZustand();
     std::vector<int32_t> bloecke;
     const int32_t kopf = feldLong(z.PLVKan, kKalkulation, kLaenge, K::surchargeHead);
     (void)pk7KetteLesen(z.PK7Kan, z.PK7Ind, "Z", kopf, Z::kEntries, bloecke);
     std::vector<std::string> chunks(1);
     for (int16_t i = 0; i < Z::kEntries; ++i) {
+        const Zuschlag& zs = z.werte.ZuschlagTabelle[std::size_t(i)];
         Record c(std::size_t(Z::kLength), '\0');
         c.setInt16(Z::index.pos, i);
         c.fill(3, 4, ' ');
-        c.setText(Z::ZS_Bez, w.ZuschlagTabelle[std::size_t(i)].ZS_Bez);
-        c.setDbl(Z::ZS_Wert.pos, w.ZuschlagTabelle[std::size_t(i)].ZS_Wert);
+        c.setText(Z::ZS_Bez, zs.ZS_Bez);
+        c.setDbl(Z::ZS_Wert.pos, zs.ZS_Wert);
         chunks.push_back(c.bytes());
     }
     if (!kopfGilt(pk7KetteSchreiben(z.PK7Kan, z.PK7Ind, "Z", chunks, bloecke))) return;

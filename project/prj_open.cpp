@@ -102,7 +102,9 @@ Variant PRJ::DBOpen(std::string& PRJdatei) {
     }
 
     ProjektZustand& z = projektZustand();
-    z = ProjektZustand{.werte = std::move(z.werte)};
+    ProjektWerte werte = std::move(z.werte);
+    z = ProjektZustand{};
+    z.werte = std::move(werte);
     satzdateiOeffnen(".PLV", z.PLVKan, z.PLVInd, z.PLVKanWasOpen);
     if (z.PLVKan.nr < 1) {
         // The user gave up the open: no project rather than an empty one.

@@ -34,6 +34,7 @@
 #include "records/channels.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -53,6 +54,14 @@ struct GeraeteFaktor {
     double GF_RepLohn = 0;
     double GF_RepMat = 0;
     double GF_VorHr = 1;
+};
+
+// The header values a client can change; `PRJ.DBPut` writes only those
+// changed since the open or the last `PRJ.DBPut`, so another user's change
+// to a field this apartment left alone survives.
+enum class KopfFeld : int {
+    Nr, Bez1, Bez2, Gew, EPText1, EPText2, EPText3, EPText4, Waeh, WaehRu, Mwst, PrBas, LvMgRu, LVKenn,
+    Zuschlaege, Anzahl
 };
 
 // The header values of the project as `G_ProjektDaten` loads them and the
@@ -80,6 +89,10 @@ struct ProjektWerte {
     std::string ZWaehrung;
     // Number formats built by G_Zahlenformate.
     std::string FormatWaehRuLeer, FormatAnsatzLeer, FormatK7Leer, FormatPL1Leer, FormatAufmassLeer;
+    // Which values a let or set changed since the open or the last DBPut.
+    std::bitset<std::size_t(KopfFeld::Anzahl)> geaendert;
+    void aendern(KopfFeld f) { geaendert.set(std::size_t(f)); }
+    bool istGeaendert(KopfFeld f) const { return geaendert.test(std::size_t(f)); }
 };
 
 struct ProjektZustand {

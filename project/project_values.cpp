@@ -181,6 +181,7 @@ void G_ProjektDaten(const Kanal& plv) {
     ProjektBasis& basis = projektBasis();
     std::string extension, laufwerk;
     D_PfadZerlegen(basis.AktPrjPfad, basis.PrjOrdner, basis.PrjDateiName, extension, laufwerk);
+    w.geaendert.reset();
 
     projektSatzLaden(plv, w);
     preislistenLaden(plv, w);
