@@ -7,6 +7,7 @@
 #include "base/strings.h"
 #include "base/variant.h"
 #include "platform/utility/files.h"
+#include "platform/utility/text_ops.h"
 #include "project/header_fields.h"
 #include "project/project_header_layout.h"
 #include "project/project_state.h"
@@ -116,7 +117,9 @@ void preislistenLaden(const Kanal& plv, ProjektWerte& w) {
     w.Preislisten[1] = feldText(plv, kKalkulation, kLaenge, K::Preisliste1);
     preislistePruefen(projektBasis().PrjOrdner + w.Preislisten[1] + ".BML", access::kRecordsShared, w.PL1Waeh,
                       w.PL1Nachkomma);
-    w.Preislisten[2] = Trim(feldText(plv, kKalkulation, kLaenge, K::Preisliste2));
+    // Trimmed of NULs as well: the field of a header never written holds
+    // NUL bytes, which must not become part of a file name.
+    w.Preislisten[2] = util::QPTrim(feldText(plv, kKalkulation, kLaenge, K::Preisliste2));
     bmDateien().StammDatenName = w.Preislisten[2];
     preislistePruefen(einstellungen().glStmPf + w.Preislisten[2] + ".BML", access::kRecordsDenyWrite, w.PL2Waeh,
                       w.PL2Nachkomma);

@@ -28,6 +28,7 @@ TEST_F(ProjectOpen, NewNameIsNormalisedAndCreatesAnEmptyFileSet) {
     for (const char* endung : {".PLT", ".PK7", ".PAV", ".PAF", ".BML", ".BMM", ".BMG", ".BMA", ".BMF"})
         EXPECT_TRUE(gibt(std::string("PROJ1") + endung)) << endung;
     EXPECT_TRUE(meldungen_.empty());
+    EXPECT_TRUE(dialogs_->shown().empty());  // neither a prompt nor an error dialog
 }
 
 TEST_F(ProjectOpen, OnlyTheFileNameLosesItsExtension) {
