@@ -1,6 +1,8 @@
 // Opening and closing the project: names, the new file set, the channels of
 // the project state, dead channels after a close-all, failed opens.
 
+#include "base/event_log.h"
+#include "base/path_helpers.h"
 #include "base/project_basics.h"
 #include "platform/codepage/codepage.h"
 #include "project/global_variables_hook.h"
@@ -107,6 +109,9 @@ TEST_F(ProjectOpen, CloseKeepsTheValuesAndClosesEveryFile) {
     EXPECT_EQ(offeneKanaele(), 0);
     EXPECT_EQ(prj->Nr(), "4711");
     EXPECT_EQ(AktPrjPfad(), name);
+    // The runtime base keeps naming the project's folder and files.
+    EXPECT_EQ(D_ProjektDokumentOrdner(), name + ".qvdocs");
+    EXPECT_EQ(eventLogPath(false), name + ".INT");
 }
 
 TEST_F(ProjectOpen, BillOfQuantitiesThatCannotBeOpenedGivesNoProject) {
