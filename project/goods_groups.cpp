@@ -146,7 +146,7 @@ std::string WGR::DrFl() const { return eintrag().DrFl; }
 
 void WGR::setDrFl(const std::string& v) {
     const std::string u = UCase(v);
-    eintrag().DrFl = (u == "J" || u == "X") ? "J" : "N";
+    eintrag().DrFl.assign(1, (u == "J" || u == "X") ? 'J' : 'N');
 }
 
 double WGR::Kosten() const { return eintrag().Kosten; }

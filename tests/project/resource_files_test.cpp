@@ -59,8 +59,9 @@ TEST_F(ResourceFiles, ProjectFileThatCannotBeOpenedStopsTheSet) {
     EXPECT_TRUE(fehlgeschlagen);
     BMDateienZustand& z = bmDateien();
     EXPECT_GT(z.BML.kanal.nr, 0);
-    for (BMDatei* d : alle(z))
+    for (BMDatei* d : alle(z)) {
         if (d != &z.BML) EXPECT_EQ(d->kanal.nr, 0);
+    }
     BMDateienSchliessen();
     EXPECT_EQ(offeneKanaele(), 0);
 }
