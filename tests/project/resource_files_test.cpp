@@ -60,7 +60,9 @@ TEST_F(ResourceFiles, ProjectFileThatCannotBeOpenedStopsTheSet) {
     BMDateienZustand& z = bmDateien();
     EXPECT_GT(z.BML.kanal.nr, 0);
     for (BMDatei* d : alle(z)) {
-        if (d != &z.BML) EXPECT_EQ(d->kanal.nr, 0);
+        if (d != &z.BML) {
+            EXPECT_EQ(d->kanal.nr, 0);
+        }
     }
     BMDateienSchliessen();
     EXPECT_EQ(offeneKanaele(), 0);
