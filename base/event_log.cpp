@@ -166,8 +166,11 @@ Long eventLogSize() {
 }
 
 std::string eventLogPath(bool serverWide) {
-    const std::string& projekt = projektBasis().AktPrjPfad;
-    if (!serverWide && !projekt.empty()) return projekt + ".INT";
+    // Next to the project's files: its folder and file name as the project
+    // open split them (the base path itself until the split was made).
+    const ProjektBasis& p = projektBasis();
+    if (!serverWide && !p.PrjDateiName.empty()) return p.PrjOrdner + p.PrjDateiName + ".INT";
+    if (!serverWide && !p.AktPrjPfad.empty()) return p.AktPrjPfad + ".INT";
     const std::string& code = einstellungen().glProduktCode;
     return systemInfo().serverFolder() + (code.empty() ? std::string(kProduktCode) : code) + ".INT";
 }

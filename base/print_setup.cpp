@@ -4,7 +4,7 @@
 #include "base/format.h"
 #include "base/path_helpers.h"
 #include "base/project_basics.h"
-#include "base/project_file_name.h"
+#include "base/project_basics.h"
 #include "base/settings.h"
 #include "platform/system/version.h"
 
@@ -51,7 +51,7 @@ std::shared_ptr<PropertyBag> PP_DruckEinstellungen(int16_t wasserzeichen) {
     bag->WriteProperty("PrintWaterMark", wasserzeichen != 0);
     bag->WriteProperty("ExportPath", e.glDruDokPf);
     bag->WriteProperty("EnableHelp", true);
-    bag->WriteProperty("ArchivPath", projectFileName().empty() ? e.glArchPf
+    bag->WriteProperty("ArchivPath", projektBasis().PrjDateiName.empty() ? e.glArchPf
                                                                : D_ProjektDokumentOrdner().value_or(std::string()));
     return bag;
 }

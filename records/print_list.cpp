@@ -1,7 +1,7 @@
 #include "records/print_list.h"
 
 #include "base/page_legend.h"
-#include "base/project_file_name.h"
+#include "base/project_basics.h"
 #include "base/settings.h"
 #include "core/apartment.h"
 #include "platform/textservice/textdienst.h"
@@ -32,7 +32,7 @@ void starten() {
     // and its old records cannot show through.
     if (z.kanal.nr != 0) DB_KillFile(1, z.datei, z.kanal);
     z = ListenZustand{};
-    z.datei = einstellungen().glTmpPf + projectFileName() + ".TMP";
+    z.datei = einstellungen().glTmpPf + projektBasis().PrjDateiName + ".TMP";
     Kanal alt;
     DB_KillFile(1, z.datei, alt);
     std::string name = z.datei;

@@ -40,6 +40,7 @@ TEST_F(PrintListTest, FileInTheTempFolderGrowsByARecordPerLine) {
     EXPECT_FALSE(tmpExists(".TMP"));
 
     projektBasis().AktPrjPfad = "/srv/bau/ANGEBOT";
+    projektBasis().PrjDateiName = "ANGEBOT";
     liste(1);
     EXPECT_TRUE(tmpExists("ANGEBOT.TMP"));
     liste(4);

@@ -3,7 +3,6 @@
 #include "base/date_value.h"
 #include "base/format.h"
 #include "base/project_basics.h"
-#include "base/project_file_name.h"
 #include "base/settings.h"
 #include "platform/system/version.h"
 #include "tests/support/test_support.h"
@@ -70,6 +69,8 @@ TEST_F(Druckeinrichtung, FooterStampOverTheThreeFlags) {
 
 TEST_F(Druckeinrichtung, SixValuesInOrderAndTheProjectOnlyForMinusOne) {
     projektBasis().AktPrjPfad = "/srv/bau/ANGEBOT";
+    projektBasis().PrjOrdner = "/srv/bau/";
+    projektBasis().PrjDateiName = "ANGEBOT";
     for (int16_t drPrj : {-1, 1, 0}) {
         SCOPED_TRACE(drPrj);
         einstellungen().glDrPrj = drPrj;
@@ -109,10 +110,12 @@ TEST_F(Druckeinrichtung, SettingsBagHasItsSevenEntriesInOrder) {
 
     // After a project was opened, its documents folder is the archive.
     projektBasis().AktPrjPfad = "/srv/bau/ANGEBOT";
+    projektBasis().PrjOrdner = "/srv/bau/";
+    projektBasis().PrjDateiName = "ANGEBOT";
     EXPECT_EQ(PP_DruckEinstellungen(0)->ReadProperty("ArchivPath"),
               std::optional<BagValue>(std::string("/srv/bau/ANGEBOT.qvdocs")));
-    // The project module's own value of the file name decides.
-    setProjectFileNameHook([] { return std::string(); });
+    // The file name the project open set decides.
+    projektBasis().PrjDateiName.clear();
     EXPECT_EQ(PP_DruckEinstellungen(0)->ReadProperty("ArchivPath"), std::optional<BagValue>(std::string("/archiv/")));
 }
 
