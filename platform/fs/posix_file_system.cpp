@@ -77,8 +77,12 @@ Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std:
     Status s = resolve(path, target);
     if (!s.ok()) return s;
     if (!target.exists && !mode.create) return notFound(path);
+    if (target.exists && mode.create && mode.exclusive)
+        return Status::Error(err::kFileExists, path + ": file exists");
     bool writes = mode.access == Access::readWrite;
     int flags = (writes ? O_RDWR : O_RDONLY) | (mode.create ? O_CREAT : 0);
+    if (mode.create && mode.exclusive) flags |= O_EXCL;
+    if (mode.noFollow) flags |= O_NOFOLLOW;
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         int fd = -1;
         s = sys::openFile(target.os, flags, fd);
