@@ -14,11 +14,15 @@
 namespace bau::reg {
 
 struct FileHiveStore::Kept {
-    Kept(std::string home, HKEY hive)
-        : path(hiveFilePath(home, hive)), lockPath(home + "/" + hiveName(hive) + ".lock"), counter(lockPath) {}
+    Kept(const std::string& home, HKEY hive)
+        : home(home), hive(hive), path(hiveFilePath(home, hive)), lockPath(home + "/" + hiveName(hive) + ".lock"),
+          counter(lockPath) {}
+    std::string home;
+    HKEY hive;
     std::string path;
     std::string lockPath;
     HiveSnapshot tree;  // null while none is kept
+    Descriptor file;    // the file the tree was read from or written to
     FileIdentity identity;
     uint64_t count = 0;
     ChangeCounter counter;
@@ -26,32 +30,35 @@ struct FileHiveStore::Kept {
 
 namespace {
 
-// Reads the hive file into a new tree. The count is taken before the file
-// is opened: a writer counts only after its rename, so the file read is at
-// least as new as the count kept with it.
+// Reads the hive file into a new tree and keeps the file open: while it is,
+// its inode cannot be taken by another file, and a look at the open file
+// (no path to walk) tells whether it was changed or lost its name. The
+// count is taken before the file is opened: a writer counts only after its
+// rename, so the file read is at least as new as the count kept with it.
 int32_t readHiveFile(const std::string& path, uint64_t count, HiveSnapshot& tree, FileIdentity& identity,
-                     uint64_t& keptCount) {
+                     Descriptor& kept, uint64_t& keptCount) {
     auto fresh = std::make_shared<HiveTree>();
     Descriptor fd(openRetry(path, O_RDONLY));
     if (!fd.ok()) {
         if (errno != ENOENT) return registryErrorOf(errno);
         identity = FileIdentity{};
     } else {
-        struct stat st {};
-        if (::fstat(fd.get(), &st) != 0) return registryErrorOf(errno);
+        identity = identityOfOpen(fd.get());
+        if (!identity.exists) return registryErrorOf(errno);
         std::string text;
         if (int32_t rc = readWhole(fd.get(), text)) return rc;
         if (!parseHive(text, *fresh).ok()) return ERROR_BADDB;
-        identity = identityOf(st);
     }
     tree = std::move(fresh);
+    kept.reset(fd.release());
     keptCount = count;
     return ERROR_SUCCESS;
 }
 
 // Writes the hive beside its file and renames it into place; `identity`
-// gets the identity of the file now in place.
-int32_t replaceHiveFile(const std::string& path, const HiveTree& tree, HKEY hive, FileIdentity& identity) {
+// and `kept` get the file now in place.
+int32_t replaceHiveFile(const std::string& path, const HiveTree& tree, HKEY hive, FileIdentity& identity,
+                        Descriptor& kept) {
     // Only the holder of the hive's lock uses temporary files of this hive:
     // any found now were left by a writer that died.
     removeStaleTemporaries(path, ".tmp");
@@ -66,9 +73,8 @@ int32_t replaceHiveFile(const std::string& path, const HiveTree& tree, HKEY hive
         return rc;
     }
     // After the rename, which may change the file's times.
-    struct stat st {};
-    identity = ::fstat(fd.get(), &st) == 0 ? identityOf(st) : FileIdentity{};
-    if (fd.close() != 0) return registryErrorOf(errno);
+    identity = identityOfOpen(fd.get());
+    kept.reset(fd.release());
     return ERROR_SUCCESS;
 }
 
@@ -84,8 +90,11 @@ std::string hiveFilePath(const std::string& home, HKEY hive) {
 std::string FileHiveStore::location() const { return bauserverHome(); }
 
 FileHiveStore::Kept& FileHiveStore::kept(const std::string& location, HKEY hive) {
+    // Start-up reads one hive many times in a row.
+    if (last_ && last_->hive == hive && last_->home == location) return *last_;
     auto& slot = kept_[{location, hive}];
     if (!slot) slot = std::make_unique<Kept>(location, hive);
+    last_ = slot.get();
     return *slot;
 }
 
@@ -93,11 +102,13 @@ int32_t FileHiveStore::refresh(Kept& k) {
     const uint64_t count = k.counter.current();
     if (k.tree && count == k.count) {
         FileIdentity now;
-        if (int32_t rc = identityOfPath(k.path, now)) return rc;
-        if (now == k.identity) return ERROR_SUCCESS;
+        if (k.file.ok()) now = identityOfOpen(k.file.get());
+        else if (int32_t rc = identityOfPath(k.path, now)) return rc;
+        if (now == k.identity && (!now.exists || now.links > 0)) return ERROR_SUCCESS;
     }
     k.tree.reset();
-    return readHiveFile(k.path, count, k.tree, k.identity, k.count);
+    k.file.reset(-1);
+    return readHiveFile(k.path, count, k.tree, k.identity, k.file, k.count);
 }
 
 int32_t FileHiveStore::read(const std::string& location, HKEY hive, HiveSnapshot& tree) {
@@ -126,7 +137,8 @@ int32_t FileHiveStore::update(const std::string& location, HKEY hive, const Chan
     if (rc == kUnchanged) return ERROR_SUCCESS;
     if (rc != ERROR_SUCCESS) return rc;
     k.tree.reset();
-    if ((rc = replaceHiveFile(k.path, *changed, hive, k.identity))) return rc;
+    k.file.reset(-1);
+    if ((rc = replaceHiveFile(k.path, *changed, hive, k.identity, k.file))) return rc;
     // The change is in place; a count that fails only costs other readers
     // the look at the file's identity, which changed as well.
     if (countChange(lock.get(), k.count) == ERROR_SUCCESS && k.identity.exists) k.tree = std::move(changed);

@@ -55,6 +55,7 @@ private:
 
     std::chrono::milliseconds lockWait_;
     std::map<std::pair<std::string, HKEY>, std::unique_ptr<Kept>> kept_;
+    Kept* last_ = nullptr;
 };
 
 // The file of `hive` in the home folder `home`.

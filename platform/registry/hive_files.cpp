@@ -93,12 +93,12 @@ int32_t writeWhole(int fd, std::string_view data) {
 
 bool FileIdentity::operator==(const FileIdentity& o) const {
     if (exists != o.exists) return false;
-    return !exists || (device == o.device && inode == o.inode && size == o.size &&
+    return !exists || (device == o.device && inode == o.inode && size == o.size && links == o.links &&
                        sameTime(modified, o.modified) && sameTime(changed, o.changed));
 }
 
 FileIdentity identityOf(const struct stat& st) {
-    return FileIdentity{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return FileIdentity{true, st.st_dev, st.st_ino, st.st_size, st.st_nlink, st.st_mtim, st.st_ctim};
 }
 
 int32_t identityOfPath(const std::string& path, FileIdentity& identity) {
@@ -109,6 +109,11 @@ int32_t identityOfPath(const std::string& path, FileIdentity& identity) {
     }
     identity = FileIdentity{};
     return errno == ENOENT ? ERROR_SUCCESS : registryErrorOf(errno);
+}
+
+FileIdentity identityOfOpen(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? identityOf(st) : FileIdentity{};
 }
 
 // The lock is tried without blocking, so a writer that hangs while holding

@@ -34,6 +34,11 @@ public:
     int get() const { return fd_; }
     bool ok() const { return fd_ >= 0; }
     void reset(int fd);
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Closes now and reports a failed close (a delayed write error).
     int close();
 
@@ -51,6 +56,7 @@ struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
+    nlink_t links = 0;  // 0 once the file lost its name (replaced or removed)
     timespec modified{};
     timespec changed{};
     bool operator==(const FileIdentity& o) const;
@@ -58,6 +64,8 @@ struct FileIdentity {
 FileIdentity identityOf(const struct stat& st);
 // The identity of the file a path names now (exists false when it names none).
 int32_t identityOfPath(const std::string& path, FileIdentity& identity);
+// The identity of an open file; exists false when it cannot be looked at.
+FileIdentity identityOfOpen(int fd);
 
 // Takes the hive's lock on the lock file `fd`, waiting at most `wait`, in
 // line behind writers that wait already; ERROR_REGISTRY_IO_FAILED when the

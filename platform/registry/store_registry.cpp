@@ -8,15 +8,20 @@ namespace bau::reg {
 
 StoreRegistry::StoreRegistry(std::shared_ptr<HiveStore> store) : store_(std::move(store)) {}
 
-bool StoreRegistry::resolve(HKEY handle, OpenKey& key) const {
+const StoreRegistry::OpenKey* StoreRegistry::find(HKEY handle) {
     if (hiveName(handle)) {
-        key = OpenKey{store_->location(), handle, {}, true};
-        return true;
+        hiveKey_.location = store_->location();
+        hiveKey_.hive = handle;
+        return &hiveKey_;
     }
     auto it = open_.find(handle);
-    if (it == open_.end()) return false;
-    key = it->second;
-    return true;
+    return it == open_.end() ? nullptr : &it->second;
+}
+
+bool StoreRegistry::resolve(HKEY handle, OpenKey& key) {
+    const OpenKey* found = find(handle);
+    if (found) key = *found;
+    return found != nullptr;
 }
 
 HKEY StoreRegistry::issue(OpenKey key) {
@@ -35,15 +40,13 @@ int32_t StoreRegistry::readKey(const OpenKey& key, HiveSnapshot& tree, const Hiv
 
 int32_t StoreRegistry::readHandle(HKEY handle, HiveSnapshot& tree, const HiveKey*& found) {
     found = nullptr;
-    OpenKey key;
-    if (!resolve(handle, key)) return ERROR_INVALID_HANDLE;
-    return readKey(key, tree, found);
+    const OpenKey* key = find(handle);
+    return key ? readKey(*key, tree, found) : ERROR_INVALID_HANDLE;
 }
 
 int32_t StoreRegistry::changeHandle(HKEY handle, const std::function<int32_t(HiveKey&)>& change) {
-    OpenKey key;
-    if (!resolve(handle, key)) return ERROR_INVALID_HANDLE;
-    return changeKey(key, change);
+    const OpenKey* key = find(handle);
+    return key ? changeKey(*key, change) : ERROR_INVALID_HANDLE;
 }
 
 int32_t StoreRegistry::changeKey(const OpenKey& key, const std::function<int32_t(HiveKey&)>& change) {

@@ -41,8 +41,9 @@ private:
         bool writable = false;
     };
 
-    // The key a handle stands for; false for an unknown handle.
-    bool resolve(HKEY handle, OpenKey& key) const;
+    // The key a handle stands for; nullptr (false) for an unknown handle.
+    const OpenKey* find(HKEY handle);
+    bool resolve(HKEY handle, OpenKey& key);
     HKEY issue(OpenKey key);
     // Reads the hive of `key` and finds the key in it.
     int32_t readKey(const OpenKey& key, HiveSnapshot& tree, const HiveKey*& found);
@@ -53,6 +54,7 @@ private:
 
     std::shared_ptr<HiveStore> store_;
     std::map<HKEY, OpenKey> open_;
+    OpenKey hiveKey_{{}, 0, {}, true};  // a hive handle, at the store's place now
     HKEY next_ = 0x100;
 };
 
