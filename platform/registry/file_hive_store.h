@@ -14,14 +14,17 @@
 // and changes nothing. A change that alters nothing writes nothing.
 //
 // The store keeps each hive it read, parsed, together with the change count
-// of the lock file and the identity of the hive file (device, inode, size,
-// times to the nanosecond) it was read at. A read uses the kept hive while
-// both are unchanged: another process's change is seen by the next call,
-// even one within the same tick of the file clock, since every writer
-// counts its change. The count is read through a mapping (no system call);
-// the identity costs one stat. On a network mount the identity is only as
-// fresh as the mount's cached attributes; the count is kept by this
-// machine's writers.
+// of the lock file, the hive file itself held open and its identity
+// (device, inode, links, size, times to the nanosecond) when it was read. A
+// read uses the kept hive while both are unchanged: another process's
+// change is seen by the next call, even one within the same tick of the
+// file clock, since every writer counts its change; a program that knows
+// nothing of the count and writes the file in place or renames another over
+// it changes the identity (a file held open keeps its inode and shows no
+// links once replaced). The count is read through a mapping and the
+// identity from the open file, so a read makes one system call and walks
+// no path. On a network mount the identity is only as fresh as the mount's
+// cached attributes; the count is kept by this machine's writers.
 
 #include "platform/registry/hive_store.h"
 
