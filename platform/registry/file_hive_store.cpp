@@ -21,7 +21,7 @@ struct FileHiveStore::Kept {
     HKEY hive;
     std::string path;
     std::string lockPath;
-    HiveSnapshot tree;  // null while none is kept
+    std::shared_ptr<HiveTree> tree;  // null while none is kept
     Descriptor file;    // the file the tree was read from or written to
     FileIdentity identity;
     uint64_t count = 0;
@@ -35,7 +35,7 @@ namespace {
 // (no path to walk) tells whether it was changed or lost its name. The
 // count is taken before the file is opened: a writer counts only after its
 // rename, so the file read is at least as new as the count kept with it.
-int32_t readHiveFile(const std::string& path, uint64_t count, HiveSnapshot& tree, FileIdentity& identity,
+int32_t readHiveFile(const std::string& path, uint64_t count, std::shared_ptr<HiveTree>& tree, FileIdentity& identity,
                      Descriptor& kept, uint64_t& keptCount) {
     auto fresh = std::make_shared<HiveTree>();
     Descriptor fd(openRetry(path, O_RDONLY));
@@ -132,10 +132,15 @@ int32_t FileHiveStore::update(const std::string& location, HKEY hive, const Chan
     if (int32_t rc = lockHive(lock.get(), lockWait_)) return rc;
 
     if (int32_t rc = refresh(k)) return rc;
-    auto changed = std::make_shared<HiveTree>(*k.tree);
+    // A kept hive nobody reads at the moment is changed where it is (a
+    // change that fails leaves it as it was); else a copy is changed.
+    std::shared_ptr<HiveTree> changed =
+        k.tree.use_count() == 1 ? std::move(k.tree) : std::make_shared<HiveTree>(*k.tree);
     int32_t rc = change(*changed);
-    if (rc == kUnchanged) return ERROR_SUCCESS;
-    if (rc != ERROR_SUCCESS) return rc;
+    if (rc != ERROR_SUCCESS) {
+        if (!k.tree) k.tree = std::move(changed);
+        return rc == kUnchanged ? ERROR_SUCCESS : rc;
+    }
     k.tree.reset();
     k.file.reset(-1);
     if ((rc = replaceHiveFile(k.path, *changed, hive, k.identity, k.file))) return rc;

@@ -32,6 +32,8 @@ public:
     virtual std::string location() const = 0;
     // A missing hive reads as an empty tree.
     virtual int32_t read(const std::string& location, HKEY hive, HiveSnapshot& tree) = 0;
+    // A change that returns anything but ERROR_SUCCESS has left the tree as
+    // it was (the store may keep it).
     using Change = std::function<int32_t(HiveTree&)>;
     // Keeps the changed hive when `change` returns ERROR_SUCCESS.
     virtual int32_t update(const std::string& location, HKEY hive, const Change& change) = 0;

@@ -91,6 +91,7 @@ int32_t StoreRegistry::createKey(HKEY parent, std::string_view subKey, HKEY& res
     if (rc == ERROR_SUCCESS && tree->find(key.path)) {
         rc = store_->checkWritable(key.location, key.hive);
     } else if (rc == ERROR_SUCCESS) {
+        tree.reset();  // lets the store change its kept hive in place
         bool created = false;
         rc = store_->update(key.location, key.hive, [&](HiveTree& now) {
             if (now.find(key.path)) return kUnchanged;
