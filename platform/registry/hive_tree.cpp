@@ -7,6 +7,7 @@ namespace bau::reg {
 
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    if (a == b) return true;  // as a rule a name is given as it was created
     for (std::size_t i = 0; i < a.size(); ++i)
         if (upperCp1252(static_cast<unsigned char>(a[i])) != upperCp1252(static_cast<unsigned char>(b[i])))
             return false;
