@@ -5,6 +5,7 @@
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/posix_file.h"
 #include "platform/fs/share_modes.h"
+#include "platform/fs/temporary_names.h"
 
 #include <algorithm>
 
@@ -206,8 +207,9 @@ Status PosixFileSystem::copyInto(File& source, const std::string& targetOs) {
     std::string temp;
     FdHolder out;
     for (int attempt = 0; out.get() < 0; ++attempt) {
-        temp = folderOf(targetOs) + "/.~" + nameOf(targetOs) + "." + sys::processTag() + "-" +
-               std::to_string(++copySerial_);
+        // Exclusive and unguessable: nobody can plant a link or take the
+        // name beforehand in a folder other users write to.
+        temp = folderOf(targetOs) + "/.~" + nameOf(targetOs) + "." + sys::processTag() + "-" + unpredictableTag();
         int fd = -1;
         Status s = sys::openFile(temp, O_WRONLY | O_CREAT | O_EXCL, fd);
         if (s.ok()) out.reset(fd);
