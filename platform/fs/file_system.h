@@ -59,6 +59,11 @@ struct OpenMode {
     Access access = Access::readWrite;
     bool create = false;  // create a missing file (its folder must exist)
     Share share = Share::denyNone;
+    // With `create`: only a new file, never an existing name nor a link (58).
+    bool exclusive = false;
+    // A link as the last name of the path is refused (75), not followed:
+    // for files in folders other users may write to.
+    bool noFollow = false;
 };
 
 class File {
