@@ -75,6 +75,12 @@ void ADR_V3::Move() {
         bof_ = true;
     }
     PufferLeeren();
+    // A master without addresses has nothing to load: record 2 is the head
+    // of the branch catalogue, not an address.
+    if (count_ < first_) {
+        cursor_ = count_;
+        return;
+    }
     engine_->GetADR(cursor_);
     anm_ = engine_->AnmTxt();
     engine_->GetAdrBra(branches_, branchCount_);
