@@ -5,7 +5,6 @@
 #include "addresses/adr_engine.h"
 
 #include "addresses/engine_support.h"
-#include "records/chain_notices.h"
 #include "records/chain_packers.h"
 #include "records/follow_chain.h"
 
@@ -100,14 +99,6 @@ int32_t ADRV3Cls::copyTableChain(char kind, char remarkKind, Field remarkField, 
     }
     std::vector<int32_t> fresh;
     return writeChain(kind, targetKey, fresh, chunks, n);
-}
-
-int16_t ADRV3Cls::withinCapacity(int16_t n, int16_t capacity) {
-    if (n <= capacity) return n;
-    // A table holds no more than its capacity; the rest of the chain is
-    // reported as the read checks report a damaged chain.
-    showReadCheck("F003 - " + chainText(chaintext::kZuLangeKette));
-    return capacity;
 }
 
 }  // namespace bau

@@ -49,7 +49,7 @@ void ADRV3Cls::GetKont(int16_t& AnzKont) {
     blocksK_.assign(std::size_t(kAnzKont) + 2, 0);
     blocksK_[1] = head(A::contactsHead);
     std::vector<std::string> chunks;
-    AnzKont = withinCapacity(readChain('K', ownerKey(), blocksK_, std::size_t(kAnzKont), chunks), kAnzKont);
+    AnzKont = readChain('K', ownerKey(), blocksK_, std::size_t(kAnzKont), chunks);
     for (int16_t i = 1; i <= AnzKont; ++i) contacts_[std::size_t(i - 1)] = contactFrom(chunks[std::size_t(i)]);
 }
 

@@ -329,7 +329,8 @@ private:
     std::string text(Field f) const;
     void setText(Field f, const std::string& v);
     // Reads the chain of kind `kind` and owner `key` ("" for the catalogue)
-    // at Bloecke[1] with room for `capacity` chunks into chunks[1..n].
+    // at Bloecke[1] with room for `capacity` chunks into chunks[1..n]. A
+    // longer chain gives its first `capacity` chunks, reported as damaged.
     int16_t readChain(char kind, const std::string& key, std::vector<int32_t>& Bloecke, std::size_t capacity,
                       std::vector<std::string>& chunks);
     // Writes chunks[1..n] over Bloecke; the new head.
@@ -345,9 +346,6 @@ private:
     // at `remarkField`, the remarks copied too.
     int32_t copyTableChain(char kind, char remarkKind, Field remarkField, int32_t head,
                            const std::string& sourceKey, const std::string& targetKey);
-    // n entries read into a table of `capacity`: more are reported as a
-    // damaged chain and cut to the capacity.
-    static int16_t withinCapacity(int16_t n, int16_t capacity);
     int32_t head(Field f) const { return satz_.int32(f.pos); }
     void setHead(Field f, int32_t v) { satz_.setInt32(f.pos, v); }
     Record& person(int32_t i);

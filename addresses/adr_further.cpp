@@ -21,7 +21,7 @@ void ADRV3Cls::GetwAdr(FurtherRows& wAdr) {
     blocksW_.assign(std::size_t(kAnzWAdr) + 2, 0);
     blocksW_[1] = head(A::furtherAddressesHead);
     std::vector<std::string> chunks;
-    const int16_t n = withinCapacity(readChain('W', ownerKey(), blocksW_, std::size_t(kAnzWAdr), chunks), kAnzWAdr);
+    const int16_t n = readChain('W', ownerKey(), blocksW_, std::size_t(kAnzWAdr), chunks);
     for (int16_t i = 1; i <= n; ++i) {
         if (std::size_t(i) >= wAdr.size()) raiseSubscript("GetwAdr");
         std::string c = chunks[std::size_t(i)];

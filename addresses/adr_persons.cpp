@@ -40,7 +40,7 @@ void ADRV3Cls::GetAnspPers(int16_t& AnzAnsP) {
     blocksA_.assign(std::size_t(kAnzAnspPers) + 2, 0);
     blocksA_[1] = head(A::contactPersonsHead);
     std::vector<std::string> chunks;
-    AnzAnsP = withinCapacity(readChain('A', ownerKey(), blocksA_, std::size_t(kAnzAnspPers), chunks), kAnzAnspPers);
+    AnzAnsP = readChain('A', ownerKey(), blocksA_, std::size_t(kAnzAnspPers), chunks);
     for (int16_t i = 1; i <= AnzAnsP; ++i) persons_[std::size_t(i - 1)] = personFrom(chunks[std::size_t(i)]);
 }
 
