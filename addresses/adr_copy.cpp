@@ -42,7 +42,7 @@ int32_t ADRV3Cls::CopyADR(std::string& QuellMatch, std::string& ZielMatch) {
     // The target gets no mail-client ids.
     work.setInt32(A::mailIdsHead.pos, 0);
 
-    if (writeAddressByKey(master_, ZielMatch, target, work.bytes(), "CopyADR") == ByKeyOutcome::KeyGone)
+    if (writeAddressByKey(master_, ZielMatch, target, work.bytes()) == ByKeyOutcome::KeyGone)
         raiseIoError(Status::Error(err::kBadRecordNumber), "CopyADR");
     GetIndexADR();
     return target;

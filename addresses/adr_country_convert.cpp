@@ -53,7 +53,7 @@ void ADRV3Cls::KonvertLänderCode() {
         // Written by its match code: another user's insert may have moved
         // the address since it was read.
         int32_t record = nr;
-        (void)writeAddressByKey(master_, work.text(A::Nr), record, work.bytes(), "KonvertLänderCode");
+        (void)writeAddressByKey(master_, work.text(A::Nr), record, work.bytes());
     }
 }
 

@@ -125,7 +125,7 @@ void ADRV3Cls::PutADR() {
         return;
     }
     GetIndexADR();
-    if (writeAddressByKey(master_, key, satzNr_, satz_.bytes(), "PutADR") == ByKeyOutcome::KeyGone)
+    if (writeAddressByKey(master_, key, satzNr_, satz_.bytes()) == ByKeyOutcome::KeyGone)
         textdienst().MeldungZeigen(engine::kTitleHinweis, engine::kMatchUnbekannt, vbCritical, {Trim(key)});
 }
 
@@ -162,7 +162,7 @@ bool ADRV3Cls::DeleteADR(int32_t& DelSaNr) {
 
 bool ADRV3Cls::deleteByKey(const std::string& match, int32_t& hint) {
     const std::string key = fitted(match, A::Nr.width);
-    const bool done = deleteAddressByKey(master_, key, hint, ind_, "DeleteADR") == ByKeyOutcome::Done;
+    const bool done = deleteAddressByKey(master_, key, hint, ind_) == ByKeyOutcome::Done;
     GetIndexADR();
     return done;
 }
@@ -177,7 +177,7 @@ void ADRV3Cls::LockADR(int32_t SatzNr, std::string& LockFlag) {
     }
     const std::string key = ownerKey();
     int32_t record = SatzNr;
-    if (writeAddressByKey(master_, key, record, satz_.bytes(), "LockADR") == ByKeyOutcome::KeyGone)
+    if (writeAddressByKey(master_, key, record, satz_.bytes()) == ByKeyOutcome::KeyGone)
         textdienst().MeldungZeigen(engine::kTitleHinweis, engine::kMatchUnbekannt, vbCritical, {Trim(key)});
 }
 
@@ -187,7 +187,7 @@ void ADRV3Cls::UnLockADR() {
     if (record == 0) return;
     GetADR(record);
     setText(A::LockFlg, "");
-    (void)writeAddressByKey(master_, key, record, satz_.bytes(), "UnLockADR");
+    (void)writeAddressByKey(master_, key, record, satz_.bytes());
 }
 
 int32_t ADRV3Cls::SucheADR(std::string& MatchCode, int16_t TeilSuche) {

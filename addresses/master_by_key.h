@@ -20,15 +20,13 @@ enum class ByKeyOutcome { Done, KeyGone };
 
 // Writes `bytes` (a whole record) over the record holding `key` (10
 // characters); `record` gives the remembered number and receives the one
-// written. File failures raise an AutomationError (source `routine`).
-ByKeyOutcome writeAddressByKey(const Kanal& kanal, std::string_view key, int32_t& record, std::string_view bytes,
-                               const char* routine);
+// written. File failures raise an AutomationError.
+ByKeyOutcome writeAddressByKey(const Kanal& kanal, std::string_view key, int32_t& record, std::string_view bytes);
 
 // Removes the record holding `key`: the later records move down one, the
 // count falls by one and the file is cut after the new last record. `record`
 // gives the remembered number and receives the one removed; `count`
 // receives the new record count (also when the key is gone).
-ByKeyOutcome deleteAddressByKey(const Kanal& kanal, std::string_view key, int32_t& record, int32_t& count,
-                                const char* routine);
+ByKeyOutcome deleteAddressByKey(const Kanal& kanal, std::string_view key, int32_t& record, int32_t& count);
 
 }  // namespace bau
