@@ -114,6 +114,20 @@ TEST_F(AddressCursor, DeleteMovesToTheFollowingAddress) {
     EXPECT_EQ(codes(), std::vector<std::string>{"A         "});
 }
 
+TEST_F(AddressCursor, DeleteRemovesTheCurrentAddressAfterAnotherUsersInsert) {
+    addresses({"B", "C"});
+    ADR_V3 a;
+    a.setKey("C");
+    {
+        ADR_V3 other;
+        std::string code = "A";
+        other.DBInsertKey(code);  // C moves up one record
+    }
+    a.DBDelete();
+    EXPECT_EQ(codes(), (std::vector<std::string>{"A         ", "B         "}));
+    EXPECT_TRUE(reports_.empty());
+}
+
 TEST_F(AddressCursor, IndexesOutsideTheirRangeAreReported) {
     addresses({"A"});
     ADR_V3 a;
