@@ -5,6 +5,7 @@
 #include "addresses/adr_engine.h"
 
 #include "addresses/engine_support.h"
+#include "base/ini_file.h"
 #include "base/numbers.h"
 #include "base/strings.h"
 #include "core/automation_error.h"
@@ -21,10 +22,12 @@ namespace bau {
 namespace {
 
 constexpr int16_t kMaxLines = 10;
-constexpr int kMaxValue = 254;
 
-// The value of a key of the file, trimmed; "" when missing.
-std::string iniValue(const std::string& path, const std::string& section, const std::string& key);
+// The value of a key of the file (at most 254 characters), trimmed; ""
+// when the file, the section or the key is missing.
+std::string iniValue(const std::string& path, const std::string& section, const std::string& key) {
+    return Trim(INI_GetValue(section, key, "", path).toString());
+}
 
 std::string lineKey(int16_t line) {
     char key[8];
@@ -87,14 +90,5 @@ void ADRV3Cls::GetZuordTab(const std::string& Section, AssignmentList& SmartUI) 
         for (std::size_t k = 1; k < entries.size(); ++k) SmartUI.addChoice(i, entries[k]);
     }
 }
-
-namespace {
-
-std::string iniValue(const std::string& path, const std::string& section, const std::string& key) {
-    (void)path, (void)section, (void)key, (void)kMaxValue;
-    return {};
-}
-
-}  // namespace
 
 }  // namespace bau

@@ -29,6 +29,7 @@ std::string errorText(int32_t number) {
     case err::kRenameAcrossDisks: return "Umbenennen auf anderes Laufwerk nicht möglich";
     case err::kPathFileAccess: return "Fehler beim Zugriff auf Pfad/Datei";
     case err::kPathNotFound: return "Pfad nicht gefunden";
+    case err::kObjectNotSet: return "Objektvariable oder With-Blockvariable nicht festgelegt";
     case err::kInvalidUseOfNull: return "Unzulässige Verwendung von Null";
     case err::kInvalidPropertyValue: return "Ungültiger Eigenschaftswert";
     case err::kInvalidArrayIndex: return "Ungültiger Index für Eigenschaftenfeld";
