@@ -2,12 +2,12 @@
 // Writing and deleting an address of "STAMM___.ADR" by its match code.
 //
 // A record number is only where the address stood when it was read: another
-// user's insert or delete moves every later record. These routines take the
-// whole-file lock of the master's channel, look at the remembered record
-// first and search the key again when the record there holds another one,
-// and write or delete only the record that holds the key, before the lock
-// is released. A key that no record holds any longer is reported to the
-// caller, and nothing is written.
+// user's insert or delete moves every later record. These routines hand the
+// change to the record layer's by-key routines (records/by_key.h), which
+// hold the master's whole-file lock from finding the key to the last byte
+// written, and wait up to 2 s while another user holds that lock. A key
+// that no record holds any longer is reported to the caller, and nothing
+// is written.
 
 #include "records/channels.h"
 
