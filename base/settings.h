@@ -48,6 +48,9 @@ struct Einstellungen {
     int32_t glHfE = 0, glHfgE = 0, glHfK = 0;
     int32_t glVfE = 0, glVfgE = 0, glVfK = 0;
     bool glBeep = false, glInsert = false, glSelect = false, glFillChars = false;
+    // The stored number of glFillChars: only -1 switches an input box's fill
+    // character on, a stored 1 does not.
+    int16_t glFillCharsZahl = 0;
     bool glDrPrj = false, glDrDat = false, glDrZeit = false, glDrUID = false;
     bool glPPBund = false;
     std::string glPPDruckKopfFile, glPPZusAdr, glPPLogoFile, glPPWaZeFile;
