@@ -61,17 +61,21 @@ void FormModel::deliverKey(int16_t keyCode, int16_t shift, int16_t character) {
             d.setKeyDown(key, true);
             pressed.push_back(key);
         }
-    if (keyPreview_) KeyDown(active_, keyCode, shift);
+    // A character without a key of its own (typed with AltGr or composed)
+    // comes as a key press alone.
     Control* c = active_;
-    if (keyCode != 0 && c) {
-        ControlKeyDown(*c, keyCode, shift);
-        if (keyCode != 0) controlKeyDown(*c, keyCode, shift);
-        // A key whose key-down moved the focus makes no character here.
-        if (keyCode != 0 && character != 0 && active_ == c) {
-            int16_t a = character;
-            ControlKeyPress(*c, a);
-            if (a != 0) controlKeyPress(*c, a);
-        }
+    bool dropped = false;
+    if (keyCode != 0) {
+        if (keyPreview_) KeyDown(active_, keyCode, shift);
+        if (keyCode != 0 && c) ControlKeyDown(*c, keyCode, shift);
+        if (keyCode != 0 && c) controlKeyDown(*c, keyCode, shift);
+        dropped = keyCode == 0;
+    }
+    // A key whose key-down moved the focus makes no character here.
+    if (!dropped && character != 0 && c && active_ == c) {
+        int16_t a = character;
+        ControlKeyPress(*c, a);
+        if (a != 0) controlKeyPress(*c, a);
     }
     for (int16_t key : pressed) d.setKeyDown(key, false);
 }
