@@ -1,3 +1,4 @@
+#include "platform/dialog/scripted_dialog_host.h"
 #include "tests/forms/forms_fixture.h"
 
 namespace bau::test {
@@ -160,6 +161,24 @@ TEST_F(InputFocus, FocusGoesOnlyToVisibleEnabledControls) {
     zwei.setVisible(true);
     L_FocusSetzen(zwei);
     EXPECT_EQ(form.ActiveControl()->Name(), "txtZwei");
+}
+
+TEST_F(InputFocus, ScriptedUserFillsAFormThroughTheHost) {
+    auto host = std::make_shared<ScriptedDialogHost>();
+    std::string eins, zwei;
+    host->form({FormAction::focus("txtEins"), FormAction::type("ab1"), FormAction::key(vk::kDown),
+                FormAction::type("1234,5"), FormAction::focus("cmdOK"), FormAction::call([&](FormModel& f) {
+                    eins = f.control("txtEins").Text();
+                    zwei = f.control("txtZwei").Text();
+                })});
+    setDialogHost(host);
+    EingabeTestForm form("M");
+    form.control("txtEins").setTag("M");
+    form.control("txtZwei").setTag("#,##0.00");
+    dialogHost().showModal(form);
+    EXPECT_EQ(eins, "AB1");
+    EXPECT_EQ(zwei, "1.234,50");
+    EXPECT_EQ(host->forms().at(0).actions.at(2), "key 40");
 }
 
 }  // namespace
