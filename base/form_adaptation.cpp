@@ -18,8 +18,6 @@ namespace bau {
 
 namespace {
 
-constexpr int32_t kFensterHintergrund = static_cast<int32_t>(0x80000005u);
-constexpr int32_t kFensterText = static_cast<int32_t>(0x80000008u);
 // Controls of an inactive page of a tabbed dialog are parked this far left.
 constexpr double kParkversatz = 75000;
 constexpr const char* kTextEditorMasse[] = {"PageWidth",   "PageHeight",  "PageMarginL", "PageMarginR",
@@ -77,11 +75,11 @@ struct Anpassung {
             // With both pointers at -1 the colours are the whole grid's.
             g2->put(grid::kRow, int32_t(-1));
             g2->put(grid::kCol, int32_t(-1));
-            g2->put(grid::kBackColor, kFensterHintergrund);
-            g2->put(grid::kForeColor, kFensterText);
+            g2->put(grid::kBackColor, syscolor::kWindowBackground);
+            g2->put(grid::kForeColor, syscolor::kWindowText);
         } else {
-            c.setBackColor(kFensterHintergrund);
-            c.setForeColor(kFensterText);
+            c.setBackColor(syscolor::kWindowBackground);
+            c.setForeColor(syscolor::kWindowText);
         }
         if (c.number("GridSolid") != 0) c.setNumber("GridSolid", 0);
     }
@@ -123,8 +121,8 @@ struct Anpassung {
                     c.setFontSize(static_cast<float>(c.FontSize() * f));
                     for (const char* m : kTextEditorMasse) c.setNumber(m, c.number(m) * f);
                 }
-                c.setBackColor(kFensterHintergrund);
-                c.setForeColor(kFensterText);
+                c.setBackColor(syscolor::kWindowBackground);
+                c.setForeColor(syscolor::kWindowText);
                 break;
             case ControlKind::Panel3D:
                 schrift(c);

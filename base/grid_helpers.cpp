@@ -9,10 +9,6 @@ namespace bau {
 
 namespace {
 
-constexpr int32_t kFensterHintergrund = static_cast<int32_t>(0x80000005u);
-constexpr int32_t kFensterText = static_cast<int32_t>(0x80000008u);
-constexpr int32_t kMarkierung = static_cast<int32_t>(0x8000000Du);
-constexpr int32_t kMarkierungText = static_cast<int32_t>(0x8000000Eu);
 constexpr double kMindestBreite = 3;
 
 double zahl(const GridModel& g, int32_t member) { return dispNumber(g.get(member)); }
@@ -153,8 +149,8 @@ void SS_BlockFormat(GridModel& g, Integer aktion, const Variant& wert, Long& zei
         case 5: {
             const bool an = istWahr(wert);
             if (wert2.isMissing()) {
-                g.put(grid::kBackColor, an ? kMarkierung : kFensterHintergrund);
-                g.put(grid::kForeColor, an ? kMarkierungText : kFensterText);
+                g.put(grid::kBackColor, an ? syscolor::kHighlight : syscolor::kWindowBackground);
+                g.put(grid::kForeColor, an ? syscolor::kHighlightText : syscolor::kWindowText);
             } else {
                 g.put(grid::kBackColor, dispValueOf(wert2));
             }

@@ -40,6 +40,8 @@ std::string codes(int from, int to) {
 
 InputFieldState& inputFieldState() { return gInputFields.get(); }
 
+bool isNumberTag(const std::string& tag) { return tag.find_first_of("#0+-") != std::string::npos; }
+
 void G_InitZeichen() {
     InputFieldState& z = inputFieldState();
     const Einstellungen& e = einstellungen();

@@ -21,14 +21,7 @@ namespace bau {
 
 namespace {
 
-constexpr int32_t kFensterHintergrund = static_cast<int32_t>(0x80000005u);
-constexpr int32_t kFensterText = static_cast<int32_t>(0x80000008u);
-constexpr int32_t kTitelText = 780;
-constexpr int32_t kDatumUngueltig = 17020;
-constexpr int32_t kStilAusrufezeichen = 48;
 constexpr int32_t kErstesJahr = 1920;
-
-bool istNummernTag(const std::string& tag) { return tag.find_first_of("#0+-") != std::string::npos; }
 
 // The part of a date text as a whole number; 0 when it is none.
 int32_t teilZahl(const std::string& teil) {
@@ -77,7 +70,7 @@ void L_GotFocus(Control& box) {
     InputFieldState& z = inputFieldState();
     if (z.glFokusGesperrt) return;
     const Einstellungen& e = einstellungen();
-    if (istNummernTag(box.Tag())) box.setText(hilfsdienst().TextErsetzen(box.Text(), e.glTausenderTrenner, ""));
+    if (isNumberTag(box.Tag())) box.setText(hilfsdienst().TextErsetzen(box.Text(), e.glTausenderTrenner, ""));
     if (box.Mask().empty()) box.setText(RTrim(box.Text()));
     z.glAlterText = box.Text();
     if (!box.ReadOnly()) {
@@ -91,7 +84,7 @@ void L_GotFocus(Control& box) {
 void L_LostFocus(Control& box) {
     if (inputFieldState().glFokusGesperrt) return;
     const std::string tag = box.Tag();
-    if (!(!tag.empty() && tag[0] == '\\') && istNummernTag(tag)) {
+    if (!(!tag.empty() && tag[0] == '\\') && isNumberTag(tag)) {
         std::string t = util::Compact(box.Text());
         t = IsNumeric(t) ? Format(CDbl(t), tag) : std::string();
         box.setText(t);
@@ -111,8 +104,8 @@ void L_LostFocus(Control& box) {
         box.setSelStart(0);
         box.setSelLength(0);
     }
-    box.setBackColor(kFensterHintergrund);
-    box.setForeColor(kFensterText);
+    box.setBackColor(syscolor::kWindowBackground);
+    box.setForeColor(syscolor::kWindowText);
     box.setInsert(einstellungen().glInsert);
 }
 
@@ -127,7 +120,7 @@ Variant L_DatumPruefen(const Variant& datum) {
                          util::dayNumberFromYmd(jahr, monat, tag) <= kLastDay;
     if (gueltig) return datum;
     desktop().beep();
-    textdienst().MeldungZeigen(kTitelText, kDatumUngueltig, kStilAusrufezeichen);
+    textdienst().MeldungZeigen(inputMessage::kTitle, inputMessage::kDateRefused, inputMessage::kStyle);
     return Variant("");
 }
 

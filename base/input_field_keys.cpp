@@ -19,16 +19,9 @@ namespace bau {
 
 namespace {
 
-constexpr int32_t kFensterHintergrund = static_cast<int32_t>(0x80000005u);
-constexpr int32_t kTitelText = 780;
-constexpr int32_t kEinfuegenUnzulaessig = 18970;
-constexpr int32_t kStilAusrufezeichen = 48;
 constexpr const char* kZiffern = "1234567890";
-constexpr const char* kNummernZeichen = "#0+-";
 // Czech letters that keep their case in a capitals field.
 constexpr Integer kTschechischOhneGross[] = {236, 154, 232, 248, 158, 233, 250, 249};
-
-bool istNummernTag(const std::string& tag) { return tag.find_first_of(kNummernZeichen) != std::string::npos; }
 
 struct Filter {
     std::string zeichen;
@@ -41,7 +34,7 @@ Filter filterFuer(const std::string& tag) {
     std::string typ;
     if (tag.empty())
         typ = "a";
-    else if (istNummernTag(tag))
+    else if (isNumberTag(tag))
         typ = "#";
     else
         typ = tag;
@@ -173,11 +166,11 @@ void L_KeyPress(Control& box, Integer& zeichen, bool* behalten) {
     if (tag == "L") {
         L_Beep();
         c = 0;
-        box.setBackColor(kFensterHintergrund);
+        box.setBackColor(syscolor::kWindowBackground);
         return;
     }
     const Filter filter = filterFuer(tag);
-    const bool nummer = !tag.empty() && tag[0] != '\\' && istNummernTag(tag);
+    const bool nummer = !tag.empty() && tag[0] != '\\' && isNumberTag(tag);
     if (nummer && (c == '.' || c == ',')) dezimalTrenner(box, c);
     if (tag == "J" || tag == "j") jaNein(box, c);
 
@@ -212,7 +205,7 @@ void L_KeyDown(const std::string& formArt, Control& box, Integer& taste, Integer
         const std::string text = clipboardText().value_or("");
         if (util::NotInstr(1, text, einfuegeZeichen(box.Tag())) > 0) {
             L_Beep();
-            textdienst().MeldungZeigen(kTitelText, kEinfuegenUnzulaessig, kStilAusrufezeichen);
+            textdienst().MeldungZeigen(inputMessage::kTitle, inputMessage::kPasteRefused, inputMessage::kStyle);
             k = 0;
             box.SetFocus();
         }

@@ -38,6 +38,17 @@ struct InputFieldState {
 // The input-field state of the calling apartment.
 InputFieldState& inputFieldState();
 
+// Whether the Tag makes a number field: it holds any of "#", "0", "+", "-".
+bool isNumberTag(const std::string& tag);
+
+// The text service's numbers of the input fields' messages.
+namespace inputMessage {
+inline constexpr int32_t kTitle = 780;
+inline constexpr int32_t kDateRefused = 17020;
+inline constexpr int32_t kPasteRefused = 18970;
+inline constexpr int32_t kStyle = 48;  // exclamation mark, OK only
+}  // namespace inputMessage
+
 // Filters a typed character by the field type; `zeichen` becomes 0 when the
 // key is dropped. `behalten` receives whether the key stays (untouched for
 // Enter, Escape, Tab and a locked field).

@@ -45,6 +45,16 @@ inline constexpr int16_t kDelete = 46;
 inline constexpr int16_t kF1 = 112;
 }  // namespace vk
 
+// The system colours the forms use (the platform's colour numbers, which
+// stand for whatever the user's desktop scheme paints them in).
+namespace syscolor {
+inline constexpr int32_t kWindowBackground = static_cast<int32_t>(0x80000005u);
+inline constexpr int32_t kWindowText = static_cast<int32_t>(0x80000008u);
+inline constexpr int32_t kHighlight = static_cast<int32_t>(0x8000000Du);
+inline constexpr int32_t kHighlightText = static_cast<int32_t>(0x8000000Eu);
+inline constexpr int32_t kButtonFace = static_cast<int32_t>(0x8000000Fu);
+}  // namespace syscolor
+
 // Shift-state bits of key events.
 inline constexpr int16_t kShiftMask = 1;
 inline constexpr int16_t kCtrlMask = 2;

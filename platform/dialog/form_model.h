@@ -24,6 +24,8 @@
 // gaining it; a handler that moves the focus on while the focus changes
 // decides where it ends.
 
+#include "platform/dialog/desktop.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -337,7 +339,7 @@ private:
     std::string name_;
     std::string caption_;
     int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
-    int32_t backColor_ = static_cast<int32_t>(0x8000000Fu);  // the system colour of button faces
+    int32_t backColor_ = syscolor::kButtonFace;
     std::string icon_;
     bool visible_ = false;
     bool loaded_ = false;
