@@ -63,25 +63,25 @@ Integer SS_MarkierteZeilen(GridModel& g, const Variant& spalte) {
     g.put(grid::kMaxRows, g.get(grid::kMaxRows));
     DispValue s = spalte.isMissing() ? DispValue(int32_t(1)) : dispValueOf(spalte);
     const auto start = int32_t(zahl(g, grid::kTopRow));
-    Integer n = 0;
+    Long n = 0;
     for (;;) {
         DispValue zeile = int32_t(start + n), teilweise = false;
         if (!dispBool(g.call(grid::kRowVisible, {&s, &zeile, &teilweise}))) break;
         ++n;
-        if (start + n > zahl(g, grid::kMaxRows)) break;
+        if (double(start) + n > zahl(g, grid::kMaxRows)) break;
     }
-    return n;
+    return CInt(double(n));  // more rows than an Integer holds overflow (6)
 }
 
 Long SS_SpaltenBreite(GridModel& g, Integer von, Integer bis) {
-    Long t = 0;
-    for (Integer i = von; i <= bis; ++i) {
+    double t = 0;  // summed wide; a total beyond a Long overflows (6)
+    for (Long i = von; i <= bis; ++i) {
         DispValue breite = double(float(dispNumber(g.get(grid::kColWidth, i)))), twips = int32_t(0);
         g.call(grid::kColWidthToTwips, {&breite, &twips});
-        t += Long(dispNumber(twips));
+        t += dispNumber(twips);
     }
     if (t <= 10) return CLng(double(g.Width()));
-    return t;
+    return CLng(t);
 }
 
 void SS_SpalteAnpassen(GridModel& g, Long& spalte) {
