@@ -52,6 +52,9 @@ struct Einstellungen {
     // other values that are on.
     int16_t glDrPrj = 0, glDrDat = 0, glDrZeit = 0, glDrUID = 0;
     int16_t glPPBund = 0;
+    // The stored number of glFillChars: only -1 switches an input box's fill
+    // character on, a stored 1 does not.
+    int16_t glFillCharsZahl = 0;
     std::string glPPDruckKopfFile, glPPZusAdr, glPPLogoFile, glPPWaZeFile;
     std::string glScreenFont;
     std::string glPPFont;

@@ -182,6 +182,7 @@ void readSettings(float groesse) {
     for (const auto& [name, feld, standard] : kFarben) e.*feld = ganzeZahl<int32_t>(kCommon, name, standard);
     for (const auto& [name, feld] : kSchalter) e.*feld = schalter(kCommon, name);
     for (const auto& [name, feld] : kDruckschalter) e.*feld = druckschalter(kCommon, name);
+    e.glFillCharsZahl = ganzeZahl<int16_t>(kCommon, "glFillChars", 0);
 
     e.glPPDruckKopfFile = text(kCommon, "glPPDruckKopfFile");
     e.glPPZusAdr = text(kCommon, "glPPZusAdr");

@@ -33,6 +33,8 @@ std::string errorText(int32_t number) {
     case err::kInvalidUseOfNull: return "Unzulässige Verwendung von Null";
     case err::kInvalidPropertyValue: return "Ungültiger Eigenschaftswert";
     case err::kInvalidArrayIndex: return "Ungültiger Index für Eigenschaftenfeld";
+    case err::kNoSuchMember: return "Objekt unterstützt diese Eigenschaft oder Methode nicht";
+    case err::kWrongArgumentCount: return "Falsche Anzahl an Argumenten oder ungültige Zuweisung zu einer Eigenschaft";
     case err::kPrinterError: return "Druckerfehler";
     case err::kControlNotFound: return "Steuerelement nicht gefunden";
     default: return "Anwendungs- oder objektdefinierter Fehler";

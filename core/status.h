@@ -41,6 +41,8 @@ inline constexpr int32_t kObjectNotSet = 91;
 inline constexpr int32_t kInvalidUseOfNull = 94;
 inline constexpr int32_t kInvalidPropertyValue = 380;
 inline constexpr int32_t kInvalidArrayIndex = 381;
+inline constexpr int32_t kNoSuchMember = 438;
+inline constexpr int32_t kWrongArgumentCount = 450;
 inline constexpr int32_t kPrinterError = 482;
 inline constexpr int32_t kControlNotFound = 730;
 }  // namespace err
