@@ -55,18 +55,14 @@ void DB_DeleteRec(const std::string& Dateiname, int32_t& Position) {
     if (length < 1) raiseIoError(Status::Error(err::kBadRecordLength), routine);
     int32_t last = own.lastRecord();
 
-    RecordShift shift(own.file(), length);
     if (Position > last) {
+        // Past the end nothing moves; the file is still cut after its last record.
         Position = last;
-    } else {
-        refuseHeaderArea(own, Position, routine);
-        raiseIfFailed(shift.removeRecord(Position, last), routine);
-        --last;
+        raiseIfFailed(own.file().truncate(int64_t(last) * length), routine);
+        return;
     }
-    writeCount(own, shift, last);
-    // The header already names the new last record: a cut that fails leaves
-    // only bytes past it.
-    raiseIfFailed(own.file().truncate(int64_t(last) * length), routine);
+    refuseHeaderArea(own, Position, routine);
+    (void)removeRecordHeld(own.file(), length, Position, last, routine);
 }
 
 }  // namespace bau

@@ -143,12 +143,7 @@ OwnFile::~OwnFile() {
     if (nr_ != 0) (void)closeFileNumber(nr_);
 }
 
-int32_t OwnFile::lastRecord() const {
-    std::string head(4, '\0');
-    std::size_t got = 0;
-    raiseIfFailed(file_->readAt(0, std::span<char>(head), got), routine_);
-    return Record(head).int32(layout::DateiKopf::LetzterSatz.pos);
-}
+int32_t OwnFile::lastRecord() const { return readLastRecord(*file_, routine_); }
 
 int16_t OwnFile::recordLength() const {
     std::string head(std::size_t(layout::DateiKopf::kLength), '\0');
@@ -157,10 +152,35 @@ int16_t OwnFile::recordLength() const {
     return Record(head).int16(layout::DateiKopf::Satzlaenge.pos);
 }
 
-void OwnFile::setLastRecord(int32_t last) const {
+void OwnFile::setLastRecord(int32_t last) const { writeLastRecord(*file_, last, routine_); }
+
+int32_t readLastRecord(File& file, const std::string& routine) {
+    std::string head(4, '\0');
+    std::size_t got = 0;
+    raiseIfFailed(file.readAt(0, std::span<char>(head), got), routine);
+    return Record(head).int32(layout::DateiKopf::LetzterSatz.pos);
+}
+
+void writeLastRecord(File& file, int32_t last, const std::string& routine) {
     Record head(std::string(4, '\0'));
     head.setInt32(layout::DateiKopf::LetzterSatz.pos, last);
-    raiseIfFailed(file_->writeAt(0, head.bytes()), routine_);
+    raiseIfFailed(file.writeAt(0, head.bytes()), routine);
+}
+
+int32_t removeRecordHeld(File& file, int32_t length, int32_t position, int32_t last, const std::string& routine) {
+    RecordShift shift(file, length);
+    raiseIfFailed(shift.removeRecord(position, last), routine);
+    --last;
+    try {
+        writeLastRecord(file, last, routine);
+    } catch (...) {
+        (void)shift.undo();
+        throw;
+    }
+    // The header already names the new last record: a cut that fails leaves
+    // only bytes past it.
+    raiseIfFailed(file.truncate(int64_t(last) * length), routine);
+    return last;
 }
 
 }  // namespace bau

@@ -72,6 +72,16 @@ private:
     bool held_ = false;
 };
 
+// `LetzterSatz` of the header read or written through an open file.
+int32_t readLastRecord(File& file, const std::string& routine);
+void writeLastRecord(File& file, int32_t last, const std::string& routine);
+
+// Removes record `position` (at most `last`) of a file whose whole-file lock
+// the caller holds: the records after it move down, the header's count goes
+// down and the file is cut after the new last record. A failure before the
+// count is written moves the records back. Returns the new count.
+int32_t removeRecordHeld(File& file, int32_t length, int32_t position, int32_t last, const std::string& routine);
+
 // The file a shift opens for itself on a file number of its own, shared
 // with every other opener, and closed when the scope ends. Its failures
 // raise at once: a shift has no error trap and asks nobody.

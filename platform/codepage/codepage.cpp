@@ -73,8 +73,15 @@ unsigned char unicodeToCp1252(char32_t cp, bool* mapped) {
 
 std::string cp1252ToUtf8(std::string_view text) {
     std::string out;
-    out.reserve(text.size() * 2);
-    for (unsigned char c : text) appendUtf8(out, cp1252ToUnicode(c));
+    out.reserve(text.size() + text.size() / 8);
+    // Runs of ASCII, the bulk of any text, are copied as they stand.
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t run = i;
+        while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) ++run;
+        out.append(text.data() + i, run - i);
+        if (run < text.size()) appendUtf8(out, cp1252ToUnicode(static_cast<unsigned char>(text[run++])));
+        i = run;
+    }
     return out;
 }
 

@@ -1,0 +1,79 @@
+#pragma once
+// Records named by their key: the one way a holder of a remembered record
+// reads, writes or deletes it while other users insert and delete in the
+// same file.
+//
+// Invariants of the record layer
+// - A record's identity is its key, never its number. Another user's insert
+//   or delete shifts every record after it by one slot, so a number a
+//   holder remembered is only a hint where to look first.
+// - Every change of a shared file that depends on where a record lies -- a
+//   search followed by a write, a delete, a shift -- happens under the
+//   whole-file lock of one opener, taken before `LetzterSatz` is read and
+//   held until the last byte of the change is written. Nobody else can read
+//   or write the file meanwhile (they get 70 and may retry), so no record
+//   moves between finding it and changing it.
+// - The routines here find the record whose key field holds the key: first
+//   at the remembered number, then (a record that moved) by a search. The
+//   record they change is always one that holds the key; when none does,
+//   the key is gone and nothing is written.
+// - A keyed file (sorted by its key) is searched by halves; any other file
+//   is scanned outward from the remembered number, so the nearest record
+//   with the key is taken where keys repeat.
+// - A keyed file whose change was cut short by a process that died may hold
+//   one record twice, next to itself; a delete by key removes every
+//   adjacent copy, a write by key rewrites the first and drops the others.
+// - Failures reach the caller as an AutomationError (platform number,
+//   source the routine's name), as from the keyed routines.
+
+#include "core/record.h"
+#include "records/channels.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bau {
+
+// Where the key lies in the records of a file and how they are ordered.
+struct KeyPlace {
+    Field key;            // positions of the key in each record
+    int32_t firstRecord;  // first data record (below it: the header area)
+    bool sorted;          // records ordered by the key's bytes (a keyed file)
+};
+
+// The place of a keyed file kind (records/file_kinds.h): sorted, from the
+// kind's first data record. Nothing for an unknown code.
+std::optional<KeyPlace> keyPlaceOf(int16_t DateiArt);
+
+enum class ByKey {
+    Found,  // the record was at the remembered number
+    Moved,  // the record was found at another number (`position`)
+    Gone,   // no record holds the key; nothing was written
+};
+
+struct ByKeyResult {
+    ByKey outcome = ByKey::Gone;
+    int32_t position = 0;  // the record's number when found (before a delete)
+};
+
+// The key as it stands in a record: blank-padded or cut to the field width.
+std::string keyOfWidth(std::string_view key, const KeyPlace& place);
+
+// Reads the record that holds `key` into `record` (the channel's record
+// length; missing bytes at the end of the file read as NUL).
+ByKeyResult readByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered,
+                      std::string& record);
+
+// Writes `data` into the record that holds `key`, from its byte `start`
+// (1-based; 1 and a whole record replace it). The data must lie inside the
+// channel's record length (else 59).
+ByKeyResult writeByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered,
+                       std::string_view data, int start = 1);
+
+// Deletes the record that holds `key`: the following records move down,
+// `LetzterSatz` goes down and the file is cut after the new last record.
+ByKeyResult deleteByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered);
+
+}  // namespace bau
