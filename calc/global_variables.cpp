@@ -3,13 +3,39 @@
 #include "calc/global_variables.h"
 
 #include "base/strings.h"
+#include "calc/formula_syntax.h"
 #include "core/apartment.h"
+#include "platform/utility/text_ops.h"
+
+#include <algorithm>
 
 namespace bau {
 
 namespace {
+
 PerApartment<GlobVarTabelleState> g_tabelle;
+
+void tabelleLeeren() {
+    GlobVarTabelleState& t = globVarTabelle();
+    t.namen.clear();
+    t.texte.clear();
+    t.werte.clear();
+    t.geladen = false;
 }
+
+void lesenUndLaden(const Kanal& plv, const Kanal& pk7, int32_t& pk7Anz, int16_t nachkomma) {
+    std::vector<GlobVarZeile> zeilen;
+    GlobVarLesen(plv, pk7, pk7Anz, zeilen);
+    GlobVarTabelleLaden(zeilen, nachkomma);
+}
+
+// The project's open and close reach this table in every apartment.
+[[maybe_unused]] const bool g_hooksGesetzt = [] {
+    setGlobVarHookDefaults({tabelleLeeren, lesenUndLaden});
+    return true;
+}();
+
+}  // namespace
 
 GlobVarTabelleState& globVarTabelle() { return g_tabelle.get(); }
 
@@ -42,13 +68,6 @@ int16_t GlobVarAnzahl() {
     return t.geladen ? static_cast<int16_t>(t.namen.size()) : int16_t{-1};
 }
 
-void GlobVarTabelleLeeren() {
-    GlobVarTabelleState& t = globVarTabelle();
-    t.namen.clear();
-    t.texte.clear();
-    t.werte.clear();
-    t.geladen = false;
-}
 
 void GlobVarGeladenSetzen(bool geladen) { globVarTabelle().geladen = geladen; }
 
@@ -64,6 +83,22 @@ bool globVarWert(std::string_view name, double& wert) {
         }
     }
     return false;
+}
+
+void GlobVarVerweiseListen(const std::string& zeile, std::vector<std::string>& namen) {
+    std::string kopie = zeile;
+    int16_t status = 0;
+    FormelSyntaxPruefen(kopie, status);
+    const auto n = static_cast<std::size_t>(std::count(kopie.begin(), kopie.end(), '&'));
+    namen.assign(n, {});
+    std::size_t start = 0, naechster = 0;
+    for (std::size_t runde = 0; runde < n; ++runde) {
+        const std::size_t s = kopie.find('&', start);
+        if (s == std::string::npos) break;  // names that touch took the rest in: the later entries stay empty
+        const std::size_t e = std::min(kopie.find_first_of(" ;+-*/()", s), kopie.size());
+        namen[naechster++] = kopie.substr(s, e - s);
+        start = e;
+    }
 }
 
 }  // namespace bau
