@@ -178,7 +178,7 @@ void FormelBefehl(int16_t opcode, std::string& zeile, double& ergebnis, int16_t 
             }
         break;
     }
-    case kGlobaleAnzeigen: break;  // the server holds no window to show them in
+    case kGlobaleAnzeigen: GlobVarAnzeigen(); break;
     case kVorhanden: {
         status = 0;
         b.name = nameDerZeile(zeile);

@@ -85,6 +85,8 @@ bool globVarWert(std::string_view name, double& wert) {
     return false;
 }
 
+void GlobVarAnzeigen() {}
+
 void GlobVarVerweiseListen(const std::string& zeile, std::vector<std::string>& namen) {
     std::string kopie = zeile;
     int16_t status = 0;

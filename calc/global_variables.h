@@ -74,6 +74,10 @@ void GlobVarSchreiben(const Kanal& plv, const Kanal& pk7, int32_t& pk7Anz, const
 // per "&" of the line, the ones no name was found for left empty.
 void GlobVarVerweiseListen(const std::string& zeile, std::vector<std::string>& namen);
 
+// Hands the table to the host's display window; the server holds no such
+// window, so there is nothing to show them in.
+void GlobVarAnzeigen();
+
 // The value of a global variable whose name in upper case is `name`; false
 // when no table is loaded or no row has that name.
 bool globVarWert(std::string_view name, double& wert);
