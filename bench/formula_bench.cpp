@@ -19,6 +19,13 @@ using namespace bau;
 void BM_FormelRechnen(benchmark::State& state) {
     std::vector<std::string> texte;
     for (const auto& f : bench::kFormelKorpus) texte.emplace_back(f.unsere);
+    for (const std::string& t : texte) {
+        double wert = 0;
+        int16_t status = 0;
+        FormelRechnen(t, wert, status);
+        // The corpus holds sound formulas only: each one must compute.
+        if (status != 0 || !formelRechnenSchnell(t, wert, status)) state.SkipWithError(t.c_str());
+    }
     for (auto _ : state) {
         for (const std::string& t : texte) {
             double wert = 0;
