@@ -5,6 +5,7 @@
 #include "calc/formula_command.h"
 #include "calc/formula_eval.h"
 #include "calc/formula_syntax.h"
+#include "calc/global_variables.h"
 #include "core/apartment.h"
 #include "core/automation_error.h"
 
@@ -37,6 +38,9 @@ Lauf lauf(F rechne) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size < formel::kMaxLaenge ? size : formel::kMaxLaenge);
+    // An odd first byte runs everything with a project's global table
+    // loaded, which admits "&" into formulas.
+    if (size > 0 && (data[0] & 1) != 0) GlobVarGeladenSetzen(true);
 
     bool schnellGelesen = false;
     const Lauf schnell = lauf([&](double& w, int16_t& s) { schnellGelesen = formelRechnenSchnell(text, w, s); });
