@@ -79,16 +79,6 @@ protected:
     }
     bool gibt(const std::string& datei) const { return std::filesystem::exists(dir_.path() / datei); }
 
-    static int offeneKanaele() {
-        int n = 0;
-        for (int16_t i = 1; i <= 50; ++i) {
-            int16_t modus = 0;
-            DB_KanalInfo(i, nullptr, nullptr, &modus);
-            if (modus != 0) ++n;
-        }
-        return n;
-    }
-
     TempDir server_;
     TempDir dir_;
     TempDir stamm_;

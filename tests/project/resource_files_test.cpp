@@ -43,9 +43,9 @@ TEST_F(ResourceFiles, SecondOpenGetsTheSameChannelsAndItsCloseLeavesThemOpen) {
         EXPECT_EQ(alle(z)[i]->kanal, vorher[i]) << i;
         EXPECT_TRUE(alle(z)[i]->KanWasOpen) << i;
     }
-    const int offen = offeneKanaele();
+    const int offen = openChannels();
     BMDateienSchliessen();
-    EXPECT_EQ(offeneKanaele(), offen);
+    EXPECT_EQ(openChannels(), offen);
 }
 
 TEST_F(ResourceFiles, ProjectFileThatCannotBeOpenedStopsTheSet) {
@@ -65,7 +65,7 @@ TEST_F(ResourceFiles, ProjectFileThatCannotBeOpenedStopsTheSet) {
         }
     }
     BMDateienSchliessen();
-    EXPECT_EQ(offeneKanaele(), 0);
+    EXPECT_EQ(openChannels(), 0);
 }
 
 }  // namespace
