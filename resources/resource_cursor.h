@@ -92,7 +92,6 @@ protected:
     std::string text(Field f) const { return buffer_.text(f); }
     // Left-aligned, cut to the field or padded with blanks.
     void setText(Field f, const std::string& v) { buffer_.setText(f, v); }
-    Record& buffer() { return buffer_; }
     int16_t integer(Field f) const { return buffer_.int16(f.pos); }
     void setInteger(Field f, int16_t v) { buffer_.setInt16(f.pos, v); }
     double dbl(Field f) const { return buffer_.dbl(f.pos); }
