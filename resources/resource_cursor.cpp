@@ -62,8 +62,15 @@ std::string ResourceCursor::linesOwnerKey() const {
 void ResourceCursor::readCurrent() {
     std::string data;
     raiseIfFailed(bau::readRecord(channel(), rec_, data, S::kLength), kind_.moveSource);
+    standOn(std::move(data), rec_);
+}
+
+void ResourceCursor::standOn(std::string data, int32_t position) {
     data.resize(std::size_t(S::kLength), '\0');
     buffer_ = Record(std::move(data));
+    rec_ = position;
+    eof_ = 0;
+    bof_ = 0;
     key_ = text(S::Nr);
     text_.forget();
     remark_.forget();
@@ -140,6 +147,16 @@ void ResourceCursor::setKey(const std::string& value) {
     setText(S::Nr, nr);
     nr = text(S::Nr);
     const int32_t count = readCount();
+    // The record of the number is found and read under one lock, so another
+    // user's insert between the search and the read cannot put a neighbour
+    // into the buffer.
+    std::string data;
+    const ByKeyResult r = readByKey(channel(), *keyPlaceOf(kind_.dateiArt), nr, rec_, data);
+    if (r.outcome != ByKey::Gone) {
+        standOn(std::move(data), r.position);
+        loadLines();
+        return;
+    }
     int32_t position = 0;
     bool found = false;
     DB_SearchKey(nr, count, kind_.dateiArt, channel(), position, found, true);

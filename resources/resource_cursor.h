@@ -124,6 +124,8 @@ private:
     std::string linesOwnerKey() const;
     // Reads record `rec_` into the buffer; no lines, no report.
     void readCurrent();
+    // The cursor stands on `data`, read at `position`.
+    void standOn(std::string data, int32_t position);
     // The write of DBPut, under the file's lock, keeping the stored heads
     // the cursor did not write.
     void writeRecord(bool textHead, bool remarkHead, bool linesHead);

@@ -152,9 +152,16 @@ void ResourceCursor::DBInsertKey(std::string& newNr) {
         DB_NewKey(AktPrjPfad() + kind_.extension, key, kind_.dateiArt,
                   kanal, file().Anz, position, ok);
         if (ok) {
-            rec_ = position;
-            Move();
-            if (kind_.reloadLinesAfterInsert && rec_ != 0) loadLines();
+            // Read by its number under the lock: another user may have
+            // shifted it already.
+            std::string data;
+            const ByKeyResult r = readByKey(kanal, placeOf(kind_.dateiArt), nr, position, data);
+            if (r.outcome == ByKey::Gone) {
+                noRecord(kNoRecord, kind_.moveSource);
+                return;
+            }
+            standOn(std::move(data), r.position);
+            loadLines();
             return;
         }
         // Another user inserted the number meanwhile.
@@ -164,17 +171,11 @@ void ResourceCursor::DBInsertKey(std::string& newNr) {
     // following DBPut keeps its texts and lines.
     std::string data;
     const ByKeyResult r = readByKey(kanal, placeOf(kind_.dateiArt), nr, position, data);
-    eof_ = 0;
-    bof_ = 0;
     if (r.outcome == ByKey::Gone) {
         noRecord(kNoRecord, kind_.moveSource);
         return;
     }
-    rec_ = r.position;
-    buffer_ = Record(std::move(data));
-    key_ = text(S::Nr);
-    text_.forget();
-    remark_.forget();
+    standOn(std::move(data), r.position);
     if (kind_.reloadLinesAfterInsert) loadLines();
 }
 
