@@ -178,5 +178,26 @@ TEST_F(Cursors, NewRecordsAreClearedRecordsWithTheNumberDateAndUser) {
     }
 }
 
+TEST_F(Cursors, ClosedProjectOrForeignRecordLengthRaisesAndWritesNothing) {
+    BML c;
+    fill(c, {"A"});
+    c.MoveFirst();
+    prj_->DBClose();
+    EXPECT_EQ(raisedError([&] { c.DBPut(); }), err::kBadFileNumber);
+    std::string nr = "B";
+    EXPECT_EQ(raisedError([&] { c.DBInsertKey(nr); }), err::kBadFileNumber);
+
+    // A labour file whose header gives another record length.
+    Record kopf = record(".BML", 1);
+    kopf.setInt16(11, 128);
+    schreiben("P.BML", 1, 220, kopf);
+    const std::string before = bytes("P.BML");
+    std::string name = "P";
+    ASSERT_EQ(oeffnen(*prj_, name), Variant(int16_t(-1)));
+    EXPECT_EQ(raisedError([&] { c.MoveFirst(); }), err::kBadRecordLength);
+    EXPECT_EQ(raisedError([&] { c.DBInsertKey(nr); }), err::kBadRecordLength);
+    EXPECT_EQ(bytes("P.BML"), before);
+}
+
 }  // namespace
 }  // namespace bau::test
