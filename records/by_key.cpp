@@ -189,6 +189,21 @@ ByKeyResult writeByKey(const Kanal& kanal, const KeyPlace& place, std::string_vi
                       });
 }
 
+ByKeyResult updateByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered,
+                        const std::function<void(std::string& record)>& edit) {
+    const std::string routine = "updateByKey";
+    return withRecord(kanal, place, key, remembered, routine,
+                      [&](File& file, int32_t length, const LockedRecords& records, std::string_view k,
+                          int32_t position) {
+                          std::string record = records.read(position, position);
+                          edit(record);
+                          if (int64_t(record.size()) != length || records.keyIn(record, 0) != k)
+                              raiseIoError(Status::Error(err::kBadRecordLength), routine);
+                          if (place.sorted) (void)dropCopies(file, length, records, k, position, routine);
+                          raiseIfFailed(file.writeAt(int64_t(position - 1) * length, record), routine);
+                      });
+}
+
 ByKeyResult deleteByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered) {
     const std::string routine = "deleteByKey";
     return withRecord(kanal, place, key, remembered, routine,

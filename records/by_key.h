@@ -30,6 +30,7 @@
 #include "records/channels.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,13 @@ ByKeyResult readByKey(const Kanal& kanal, const KeyPlace& place, std::string_vie
 // channel's record length (else 59).
 ByKeyResult writeByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered,
                        std::string_view data, int start = 1);
+
+// Reads the record that holds `key`, lets `edit` change it and writes it
+// back, all under one whole-file lock: fields the editor takes from the
+// stored record (another user's last write) cannot change in between. The
+// editor must keep the record's length and key (else 59, nothing written).
+ByKeyResult updateByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered,
+                        const std::function<void(std::string& record)>& edit);
 
 // Deletes the record that holds `key`: the following records move down,
 // `LetzterSatz` goes down and the file is cut after the new last record.

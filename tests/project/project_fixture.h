@@ -40,6 +40,19 @@ protected:
         setDialogHost(dialogs_);
         fehler_ = Fehler::create();
         fehler_->subscribe([this](Long& nr, std::string& q, std::string& t) { meldungen_.push_back({nr, q, t}); });
+        stammAnlegen("");
+    }
+    // Empty master resource files `name` + ".BML" ... ".BMF" in the master
+    // folder (a missing master file is never created by an open).
+    void stammAnlegen(const std::string& name) const {
+        for (const char* ext : {".BML", ".BMM", ".BMG", ".BMA", ".BMF"}) {
+            std::string pfad = stamm_.folder() + name + ext;
+            Kanal k;
+            int32_t anz = 0;
+            bool offen = false;
+            DB_Open(pfad, access::kRecordsShared, k, anz, offen);
+            DB_Close(k, offen);
+        }
     }
     void TearDown() override {
         DB_CloseAll();
