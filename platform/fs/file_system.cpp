@@ -3,6 +3,10 @@
 #include "core/apartment.h"
 #include "platform/fs/posix_file_system.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace bau {
 
 namespace {
@@ -23,5 +27,25 @@ std::shared_ptr<FileSystem> currentFileSystem() {
 FileSystem& fileSystem() { return *currentFileSystem(); }
 
 void setFileSystem(std::shared_ptr<FileSystem> fs) { g_fileSystem->fs = std::move(fs); }
+
+Status File::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) {
+    done = 0;
+    if (length <= 0 || from == to) return Status::Ok();
+    const bool up = to > from;
+    const int64_t step = std::min<int64_t>({up ? to - from : from - to, length, int64_t{1} << 20});
+    std::vector<char> buf(static_cast<std::size_t>(step));
+    while (done < length) {
+        const int64_t n = std::min(step, length - done);
+        const int64_t offset = up ? length - done - n : done;
+        std::size_t got = 0;
+        Status s = readAt(from + offset, std::span<char>(buf.data(), std::size_t(n)), got);
+        if (!s.ok()) return s;
+        std::memset(buf.data() + got, 0, std::size_t(n) - got);
+        s = writeAt(to + offset, std::string_view(buf.data(), std::size_t(n)));
+        if (!s.ok()) return s;
+        done += n;
+    }
+    return Status::Ok();
+}
 
 }  // namespace bau

@@ -4,6 +4,7 @@
 #include "platform/fs/share_modes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
@@ -135,6 +136,51 @@ Status PosixFile::truncate(int64_t bytes) {
         if (!s.ok()) return s;
     }
     return sys::truncateFd(fd_, bytes);
+}
+
+Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) {
+    done = 0;
+    Status s = usable(true);
+    if (!s.ok() || length <= 0 || from == to) return s;
+    const int64_t low = std::min(from, to), end = std::max(from, to) + length;
+    if (!validRange(from, length) || !validRange(to, length)) return badRange();
+    AccessGuard guard(fd_);
+    s = guardAccess(low, end - low, true, guard);
+    if (!s.ok()) return s;
+    // A mapping past the end of the file cannot be touched: the file first
+    // grows to hold the whole move, as the writes would make it.
+    int64_t bytes = 0;
+    s = size(bytes);
+    if (s.ok() && bytes < end) s = sys::truncateFd(fd_, end);
+    if (!s.ok()) return s;
+
+    // Windows of the source, mapped with their destination; upward moves
+    // from the top, downward ones from the bottom. Within a window each copy
+    // is at most the distance long, so its source and destination never
+    // overlap and the next copy starts only once it is done.
+    constexpr int64_t kWindow = int64_t{64} << 20;
+    const bool up = to > from;
+    const int64_t distance = up ? to - from : from - to;
+    const int64_t page = int64_t(sys::pageSize());
+    while (done < length) {
+        const int64_t n = std::min(kWindow, length - done);
+        const int64_t src = up ? from + length - done - n : from + done;
+        const int64_t dst = src + (to - from);
+        const int64_t mapFrom = std::min(src, dst) / page * page;
+        const std::size_t mapLength = std::size_t(std::max(src, dst) + n - mapFrom);
+        char* base = nullptr;
+        s = sys::mapShared(fd_, mapFrom, mapLength, base);
+        if (!s.ok()) return s;
+        for (int64_t moved = 0; moved < n;) {
+            const int64_t unit = std::min(distance, n - moved);
+            const int64_t offset = up ? n - moved - unit : moved;
+            std::memcpy(base + (dst + offset - mapFrom), base + (src + offset - mapFrom), std::size_t(unit));
+            moved += unit;
+        }
+        sys::unmapQuietly(base, mapLength);
+        done += n;
+    }
+    return Status::Ok();
 }
 
 Status PosixFile::sync() {
