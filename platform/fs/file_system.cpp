@@ -31,8 +31,13 @@ void setFileSystem(std::shared_ptr<FileSystem> fs) { g_fileSystem->fs = std::mov
 Status File::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) {
     done = 0;
     if (length <= 0 || from == to) return Status::Ok();
+    // A write goes into the file from its low end to its high end, and a
+    // process killed in the middle of one leaves its low part written. That
+    // order is the safe one for a move down, which may go in large pieces;
+    // a move up goes in pieces no longer than the distance.
     const bool up = to > from;
-    const int64_t step = std::min<int64_t>({up ? to - from : from - to, length, int64_t{1} << 20});
+    const int64_t piece = int64_t{1} << 20;
+    const int64_t step = std::min<int64_t>({up ? to - from : piece, length, piece});
     std::vector<char> buf(static_cast<std::size_t>(step));
     while (done < length) {
         const int64_t n = std::min(step, length - done);

@@ -71,14 +71,15 @@ public:
     virtual Status size(int64_t& bytes) = 0;
     virtual Status truncate(int64_t bytes) = 0;
     // Moves `length` bytes from `from` to `to` inside the file as memmove
-    // does; the file grows as needed and bytes past its end read as NUL. The
-    // bytes go from the far end of the move in steps no longer than the
-    // distance, each put in its new place before its old place is written,
+    // does; the file grows as needed and bytes past its end read as NUL.
+    // Every byte is put in its new place before its old place is written,
     // so a process that dies at any moment leaves every byte of the range in
     // its old or its new place: at worst the stretch of one distance where
     // it stopped is there twice. `done` counts the bytes moved, from the end
-    // where the move started. (This base version reads and writes in such
-    // steps; a file may do the same faster.)
+    // where the move started. (This base version reads and writes: a move
+    // down in large pieces, since a write fills the file from its low end,
+    // a move up in pieces no longer than the distance; a file may do the
+    // same faster.)
     virtual Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done);
     virtual Status sync() = 0;
     // Non-blocking apart from the grace time and `wait`; conflict → 70. A range

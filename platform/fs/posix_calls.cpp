@@ -138,8 +138,6 @@ void unmapQuietly(char* at, std::size_t length) noexcept {
     if (at != nullptr) (void)::munmap(at, length);
 }
 
-std::size_t pageSize() { return std::size_t(::sysconf(_SC_PAGESIZE)); }
-
 Status syncFd(int fd) {
     if (retry([&] { return ::fsync(fd); }) != 0) return fromErrno(errno, Subject::io, "fsync");
     return Status::Ok();

@@ -37,7 +37,6 @@ Status truncateFd(int fd, int64_t bytes);
 // multiple of the page size), and its release.
 Status mapShared(int fd, int64_t offset, std::size_t length, char*& at);
 void unmapQuietly(char* at, std::size_t length) noexcept;
-std::size_t pageSize();
 Status syncFd(int fd);
 
 // F_OFD_SETLK with type F_RDLCK, F_WRLCK or F_UNLCK; a conflict sets

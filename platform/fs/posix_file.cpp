@@ -142,10 +142,12 @@ Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& d
     done = 0;
     Status s = usable(true);
     if (!s.ok() || length <= 0 || from == to) return s;
-    const int64_t low = std::min(from, to), end = std::max(from, to) + length;
+    // Down, the large writes of the base version are safe and fastest.
+    if (to < from) return File::moveBytes(from, to, length, done);
     if (!validRange(from, length) || !validRange(to, length)) return badRange();
+    const int64_t end = to + length;
     AccessGuard guard(fd_);
-    s = guardAccess(low, end - low, true, guard);
+    s = guardAccess(from, end - from, true, guard);
     if (!s.ok()) return s;
     // A mapping past the end of the file cannot be touched: the file first
     // grows to hold the whole move, as the writes would make it.
@@ -154,26 +156,29 @@ Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& d
     if (s.ok() && bytes < end) s = sys::truncateFd(fd_, end);
     if (!s.ok()) return s;
 
-    // Windows of the source, mapped with their destination; upward moves
-    // from the top, downward ones from the bottom. Within a window each copy
-    // is at most the distance long, so its source and destination never
-    // overlap and the next copy starts only once it is done.
+    // Up, a large write would put its low part first, over bytes that are
+    // not yet in their new place; so the bytes are copied through a mapping
+    // of the file, window by window from the top, each copy at most the
+    // distance long (its source and destination never overlap) and the next
+    // one starting only once it is done.
+    // The mapping starts and ends at multiples of 2 MiB, so the system can
+    // map its large pages whole and marks each dirty once, not once for
+    // every small page written.
     constexpr int64_t kWindow = int64_t{64} << 20;
-    const bool up = to > from;
-    const int64_t distance = up ? to - from : from - to;
-    const int64_t page = int64_t(sys::pageSize());
+    constexpr int64_t kAlign = int64_t{2} << 20;
+    const int64_t distance = to - from;
     while (done < length) {
         const int64_t n = std::min(kWindow, length - done);
-        const int64_t src = up ? from + length - done - n : from + done;
-        const int64_t dst = src + (to - from);
-        const int64_t mapFrom = std::min(src, dst) / page * page;
-        const std::size_t mapLength = std::size_t(std::max(src, dst) + n - mapFrom);
+        const int64_t src = from + length - done - n;
+        const int64_t dst = src + distance;
+        const int64_t mapFrom = src / kAlign * kAlign;
+        const std::size_t mapLength = std::size_t((dst + n + kAlign - 1) / kAlign * kAlign - mapFrom);
         char* base = nullptr;
         s = sys::mapShared(fd_, mapFrom, mapLength, base);
         if (!s.ok()) return s;
         for (int64_t moved = 0; moved < n;) {
             const int64_t unit = std::min(distance, n - moved);
-            const int64_t offset = up ? n - moved - unit : moved;
+            const int64_t offset = n - moved - unit;
             std::memcpy(base + (dst + offset - mapFrom), base + (src + offset - mapFrom), std::size_t(unit));
             moved += unit;
         }
