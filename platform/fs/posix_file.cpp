@@ -150,7 +150,9 @@ Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& d
     s = guardAccess(from, end - from, true, guard);
     if (!s.ok()) return s;
     // A mapping past the end of the file cannot be touched: the file first
-    // grows to hold the whole move, as the writes would make it.
+    // grows to hold the whole move, as the writes would make it. (The bytes
+    // are locked against every opener of this layer; a program that ignored
+    // the locks and cut the file meanwhile would make the copy fault.)
     int64_t bytes = 0;
     s = size(bytes);
     if (s.ok() && bytes < end) s = sys::truncateFd(fd_, end);
