@@ -4,6 +4,7 @@
 #include "base/format.h"
 #include "platform/codepage/codepage.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/temporary_names.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/home.h"
 #include "platform/system/system_info.h"
@@ -16,6 +17,10 @@ namespace bau {
 
 namespace {
 
+// The log and its lock file lie where other users write too: a link planted
+// in the place of either is refused, never written through.
+const OpenMode kSharedFile{Access::readWrite, true, Share::denyNone, false, true};
+
 // How long a writer waits for the others' appends and cuts.
 constexpr std::chrono::milliseconds kLockWait{2000};
 
@@ -24,7 +29,7 @@ constexpr std::chrono::milliseconds kLockWait{2000};
 // the lock, since every cut puts a new file in its place: a writer waiting
 // on the old file would find it replaced each time it got its turn.
 Status lockLog(const std::string& path, bool forWriting, std::unique_ptr<File>& lock) {
-    Status s = fileSystem().open(path + ".LCK", OpenMode{Access::readWrite, true, Share::denyNone}, lock);
+    Status s = fileSystem().open(path + ".LCK", kSharedFile, lock);
     if (!s.ok()) return s;
     return lock->lock(0, kWholeFile, forWriting ? LockKind::exclusive : LockKind::shared, kLockWait);
 }
@@ -44,13 +49,16 @@ Status cutLog(File& log, const std::string& path, int64_t size) {
     std::string tail;
     Status s = readAll(log, size - kErrorLogLimit, kErrorLogLimit, tail);
     if (!s.ok()) return s;
-    // Only the holder of the log's lock uses the side file, so one name does.
-    const std::string side = path + "~";
+    // The side file lies in a folder other users write to: a new file under
+    // a name nobody can guess, never an existing name or a link planted
+    // there. Only the holder of the log's lock uses side files, so any found
+    // now were left by a cut that died.
+    removeStaleTemporaries(cp1252ToUtf8(log.path()), "~");
+    const std::string side = path + "~" + unpredictableTag();
     std::unique_ptr<File> out;
-    s = fileSystem().open(side, OpenMode{Access::readWrite, true, Share::denyReadWrite}, out);
+    s = fileSystem().open(side, OpenMode{Access::readWrite, true, Share::denyReadWrite, true, true}, out);
     if (!s.ok()) return s;
-    s = out->truncate(0);
-    if (s.ok()) s = out->writeAt(0, tail);
+    s = out->writeAt(0, tail);
     Status closed = out->close();
     if (s.ok()) s = closed;
     if (s.ok()) s = fileSystem().replace(side, path);
@@ -65,7 +73,7 @@ std::string errorLogPath() {
     const std::string name = system.serverFileName() + ".LOG";
     const std::string beside = system.serverFolder() + name;
     std::unique_ptr<File> probe;
-    Status s = fileSystem().open(beside, OpenMode{Access::readWrite, true, Share::denyNone}, probe);
+    Status s = fileSystem().open(beside, kSharedFile, probe);
     // Only a folder that refuses writers sends the log elsewhere; a passing
     // failure must not split the log in two.
     bool refused = s.code == err::kPermissionDenied || s.code == err::kPathFileAccess || s.code == err::kPathNotFound;
@@ -87,7 +95,7 @@ void appendToErrorLog(Long nr, const std::string& modul, const std::string& besc
         const std::string path = errorLogPath();
         std::unique_ptr<File> lock, log;
         if (!lockLog(path, true, lock).ok()) return;
-        if (!fileSystem().open(path, OpenMode{Access::readWrite, true, Share::denyNone}, log).ok()) return;
+        if (!fileSystem().open(path, kSharedFile, log).ok()) return;
         int64_t size = 0;
         if (!log->size(size).ok() || !log->writeAt(size, line).ok()) return;
         size += static_cast<int64_t>(line.size());
@@ -104,7 +112,7 @@ Status readErrorLog(std::string& text) {
     // A log in a folder that refuses the lock file is read without the lock.
     std::unique_ptr<File> lock, log;
     (void)lockLog(path, false, lock);
-    Status s = fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, log);
+    Status s = fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone, false, true}, log);
     if (s.code == err::kFileNotFound) return Status::Ok();  // removed meanwhile
     int64_t size = 0;
     if (s.ok()) s = log->size(size);

@@ -9,10 +9,14 @@
 //   log is opened only once the lock is held, so a writer always appends to
 //   the file that has the log's name.
 // - A log longer than kErrorLogLimit after an append is cut to its last
-//   kErrorLogLimit bytes: the kept bytes go to a side file (the log's name
-//   and "~"), which then takes the log's place in one step. The log is never
-//   missing, never half written; only its first line may begin in the middle
-//   of a line. Readers take the lock shared and see a whole log.
+//   kErrorLogLimit bytes: the kept bytes go to a new side file (the log's
+//   name, "~" and a tag nobody can guess; see platform/fs/temporary_names.h),
+//   which then takes the log's place in one step. The log is never missing,
+//   never half written; only its first line may begin in the middle of a
+//   line. Readers take the lock shared and see a whole log.
+// - The folder is shared: a link in the place of the log or its lock file
+//   is refused (a log beside the server then moves to the home folder),
+//   never written through.
 // - Nothing here reports or throws: a line that cannot be written is lost,
 //   a cut that fails is tried again after the next append.
 

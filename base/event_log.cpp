@@ -108,7 +108,9 @@ Record eventRecord(Long nr, const std::string& origin, const std::string& detail
 // Puts the event into the ring of `path` that ends with record `last`.
 Status writeEvent(const std::string& path, const Record& event, Long last) {
     std::unique_ptr<File> file;
-    Status s = fileSystem().open(path, OpenMode{Access::readWrite, true, Share::denyNone}, file);
+    // The ring lies in a folder other users write to: a link planted in its
+    // place is refused, not written through.
+    Status s = fileSystem().open(path, OpenMode{Access::readWrite, true, Share::denyNone, false, true}, file);
     if (!s.ok()) return s;
     s = file->lock(0, kopf::kLength, LockKind::exclusive, kLockWait);
     if (!s.ok()) return s;
@@ -166,8 +168,11 @@ Long eventLogSize() {
 }
 
 std::string eventLogPath(bool serverWide) {
-    const std::string& projekt = projektBasis().AktPrjPfad;
-    if (!serverWide && !projekt.empty()) return projekt + ".INT";
+    // Next to the project's files: its folder and file name as the project
+    // open split them (the base path itself until the split was made).
+    const ProjektBasis& p = projektBasis();
+    if (!serverWide && !p.PrjDateiName.empty()) return p.PrjOrdner + p.PrjDateiName + ".INT";
+    if (!serverWide && !p.AktPrjPfad.empty()) return p.AktPrjPfad + ".INT";
     const std::string& code = einstellungen().glProduktCode;
     return systemInfo().serverFolder() + (code.empty() ? std::string(kProduktCode) : code) + ".INT";
 }

@@ -37,6 +37,8 @@ public:
     void QMggfHer();
 
     const std::string& Caption() const { return caption_; }
+    // The server's icon, which every dialog takes over when it loads.
+    const std::string& Icon() const { return icon_; }
 
     // Installs (or, with an empty function, removes) the host's display of
     // progress for this apartment.
@@ -49,6 +51,7 @@ public:
 
 private:
     std::string caption_ = "Form1";
+    std::string icon_ = "bauserver.ico";
     ProgressHook progress_;
 };
 

@@ -19,13 +19,12 @@ Integer QV4::UsrPrjAnz() const { return einstellungen().glUsrPrjAnz; }
 
 std::string QV4::UsrPrj(Integer Index) const {
     const Einstellungen& e = einstellungen();
-    if (Index < 1 || Index > e.glUsrPrjAnz) {
+    // The table holds nine recent projects: a count set above nine names
+    // entries that do not exist, reported like any other wrong index.
+    if (Index < 1 || Index > e.glUsrPrjAnz || static_cast<std::size_t>(Index) >= e.glUsrPrj.size()) {
         FehlerMelden(err::kSubscript, "QV4:UsrPrj", "");
         return {};
     }
-    // The table holds nine recent projects.
-    if (static_cast<std::size_t>(Index) >= e.glUsrPrj.size())
-        throw AutomationError(err::kSubscript, "Laufzeit", errorText(err::kSubscript));
     return e.glUsrPrj[Index];
 }
 

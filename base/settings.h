@@ -48,8 +48,13 @@ struct Einstellungen {
     int32_t glHfE = 0, glHfgE = 0, glHfK = 0;
     int32_t glVfE = 0, glVfgE = 0, glVfK = 0;
     bool glBeep = false, glInsert = false, glSelect = false, glFillChars = false;
-    bool glDrPrj = false, glDrDat = false, glDrZeit = false, glDrUID = false;
-    bool glPPBund = false;
+    // The print flags keep the stored number: the print set-up tells -1 from
+    // other values that are on.
+    int16_t glDrPrj = 0, glDrDat = 0, glDrZeit = 0, glDrUID = 0;
+    int16_t glPPBund = 0;
+    // The stored number of glFillChars: only -1 switches an input box's fill
+    // character on, a stored 1 does not.
+    int16_t glFillCharsZahl = 0;
     std::string glPPDruckKopfFile, glPPZusAdr, glPPLogoFile, glPPWaZeFile;
     std::string glScreenFont;
     std::string glPPFont;

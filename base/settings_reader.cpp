@@ -13,6 +13,7 @@
 #include "platform/registry/keys.h"
 #include "platform/utility/text_ops.h"
 
+#include <cmath>
 #include <vector>
 #include <string>
 
@@ -48,6 +49,13 @@ struct Schalter {
 constexpr Schalter kSchalter[] = {
     {"glBeep", &Einstellungen::glBeep},     {"glInsert", &Einstellungen::glInsert},
     {"glSelect", &Einstellungen::glSelect}, {"glFillChars", &Einstellungen::glFillChars},
+};
+// The print flags, read right after the switches.
+struct Druckschalter {
+    const char* name;
+    int16_t Einstellungen::*feld;
+};
+constexpr Druckschalter kDruckschalter[] = {
     {"glDrPrj", &Einstellungen::glDrPrj},   {"glDrDat", &Einstellungen::glDrDat},
     {"glDrZeit", &Einstellungen::glDrZeit}, {"glDrUID", &Einstellungen::glDrUID},
     {"glPPBund", &Einstellungen::glPPBund},
@@ -91,6 +99,15 @@ T ganzeZahl(const char* key, const char* name, T standard) {
 }
 
 bool schalter(const char* key, const char* name) { return zahl(key, name, 0) != 0; }
+
+// A flag that keeps its number: a whole 16-bit number as stored, any other
+// value that is on as -1.
+int16_t druckschalter(const char* key, const char* name) {
+    double v = zahl(key, name, 0);
+    if (v == 0) return 0;
+    if (v == std::trunc(v) && v >= -32768 && v <= 32767) return static_cast<int16_t>(v);
+    return -1;
+}
 
 char trenner(char zeichen, char standard) {
     std::string t = util::QPTrim(std::string(1, zeichen));
@@ -164,6 +181,8 @@ void readSettings(float groesse) {
 
     for (const auto& [name, feld, standard] : kFarben) e.*feld = ganzeZahl<int32_t>(kCommon, name, standard);
     for (const auto& [name, feld] : kSchalter) e.*feld = schalter(kCommon, name);
+    for (const auto& [name, feld] : kDruckschalter) e.*feld = druckschalter(kCommon, name);
+    e.glFillCharsZahl = ganzeZahl<int16_t>(kCommon, "glFillChars", 0);
 
     e.glPPDruckKopfFile = text(kCommon, "glPPDruckKopfFile");
     e.glPPZusAdr = text(kCommon, "glPPZusAdr");

@@ -2,10 +2,17 @@
 // In-memory Shell sort of a range of a text array by a key that is a
 // substring of each element. The array is held as a vector with the lower
 // bound of the original array (element i is arr[i - untergrenze]); whole
-// elements are moved, keys are only read and are extracted afresh for every
-// comparison. Progress goes to MDIMain.StatusBar_Handler.
+// elements are moved. Progress goes to MDIMain.StatusBar_Handler.
+//
+// The order of equal keys is the Shell sort's, not a stable sort's, and
+// callers rely on it. `shellSortOrder` finds that order fast: each key is
+// extracted once and replaced by its rank; where all keys differ the
+// sorted order is the only one, so a plain sort gives it; where some are
+// equal the Shell sort's exchanges are run on the ranks, which compare as
+// the keys do.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +55,17 @@ void shellSortExchanges(int32_t erster, int32_t letzter, OutOfOrder outOfOrder, 
         } while (swapped);
     }
 }
+
+// The order in which the Shell sort above leaves elements erster..letzter:
+// order[k] is the index (from 0 at erster) of the element that ends at
+// erster + k. keys() gives the keys of erster..letzter in that indexing;
+// it is asked once, when the sort would make its first comparison (so a
+// key that cannot be formed fails there, as it would in the sort), and not
+// at all when nothing is compared. pass(n) is called as in
+// shellSortExchanges. Keys compare by byte value.
+std::vector<int32_t> shellSortOrder(int32_t erster, int32_t letzter, bool ascending,
+                                    const std::function<std::vector<std::string>()>& keys,
+                                    const std::function<void(int32_t)>& pass);
 
 // Sorts elements erster..letzter in place by Mid(element, start, laenge),
 // ascending for richtung >= 0, descending below. The key is upper-cased when

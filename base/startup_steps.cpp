@@ -1,9 +1,4 @@
 #include "base/startup_steps.h"
 
-namespace bau {
-
-// Placeholders until the input-field and form modules bring their steps.
-void G_InitZeichen() {}
-void L_Skalierung(float&) {}
-
-}  // namespace bau
+// G_InitZeichen is defined with the input fields (input_charsets.cpp),
+// L_Skalierung with the form scaling (form_scaling.cpp).

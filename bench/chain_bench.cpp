@@ -1,13 +1,17 @@
-// A chain of 1,000 blocks in a text store (128-byte blocks): written into
-// new blocks, rewritten in place through the block list of a read, and read.
+// Chains of 100 and 1,000 blocks in a text store (128-byte blocks): written
+// into new blocks, rewritten in place through the block list of a read, and
+// read; against a plain write and read of the same bytes through the file
+// layer (the bound).
 
 #include "core/apartment.h"
+#include "platform/fs/file_system.h"
 #include "records/follow_chain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,7 +19,6 @@ namespace {
 
 using namespace bau;
 
-constexpr int16_t kChunks = 1000;
 constexpr int16_t kC = 103;
 const std::string kKey = "01.02.0010    ";
 
@@ -25,8 +28,9 @@ struct SideFile {
     int32_t count = 0;
     std::vector<std::string> data;
     std::vector<int32_t> blocks;
+    int16_t chunks;
 
-    SideFile() {
+    explicit SideFile(int64_t chunkCount) : chunks(int16_t(chunkCount)) {
         std::string tmpl = (std::filesystem::temp_directory_path() / "chainbench-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) std::abort();
         folder = tmpl;
@@ -34,8 +38,8 @@ struct SideFile {
         std::string path = (folder / "bench.PLT").string();
         int16_t n = 0;
         (void)DB_Folgedaten(folgemodus::kOeffnen, path, kC, "L", kKey, kanal, count, data, blocks, n);
-        data.assign(kChunks + 1, std::string(kC, 'x'));
-        blocks.assign(kChunks + 2, 0);
+        data.assign(std::size_t(chunks) + 1, std::string(kC, 'x'));
+        blocks.assign(std::size_t(chunks) + 2, 0);
     }
     ~SideFile() {
         DB_CloseAll();
@@ -44,41 +48,85 @@ struct SideFile {
     }
     ChainResult run(int16_t mode) {
         std::string unused;
-        int16_t n = kChunks;
+        int16_t n = chunks;
         return DB_Folgedaten(mode, unused, kC, "L", kKey, kanal, count, data, blocks, n);
     }
 };
 
 void BM_WriteNewChain(benchmark::State& state) {
-    SideFile f;
+    SideFile f(state.range(0));
     for (auto _ : state) {
         std::fill(f.blocks.begin(), f.blocks.end(), 0);
         if (f.run(folgemodus::kSchreiben) != ChainResult::Complete) state.SkipWithError("write failed");
     }
-    state.SetItemsProcessed(state.iterations() * kChunks);
+    state.SetItemsProcessed(state.iterations() * f.chunks);
 }
-BENCHMARK(BM_WriteNewChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteNewChain)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_RewriteChainInPlace(benchmark::State& state) {
-    SideFile f;
+    SideFile f(state.range(0));
     (void)f.run(folgemodus::kSchreiben);
     for (auto _ : state)
         if (f.run(folgemodus::kSchreiben) != ChainResult::Complete) state.SkipWithError("write failed");
-    state.SetItemsProcessed(state.iterations() * kChunks);
+    state.SetItemsProcessed(state.iterations() * f.chunks);
 }
-BENCHMARK(BM_RewriteChainInPlace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RewriteChainInPlace)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadChain(benchmark::State& state) {
-    SideFile f;
+    SideFile f(state.range(0));
     (void)f.run(folgemodus::kSchreiben);
     const int32_t head = f.blocks[1];
     for (auto _ : state) {
-        f.blocks.assign(kChunks + 2, 0);
+        f.blocks.assign(std::size_t(f.chunks) + 2, 0);
         f.blocks[1] = head;
         if (f.run(folgemodus::kLesen) != ChainResult::Complete) state.SkipWithError("read failed");
     }
-    state.SetItemsProcessed(state.iterations() * kChunks);
+    state.SetItemsProcessed(state.iterations() * f.chunks);
 }
-BENCHMARK(BM_ReadChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadChain)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The bound: the chain's bytes written and read in one call each.
+struct PlainFile {
+    std::unique_ptr<File> file;
+    std::string bytes;
+    explicit PlainFile(SideFile& side) : bytes(std::size_t(side.chunks) * 128, 'x') {
+        (void)fileSystem().open((side.folder / "plain.PLT").string(), OpenMode{Access::readWrite, true}, file);
+        (void)file->writeAt(128, bytes);
+    }
+};
+
+void BM_PlainWrite(benchmark::State& state) {
+    SideFile side(state.range(0));
+    PlainFile f(side);
+    for (auto _ : state) (void)f.file->writeAt(128, f.bytes);
+    state.SetItemsProcessed(state.iterations() * side.chunks);
+}
+BENCHMARK(BM_PlainWrite)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The bound of a new chain: the same bytes appended, so that the file grows
+// as a side file does.
+void BM_PlainAppend(benchmark::State& state) {
+    SideFile side(state.range(0));
+    PlainFile f(side);
+    int64_t end = 128 + int64_t(f.bytes.size());
+    for (auto _ : state) {
+        (void)f.file->writeAt(end, f.bytes);
+        end += int64_t(f.bytes.size());
+    }
+    state.SetItemsProcessed(state.iterations() * side.chunks);
+}
+BENCHMARK(BM_PlainAppend)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainRead(benchmark::State& state) {
+    SideFile side(state.range(0));
+    PlainFile f(side);
+    for (auto _ : state) {
+        std::size_t got = 0;
+        (void)f.file->readAt(128, std::span<char>(f.bytes), got);
+        benchmark::DoNotOptimize(f.bytes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * side.chunks);
+}
+BENCHMARK(BM_PlainRead)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

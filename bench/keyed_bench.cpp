@@ -4,6 +4,7 @@
 // Compare the bytes_per_second of KeyedInsertFront / KeyedDeleteFront with
 // PlainCopy at the same record count.
 
+#include "bench/bench_folder.h"
 #include "platform/fs/file_system.h"
 #include "records/channels.h"
 #include "records/file_sort.h"
@@ -12,7 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <span>
@@ -23,25 +24,7 @@ namespace {
 
 using namespace bau;
 
-// One temporary folder for the whole run, removed at the end.
-struct BenchFolder {
-    std::filesystem::path path;
-    BenchFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "bauserver-bench-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-        path = tmpl;
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string at(const std::string& name) const { return (path / name).string(); }
-};
-
-BenchFolder& folder() {
-    static BenchFolder f;
-    return f;
-}
+using bench::folder;
 
 // A data file with `count` data records, each keyed at `keyPos` by an
 // ascending 8-digit number.
@@ -130,6 +113,73 @@ void KeyedSearch(benchmark::State& state) {
     DB_Close(kanal, wasOpen);
 }
 
+// The bound of a search: the same probes (17 for 100,000 records) as plain
+// reads through the file layer, one short lock each.
+void PlainProbes(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    const std::string path = makeFile("PROBE.PEL", n, 128, 11, 1);
+    std::unique_ptr<File> f;
+    if (!fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, f).ok()) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    std::mt19937 random(1);
+    char buf[128];
+    for (auto _ : state) {
+        int64_t lo = 11, hi = n + 10;
+        const int64_t target = 11 + int64_t(random() % uint32_t(n));
+        while (lo <= hi) {
+            const int64_t m = lo + (hi - lo) / 2;
+            std::size_t got = 0;
+            (void)f->readAt((m - 1) * 128, std::span<char>(buf, 128), got);
+            benchmark::DoNotOptimize(buf[0]);
+            if (m == target) break;
+            if (m < target) lo = m + 1;
+            else hi = m - 1;
+        }
+    }
+}
+
+// A bill of quantities of n positions whose header says "not sorted"; the
+// number looked for is the last one, so the scan reads the whole file.
+std::string makeUnsortedBill(int32_t n) {
+    const std::string path = makeFile("LV.PLV", n, kPLV, 41, 7);
+    std::unique_ptr<File> f;
+    if (!fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, f).ok()) std::abort();
+    (void)f->writeAt(kPLV + 287, std::string(2, '\0'));
+    return path;
+}
+
+void FindPosNrUnsorted(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    const std::string path = makeUnsortedBill(n);
+    const std::string base = path.substr(0, path.size() - 4);
+    for (auto _ : state) {
+        std::string number = std::to_string(10000000 + 3 * (n - 1));
+        int32_t anz = 0;
+        benchmark::DoNotOptimize(DB_FindPosNr(number, base, -1, anz));
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(n) * kPLV);
+}
+
+// Its bound: one read of the whole file through the file layer.
+void ReadWholeBill(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    const std::string path = makeUnsortedBill(n);
+    std::unique_ptr<File> f;
+    if (!fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, f).ok()) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    std::vector<char> buf(std::size_t(n + 40) * kPLV);
+    for (auto _ : state) {
+        std::size_t got = 0;
+        (void)f->readAt(0, std::span<char>(buf), got);
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(n) * kPLV);
+}
+
 // Records of 128 bytes in shuffled order; 8191 records lie below 1 MiB
 // (sorted in memory), 8193 above (sorted on disk).
 void FileSort(benchmark::State& state) {
@@ -165,4 +215,7 @@ BENCHMARK(KeyedInsertFront)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 BENCHMARK(KeyedDeleteFront)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(PlainCopy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(KeyedSearch)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(PlainProbes)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(FindPosNrUnsorted)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(ReadWholeBill)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(FileSort)->Arg(8191)->Arg(8193)->Unit(benchmark::kMillisecond)->MinTime(0.2);

@@ -29,9 +29,12 @@ std::string errorText(int32_t number) {
     case err::kRenameAcrossDisks: return "Umbenennen auf anderes Laufwerk nicht möglich";
     case err::kPathFileAccess: return "Fehler beim Zugriff auf Pfad/Datei";
     case err::kPathNotFound: return "Pfad nicht gefunden";
+    case err::kObjectNotSet: return "Objektvariable oder With-Blockvariable nicht festgelegt";
     case err::kInvalidUseOfNull: return "Unzulässige Verwendung von Null";
     case err::kInvalidPropertyValue: return "Ungültiger Eigenschaftswert";
     case err::kInvalidArrayIndex: return "Ungültiger Index für Eigenschaftenfeld";
+    case err::kNoSuchMember: return "Objekt unterstützt diese Eigenschaft oder Methode nicht";
+    case err::kWrongArgumentCount: return "Falsche Anzahl an Argumenten oder ungültige Zuweisung zu einer Eigenschaft";
     case err::kPrinterError: return "Druckerfehler";
     case err::kControlNotFound: return "Steuerelement nicht gefunden";
     default: return "Anwendungs- oder objektdefinierter Fehler";

@@ -37,9 +37,12 @@ inline constexpr int32_t kDiskNotReady = 71;
 inline constexpr int32_t kRenameAcrossDisks = 74;
 inline constexpr int32_t kPathFileAccess = 75;
 inline constexpr int32_t kPathNotFound = 76;
+inline constexpr int32_t kObjectNotSet = 91;
 inline constexpr int32_t kInvalidUseOfNull = 94;
 inline constexpr int32_t kInvalidPropertyValue = 380;
 inline constexpr int32_t kInvalidArrayIndex = 381;
+inline constexpr int32_t kNoSuchMember = 438;
+inline constexpr int32_t kWrongArgumentCount = 450;
 inline constexpr int32_t kPrinterError = 482;
 inline constexpr int32_t kControlNotFound = 730;
 }  // namespace err

@@ -10,8 +10,10 @@
 #include "base/qv4.h"
 #include "base/rounding.h"
 #include "base/settings.h"
+#include "base/strings.h"
 #include "base/startup.h"
 #include "platform/codepage/codepage.h"
+#include "project/prj.h"
 #include "records/channels.h"
 #include "records/field_access.h"
 
@@ -77,5 +79,52 @@ int main(int argc, char** argv) {
     line("Feld Satz 2, Stelle 10", DB_GetFeld(kanal, 2, 384, 10, 30).toString());
     DB_Close(kanal, warOffen);
     DB_CloseAll();
+
+    std::printf("\nProjekt\n");
+    {
+        // A new name makes a new, empty project; its files take the
+        // upper-case name.
+        PRJ prj;
+        std::string projekt = qv4.PrjPf() + "neubau_sued.plv";
+        const Variant ergebnis = prj.DBOpen(projekt);
+        line("Projektpfad", projekt);
+        line("Geöffnet", ergebnis == Variant(int16_t(-1)) ? "ja" : "nein");
+        prj.setNr("2025-014");
+        prj.setBez1("Wohnanlage Süd");
+        prj.setBez2("Bauteil A, Rohbau");
+        prj.setGew("Baumeister");
+        std::string lohn = "Lohn", material = "Material", geraet = "Gerät", sonstiges = "Sonstiges";
+        prj.SetEPText(lohn, material, geraet, sonstiges);
+        prj.setWaeh("EUR");
+        prj.setWaehRu(2);
+        prj.setMwst(20);
+        prj.setLVKenn(Variant(int16_t(1)));
+        prj.setStatus(Variant("Angebot"));
+        prj.setTxtBauherr("Gemeinnützige Wohnbau GmbH");
+        int16_t index = 0;
+        std::string wagnis = "Wagnis und Gewinn";
+        double satz = 8.5;
+        prj.SetZS(index, wagnis, satz);
+        prj.DBPut();
+        prj.DBClose();
+    }
+    {
+        // A second object opens the project again and reads the header back.
+        PRJ prj;
+        std::string projekt = qv4.PrjPf() + "NEUBAU_SUED";
+        prj.DBOpen(projekt);
+        line("Projektnummer", prj.Nr());
+        line("Bezeichnung", prj.Bez1() + " / " + prj.Bez2());
+        line("Gewerk", prj.Gew());
+        line("Preisanteile", prj.EPText(1) + ", " + prj.EPText(2) + ", " + prj.EPText(3) + ", " + prj.EPText(4) +
+                                 " (" + std::to_string(prj.PaCounter()) + ")");
+        line("Währung", prj.Waeh() + ", " + std::to_string(prj.WaehRu()) + " Nachkommastellen");
+        line("Mehrwertsteuer", Format(prj.Mwst(), "0.0") + " %");
+        line("LV-Art", prj.LVKenn());
+        line("Status", prj.Status());
+        line("Bauherr", prj.TxtBauherr());
+        line("Zuschlag 0", RTrim(prj.ZS_Bez(0)) + " " + Format(prj.ZS_Wert(0), "0.00") + " %");
+        line("Zweitwährung", prj.ZWaehrungUmr_Weahr() + ", Faktor " + Format(prj.ZWaehrungUmr_Faktor(), "0.0000"));
+    }
     return 0;
 }

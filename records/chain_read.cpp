@@ -4,11 +4,12 @@
 #include "platform/utility/number_images.h"
 #include "records/chain_notices.h"
 #include "records/chain_steps.h"
+#include "records/record_window.h"
 #include "records/side_files.h"
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
+#include <vector>
 
 namespace bau::chain {
 
@@ -74,6 +75,87 @@ private:
     int64_t bytes_ = 0;
 };
 
+// The blocks met so far, each with its place in the chain: open addressing
+// in one array, so that a walk of many blocks allocates a few times only.
+class Visited {
+public:
+    // The place of `block` (> 1) when it was met, else 0.
+    int16_t placeOf(int32_t block) const {
+        if (slots_.empty()) return 0;
+        for (std::size_t i = slotOf(block);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].block == block) return slots_[i].place;
+            if (slots_[i].block == 0) return 0;
+        }
+    }
+    void add(int32_t block, int16_t place) {
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        std::size_t i = slotOf(block);
+        while (slots_[i].block != 0) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = {block, place};
+        ++used_;
+    }
+
+private:
+    struct Slot {
+        int32_t block = 0;
+        int16_t place = 0;
+    };
+    std::size_t slotOf(int32_t block) const {
+        return (uint32_t(block) * 2654435761u) & (slots_.size() - 1);
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.block != 0) add(s.block, s.place);
+    }
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
+// The blocks read ahead of the walk: after the head, the blocks that follow
+// it are read in one call, as many as the chain still announces (at most up
+// to `LetzterSatz` and 1 MiB), under a shared hold of their bytes. Chains
+// are written into consecutive blocks as a rule, so one read brings them
+// all; a block outside the run starts a new one. Where another user holds a
+// lock among them, or the read fails, the walk reads that block alone, with
+// the error dialog as ever.
+class ReadAhead {
+public:
+    explicit ReadAhead(const Call& call) : call_(call) {}
+
+    // Block `block` when it lies in the last run read, else nullptr.
+    const char* find(int32_t block) const {
+        if (block < first_ || block >= first_ + count_) return nullptr;
+        return run_.data() + std::size_t(block - first_) * std::size_t(call_.blockLength);
+    }
+
+    // Reads blocks block .. block + wanted - 1 (within `last`) in one call;
+    // false when they were not read.
+    bool read(int32_t block, int64_t wanted, int32_t last) {
+        count_ = 0;
+        const int64_t cap = std::max<int64_t>(1, kReadAheadBytes / call_.blockLength);
+        const int64_t count = std::min({wanted, cap, int64_t{last} - block + 1});
+        if (count < 2) return false;
+        const int64_t offset = blockPosition(block, call_.blockLength) - 1;
+        const int64_t bytes = count * call_.blockLength;
+        RangeHold hold;
+        if (!hold.take(call_.kanal, offset, bytes)) return false;
+        if (!readBytes(call_.kanal, offset + 1, std::size_t(bytes), run_).ok()) return false;
+        first_ = block;
+        count_ = int32_t(count);
+        return true;
+    }
+
+private:
+    static constexpr int64_t kReadAheadBytes = int64_t{1} << 20;
+    const Call& call_;
+    std::string run_;
+    int32_t first_ = 0;
+    int32_t count_ = 0;
+};
+
 }  // namespace
 
 ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& Daten,
@@ -84,7 +166,9 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
     // the block list gets U + 1. n is an Integer, which bounds U too.
     const std::size_t capacity =
         std::min<std::size_t>(Daten.empty() ? 0 : Daten.size() - 1, std::numeric_limits<int16_t>::max());
-    Daten.assign(std::max<std::size_t>(Daten.size(), 1), std::string());
+    // Emptied in place: the caller's strings keep their room for the chunks.
+    Daten.resize(std::max<std::size_t>(Daten.size(), 1));
+    for (std::string& chunk : Daten) chunk.clear();
     Bloecke.assign(Daten.size() + 1, 0);
 
     std::string header;
@@ -95,10 +179,12 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
 
     ChainResult result = ChainResult::Complete;
     FileEnd fileEnd(call);
-    std::unordered_map<int32_t, int16_t> visited;  // block -> its place in the chain
+    Visited visited;
     bool countTaken = false;
     int32_t announced = 0;
-    std::string work;
+    std::string single;
+    std::string_view work;  // the block being checked
+    ReadAhead ahead(call);
     while (block > 1) {
         if (std::size_t(n) >= capacity) break;
         if (block > Anz) {
@@ -106,11 +192,11 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
             result = ChainResult::Damaged;
             break;
         }
-        if (auto seen = visited.find(block); seen != visited.end()) {
+        if (const int16_t seen = visited.placeOf(block); seen != 0) {
             // A chain that leads back into itself: the block already holds
             // an earlier place, which is what its sequence number says.
             ++n;
-            reportSequence(call, seen->second, n);
+            reportSequence(call, seen, n);
             result = ChainResult::Damaged;
             break;
         }
@@ -121,16 +207,26 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
             break;
         }
         ++n;
-        TrapOutcome r = runTrapped(
-            [&] {
-                return readBytes(call.kanal, blockPosition(block, call.blockLength), std::size_t(call.blockLength),
-                                 work);
-            },
-            dialogAsker(kAlleKnoepfe));
-        if (r.result == TrapResult::Aborted) return ChainResult::Abandoned;
-        // A skipped or short read leaves NUL bytes, which no check accepts.
-        if (r.result == TrapResult::Skipped) work.clear();
-        work.resize(std::size_t(call.blockLength), '\0');
+        // The head comes alone: it tells how many blocks follow.
+        const int64_t stillAnnounced = (countTaken && announced > 0 ? int64_t{announced} : int64_t(capacity)) - n + 1;
+        const char* known = ahead.find(block);
+        if (known == nullptr && n > 1 && ahead.read(block, std::min<int64_t>(stillAnnounced, int64_t(capacity) - n + 1), Anz))
+            known = ahead.find(block);
+        if (known != nullptr) {
+            work = std::string_view(known, std::size_t(call.blockLength));
+        } else {
+            TrapOutcome r = runTrapped(
+                [&] {
+                    return readBytes(call.kanal, blockPosition(block, call.blockLength),
+                                     std::size_t(call.blockLength), single);
+                },
+                dialogAsker(kAlleKnoepfe));
+            if (r.result == TrapResult::Aborted) return ChainResult::Abandoned;
+            // A skipped or short read leaves NUL bytes, which no check accepts.
+            if (r.result == TrapResult::Skipped) single.clear();
+            single.resize(std::size_t(call.blockLength), '\0');
+            work = single;
+        }
 
         const int16_t sequence = util::CVI(work.substr(F::lfdNr.pos - 1, 2));
         if (sequence != n) {
@@ -158,9 +254,9 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
             }
         }
         Bloecke[std::size_t(n)] = block;
-        Daten[std::size_t(n)] = work.substr(std::size_t(F::chunkPos(int(call.key.size())) - 1),
-                                            std::size_t(call.chunkLength));
-        visited.emplace(block, n);
+        Daten[std::size_t(n)].assign(work.substr(std::size_t(F::chunkPos(int(call.key.size())) - 1),
+                                                   std::size_t(call.chunkLength)));
+        visited.add(block, n);
         block = util::CVL(work.substr(F::naechster.pos - 1, 4));
     }
     if (countTaken && announced > 0 && announced != n) {

@@ -1,5 +1,6 @@
 // Writing a chain (DB_Folgedaten mode 2): new blocks are numbered under the
-// header lock, then every block is written without a lock.
+// header lock, then the blocks are written without a lock, each run of
+// consecutive block numbers in one call.
 
 #include "platform/fs/file_system.h"
 #include "platform/utility/number_images.h"
@@ -20,6 +21,8 @@ namespace F = layout::Folgesatz;
 // the user: the lock is held for one read and one write of the header.
 constexpr std::chrono::milliseconds kNumberingWait{2000};
 constexpr int kUnlockAttempts = 3;
+// A run of consecutive blocks goes to the file in pieces of at most this size.
+constexpr std::size_t kRunBytes = std::size_t{1} << 20;
 
 // The header lock of the side file: bytes 1 .. L, released on every way out.
 class HeaderLock {
@@ -96,17 +99,15 @@ bool numberBlocks(const Call& call, int32_t& Anz, std::vector<std::string>& Date
     return true;
 }
 
-std::string buildBlock(const Call& call, const std::vector<std::string>& Daten, const std::vector<int32_t>& Bloecke,
-                       int16_t n, std::size_t i) {
-    std::string block;
-    block.reserve(std::size_t(call.blockLength));
+// Appends block i of the chain to `block`.
+void buildBlock(const Call& call, const std::vector<std::string>& Daten, const std::vector<int32_t>& Bloecke,
+                int16_t n, std::size_t i, std::string& block) {
     block += util::MKL(i == 1 ? int32_t{n} : Bloecke[i - 1]);
     block += util::MKL(Bloecke[i + 1]);
     block += util::MKI(int16_t(i));
     block += call.kind;
     block += call.key;
     block.append(Daten[i], 0, std::size_t(call.chunkLength));
-    return block;
 }
 
 }  // namespace
@@ -130,12 +131,19 @@ ChainResult writeChain(const Call& call, int32_t& Anz, std::vector<std::string>&
 
     ChainResult result = ChainResult::Complete;
     const Asker ask = dialogAsker(kAlleKnoepfe);
-    for (std::size_t i = 1; i <= std::size_t(n); ++i) {
-        const std::string block = buildBlock(call, Daten, Bloecke, n, i);
+    const std::size_t perRun = std::max<std::size_t>(1, kRunBytes / std::size_t(call.blockLength));
+    std::string run;
+    for (std::size_t i = 1; i <= std::size_t(n);) {
+        // Chunks i .. j - 1 lie in consecutive blocks.
+        std::size_t j = i + 1;
+        while (j <= std::size_t(n) && j - i < perRun && Bloecke[j] == Bloecke[j - 1] + 1) ++j;
+        run.clear();
+        for (std::size_t k = i; k < j; ++k) buildBlock(call, Daten, Bloecke, n, k, run);
         TrapOutcome r = runTrapped(
-            [&] { return writeBytes(call.kanal, blockPosition(Bloecke[i], call.blockLength), block); }, ask);
+            [&] { return writeBytes(call.kanal, blockPosition(Bloecke[i], call.blockLength), run); }, ask);
         if (r.result == TrapResult::Aborted) return ChainResult::Abandoned;
         if (r.result == TrapResult::Skipped) result = ChainResult::Damaged;
+        i = j;
     }
     return result;
 }

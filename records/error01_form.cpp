@@ -1,8 +1,10 @@
 #include "records/error01_form.h"
 
 #include "core/automation_error.h"
+#include "base/form_scaling.h"
 #include "base/strings.h"
 #include "base/text_helpers.h"
+#include "platform/dialog/desktop.h"
 #include "platform/helperservice/hilfsdienst.h"
 #include "platform/printer/print_output.h"
 #include "platform/textservice/textdienst.h"
@@ -90,6 +92,7 @@ void Error01Frm::setErrInProc(const std::string& text) { errInProc_ = Replace(te
 void Error01Frm::setButtons(const std::string& buttons) { buttons_ = S_LinksBuendig(Variant(buttons), 4); }
 
 void Error01Frm::Form_Load() {
+    L_FormAnpassen(*this);
     Textdienst& texte = textdienst();
     for (std::size_t i = 0; i < kLabels.size(); ++i)
         control("L1", int16_t(i)).setProperty(kLabelProperty, "0");
@@ -97,6 +100,7 @@ void Error01Frm::Form_Load() {
         control("L1", int16_t(i)).setCaption(texte.GetText(kLabelTexte[i]));
         control("Cmd1", int16_t(i)).setCaption(texte.GetText(kButtonTexte[i]));
     }
+    desktop().beep();
     const std::string fehler = texte.GetText(kLabelTexte[0]);
     if (hasErr_) {
         setCaption(fehler + " " + std::to_string(errNr_));
@@ -105,10 +109,12 @@ void Error01Frm::Form_Load() {
         setCaption(intErrNr_ >= 1 ? fehler + " " + std::to_string(intErrNr_) : fehler);
         control("L1", 4).setCaption(intErrMld_);
     }
-    // No form of the server is active while a record routine asks: the
-    // form and control names stay empty.
-    control("L1", 5).setCaption("");
-    control("L1", 6).setCaption("");
+    // The form the user was working in when the step failed (this dialog is
+    // not active yet while it loads), and its active control.
+    const FormModel* aktiv = desktop().activeForm();
+    const Control* feld = aktiv ? aktiv->ActiveControl() : nullptr;
+    control("L1", 5).setCaption(aktiv ? aktiv->Name() : "");
+    control("L1", 6).setCaption(feld ? feld->Name() : "");
     control("L1", 7).setCaption(errInProc_);
     for (std::size_t k = 0; k < kButtons.size(); ++k)
         control("Cmd1", int16_t(k)).setEnabled(buttons_[k] == '1');

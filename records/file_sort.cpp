@@ -23,6 +23,12 @@ namespace bau {
 
 namespace {
 
+// From 1 MiB the range is read and written back in pieces of this size.
+constexpr int64_t kSortPiece = int64_t{64} * 1024;
+// Up to this size the records stay in memory for the write-back; beyond it
+// they are exchanged on disk.
+constexpr int64_t kSortHeldUpTo = int64_t{256} << 20;
+
 // The record range of the sort on its open file; slot s is record
 // erster + s.
 class SortRange {
@@ -47,7 +53,8 @@ public:
         }
         return Status::Ok();
     }
-    Status write(int32_t slot, std::string_view record) { return file_.writeAt(offset(slot), record); }
+    // Writes records from slot on (one or a run of them).
+    Status write(int32_t slot, std::string_view records) { return file_.writeAt(offset(slot), records); }
 
 private:
     int64_t offset(int32_t slot) const { return (int64_t(erster_) + slot - 1) * length_; }
@@ -144,17 +151,46 @@ bool sortInMemory(SortRange& range, int32_t erster, int32_t letzter, const KeyRu
     return applyOrder(range, want, &bySlot);
 }
 
-// From 1 MiB: only the keys in memory, read piece by piece; the order is
-// found on them and the records are exchanged on disk.
+// Writes the records of `original` (slot by slot) back in the order found,
+// piece by piece, leaving pieces that do not change alone. When the user
+// gives up on a failed piece, every piece written so far gets its old
+// records back: the range is then as it was, each record there once.
+bool writeInOrder(SortRange& range, const std::string& original, const Order& want) {
+    const std::size_t length = std::size_t(range.length());
+    const int32_t perPiece = std::max<int32_t>(1, int32_t(kSortPiece / range.length()));
+    std::string piece;
+    for (int32_t s = 0; s < range.count(); s += perPiece) {
+        const int32_t n = std::min(perPiece, range.count() - s);
+        piece.clear();
+        for (int32_t k = s; k < s + n; ++k) piece.append(original, std::size_t(want[std::size_t(k)]) * length, length);
+        if (original.compare(std::size_t(s) * length, piece.size(), piece) == 0) continue;
+        if (!trapped([&] { return range.write(s, piece); })) {
+            const std::size_t written = (std::size_t(s) + std::size_t(n)) * length;
+            for (std::size_t from = 0; from < written; from += std::size_t(perPiece) * length) {
+                const std::size_t bytes = std::min(std::size_t(perPiece) * length, written - from);
+                (void)range.write(int32_t(from / length), std::string_view(original).substr(from, bytes));
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+// From 1 MiB: the range is read piece by piece, each key extracted once, and
+// the order found on the keys; the records are then written back in pieces
+// (or, for a range too large to hold, exchanged on disk).
 bool sortOnDisk(SortRange& range, int32_t erster, int32_t letzter, const KeyRule& rule) {
     MDIMainForm& host = MDIMain();
     const int32_t passes = CLng(std::log(double(letzter)) / std::log(2.0));
     host.StatusBar_Handler(1, 1, passes, textdienst().GetText(15860) + "...");
 
+    const bool held = int64_t{range.count()} * range.length() <= kSortHeldUpTo;
+    std::string all;
     std::vector<std::string> keys;
     if (range.count() > 1) {
         keys.reserve(std::size_t(range.count()));
-        const int32_t perPiece = std::max<int32_t>(1, int32_t(kShiftPiece / range.length()));
+        if (held) all.reserve(std::size_t(range.count()) * std::size_t(range.length()));
+        const int32_t perPiece = std::max<int32_t>(1, int32_t(kSortPiece / range.length()));
         std::string piece;
         for (int32_t s = 0; s < range.count(); s += perPiece) {
             const int32_t n = std::min(perPiece, range.count() - s);
@@ -163,20 +199,16 @@ bool sortOnDisk(SortRange& range, int32_t erster, int32_t letzter, const KeyRule
             for (int32_t i = 0; i < n; ++i)
                 keys.push_back(sortKey(view.substr(std::size_t(i) * std::size_t(range.length()), std::size_t(range.length())),
                                        rule.start, rule.laenge, rule.trimmen));
+            if (held) all += piece;
         }
     }
 
-    Order order(std::size_t(range.count()));
-    std::iota(order.begin(), order.end(), 0);
-    auto keyOf = [&](int32_t r) -> const std::string& { return keys[std::size_t(order[std::size_t(r - erster)])]; };
-    shellSortExchanges(
-        erster, letzter,
-        [&](int32_t i, int32_t j) { return rule.ascending ? keyOf(i) > keyOf(j) : keyOf(i) < keyOf(j); },
-        [&](int32_t i, int32_t j) { std::swap(order[std::size_t(i - erster)], order[std::size_t(j - erster)]); },
-        [&](int32_t pass) { host.StatusBar_Handler(2, pass, 0, ""); });
+    const Order order = shellSortOrder(erster, letzter, rule.ascending, [&] { return std::move(keys); },
+                                       [&](int32_t pass) { host.StatusBar_Handler(2, pass, 0, ""); });
     host.StatusBar_Handler(2, passes, 0, "");
     host.StatusBar_Handler(3, 0, 0, "");
-    return applyOrder(range, order, nullptr);
+    if (range.count() < 2) return true;
+    return held ? writeInOrder(range, all, order) : applyOrder(range, order, nullptr);
 }
 
 }  // namespace

@@ -19,7 +19,13 @@
 // - A read never loops and never reads past the end of the side file: it
 //   stops at the caller's capacity, at a block beyond `LetzterSatz` or the
 //   end of the file, and at a block met twice, and reports the damage.
-// - Reading takes no lock. Heads of 1 or less read as an empty chain.
+// - Reading takes no lock of its own beyond a moment's shared hold: after
+//   the head, the blocks it announces are read as one run of consecutive
+//   blocks under a shared hold of just those bytes (records/record_window.h),
+//   and a block outside the run starts the next. Where another user holds a
+//   lock in a run, its blocks are read one by one as before. Writes send
+//   each run of consecutive block numbers in one call. Heads of 1 or less
+//   read as an empty chain.
 
 #include "records/channels.h"
 

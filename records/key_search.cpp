@@ -8,6 +8,7 @@
 #include "records/file_kinds.h"
 #include "records/keyed_file.h"
 #include "records/record_shift.h"
+#include "records/record_window.h"
 #include "records/resource_records.h"
 
 #include <algorithm>
@@ -18,6 +19,12 @@ namespace bau {
 namespace {
 
 PerApartment<std::array<Variant, 15>> g_keyParts;
+
+// The last levels of a search read as one run of records: at most this
+// many bytes, a handful of pages, cheaper than the reads they spare.
+constexpr int64_t kSearchWindow = 16 * 1024;
+// The unsorted scan reads the bill in runs of this size.
+constexpr int64_t kScanPiece = int64_t{1} << 20;
 
 // The sort flag of ".PLV": an Integer in the project header (record 2);
 // -1 when the positions are sorted by number.
@@ -78,9 +85,10 @@ struct SearchResult {
     int32_t position = 0;
 };
 
-// Binary search over records first..anz by the key that keyAt reads from a
-// record. Not found: the record before which the key belongs, at least
-// `first`, and no further than `anz` unless `beyondLast`.
+// Binary search over records first..anz by the key that keyAt(m, lo, hi)
+// reads from record m, lo..hi being the records still in question. Not
+// found: the record before which the key belongs, at least `first`, and no
+// further than `anz` unless `beyondLast`.
 // The bounds are counted in 64 bits, so that a count at the top of the Long
 // range (a damaged header) cannot wrap round and keep the search going;
 // the slot after such a count is no record number: overflow, as the
@@ -93,7 +101,7 @@ SearchResult binarySearch(const std::string& key, int32_t first, int32_t anz, bo
     bool greater = false;
     while (hi >= lo) {
         m = lo + (hi - lo) / 2;
-        const int c = key.compare(keyAt(int32_t(m)));
+        const int c = key.compare(keyAt(int32_t(m), lo, hi));
         if (c == 0) return {true, int32_t(m)};
         greater = c > 0;
         if (greater) lo = m + 1;
@@ -105,11 +113,18 @@ SearchResult binarySearch(const std::string& key, int32_t first, int32_t anz, bo
     return {false, int32_t(position)};
 }
 
-// Record r read through the channel, at least `length` bytes long.
-const std::string& readProbe(const Kanal& kanal, int32_t r, int length, std::string& data, const char* routine) {
-    raiseIfFailed(readRecord(kanal, r, data, length), routine);
-    if (int(data.size()) < length) data.resize(std::size_t(length), '\0');
-    return data;
+// Whether a stored position number (the 14 bytes of its field) is `number`
+// as the lookup compares them: left-trimmed, blank-padded, upper-cased.
+bool positionNumberIs(std::string_view field, std::string_view number) {
+    if (number.size() != field.size()) return false;
+    std::size_t p = 0;
+    while (p < field.size() && field[p] == ' ') ++p;
+    const std::string_view trimmed = field.substr(p);
+    for (std::size_t i = 0; i < number.size(); ++i) {
+        const char c = i < trimmed.size() ? char(upperByte(static_cast<unsigned char>(trimmed[i]))) : ' ';
+        if (c != number[i]) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -133,11 +148,14 @@ void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const 
     Schluessel = S_LinksBuendig(Variant(Schluessel), int16_t(kind->key.width));
 
     Record* shared = sharedResourceRecord(DateiArt);
-    std::string data;
-    auto keyAt = [&](int32_t m) {
-        readProbe(kanal, m, kind->recordLength, data, "DB_SearchKey");
-        if (shared != nullptr) shared->bytes() = data;
-        return std::string_view(data).substr(std::size_t(kind->key.pos - 1), std::size_t(kind->key.width));
+    // The searched records are held against writers for the whole search
+    // (or, when another user holds a lock among them, read one by one).
+    RecordReader reader(kanal, kind->recordLength, "DB_SearchKey");
+    reader.hold(kind->firstRecord, Anz);
+    auto keyAt = [&](int32_t m, int64_t lo, int64_t hi) {
+        const std::string_view data = reader.record(m, lo, hi, kSearchWindow);
+        if (shared != nullptr) shared->bytes().assign(data);
+        return data.substr(std::size_t(kind->key.pos - 1), std::size_t(kind->key.width));
     };
     SearchResult r = binarySearch(Schluessel, kind->firstRecord, Anz, BisAnzPlusEins, keyAt, "DB_SearchKey");
     Gefunden = r.found;
@@ -152,21 +170,23 @@ int32_t DB_FindPosNr(std::string& Positionsnummer, const std::string& Projektpfa
     const Kanal& kanal = channel.kanal();
     Positionsnummer = S_LinksBuendig(Variant(Positionsnummer), 14);
 
-    std::string data;
-    const Record header(readProbe(kanal, 2, layout::LVSatz::kLength, data, routine));
+    RecordReader reader(kanal, layout::LVSatz::kLength, routine);
+    const Record header(std::string(reader.record(2, 2, 2, 0)));
     const bool sorted = header.int16(kPositionsSorted.pos) == -1;
 
     const Field number = layout::LVSatz::PNr;
-    std::string key;
-    auto keyAt = [&](int32_t r) -> const std::string& {
-        readProbe(kanal, r, layout::LVSatz::kLength, data, routine);
-        key = UCase(S_LinksBuendig(Variant(LTrim(std::string_view(data).substr(std::size_t(number.pos - 1),
-                                                                               std::size_t(number.width)))),
-                                   int16_t(number.width)));
-        return key;
+    auto numberIn = [&](std::string_view data) {
+        return data.substr(std::size_t(number.pos - 1), std::size_t(number.width));
     };
     const int32_t first = layout::LVSatz::kFirstDataRecord;
     if (sorted) {
+        std::string key;
+        auto keyAt = [&](int32_t r, int64_t lo, int64_t hi) -> const std::string& {
+            key = UCase(S_LinksBuendig(Variant(LTrim(numberIn(reader.record(r, lo, hi, kSearchWindow)))),
+                                       int16_t(number.width)));
+            return key;
+        };
+        reader.hold(first, Anz);
         SearchResult r = binarySearch(Positionsnummer, first, Anz, true, keyAt, routine);
         return r.found ? r.position : 0;
     }
@@ -177,8 +197,16 @@ int32_t DB_FindPosNr(std::string& Positionsnummer, const std::string& Projektpfa
     raiseIfFailed(fileLength(kanal, bytes), routine);
     const int64_t inFile = (bytes + layout::LVSatz::kLength - 1) / layout::LVSatz::kLength;
     const int64_t last = std::min<int64_t>(Anz, inFile);
-    for (int64_t r = first; r <= last; ++r)
-        if (keyAt(int32_t(r)) == Positionsnummer) return int32_t(r);
+    // Piece by piece, each held and read in one call where no other user
+    // holds a lock in it.
+    const int64_t perPiece = std::max<int64_t>(1, kScanPiece / layout::LVSatz::kLength);
+    for (int64_t from = first; from <= last; from += perPiece) {
+        const int64_t to = std::min(last, from + perPiece - 1);
+        reader.hold(int32_t(from), int32_t(to));
+        for (int64_t r = from; r <= to; ++r)
+            if (positionNumberIs(numberIn(reader.record(int32_t(r), from, to, kScanPiece)), Positionsnummer))
+                return int32_t(r);
+    }
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/automation_error.h"
 #include "core/status.h"
+#include "platform/dialog/desktop.h"
 
 namespace bau {
 
@@ -10,10 +11,31 @@ namespace {
 constexpr const char* kDuplicateControlText = "Steuerelement doppelt vorhanden: ";
 
 bool isListKind(ControlKind k) { return k == ControlKind::ListBox || k == ControlKind::ComboBox; }
+
+// The controls a Tab stops at.
+bool takesFocus(const Control& c) {
+    switch (c.kind()) {
+        case ControlKind::TextBox:
+        case ControlKind::QvTextBox:
+        case ControlKind::CommandButton:
+        case ControlKind::CheckBox:
+        case ControlKind::OptionButton:
+        case ControlKind::ListBox:
+        case ControlKind::ComboBox:
+        case ControlKind::ImageCombo:
+        case ControlKind::Grid:
+        case ControlKind::TextEditor: return c.Enabled() && c.Visible();
+        default: return false;
+    }
+}
 }  // namespace
 
 Control::Control(std::string name, int16_t index, ControlKind kind)
     : name_(std::move(name)), index_(index), kind_(kind) {}
+
+void Control::SetFocus() {
+    if (form_) form_->setFocus(*this);
+}
 
 std::string Control::key() const {
     if (index_ < 0) return name_;
@@ -98,7 +120,16 @@ std::string Control::property(const std::string& name) const {
 
 void Control::setProperty(const std::string& name, std::string value) { extra_[name] = std::move(value); }
 
-FormModel::FormModel(std::string name) : name_(std::move(name)) {}
+double Control::number(const std::string& name) const {
+    auto it = numbers_.find(name);
+    return it == numbers_.end() ? 0.0 : it->second;
+}
+
+void Control::setNumber(const std::string& name, double value) { numbers_[name] = value; }
+
+FormModel::FormModel(std::string name) : name_(std::move(name)), handle_(std::make_shared<FormModel*>(this)) {}
+
+FormModel::~FormModel() { *handle_ = nullptr; }
 
 void FormModel::move(int32_t left, int32_t top, int32_t width, int32_t height) {
     left_ = left;
@@ -108,9 +139,14 @@ void FormModel::move(int32_t left, int32_t top, int32_t width, int32_t height) {
 }
 
 Control& FormModel::addControl(std::string name, ControlKind kind, int16_t index) {
-    if (findControl(name, index)) throw AutomationError(err::kInvalidPropertyValue, name_, kDuplicateControlText + name);
-    controls_.push_back(std::make_unique<Control>(std::move(name), index, kind));
-    return *controls_.back();
+    return addControl(std::make_unique<Control>(std::move(name), index, kind));
+}
+
+void FormModel::adopt(std::unique_ptr<Control> control) {
+    if (findControl(control->Name(), control->Index()))
+        throw AutomationError(err::kInvalidPropertyValue, name_, kDuplicateControlText + control->Name());
+    control->form_ = this;
+    controls_.push_back(std::move(control));
 }
 
 Control* FormModel::findControl(const std::string& name, int16_t index) {
@@ -136,7 +172,40 @@ std::vector<Control*> FormModel::controls() {
     return out;
 }
 
-void FormModel::setFocus(Control& c) { active_ = &c; }
+void FormModel::setFocus(Control& c) {
+    if (focusChanging_) {
+        // A LostFocus handler sends the focus elsewhere (often back).
+        focusMovedTo_ = &c;
+        return;
+    }
+    if (active_ == &c) return;
+    Control* old = active_;
+    active_ = &c;
+    if (old) {
+        focusChanging_ = true;
+        focusMovedTo_ = nullptr;
+        LostFocus(*old);
+        focusChanging_ = false;
+        if (focusMovedTo_) active_ = focusMovedTo_;
+    }
+    GotFocus(*active_);
+}
+
+void FormModel::moveFocusOn(bool forward) {
+    std::vector<Control*> stops;
+    for (auto& c : controls_)
+        if (takesFocus(*c)) stops.push_back(c.get());
+    if (stops.empty()) return;
+    std::size_t at = stops.size();
+    for (std::size_t i = 0; i < stops.size(); ++i)
+        if (stops[i] == active_) at = i;
+    std::size_t next;
+    if (at == stops.size())
+        next = forward ? 0 : stops.size() - 1;
+    else
+        next = forward ? (at + 1) % stops.size() : (at + stops.size() - 1) % stops.size();
+    setFocus(*stops[next]);
+}
 
 void FormModel::Load() {
     if (loaded_) return;
@@ -144,7 +213,10 @@ void FormModel::Load() {
     Form_Load();
 }
 
-void FormModel::Hide() { visible_ = false; }
+void FormModel::Hide() {
+    visible_ = false;
+    desktop().deactivate(handle_);
+}
 
 void FormModel::Unload() { tryUnload(vbFormCode); }
 
@@ -158,6 +230,7 @@ bool FormModel::tryUnload(int16_t unloadMode) {
     loaded_ = false;
     visible_ = false;
     active_ = nullptr;
+    desktop().deactivate(handle_);
     return true;
 }
 
@@ -167,6 +240,7 @@ void FormModel::beginModal() {
     // has nothing to ask); then the showing is over before it began.
     if (!loaded_) return;
     visible_ = true;
+    desktop().activate(handle_);
     Form_Activate();
 }
 
@@ -176,18 +250,27 @@ Control* FormModel::reachable(const std::string& name, int16_t index) {
     return c;
 }
 
+bool FormModel::focus(const std::string& name, int16_t index) {
+    Control* c = reachable(name, index);
+    if (!c) return false;
+    setFocus(*c);
+    doEvents();
+    return true;
+}
+
 bool FormModel::pressButton(const std::string& name, int16_t index) {
     Control* c = reachable(name, index);
     if (!c) return false;
-    active_ = c;
+    setFocus(*c);
     Click(*c);
+    doEvents();
     return true;
 }
 
 bool FormModel::enterText(const std::string& name, const std::string& text, int16_t index) {
     Control* c = reachable(name, index);
     if (!c) return false;
-    active_ = c;
+    setFocus(*c);
     c->setText(text);
     c->setSelStart(static_cast<int32_t>(text.size()));
     c->setSelLength(0);
@@ -198,7 +281,7 @@ bool FormModel::enterText(const std::string& name, const std::string& text, int1
 bool FormModel::setCheck(const std::string& name, int16_t value, int16_t index) {
     Control* c = reachable(name, index);
     if (!c) return false;
-    active_ = c;
+    setFocus(*c);
     c->setValue(value);
     Click(*c);
     return true;
@@ -207,15 +290,10 @@ bool FormModel::setCheck(const std::string& name, int16_t value, int16_t index) 
 bool FormModel::chooseItem(const std::string& name, int32_t listIndex, int16_t index) {
     Control* c = reachable(name, index);
     if (!c || listIndex < -1 || listIndex >= c->ListCount()) return false;
-    active_ = c;
+    setFocus(*c);
     c->setListIndex(listIndex);
     Click(*c);
     return true;
-}
-
-void FormModel::pressKey(int16_t keyCode, int16_t shift) {
-    if (!modalActive()) return;
-    KeyDown(active_, keyCode, shift);
 }
 
 bool FormModel::closeBox() { return tryUnload(vbFormControlMenu); }

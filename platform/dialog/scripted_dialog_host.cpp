@@ -17,6 +17,8 @@ bool perform(const FormAction& a, FormModel& form) {
         case FormAction::Kind::Key: form.pressKey(static_cast<int16_t>(a.number), a.shift); return true;
         case FormAction::Kind::Close: return form.closeBox();
         case FormAction::Kind::Call: a.run(form); return true;
+        case FormAction::Kind::Focus: return form.focus(a.control, a.index);
+        case FormAction::Kind::Type: form.typeText(a.text); return form.ActiveControl() != nullptr;
     }
     return false;
 }
@@ -60,6 +62,19 @@ FormAction FormAction::key(int16_t keyCode, int16_t shift) {
     return a;
 }
 
+FormAction FormAction::focus(std::string control, int16_t index) {
+    FormAction a = press(std::move(control), index);
+    a.kind = Kind::Focus;
+    return a;
+}
+
+FormAction FormAction::type(std::string text) {
+    FormAction a;
+    a.kind = Kind::Type;
+    a.text = std::move(text);
+    return a;
+}
+
 FormAction FormAction::close() { return FormAction{}; }
 
 FormAction FormAction::call(std::function<void(FormModel&)> fn, std::string description) {
@@ -79,6 +94,8 @@ std::string FormAction::describe() const {
         case Kind::Key: return "key " + std::to_string(number) + (shift ? "+" + std::to_string(shift) : "");
         case Kind::Close: return "close";
         case Kind::Call: return text;
+        case Kind::Focus: return "focus " + controlKey(control, index);
+        case Kind::Type: return "type " + text;
     }
     return {};
 }

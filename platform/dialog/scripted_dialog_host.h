@@ -17,7 +17,7 @@
 namespace bau {
 
 struct FormAction {
-    enum class Kind { Press, SetText, Check, Choose, Key, Close, Call };
+    enum class Kind { Press, SetText, Check, Choose, Key, Close, Call, Focus, Type };
     Kind kind = Kind::Close;
     std::string control;
     int16_t index = -1;
@@ -31,6 +31,10 @@ struct FormAction {
     static FormAction check(std::string control, int16_t value, int16_t index = -1);
     static FormAction choose(std::string control, int32_t listIndex, int16_t index = -1);
     static FormAction key(int16_t keyCode, int16_t shift = 0);
+    // Clicking into a control, and typing a text key by key into the control
+    // that has the focus (both go through the focus and key events).
+    static FormAction focus(std::string control, int16_t index = -1);
+    static FormAction type(std::string text);
     static FormAction close();
     static FormAction call(std::function<void(FormModel&)> fn, std::string description = "call");
 

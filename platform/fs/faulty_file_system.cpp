@@ -67,6 +67,11 @@ public:
         Status s = plan_->pass(FsCall::lock);
         return s.ok() ? ForwardingFile::lock(offset, length, kind, wait) : s;
     }
+    Status tryLock(int64_t offset, int64_t length, LockKind kind, bool& acquired) override {
+        acquired = false;
+        Status s = plan_->pass(FsCall::lock);
+        return s.ok() ? ForwardingFile::tryLock(offset, length, kind, acquired) : s;
+    }
     Status unlock(int64_t offset, int64_t length) override {
         Status s = plan_->pass(FsCall::unlock);
         return s.ok() ? ForwardingFile::unlock(offset, length) : s;

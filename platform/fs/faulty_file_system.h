@@ -19,7 +19,7 @@ enum class FsCall {
     size,
     truncate,
     sync,
-    lock,
+    lock,  // tryLock counts as a lock
     unlock,
     close,
     fileSize,

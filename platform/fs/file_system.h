@@ -59,6 +59,11 @@ struct OpenMode {
     Access access = Access::readWrite;
     bool create = false;  // create a missing file (its folder must exist)
     Share share = Share::denyNone;
+    // With `create`: only a new file, never an existing name nor a link (58).
+    bool exclusive = false;
+    // A link as the last name of the path is refused (75), not followed:
+    // for files in folders other users may write to.
+    bool noFollow = false;
 };
 
 class File {
@@ -87,7 +92,12 @@ public:
     // An exclusive lock needs a File open for writing (else 75).
     virtual Status lock(int64_t offset, int64_t length, LockKind kind = LockKind::exclusive,
                         std::chrono::milliseconds wait = {}) = 0;
-    // Releases exactly a range taken by lock(); any other range → 70.
+    // One attempt at lock(), without the grace time: `acquired` is false,
+    // and the status ok, when another opener holds a lock in the way. For a
+    // reader that has a slower way round a held range (one short lock per
+    // record) and should not wait for it. The same overlap and access rules.
+    virtual Status tryLock(int64_t offset, int64_t length, LockKind kind, bool& acquired) = 0;
+    // Releases exactly a range taken by lock() or tryLock(); any other range → 70.
     virtual Status unlock(int64_t offset, int64_t length) = 0;
     // Closes the file; afterwards every other call fails with 52.
     virtual Status close() = 0;

@@ -28,6 +28,9 @@ public:
     Status lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) override {
         return target_->lock(offset, length, kind, wait);
     }
+    Status tryLock(int64_t offset, int64_t length, LockKind kind, bool& acquired) override {
+        return target_->tryLock(offset, length, kind, acquired);
+    }
     Status unlock(int64_t offset, int64_t length) override { return target_->unlock(offset, length); }
     Status close() override { return target_->close(); }
     const std::string& path() const override { return target_->path(); }

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace bau::sys {
@@ -240,5 +241,22 @@ Status processCwd(std::string& osPath) {
 }
 
 std::string processTag() { return std::to_string(::getpid()) + "-" + std::to_string(::gettid()); }
+
+Status randomBytes(char* buf, std::size_t n) {
+    while (n > 0) {
+        ssize_t got = ::getrandom(buf, n, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fromErrno(errno, Subject::io, "getrandom");
+        buf += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return Status::Ok();
+}
+
+bool removeIfRegularFile(const std::string& osPath) {
+    struct stat st {};
+    if (::lstat(osPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return ::unlink(osPath.c_str()) == 0;
+}
 
 }  // namespace bau::sys

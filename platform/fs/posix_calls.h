@@ -64,5 +64,11 @@ Status readDir(const std::string& osPath, std::vector<RawEntry>& entries, bool d
 Status processCwd(std::string& osPath);
 // "<process>-<thread>": tells apart temporary names of concurrent users.
 std::string processTag();
+// Bytes from the system's random source.
+Status randomBytes(char* buf, std::size_t n);
+// Removes the name when it is a regular file; a link, a folder or anything
+// else stays (unlink never follows a link, so a swap meanwhile harms no
+// target). False when nothing was removed.
+bool removeIfRegularFile(const std::string& osPath);
 
 }  // namespace bau::sys

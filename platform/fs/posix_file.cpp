@@ -196,7 +196,9 @@ Status PosixFile::sync() {
     return sys::syncFd(fd_);
 }
 
-Status PosixFile::lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) {
+Status PosixFile::take(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait,
+                       bool& acquired) {
+    acquired = false;
     // The system takes an exclusive lock only through a descriptor open for writing.
     Status s = usable(kind == LockKind::exclusive);
     if (!s.ok()) return s;
@@ -204,16 +206,26 @@ Status PosixFile::lock(int64_t offset, int64_t length, LockKind kind, std::chron
     for (const Held& h : held_)
         if (h.offset < offset + length && offset < h.end())
             return Status::Error(err::kPermissionDenied, "range overlaps a lock of this opener");
-    bool acquired = false;
-    s = share::lockWithin(fd_, kind == LockKind::exclusive ? F_WRLCK : F_RDLCK, offset, length,
-                          std::max(wait, std::chrono::milliseconds(share::kGrace)), acquired);
-    if (!s.ok()) return s;
-    if (!acquired) return lockConflict();
+    const short type = kind == LockKind::exclusive ? F_WRLCK : F_RDLCK;
+    s = wait.count() > 0 ? share::lockWithin(fd_, type, offset, length, wait, acquired)
+                         : sys::setLock(fd_, type, offset, length, acquired);
+    if (!s.ok() || !acquired) return s;
     Held held{offset, length, kind};
     held_.insert(std::upper_bound(held_.begin(), held_.end(), held,
                                   [](const Held& a, const Held& b) { return a.offset < b.offset; }),
                  held);
     return Status::Ok();
+}
+
+Status PosixFile::lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) {
+    bool acquired = false;
+    Status s = take(offset, length, kind, std::max(wait, std::chrono::milliseconds(share::kGrace)), acquired);
+    if (!s.ok()) return s;
+    return acquired ? Status::Ok() : lockConflict();
+}
+
+Status PosixFile::tryLock(int64_t offset, int64_t length, LockKind kind, bool& acquired) {
+    return take(offset, length, kind, std::chrono::milliseconds(0), acquired);
 }
 
 Status PosixFile::unlock(int64_t offset, int64_t length) {

@@ -25,6 +25,7 @@ public:
     Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) override;
     Status sync() override;
     Status lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) override;
+    Status tryLock(int64_t offset, int64_t length, LockKind kind, bool& acquired) override;
     Status unlock(int64_t offset, int64_t length) override;
     Status close() override;
     const std::string& path() const override { return path_; }
@@ -40,6 +41,8 @@ private:
     class AccessGuard;
 
     Status usable(bool forWriting) const;
+    // Takes [offset, offset + length) for this opener, trying for `wait`.
+    Status take(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait, bool& acquired);
     // Locks the parts of [offset, offset + length) that this opener does not
     // hold, shared for a read and exclusive for a write, into `guard`.
     Status guardAccess(int64_t offset, int64_t length, bool forWriting, AccessGuard& guard);

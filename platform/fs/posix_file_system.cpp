@@ -5,6 +5,7 @@
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/posix_file.h"
 #include "platform/fs/share_modes.h"
+#include "platform/fs/temporary_names.h"
 
 #include <algorithm>
 
@@ -77,8 +78,12 @@ Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std:
     Status s = resolve(path, target);
     if (!s.ok()) return s;
     if (!target.exists && !mode.create) return notFound(path);
+    if (target.exists && mode.create && mode.exclusive)
+        return Status::Error(err::kFileExists, path + ": file exists");
     bool writes = mode.access == Access::readWrite;
     int flags = (writes ? O_RDWR : O_RDONLY) | (mode.create ? O_CREAT : 0);
+    if (mode.create && mode.exclusive) flags |= O_EXCL;
+    if (mode.noFollow) flags |= O_NOFOLLOW;
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         int fd = -1;
         s = sys::openFile(target.os, flags, fd);
@@ -202,8 +207,9 @@ Status PosixFileSystem::copyInto(File& source, const std::string& targetOs) {
     std::string temp;
     FdHolder out;
     for (int attempt = 0; out.get() < 0; ++attempt) {
-        temp = folderOf(targetOs) + "/.~" + nameOf(targetOs) + "." + sys::processTag() + "-" +
-               std::to_string(++copySerial_);
+        // Exclusive and unguessable: nobody can plant a link or take the
+        // name beforehand in a folder other users write to.
+        temp = folderOf(targetOs) + "/.~" + nameOf(targetOs) + "." + sys::processTag() + "-" + unpredictableTag();
         int fd = -1;
         Status s = sys::openFile(temp, O_WRONLY | O_CREAT | O_EXCL, fd);
         if (s.ok()) out.reset(fd);

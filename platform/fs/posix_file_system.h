@@ -34,7 +34,6 @@ private:
     const std::string& cwd();
 
     std::string cwd_;  // UTF-8; empty until first asked
-    unsigned copySerial_ = 0;
 };
 
 }  // namespace bau

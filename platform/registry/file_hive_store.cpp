@@ -1,5 +1,7 @@
 #include "platform/registry/file_hive_store.h"
 
+#include "platform/fs/temporary_names.h"
+#include "platform/registry/hive_files.h"
 #include "platform/registry/hive_text.h"
 #include "platform/registry/home.h"
 
@@ -7,140 +9,79 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace bau::reg {
 
-namespace {
-
-// Closes the descriptor (and so releases its lock) when the scope ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-    // Closes now and reports a failed close (a delayed write error).
-    int close() {
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
+struct FileHiveStore::Kept {
+    Kept(const std::string& home, HKEY hive)
+        : home(home), hive(hive), path(hiveFilePath(home, hive)), lockPath(home + "/" + hiveName(hive) + ".lock"),
+          counter(lockPath) {}
+    std::string home;
+    HKEY hive;
+    std::string path;
+    std::string lockPath;
+    std::shared_ptr<HiveTree> tree;  // null while none is kept
+    Descriptor file;    // the file the tree was read from or written to
+    FileIdentity identity;
+    uint64_t count = 0;
+    ChangeCounter counter;
 };
 
-int openRetry(const std::string& path, int flags, mode_t mode = 0666) {
-    int fd;
-    do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
+namespace {
 
-int32_t readWhole(int fd, std::string& out) {
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return registryErrorOf(errno);
-        if (n == 0) return ERROR_SUCCESS;
-        out.append(buffer, static_cast<std::size_t>(n));
+// Reads the hive file into a new tree and keeps the file open: while it is,
+// its inode cannot be taken by another file, and a look at the open file
+// (no path to walk) tells whether it was changed or lost its name. The
+// count is taken before the file is opened: a writer counts only after its
+// rename, so the file read is at least as new as the count kept with it.
+int32_t readHiveFile(const std::string& path, uint64_t count, std::shared_ptr<HiveTree>& tree, FileIdentity& identity,
+                     Descriptor& kept, uint64_t& keptCount) {
+    auto fresh = std::make_shared<HiveTree>();
+    Descriptor fd(openRetry(path, O_RDONLY));
+    if (!fd.ok()) {
+        if (errno != ENOENT) return registryErrorOf(errno);
+        identity = FileIdentity{};
+    } else {
+        identity = identityOfOpen(fd.get());
+        if (!identity.exists) return registryErrorOf(errno);
+        std::string text;
+        if (int32_t rc = readWhole(fd.get(), text)) return rc;
+        if (!parseHive(text, *fresh).ok()) return ERROR_BADDB;
     }
-}
-
-int32_t writeWhole(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return registryErrorOf(errno);
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
+    tree = std::move(fresh);
+    kept.reset(fd.release());
+    keptCount = count;
     return ERROR_SUCCESS;
 }
 
-int32_t readHiveFile(const std::string& path, HiveTree& tree) {
-    tree = HiveTree{};
-    Descriptor fd(openRetry(path, O_RDONLY));
-    if (!fd.ok()) return errno == ENOENT ? ERROR_SUCCESS : registryErrorOf(errno);
-    std::string text;
-    if (int32_t rc = readWhole(fd.get(), text)) return rc;
-    return parseHive(text, tree).ok() ? ERROR_SUCCESS : ERROR_BADDB;
-}
-
-// Writes the hive beside its file and renames it into place.
-int32_t replaceHiveFile(const std::string& path, const HiveTree& tree, HKEY hive) {
-    const std::string temp = path + ".tmp";
-    Descriptor fd(openRetry(temp, O_WRONLY | O_CREAT | O_TRUNC));
-    if (!fd.ok()) return registryErrorOf(errno);
+// Writes the hive beside its file and renames it into place; `identity`
+// and `kept` get the file now in place.
+int32_t replaceHiveFile(const std::string& path, const HiveTree& tree, HKEY hive, FileIdentity& identity,
+                        Descriptor& kept) {
+    // Only the holder of the hive's lock uses temporary files of this hive:
+    // any found now were left by a writer that died.
+    removeStaleTemporaries(path, ".tmp");
+    std::string temp;
+    Descriptor fd;
+    if (int32_t rc = createTemporary(path, temp, fd)) return rc;
     int32_t rc = writeWhole(fd.get(), formatHive(tree, hiveName(hive)));
     if (rc == ERROR_SUCCESS && ::fdatasync(fd.get()) != 0) rc = registryErrorOf(errno);
-    if (fd.close() != 0 && rc == ERROR_SUCCESS) rc = registryErrorOf(errno);
     if (rc == ERROR_SUCCESS && ::rename(temp.c_str(), path.c_str()) != 0) rc = registryErrorOf(errno);
-    if (rc != ERROR_SUCCESS) ::unlink(temp.c_str());
-    return rc;
-}
-
-// The lock file's byte 0 is the hive's lock; byte 1 carries a shared lock of
-// every change that waits for it. The lock is tried without blocking, so a
-// writer that hangs while holding it stops others only for `wait`; and a
-// change that finds others waiting joins them instead of taking the lock
-// first, so a writer that changes values one after another cannot keep a
-// waiting one out until its time is up.
-constexpr off_t kHiveLockByte = 0;
-constexpr off_t kWaitingByte = 1;
-
-int fcntlLock(int fd, int command, short type, off_t byte, struct flock& lock) {
-    lock = {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = byte;
-    lock.l_len = 1;
-    int rc;
-    do rc = ::fcntl(fd, command, &lock);
-    while (rc != 0 && errno == EINTR);
-    return rc;
-}
-
-int32_t lockHive(int fd, std::chrono::milliseconds wait) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    struct flock lock {};
-    if (fcntlLock(fd, F_OFD_GETLK, F_WRLCK, kWaitingByte, lock) != 0) return registryErrorOf(errno);
-    bool othersWait = lock.l_type != F_UNLCK;
-    if (!othersWait && fcntlLock(fd, F_OFD_SETLK, F_WRLCK, kHiveLockByte, lock) == 0) return ERROR_SUCCESS;
-    if (!othersWait && errno != EAGAIN && errno != EACCES) return registryErrorOf(errno);
-    // In line with the others; closing the descriptor gives the mark back.
-    if (fcntlLock(fd, F_OFD_SETLK, F_RDLCK, kWaitingByte, lock) != 0) return registryErrorOf(errno);
-    for (;;) {
-        if (std::chrono::steady_clock::now() >= deadline) return ERROR_REGISTRY_IO_FAILED;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (fcntlLock(fd, F_OFD_SETLK, F_WRLCK, kHiveLockByte, lock) == 0) {
-            (void)fcntlLock(fd, F_OFD_SETLK, F_UNLCK, kWaitingByte, lock);
-            return ERROR_SUCCESS;
-        }
-        if (errno != EAGAIN && errno != EACCES) return registryErrorOf(errno);
+    if (rc != ERROR_SUCCESS) {
+        ::unlink(temp.c_str());
+        return rc;
     }
+    // After the rename, which may change the file's times.
+    identity = identityOfOpen(fd.get());
+    kept.reset(fd.release());
+    return ERROR_SUCCESS;
 }
 
 }  // namespace
 
-int32_t registryErrorOf(int osError) {
-    switch (osError) {
-    case EACCES:
-    case EPERM:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
-    case ENOENT:
-    case ENOTDIR: return ERROR_FILE_NOT_FOUND;
-    default: return ERROR_REGISTRY_IO_FAILED;
-    }
-}
+FileHiveStore::FileHiveStore(std::chrono::milliseconds lockWait) : lockWait_(lockWait) {}
+FileHiveStore::~FileHiveStore() = default;
 
 std::string hiveFilePath(const std::string& home, HKEY hive) {
     return home + "/" + hiveName(hive) + ".reg";
@@ -148,9 +89,34 @@ std::string hiveFilePath(const std::string& home, HKEY hive) {
 
 std::string FileHiveStore::location() const { return bauserverHome(); }
 
-int32_t FileHiveStore::read(const std::string& location, HKEY hive, HiveTree& tree) {
+FileHiveStore::Kept& FileHiveStore::kept(const std::string& location, HKEY hive) {
+    // Start-up reads one hive many times in a row.
+    if (last_ && last_->hive == hive && last_->home == location) return *last_;
+    auto& slot = kept_[{location, hive}];
+    if (!slot) slot = std::make_unique<Kept>(location, hive);
+    last_ = slot.get();
+    return *slot;
+}
+
+int32_t FileHiveStore::refresh(Kept& k) {
+    const uint64_t count = k.counter.current();
+    if (k.tree && count == k.count) {
+        FileIdentity now;
+        if (k.file.ok()) now = identityOfOpen(k.file.get());
+        else if (int32_t rc = identityOfPath(k.path, now)) return rc;
+        if (now == k.identity && (!now.exists || now.links > 0)) return ERROR_SUCCESS;
+    }
+    k.tree.reset();
+    k.file.reset(-1);
+    return readHiveFile(k.path, count, k.tree, k.identity, k.file, k.count);
+}
+
+int32_t FileHiveStore::read(const std::string& location, HKEY hive, HiveSnapshot& tree) {
     if (!hiveName(hive)) return ERROR_INVALID_HANDLE;
-    return readHiveFile(hiveFilePath(location, hive), tree);
+    Kept& k = kept(location, hive);
+    int32_t rc = refresh(k);
+    if (rc == ERROR_SUCCESS) tree = k.tree;
+    return rc;
 }
 
 int32_t FileHiveStore::update(const std::string& location, HKEY hive, const Change& change) {
@@ -159,17 +125,40 @@ int32_t FileHiveStore::update(const std::string& location, HKEY hive, const Chan
     std::filesystem::create_directories(location, ec);
     if (ec) return registryErrorOf(ec.value());
 
-    Descriptor lock(openRetry(location + "/" + hiveName(hive) + ".lock", O_RDWR | O_CREAT));
+    Kept& k = kept(location, hive);
+    // Not through a link: the lock file is written to (its change count).
+    Descriptor lock(openRetry(k.lockPath, O_RDWR | O_CREAT | O_NOFOLLOW));
     if (!lock.ok()) return registryErrorOf(errno);
     if (int32_t rc = lockHive(lock.get(), lockWait_)) return rc;
 
-    const std::string path = hiveFilePath(location, hive);
-    HiveTree tree;
-    if (int32_t rc = readHiveFile(path, tree)) return rc;
-    int32_t rc = change(tree);
-    if (rc == kUnchanged) return ERROR_SUCCESS;
-    if (rc != ERROR_SUCCESS) return rc;
-    return replaceHiveFile(path, tree, hive);
+    if (int32_t rc = refresh(k)) return rc;
+    // A kept hive nobody reads at the moment is changed where it is (a
+    // change that fails leaves it as it was); else a copy is changed.
+    std::shared_ptr<HiveTree> changed =
+        k.tree.use_count() == 1 ? std::move(k.tree) : std::make_shared<HiveTree>(*k.tree);
+    int32_t rc = change(*changed);
+    if (rc != ERROR_SUCCESS) {
+        if (!k.tree) k.tree = std::move(changed);
+        return rc == kUnchanged ? ERROR_SUCCESS : rc;
+    }
+    k.tree.reset();
+    k.file.reset(-1);
+    if ((rc = replaceHiveFile(k.path, *changed, hive, k.identity, k.file))) return rc;
+    // The change is in place; a count that fails only costs other readers
+    // the look at the file's identity, which changed as well.
+    if (countChange(lock.get(), k.count) == ERROR_SUCCESS && k.identity.exists) k.tree = std::move(changed);
+    return ERROR_SUCCESS;
+}
+
+int32_t FileHiveStore::checkWritable(const std::string& location, HKEY hive) {
+    if (!hiveName(hive)) return ERROR_INVALID_HANDLE;
+    Kept& k = kept(location, hive);
+    // A change creates a file in the folder and renames it there, and
+    // writes the lock file (made anew when it is missing).
+    if (::faccessat(AT_FDCWD, location.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return registryErrorOf(errno);
+    if (::faccessat(AT_FDCWD, k.lockPath.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return registryErrorOf(errno);
+    return ERROR_SUCCESS;
 }
 
 }  // namespace bau::reg

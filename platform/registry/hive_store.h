@@ -1,14 +1,17 @@
 #pragma once
-// Where the hives are kept. A store hands out a copy of a hive to read and
-// changes a hive as one step: `update` runs the change on the hive as it is
-// at that moment, under the store's write lock, and keeps the result, so two
-// writers (threads or processes) never lose each other's values.
+// Where the hives are kept. A store hands out the hive as it is now, to read,
+// and changes a hive as one step: `update` runs the change on a copy of the
+// hive as it is at that moment, under the store's write lock, and keeps the
+// result, so two writers (threads or processes) never lose each other's
+// values. A hive handed out is never changed afterwards; a change makes a
+// new one.
 
 #include "platform/registry/hive_tree.h"
 #include "platform/registry/registry.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace bau::reg {
@@ -19,6 +22,8 @@ inline constexpr int32_t kUnchanged = -1;
 // "HKEY_CURRENT_USER" or "HKEY_LOCAL_MACHINE"; nullptr for any other handle.
 const char* hiveName(HKEY hive);
 
+using HiveSnapshot = std::shared_ptr<const HiveTree>;
+
 class HiveStore {
 public:
     virtual ~HiveStore() = default;
@@ -26,30 +31,41 @@ public:
     // opened in (the file store's home folder, read at each open).
     virtual std::string location() const = 0;
     // A missing hive reads as an empty tree.
-    virtual int32_t read(const std::string& location, HKEY hive, HiveTree& tree) = 0;
+    virtual int32_t read(const std::string& location, HKEY hive, HiveSnapshot& tree) = 0;
+    // A change that returns anything but ERROR_SUCCESS has left the tree as
+    // it was (the store may keep it).
     using Change = std::function<int32_t(HiveTree&)>;
     // Keeps the changed hive when `change` returns ERROR_SUCCESS.
     virtual int32_t update(const std::string& location, HKEY hive, const Change& change) = 0;
+    // ERROR_SUCCESS when a change of `hive` could be kept now, without
+    // making one.
+    virtual int32_t checkWritable(const std::string& location, HKEY hive) = 0;
 };
 
 // Hives in memory, for the test twin.
 class MemoryHiveStore : public HiveStore {
 public:
     std::string location() const override { return {}; }
-    int32_t read(const std::string&, HKEY hive, HiveTree& tree) override {
-        tree = hives_[hive];
+    int32_t read(const std::string&, HKEY hive, HiveSnapshot& tree) override {
+        tree = current(hive);
         return ERROR_SUCCESS;
     }
     int32_t update(const std::string&, HKEY hive, const Change& change) override {
-        HiveTree copy = hives_[hive];
-        int32_t rc = change(copy);
+        auto copy = std::make_shared<HiveTree>(*current(hive));
+        int32_t rc = change(*copy);
         if (rc == kUnchanged) return ERROR_SUCCESS;
         if (rc == ERROR_SUCCESS) hives_[hive] = std::move(copy);
         return rc;
     }
+    int32_t checkWritable(const std::string&, HKEY) override { return ERROR_SUCCESS; }
 
 private:
-    std::map<HKEY, HiveTree> hives_;
+    const HiveSnapshot& current(HKEY hive) {
+        HiveSnapshot& tree = hives_[hive];
+        if (!tree) tree = std::make_shared<const HiveTree>();
+        return tree;
+    }
+    std::map<HKEY, HiveSnapshot> hives_;
 };
 
 }  // namespace bau::reg

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <optional>
+#include <vector>
 
 namespace bau::reg {
 
@@ -150,11 +151,38 @@ std::string formatData(const HiveValue& v) {
     return out;
 }
 
-void formatKey(const HiveKey& key, const std::string& path, bool isRoot, std::string& out) {
-    if (!isRoot || !key.values.empty()) out += "[" + path + "]\n";
+void formatValues(const HiveKey& key, std::string& out) {
     for (const auto& v : key.values) out += escape(v.name, true) + "=" + formatData(v) + "\n";
-    for (const auto& sub : key.subKeys)
-        formatKey(sub, isRoot ? sub.name : path + "\\" + sub.name, false, out);
+}
+
+// Every key in tree order, walked with a stack of its own: the depth of a
+// hive never reaches the depth of the call stack.
+void formatKeys(const HiveKey& root, std::string& out) {
+    if (!root.values.empty()) out += "[]\n";
+    formatValues(root, out);
+    struct Step {
+        const HiveKey* key;
+        std::size_t next;
+        std::size_t pathLength;
+    };
+    std::vector<Step> stack{{&root, 0, 0}};
+    std::string path;
+    while (!stack.empty()) {
+        Step& top = stack.back();
+        if (top.next == top.key->subKeys.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const HiveKey& sub = top.key->subKeys[top.next++];
+        path.resize(top.pathLength);
+        if (!path.empty()) path += '\\';
+        path += sub.name;
+        out += '[';
+        out += path;
+        out += "]\n";
+        formatValues(sub, out);
+        stack.push_back({&sub, 0, path.size()});
+    }
 }
 
 Status lineError(std::size_t lineNo, std::string_view what) {
@@ -192,6 +220,8 @@ Status parseHive(std::string_view text, HiveTree& tree) {
             while (!view.empty() && (view.back() == ' ' || view.back() == '\t')) view.remove_suffix(1);
             if (view.size() < 2 || view.back() != ']') return lineError(lineNo, "Schlüssel ohne ']'");
             KeyPath path = splitKeyPath(view.substr(1, view.size() - 2));
+            if (path.size() > kMaxKeyDepth)
+                return lineError(lineNo, "Schlüssel tiefer als " + std::to_string(kMaxKeyDepth) + " Ebenen");
             for (const auto& part : path)
                 if (!isStorableKeyName(part)) return lineError(lineNo, "ungültiger Schlüsselname");
             current = &tree.create(path);
@@ -209,7 +239,7 @@ Status parseHive(std::string_view text, HiveTree& tree) {
 
 std::string formatHive(const HiveTree& tree, std::string_view hiveName) {
     std::string out = "; " + std::string(hiveName) + " (UTF-8)\n";
-    formatKey(tree.root, "", true, out);
+    formatKeys(tree.root, out);
     return cp1252ToUtf8(out);
 }
 

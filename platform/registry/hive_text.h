@@ -22,8 +22,9 @@
 // and no escapes. A line ending in CR LF is read as if it ended in LF.
 //
 // Anything else (an unknown type, a bad escape or number, text that is not
-// UTF-8 or has no Windows-1252 form) makes the whole file unreadable: the
-// reader reports the line and the stores refuse to write over such a file.
+// UTF-8 or has no Windows-1252 form, a key deeper than kMaxKeyDepth) makes
+// the whole file unreadable: the reader reports the line and the stores
+// refuse to write over such a file.
 
 #include "platform/registry/hive_tree.h"
 #include "core/status.h"

@@ -3,23 +3,11 @@
 #include "platform/codepage/codepage.h"
 #include "platform/registry/registry.h"
 
-#include <algorithm>
-
 namespace bau::reg {
-
-namespace {
-
-template <class Vec>
-auto findNamed(Vec& items, std::string_view n) -> decltype(&items[0]) {
-    for (auto& item : items)
-        if (sameName(item.name, n)) return &item;
-    return nullptr;
-}
-
-}  // namespace
 
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    if (a == b) return true;  // as a rule a name is given as it was created
     for (std::size_t i = 0; i < a.size(); ++i)
         if (upperCp1252(static_cast<unsigned char>(a[i])) != upperCp1252(static_cast<unsigned char>(b[i])))
             return false;
@@ -49,27 +37,53 @@ std::string joinKeyPath(const KeyPath& path) {
     return out;
 }
 
-HiveKey* HiveKey::subKey(std::string_view n) { return findNamed(subKeys, n); }
-const HiveKey* HiveKey::subKey(std::string_view n) const { return findNamed(subKeys, n); }
-HiveValue* HiveKey::value(std::string_view n) { return findNamed(values, n); }
-const HiveValue* HiveKey::value(std::string_view n) const { return findNamed(values, n); }
+HiveKey* HiveKey::subKey(std::string_view n) {
+    std::size_t at = subKeyIndex_.find(subKeys, n);
+    return at < subKeys.size() ? &subKeys[at] : nullptr;
+}
 
-void HiveKey::setValue(std::string_view n, uint32_t type, std::string_view data) {
+const HiveKey* HiveKey::subKey(std::string_view n) const { return const_cast<HiveKey*>(this)->subKey(n); }
+
+HiveValue* HiveKey::value(std::string_view n) {
+    std::size_t at = valueIndex_.find(values, n);
+    return at < values.size() ? &values[at] : nullptr;
+}
+
+const HiveValue* HiveKey::value(std::string_view n) const { return const_cast<HiveKey*>(this)->value(n); }
+
+bool HiveKey::setValue(std::string_view n, uint32_t type, std::string_view data) {
     std::string stored(data);
     if (isTextType(type) && (stored.empty() || stored.back() != '\0')) stored += '\0';
     if (HiveValue* v = value(n)) {
+        if (v->type == type && v->data == stored) return false;
         v->type = type;
         v->data = std::move(stored);
-        return;
+        return true;
     }
     values.push_back(HiveValue{std::string(n), type, std::move(stored)});
+    valueIndex_.appended(values);
+    return true;
 }
 
 bool HiveKey::deleteValue(std::string_view n) {
-    auto it = std::find_if(values.begin(), values.end(),
-                           [&](const HiveValue& v) { return sameName(v.name, n); });
-    if (it == values.end()) return false;
-    values.erase(it);
+    std::size_t at = valueIndex_.find(values, n);
+    if (at == values.size()) return false;
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(at));
+    valueIndex_.rebuild(values);
+    return true;
+}
+
+HiveKey& HiveKey::addSubKey(std::string_view n) {
+    subKeys.emplace_back(n);
+    subKeyIndex_.appended(subKeys);
+    return subKeys.back();
+}
+
+bool HiveKey::deleteSubKey(std::string_view n) {
+    std::size_t at = subKeyIndex_.find(subKeys, n);
+    if (at == subKeys.size()) return false;
+    subKeys.erase(subKeys.begin() + static_cast<std::ptrdiff_t>(at));
+    subKeyIndex_.rebuild(subKeys);
     return true;
 }
 
@@ -90,10 +104,7 @@ HiveKey& HiveTree::create(const KeyPath& path) {
     HiveKey* key = &root;
     for (const auto& part : path) {
         HiveKey* next = key->subKey(part);
-        if (!next) {
-            key->subKeys.push_back(HiveKey{part, {}, {}});
-            next = &key->subKeys.back();
-        }
+        if (!next) next = &key->addSubKey(part);
         key = next;
     }
     return *key;

@@ -2,6 +2,7 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/registry/file_hive_store.h"
+#include "platform/registry/hive_files.h"
 #include "platform/registry/home.h"
 #include "platform/registry/keys.h"
 #include "platform/system/system_info.h"

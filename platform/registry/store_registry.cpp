@@ -3,21 +3,25 @@
 #include "platform/registry/file_hive_store.h"
 #include "platform/registry/hive_text.h"
 
-#include <algorithm>
 
 namespace bau::reg {
 
 StoreRegistry::StoreRegistry(std::shared_ptr<HiveStore> store) : store_(std::move(store)) {}
 
-bool StoreRegistry::resolve(HKEY handle, OpenKey& key) const {
+const StoreRegistry::OpenKey* StoreRegistry::find(HKEY handle) {
     if (hiveName(handle)) {
-        key = OpenKey{store_->location(), handle, {}, true};
-        return true;
+        hiveKey_.location = store_->location();
+        hiveKey_.hive = handle;
+        return &hiveKey_;
     }
     auto it = open_.find(handle);
-    if (it == open_.end()) return false;
-    key = it->second;
-    return true;
+    return it == open_.end() ? nullptr : &it->second;
+}
+
+bool StoreRegistry::resolve(HKEY handle, OpenKey& key) {
+    const OpenKey* found = find(handle);
+    if (found) key = *found;
+    return found != nullptr;
 }
 
 HKEY StoreRegistry::issue(OpenKey key) {
@@ -27,24 +31,22 @@ HKEY StoreRegistry::issue(OpenKey key) {
     return handle;
 }
 
-int32_t StoreRegistry::readKey(const OpenKey& key, HiveTree& tree, const HiveKey*& found) {
+int32_t StoreRegistry::readKey(const OpenKey& key, HiveSnapshot& tree, const HiveKey*& found) {
     found = nullptr;
     if (int32_t rc = store_->read(key.location, key.hive, tree)) return rc;
-    found = tree.find(key.path);
+    found = tree->find(key.path);
     return found ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
-int32_t StoreRegistry::readHandle(HKEY handle, HiveTree& tree, const HiveKey*& found) {
+int32_t StoreRegistry::readHandle(HKEY handle, HiveSnapshot& tree, const HiveKey*& found) {
     found = nullptr;
-    OpenKey key;
-    if (!resolve(handle, key)) return ERROR_INVALID_HANDLE;
-    return readKey(key, tree, found);
+    const OpenKey* key = find(handle);
+    return key ? readKey(*key, tree, found) : ERROR_INVALID_HANDLE;
 }
 
 int32_t StoreRegistry::changeHandle(HKEY handle, const std::function<int32_t(HiveKey&)>& change) {
-    OpenKey key;
-    if (!resolve(handle, key)) return ERROR_INVALID_HANDLE;
-    return changeKey(key, change);
+    const OpenKey* key = find(handle);
+    return key ? changeKey(*key, change) : ERROR_INVALID_HANDLE;
 }
 
 int32_t StoreRegistry::changeKey(const OpenKey& key, const std::function<int32_t(HiveKey&)>& change) {
@@ -60,7 +62,8 @@ int32_t StoreRegistry::openKey(HKEY parent, std::string_view subKey, HKEY& resul
     OpenKey key;
     if (!resolve(parent, key)) return ERROR_INVALID_HANDLE;
     for (auto& part : splitKeyPath(subKey)) key.path.push_back(std::move(part));
-    HiveTree tree;
+    if (key.path.size() > kMaxKeyDepth) return ERROR_FILE_NOT_FOUND;
+    HiveSnapshot tree;
     const HiveKey* found;
     int32_t rc = readKey(key, tree, found);
     if (rc == ERROR_KEY_DELETED) return ERROR_FILE_NOT_FOUND;
@@ -79,12 +82,25 @@ int32_t StoreRegistry::createKey(HKEY parent, std::string_view subKey, HKEY& res
         if (!isStorableKeyName(part)) return ERROR_INVALID_PARAMETER;
         key.path.push_back(std::move(part));
     }
-    // Always written, also when the key exists: start-up relies on this call
-    // to learn whether the settings can be written at all.
-    int32_t rc = store_->update(key.location, key.hive, [&](HiveTree& tree) {
-        tree.create(key.path);
-        return ERROR_SUCCESS;
-    });
+    if (key.path.size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
+    // Start-up relies on this call to learn whether the settings can be
+    // written at all: a key that exists already is not written again, but
+    // the store must show that it could be.
+    HiveSnapshot tree;
+    int32_t rc = store_->read(key.location, key.hive, tree);
+    if (rc == ERROR_SUCCESS && tree->find(key.path)) {
+        rc = store_->checkWritable(key.location, key.hive);
+    } else if (rc == ERROR_SUCCESS) {
+        tree.reset();  // lets the store change its kept hive in place
+        bool created = false;
+        rc = store_->update(key.location, key.hive, [&](HiveTree& now) {
+            if (now.find(key.path)) return kUnchanged;
+            now.create(key.path);
+            created = true;
+            return ERROR_SUCCESS;
+        });
+        if (rc == ERROR_SUCCESS && !created) rc = store_->checkWritable(key.location, key.hive);
+    }
     if (rc) return rc;
     result = issue(std::move(key));
     return ERROR_SUCCESS;
@@ -98,7 +114,7 @@ int32_t StoreRegistry::closeKey(HKEY key) {
 int32_t StoreRegistry::queryValue(HKEY handle, std::string_view name, uint32_t& type, std::string& data) {
     type = REG_NONE;
     data.clear();
-    HiveTree tree;
+    HiveSnapshot tree;
     const HiveKey* found;
     if (int32_t rc = readHandle(handle, tree, found)) return rc;
     const HiveValue* value = found->value(name);
@@ -109,10 +125,7 @@ int32_t StoreRegistry::queryValue(HKEY handle, std::string_view name, uint32_t& 
 }
 
 int32_t StoreRegistry::setValue(HKEY handle, std::string_view name, uint32_t type, std::string_view data) {
-    return changeHandle(handle, [&](HiveKey& k) {
-        k.setValue(name, type, data);
-        return ERROR_SUCCESS;
-    });
+    return changeHandle(handle, [&](HiveKey& k) { return k.setValue(name, type, data) ? ERROR_SUCCESS : kUnchanged; });
 }
 
 int32_t StoreRegistry::deleteValue(HKEY handle, std::string_view name) {
@@ -126,7 +139,7 @@ int32_t StoreRegistry::enumValue(HKEY handle, uint32_t index, std::size_t nameRo
     name.clear();
     data.clear();
     type = REG_NONE;
-    HiveTree tree;
+    HiveSnapshot tree;
     const HiveKey* found;
     if (int32_t rc = readHandle(handle, tree, found)) return rc;
     if (index >= found->values.size()) return ERROR_NO_MORE_ITEMS;
@@ -140,7 +153,7 @@ int32_t StoreRegistry::enumValue(HKEY handle, uint32_t index, std::size_t nameRo
 
 int32_t StoreRegistry::enumKey(HKEY handle, uint32_t index, std::size_t nameRoom, std::string& name) {
     name.clear();
-    HiveTree tree;
+    HiveSnapshot tree;
     const HiveKey* found;
     if (int32_t rc = readHandle(handle, tree, found)) return rc;
     if (index >= found->subKeys.size()) return ERROR_NO_MORE_ITEMS;
@@ -160,11 +173,10 @@ int32_t StoreRegistry::deleteKey(HKEY parent, std::string_view subKey) {
     key.path.insert(key.path.end(), rest.begin(), rest.end());
     const bool through = !rest.empty();
     int32_t rc = changeKey(key, [&](HiveKey& above) {
-        auto it = std::find_if(above.subKeys.begin(), above.subKeys.end(),
-                               [&](const HiveKey& k) { return sameName(k.name, last); });
-        if (it == above.subKeys.end()) return ERROR_FILE_NOT_FOUND;
-        if (!it->subKeys.empty()) return ERROR_ACCESS_DENIED;
-        above.subKeys.erase(it);
+        const HiveKey* gone = above.subKey(last);
+        if (!gone) return ERROR_FILE_NOT_FOUND;
+        if (!gone->subKeys.empty()) return ERROR_ACCESS_DENIED;
+        above.deleteSubKey(last);
         return ERROR_SUCCESS;
     });
     // A missing key on the way down is a missing key, not a vanished handle.

@@ -6,7 +6,9 @@
 // A handle names a key by its path, not by a place in memory: every call
 // reads the hive as it is now, so a value another process wrote is seen at
 // once, and a key deleted meanwhile gives ERROR_KEY_DELETED. The two hive
-// handles are always open, for writing.
+// handles are always open, for writing. A call that would leave a hive as
+// it is writes nothing; opening an existing key for writing only proves
+// that the hive could be written.
 
 #include "platform/registry/hive_store.h"
 #include "platform/registry/registry.h"
@@ -39,18 +41,20 @@ private:
         bool writable = false;
     };
 
-    // The key a handle stands for; false for an unknown handle.
-    bool resolve(HKEY handle, OpenKey& key) const;
+    // The key a handle stands for; nullptr (false) for an unknown handle.
+    const OpenKey* find(HKEY handle);
+    bool resolve(HKEY handle, OpenKey& key);
     HKEY issue(OpenKey key);
     // Reads the hive of `key` and finds the key in it.
-    int32_t readKey(const OpenKey& key, HiveTree& tree, const HiveKey*& found);
-    int32_t readHandle(HKEY handle, HiveTree& tree, const HiveKey*& found);
+    int32_t readKey(const OpenKey& key, HiveSnapshot& tree, const HiveKey*& found);
+    int32_t readHandle(HKEY handle, HiveSnapshot& tree, const HiveKey*& found);
     // Changes the key of `key` under the store's lock.
     int32_t changeKey(const OpenKey& key, const std::function<int32_t(HiveKey&)>& change);
     int32_t changeHandle(HKEY handle, const std::function<int32_t(HiveKey&)>& change);
 
     std::shared_ptr<HiveStore> store_;
     std::map<HKEY, OpenKey> open_;
+    OpenKey hiveKey_{{}, 0, {}, true};  // a hive handle, at the store's place now
     HKEY next_ = 0x100;
 };
 

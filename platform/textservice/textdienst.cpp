@@ -5,6 +5,8 @@
 #include "platform/dialog/dialog_host.h"
 #include "platform/helperservice/placeholders.h"
 
+#include <sys/stat.h>
+
 namespace bau {
 
 namespace {
@@ -13,6 +15,16 @@ struct TextServiceState {
     std::shared_ptr<Textdienst> service;
 };
 PerApartment<TextServiceState> textServiceState;
+
+// What tells one version of a file from another without reading it; empty
+// when the file cannot be looked at.
+std::string fileVersion(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
 
 }  // namespace
 
@@ -23,9 +35,13 @@ int16_t TableTextService::TextInit(const std::string& programFolder, const std::
     uiLanguage_ = uiLanguage;
     printLanguage_ = printLanguage;
     tried_ = true;
-    table_ = TextTable{};
-    if (auto file = findTextTable(programFolder)) {
-        if (!loadTextTable(*file, table_).ok()) table_ = TextTable{};
+    auto file = findTextTable(programFolder);
+    const std::string version = file ? fileVersion(*file) : std::string();
+    if (!file || version.empty() || *file != table_.source || version != tableVersion_) {
+        table_ = TextTable{};
+        tableVersion_.clear();
+        if (file && loadTextTable(*file, table_).ok()) tableVersion_ = version;
+        else table_ = TextTable{};
     }
     return table_.texts.empty() ? 0 : -1;
 }

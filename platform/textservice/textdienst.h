@@ -58,6 +58,10 @@ private:
 
     bool tried_ = false;
     TextTable table_;
+    // The table file's version when it was read (inode, size, time to the
+    // nanosecond): every object creation runs TextInit, which reads the
+    // file again only when it changed.
+    std::string tableVersion_;
     std::string uiLanguage_, printLanguage_;
 };
 

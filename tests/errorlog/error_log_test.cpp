@@ -202,6 +202,43 @@ TEST_F(ErrorLog, TwoProcessesAppendingWhileTheLogIsCutLoseNoKeptLine) {
     EXPECT_TRUE(others().empty());
 }
 
+// The server folder is shared: links planted beside the log (at the side
+// file's old name, at a name of the side file's form, in the place of the
+// log itself) are never written through, and a side file a dead cut left
+// behind is cleared away.
+TEST_F(ErrorLog, PlantedLinksAreNeverWrittenThrough) {
+    test::TempDir elsewhere;
+    const std::string victim = elsewhere.folder() + "fremd.txt";
+    spit(victim, "nicht anfassen");
+    const std::string oldSide = logPath() + "~", tagged = logPath() + "~0123456789ab";
+    const std::string stale = logPath() + "~ba9876543210";
+    stdfs::create_symlink(victim, oldSide);
+    stdfs::create_symlink(victim, tagged);
+    spit(stale, "Rest eines abgebrochenen Kürzens");
+    std::string old;
+    for (int i = 0; old.size() < 110000; ++i) old += "alte Zeile " + std::to_string(i) + "\r\n";
+    spit(logPath(), old);
+
+    auto fehler = Fehler::create();
+    fehler->AddToErrorLog();  // cuts the log
+    EXPECT_EQ(slurp(logPath()).size(), 102400u);
+    EXPECT_TRUE(stdfs::is_regular_file(stdfs::symlink_status(logPath())));
+    for (const auto& link : {oldSide, tagged}) {
+        EXPECT_TRUE(stdfs::is_symlink(link)) << link;
+        EXPECT_EQ(stdfs::read_symlink(link), victim) << link;
+    }
+    EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(stale)));
+    EXPECT_EQ(slurp(victim), "nicht anfassen");
+
+    // A link in the place of the log: the log moves to the home folder.
+    stdfs::remove(logPath());
+    stdfs::create_symlink(victim, logPath());
+    FehlerMelden(99013, "LV:Delete", "");
+    EXPECT_EQ(slurp(victim), "nicht anfassen");
+    EXPECT_TRUE(stdfs::is_symlink(logPath()));
+    EXPECT_NE(slurp(home_.folder() + "libbauserver.LOG").find("Fehler: 99013"), std::string::npos);
+}
+
 TEST_F(ErrorLog, LogGoesToTheHomeFolderWhenTheServerFolderIsNotWritable) {
     EXPECT_EQ(errorLogPath(), logPath());
     system_->folder = server_.folder() + "fehlt/";  // a folder nobody can write into

@@ -11,6 +11,8 @@
 #include "platform/utility/scramble.h"
 #include "tests/errorlog/errorlog_fixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace bau::test {
@@ -188,6 +190,16 @@ TEST_F(EventLog, AFailureLosesTheEventAndShowsItOnlyInDebugMode) {
     EXPECT_EQ(boxes[0].title, "Debug-Only-Fehlermeldung");
     EXPECT_EQ(boxes[0].style, 16);
     EXPECT_EQ(boxes[0].text, "Fehler:\r\n\r\n" + errorText(err::kPathNotFound) + "\r\n\r\nNummer: 76\r\nModul: LogEvent");
+}
+
+TEST_F(EventLog, ALinkInThePlaceOfTheLogIsRefused) {
+    TempDir elsewhere;
+    const std::string victim = elsewhere.folder() + "fremd.txt";
+    std::ofstream(victim) << "nicht anfassen";
+    std::filesystem::create_symlink(victim, projectLog());
+    EXPECT_EQ(LogEvent(705, "Form_Load", "", 0), 0);  // the event is lost, as any failure loses it
+    EXPECT_EQ(slurp(victim), "nicht anfassen");
+    EXPECT_TRUE(std::filesystem::is_symlink(projectLog()));
 }
 
 TEST_F(EventLog, TwoProcessesNeverTakeTheSameRecord) {

@@ -24,6 +24,21 @@ TEST_F(Faults, NthCallOfAKindFailsWithoutReachingTheFile) {
     EXPECT_EQ(faulty->calls(FsCall::any), 5);  // open, three writes, one read
 }
 
+TEST_F(Faults, TryLockCountsAsALockAndFailsWithoutTakingIt) {
+    put("daten.pbf", "0000");
+    auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
+    setFileSystem(faulty);
+    auto file = mustOpen("daten.pbf");
+    ASSERT_TRUE(file);
+    faulty->failAt(FsCall::lock, 1, err::kDeviceIo);
+    bool acquired = true;
+    EXPECT_EQ(file->tryLock(0, 4, LockKind::shared, acquired).code, err::kDeviceIo);
+    EXPECT_FALSE(acquired);
+    EXPECT_TRUE(file->tryLock(0, 4, LockKind::shared, acquired).ok()) << "nothing was left held";
+    EXPECT_TRUE(acquired);
+    EXPECT_EQ(faulty->calls(FsCall::lock), 2);
+}
+
 TEST_F(Faults, PersistentFaultKeepsFailingAndAnyCountsEveryKind) {
     put("daten.pbf", "0000");
     auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());

@@ -122,5 +122,37 @@ TEST_F(FileOperations, ListingMatchesWildcardsWithoutRegardToCase) {
     EXPECT_EQ(fileSystem().list(at("fehlt/*.tmp"), entries, ListWhat::files).code, err::kPathNotFound);
 }
 
+// Opens for files in folders other users write to: a new file only, and no
+// link followed, whatever lies under the name.
+TEST_F(FileOperations, ExclusiveAndNoFollowOpensNeverReachALinksTarget) {
+    put("ziel.txt", "Ziel");
+    put("da.txt", "da");
+    stdfs::create_symlink(dir_.path() / "ziel.txt", dir_.path() / "link.txt");
+    stdfs::create_symlink(dir_.path() / "fehlt.txt", dir_.path() / "ins-leere.txt");
+    const OpenMode exclusive{Access::readWrite, true, Share::denyNone, true, false};
+    const OpenMode noFollow{Access::readWrite, true, Share::denyNone, false, true};
+    const struct {
+        const char* name;
+        OpenMode mode;
+        int32_t code;
+    } cases[] = {
+        {"neu.txt", exclusive, 0},
+        {"da.txt", exclusive, err::kFileExists},
+        {"link.txt", exclusive, err::kFileExists},
+        {"ins-leere.txt", exclusive, err::kFileExists},  // would create the link's target
+        {"link.txt", noFollow, err::kPathFileAccess},
+        {"ins-leere.txt", noFollow, err::kPathFileAccess},
+        {"da.txt", noFollow, 0},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<File> file;
+        EXPECT_EQ(fileSystem().open(at(c.name), c.mode, file).code, c.code) << c.name;
+        if (file) EXPECT_TRUE(file->writeAt(0, "X").ok()) << c.name;
+    }
+    EXPECT_EQ(get("ziel.txt"), "Ziel");
+    EXPECT_FALSE(stdfs::exists(dir_.path() / "fehlt.txt"));
+    EXPECT_EQ(get("neu.txt"), "X");
+}
+
 }  // namespace
 }  // namespace bau::test

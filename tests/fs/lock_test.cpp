@@ -109,5 +109,26 @@ TEST_F(Locks, WaitingLockGetsTheRangeWhenItIsFreedInTime) {
     EXPECT_TRUE(s.ok()) << s.code;
 }
 
+// A single attempt: refused at once where another opener holds a lock in the
+// way (no grace time), otherwise a lock like any other, held until unlock.
+TEST_F(Locks, TryLockTakesOnceOrReportsTheRangeBusy) {
+    ASSERT_TRUE(b_->lock(100, 10, LockKind::exclusive, {}).ok());
+    bool acquired = true;
+    EXPECT_TRUE(a_->tryLock(0, 200, LockKind::shared, acquired).ok());
+    EXPECT_FALSE(acquired) << "another opener's record lock lies in the range";
+    EXPECT_TRUE(a_->tryLock(0, 100, LockKind::shared, acquired).ok());
+    ASSERT_TRUE(acquired);
+    // Held: others still read it, but cannot write it; the own reads pass.
+    int32_t code = 0;
+    EXPECT_EQ(read(*b_, 0, 4, &code), "aaaa");
+    EXPECT_EQ(b_->writeAt(0, "b").code, err::kPermissionDenied);
+    EXPECT_EQ(read(*a_, 96, 4, &code), "aaaa");
+    // The own rules hold: an overlapping own range is refused.
+    EXPECT_EQ(a_->tryLock(50, 10, LockKind::shared, acquired).code, err::kPermissionDenied);
+    EXPECT_FALSE(acquired);
+    ASSERT_TRUE(a_->unlock(0, 100).ok());
+    EXPECT_TRUE(b_->writeAt(0, "b").ok());
+}
+
 }  // namespace
 }  // namespace bau::test

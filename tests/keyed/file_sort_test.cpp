@@ -1,6 +1,7 @@
 #include "records/file_sort.h"
 
 #include "base/host_form.h"
+#include "base/shell_sort.h"
 #include "platform/dialog/scripted_dialog_host.h"
 #include "records/io_error_dialog.h"
 #include "platform/fs/faulty_file_system.h"
@@ -102,6 +103,35 @@ TEST_F(FileSort, MemoryAndDiskPathsGiveTheSameOrderAtTheBoundary) {
         for (std::size_t i = 1; i < sorted.size(); ++i)
             ASSERT_TRUE(c.richtung > 0 ? key(sorted[i - 1]) <= key(sorted[i]) : key(sorted[i - 1]) >= key(sorted[i]))
                 << i;
+    }
+}
+
+// Many equal keys: both paths must leave the records exactly where the
+// Shell sort's own exchanges, run record by record, would leave them.
+TEST_F(FileSort, EqualKeysEndWhereTheShellSortsExchangesPutThem) {
+    struct Case {
+        std::size_t count;  // 3000 records lie below 1 MiB, 9000 above
+        int32_t erster, letzter;
+        int16_t richtung;
+        const char* trimmen;
+    };
+    const Case cases[] = {{3000, 1, 3000, 1, "B"}, {3000, 7, 2990, -1, ""},
+                          {9000, 1, 9000, 1, "R"}, {9000, 5, 8999, -1, "L"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " " + c.trimmen);
+        const std::vector<std::string> recs = records(c.count, 128, unsigned(c.count) + unsigned(c.richtung));
+        // The reference: the exchanges themselves, keys formed at every comparison.
+        std::vector<std::string> expected = recs;
+        auto key = [&](int32_t r) { return sortKey(expected[std::size_t(r - 1)], 5, 6, c.trimmen); };
+        shellSortExchanges(
+            c.erster, c.letzter, [&](int32_t i, int32_t j) { return c.richtung > 0 ? key(i) > key(j) : key(i) < key(j); },
+            [&](int32_t i, int32_t j) { std::swap(expected[std::size_t(i - 1)], expected[std::size_t(j - 1)]); },
+            [](int32_t) {});
+        ASSERT_NE(expected, recs);
+        put("GLEICH.TMP", join(recs));
+        Sorted sorted = sort("GLEICH.TMP", 128, c.erster, c.letzter, 5, 6, c.richtung, c.trimmen);
+        EXPECT_EQ(sorted.letzter, c.letzter);
+        EXPECT_TRUE(split(get("GLEICH.TMP"), 128) == expected);
     }
 }
 

@@ -46,18 +46,17 @@ TEST_F(QV4Test, RecentProjectsWithinTheCount) {
     }
 }
 
-TEST_F(QV4Test, CountAboveNineHasNoTenthProject) {
+TEST_F(QV4Test, CountAboveNineReportsTheMissingTenthProject) {
     user(kProgramm, "glUsrPrjAnz", "12");
     user(kProgramm, "glUsrPrj(9)", "/neun/");
     QV4 q;
     EXPECT_EQ(q.UsrPrj(9), "/neun/");
-    try {
-        (void)q.UsrPrj(10);
-        FAIL() << "no error";
-    } catch (const AutomationError& e) {
-        EXPECT_EQ(e.number(), 9);
-    }
     EXPECT_TRUE(meldungen_.empty());
+    // Reported like any wrong index, never raised to the client.
+    EXPECT_EQ(q.UsrPrj(10), "");
+    EXPECT_EQ(q.UsrPrj(12), "");
+    EXPECT_EQ(meldungen_, (std::vector<Meldung>{{9, "QV4:UsrPrj", "Index außerhalb des Bereiches"},
+                                                {9, "QV4:UsrPrj", "Index außerhalb des Bereiches"}}));
 }
 
 TEST_F(QV4Test, PathsAndVersion) {

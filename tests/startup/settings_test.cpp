@@ -59,7 +59,8 @@ TEST_F(Settings, ReadingRules) {
         {"glInsert", kCommon, "-1", 1},
         {"glSelect", kCommon, "1", 1},
         {"glFillChars", kCommon, "0", 0},
-        {"glDrPrj", kCommon, "0.5", 1},  // number rule: anything but 0 is on
+        {"glDrPrj", kCommon, "0.5", -1},  // number rule: anything but 0 is on (-1 when no whole number)
+        {"glDrPrj", kCommon, "1", 1},     // print flags keep the stored number
         {"glDrDat", kCommon, "1E999", 0},  // too large for a number: damaged, off
         {"glUsrPrjAnz", kProgramm, "7", 7},
         {"glUsrPrjAnz", kProgramm, "x", 0},

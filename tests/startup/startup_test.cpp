@@ -4,11 +4,13 @@
 #include "platform/registry/store_registry.h"
 #include "platform/textservice/textdienst.h"
 #include "tests/startup/startup_fixture.h"
+#include "tests/support/forked.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace bau::test {
 namespace {
@@ -71,6 +73,40 @@ TEST_F(StartUp, FirstStartCopiesTheMachineKeysSecondCopiesNothing) {
     ServerStart();
     EXPECT_EQ(userWrites(), std::vector<std::string>{});
     EXPECT_EQ(e.glAdrPf, home + "Adressen/");
+}
+
+// Every object creation runs start-up: with the settings unchanged it
+// writes no hive, yet a setting another process changed meanwhile is read
+// by the very next start-up.
+TEST_F(StartUp, AStartUpWithUnchangedSettingsWritesNoHiveAndSeesAnotherProcesssChange) {
+    registry_ = std::make_shared<reg::RegistryTwin>(reg::makeFileRegistry());
+    setRegistry(registry_);
+    ServerStart();
+    const std::string home = home_.path().string();
+    auto versions = [&] {
+        std::string out;
+        for (const char* hive : {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"}) {
+            struct stat st {};
+            EXPECT_EQ(::stat((home + "/" + hive + ".reg").c_str(), &st), 0);
+            out += std::to_string(st.st_ino) + "/" + std::to_string(st.st_mtim.tv_sec) + "." +
+                   std::to_string(st.st_mtim.tv_nsec) + " ";
+        }
+        return out;
+    };
+    const std::string before = versions();
+    ServerStart();
+    EXPECT_EQ(G_Init(10), -1);
+    EXPECT_EQ(versions(), before);
+
+    for (const char* prj : {"/anders/", "/wieder/"}) {
+        ASSERT_EQ(runForked([prj] {
+                      Reg_SetValue(HKEY_CURRENT_USER, kProgramm, "glPrjPf", Variant(std::string(prj)));
+                      return 0;
+                  }),
+                  0);
+        ServerStart();
+        EXPECT_EQ(einstellungen().glPrjPf, prj);
+    }
 }
 
 TEST_F(StartUp, AnEmptyMarkerCopiesItsKeyAgain) {

@@ -1,0 +1,21 @@
+#pragma once
+// Reading a whole small file of outside data (an INI file, an XML file)
+// through the file layer, so that the server's path rules apply: either
+// separator, case-insensitive names, Windows-1252 path texts.
+
+#include "core/status.h"
+
+#include <cstdint>
+#include <string>
+
+namespace bau {
+
+// Files larger than this are refused (7, out of memory): settings and
+// exchange files are small, and a mistaken path must not fill the memory.
+inline constexpr int64_t kMaxWholeFile = int64_t{256} << 20;
+
+// The file's bytes as stored; 53 when it is missing, the file layer's error
+// otherwise. The file is opened for reading and shared with every writer.
+Status readWholeFile(const std::string& path, std::string& bytes);
+
+}  // namespace bau

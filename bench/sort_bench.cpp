@@ -1,0 +1,136 @@
+// The sorts of 100,000 records against their bounds, in one run: DB_ShellSort
+// of a file of 128-byte records against std::sort of the same records plus
+// one read and one write of the file, and ArrShellSort of texts against
+// std::sort of the same texts. Arg 0: distinct keys (any correct sort gives
+// the Shell sort's order); arg 1: a thousand distinct keys only, where the
+// Shell sort's own order of equal keys must be reproduced.
+
+#include "base/shell_sort.h"
+#include "bench/bench_folder.h"
+#include "platform/fs/file_system.h"
+#include "records/file_sort.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bau;
+using bench::folder;
+
+constexpr int32_t kCount = 100000;
+constexpr int kLength = 128;
+constexpr int kKeyWidth = 8;
+
+// Texts of `length` bytes with an 8-digit key in front, shuffled.
+std::vector<std::string> texts(int length, bool manyEqual) {
+    std::vector<std::string> out;
+    out.reserve(kCount);
+    for (int32_t i = 0; i < kCount; ++i) {
+        std::string t = std::to_string(10000000 + (manyEqual ? i % 1000 : i)) + "|" + std::to_string(i);
+        t.resize(std::size_t(length), '.');
+        out.push_back(std::move(t));
+    }
+    std::shuffle(out.begin(), out.end(), std::mt19937(2));
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& records) {
+    std::string all;
+    all.reserve(records.size() * kLength);
+    for (const std::string& r : records) all += r;
+    return all;
+}
+
+void FileShellSort(benchmark::State& state) {
+    const std::string content = joined(texts(kLength, state.range(0) != 0));
+    const std::string path = folder().at("SORT100K.TMP");
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            std::unique_ptr<File> f;
+            (void)fileSystem().open(path, OpenMode{Access::readWrite, true, Share::denyNone}, f);
+            (void)f->truncate(0);
+            (void)f->writeAt(0, content);
+        }
+        state.ResumeTiming();
+        int32_t erster = 1, letzter = kCount;
+        DB_ShellSort(path, kLength, erster, letzter, 1, kKeyWidth, 1, "");
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(content.size()));
+}
+
+// The bound's sort: the same records as fixed-size values, by the same key.
+void StdSortRecords(benchmark::State& state) {
+    const std::vector<std::string> recs = texts(kLength, state.range(0) != 0);
+    using Rec = std::array<char, kLength>;
+    std::vector<Rec> original(recs.size());
+    for (std::size_t i = 0; i < recs.size(); ++i) std::memcpy(original[i].data(), recs[i].data(), kLength);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Rec> work = original;
+        state.ResumeTiming();
+        std::sort(work.begin(), work.end(),
+                  [](const Rec& a, const Rec& b) { return std::memcmp(a.data(), b.data(), kKeyWidth) < 0; });
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+
+// The bound's file part: one read and one write of the whole file.
+void PlainReadWriteFile(benchmark::State& state) {
+    const std::string content = joined(texts(kLength, false));
+    const std::string path = folder().at("PLAIN100K.TMP");
+    std::unique_ptr<File> f;
+    if (!fileSystem().open(path, OpenMode{Access::readWrite, true, Share::denyNone}, f).ok()) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    (void)f->writeAt(0, content);
+    std::vector<char> buf(content.size());
+    for (auto _ : state) {
+        std::size_t got = 0;
+        (void)f->readAt(0, std::span<char>(buf), got);
+        (void)f->writeAt(0, std::string_view(buf.data(), got));
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(content.size()));
+}
+
+void ArrayShellSort(benchmark::State& state) {
+    const std::vector<std::string> original = texts(40, state.range(0) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> arr = original;
+        state.ResumeTiming();
+        int32_t erster = 1, letzter = kCount;
+        ArrShellSort(arr, 1, erster, letzter, 1, kKeyWidth, 1, "");
+        benchmark::DoNotOptimize(arr.data());
+    }
+}
+
+void StdSortTexts(benchmark::State& state) {
+    const std::vector<std::string> original = texts(40, state.range(0) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> arr = original;
+        state.ResumeTiming();
+        std::sort(arr.begin(), arr.end(), [](const std::string& a, const std::string& b) {
+            return std::string_view(a).substr(0, kKeyWidth) < std::string_view(b).substr(0, kKeyWidth);
+        });
+        benchmark::DoNotOptimize(arr.data());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(FileShellSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(StdSortRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(PlainReadWriteFile)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(ArrayShellSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(StdSortTexts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);

@@ -1,0 +1,156 @@
+// Opening and closing the project: PRJ.DBOpen, PRJ.DBClose, PRJ.DBCreate,
+// and the start and end of a PRJ object.
+
+#include "project/prj.h"
+
+#include "base/error_object.h"
+#include "base/startup.h"
+#include "base/strings.h"
+#include "core/status.h"
+#include "platform/codepage/codepage.h"
+#include "project/global_variables_hook.h"
+#include "project/goods_groups.h"
+#include "project/header_fields.h"
+#include "project/password.h"
+#include "project/project_header_layout.h"
+#include "project/project_state.h"
+#include "project/project_values.h"
+#include "records/file_numbers.h"
+#include "records/follow_chain.h"
+#include "resources/resource_files.h"
+
+namespace bau {
+
+namespace {
+
+constexpr int16_t kPLTChunk = 103;
+constexpr int16_t kPK7Chunk = 117;
+constexpr int16_t kPAFChunk = 109;
+constexpr int32_t kFalschesPasswort = 99001;
+constexpr int32_t kKeinObjekt = 91;
+
+// Every file the apartment holds: the channels and the numbers opened
+// without a channel entry.
+void alleDateienSchliessen() {
+    DB_CloseAll();
+    for (int16_t nr = 1; nr <= kMaxFileNumber; ++nr)
+        if (fileOfNumber(nr)) (void)closeFileNumber(nr);
+}
+
+// Upper case, trimmed, and without the extension of the file name. Only the
+// file-name part loses its extension: a dot in a folder name (".config",
+// "BAU.2005") belongs to the folder.
+std::string normalisieren(const std::string& name) {
+    std::string pfad = Trim(upperCp1252(name));
+    const std::size_t trenner = pfad.find_last_of("/\\");
+    const std::size_t start = trenner == std::string::npos ? 0 : trenner + 1;
+    const std::size_t punkt = pfad.find('.', start);
+    if (punkt != std::string::npos) pfad.erase(punkt);
+    return pfad;
+}
+
+void seitendateiOeffnen(const std::string& endung, int16_t chunk, const std::string& schluessel, Kanal& kanal,
+                        int32_t& anz, bool& warOffen) {
+    std::string name = AktPrjPfad() + endung;
+    std::vector<std::string> keineDaten;
+    std::vector<int32_t> keineBloecke;
+    int16_t n = 0;
+    (void)DB_Folgedaten(folgemodus::kOeffnen, name, chunk, "", schluessel, kanal, anz, keineDaten, keineBloecke, n,
+                        &warOffen);
+}
+
+void satzdateiOeffnen(const std::string& endung, Kanal& kanal, int32_t& anz, bool& warOffen) {
+    std::string name = AktPrjPfad() + endung;
+    DB_Open(name, access::kRecordsShared2, kanal, anz, warOffen);
+}
+
+void schliessen(Kanal& kanal) {
+    if (kanal.nr == 0) return;
+    DB_Close(kanal, false);
+    kanal = {};
+}
+
+}  // namespace
+
+PRJ::PRJ() {
+    ServerStart();
+    (void)G_Init(10);
+}
+
+PRJ::~PRJ() {
+    try {
+        DBClose();
+    } catch (...) {
+        // An object's end never fails; the files are closed as far as possible.
+        try {
+            alleDateienSchliessen();
+        } catch (...) {
+        }
+    }
+}
+
+Variant PRJ::DBOpen(std::string& PRJdatei) {
+    alleDateienSchliessen();
+    PRJdatei = normalisieren(PRJdatei);
+    setAktPrjPfad(PRJdatei);
+
+    std::string keinNeues;
+    if (!DateiPasswortPruefen(1, AktPrjPfad(), keinNeues, 1)) {
+        alleDateienSchliessen();
+        FehlerMelden(kFalschesPasswort, "PRJ:DBOpen", "");
+        return Variant();
+    }
+
+    ProjektZustand& z = projektZustand();
+    ProjektWerte werte = std::move(z.werte);
+    z = ProjektZustand{};
+    z.werte = std::move(werte);
+    satzdateiOeffnen(".PLV", z.PLVKan, z.PLVInd, z.PLVKanWasOpen);
+    if (z.PLVKan.nr < 1) {
+        // The user gave up the open: no project rather than an empty one.
+        alleDateienSchliessen();
+        z.PLVKan = {};
+        FehlerMelden(err::kPathFileAccess, "PRJ:DBOpen",
+                     "Die Projektdatei " + AktPrjPfad() + ".PLV konnte nicht geöffnet werden.");
+        return Variant();
+    }
+    z.RueckgriffPLVKan = z.PLVKan;
+
+    G_ProjektDaten(z.PLVKan);
+    status_ = feldText(z.PLVKan, layout::LVKopf::kProjektSatz, layout::LVKopf::kLength,
+                       layout::LVKopfProjekt::Status);
+
+    seitendateiOeffnen(".PLT", kPLTChunk, "", z.PLTKan, z.PLTInd, z.PLTKanWasOpen);
+    seitendateiOeffnen(".PK7", kPK7Chunk, "", z.PK7Kan, z.PK7Ind, z.PK7KanWasOpen);
+    z.RueckgriffPK7Kan = z.PK7Kan;
+    satzdateiOeffnen(".PK7", z.PK7SatzKan, z.PK7SatzInd, z.PK7SatzKanWasOpen);
+    satzdateiOeffnen(".PAV", z.PAVKan, z.PAVInd, z.PAVKanWasOpen);
+    seitendateiOeffnen(".PAF", kPAFChunk, std::string(8, ' '), z.PAFKan, z.PAFInd, z.PAFKanWasOpen);
+
+    bool bmFehlgeschlagen = false;
+    BMDateienOeffnen(AktPrjPfad(), access::kRecordsShared, bmFehlgeschlagen);
+    WGrTabelleLaden();
+
+    GlobVarTabelleLeeren();
+    GlobVarTabelleLesenUndLaden(z.PLVKan, z.PK7Kan, z.PK7Ind, z.werte.AnsatzNachkomma);
+    return Variant(int16_t(-1));
+}
+
+void PRJ::DBClose() {
+    ProjektZustand& z = projektZustand();
+    for (Kanal* k : {&z.PLVKan, &z.PLTKan, &z.PK7Kan, &z.PK7SatzKan, &z.PAVKan, &z.PAFKan}) schliessen(*k);
+    BMDateienZustand& bm = bmDateien();
+    for (BMDatei* d : {&bm.BML, &bm.BMM, &bm.BMG, &bm.BMA, &bm.BMF, &bm.StammBML, &bm.StammBMM, &bm.StammBMG,
+                       &bm.StammBMA, &bm.StammBMF})
+        schliessen(d->kanal);
+    GlobVarTabelleLeeren();
+    alleDateienSchliessen();
+}
+
+void PRJ::DBCreate(std::string& /*Dateiname*/, std::string& /*Pfad*/) {
+    FehlerMelden(kKeinObjekt, "PRJ:DBCreate",
+                 "Das Anlegen eines Projekts wird nicht unterstützt; ein neues Projekt entsteht beim Öffnen "
+                 "eines neuen Namens.");
+}
+
+}  // namespace bau

@@ -1,0 +1,124 @@
+#include "records/print_list.h"
+
+#include "base/page_legend.h"
+#include "base/project_basics.h"
+#include "base/settings.h"
+#include "core/apartment.h"
+#include "platform/textservice/textdienst.h"
+#include "records/channels.h"
+#include "records/file_sort.h"
+#include "records/print_list_output.h"
+#include "records/record_shift.h"
+
+namespace bau {
+
+namespace {
+
+constexpr const char* kRoutine = "TmpListe";
+constexpr int16_t kTitelText = 2355;
+
+struct ListenZustand {
+    Kanal kanal;
+    int32_t anzahl = 0;  // number of the last record written; 1 = header only
+    std::string datei;
+};
+
+PerApartment<ListenZustand> g_liste;
+
+void starten() {
+    ListenZustand& z = g_liste.get();
+    // A list still open (its print failed, or it was never finished) is the
+    // list's own file: closed and deleted, so its channel does not linger
+    // and its old records cannot show through.
+    if (z.kanal.nr != 0) DB_KillFile(1, z.datei, z.kanal);
+    z = ListenZustand{};
+    z.datei = einstellungen().glTmpPf + projektBasis().PrjDateiName + ".TMP";
+    Kanal alt;
+    DB_KillFile(1, z.datei, alt);
+    std::string name = z.datei;
+    int32_t anz = 0;
+    bool warOffen = false;
+    DB_Open(name, access::kRecordsShared, z.kanal, anz, warOffen);
+    z.anzahl = 1;
+}
+
+void zeileAnhaengen(const std::string& schluessel, const Variant& wert) {
+    ListenZustand& z = g_liste.get();
+    // Without a list there is no file to write to: refused before anything
+    // is built, so no channel that happens to be open can be reached.
+    if (z.kanal.nr == 0) raiseIoError(Status::Error(err::kBadFileNumber), kRoutine);
+    std::string satz(kTmpListeSatz, ' ');
+    satz.replace(0, std::min<std::size_t>(schluessel.size(), 6), schluessel, 0, 6);
+    const std::string text = wert.toString();
+    satz.replace(6, std::min<std::size_t>(text.size(), 122), text, 0, 122);
+    raiseIfFailed(writeRecord(z.kanal, z.anzahl + 1, satz), kRoutine);
+    ++z.anzahl;
+}
+
+bool sortierenGewuenscht(const Variant& v) { return !v.isMissing() && v.toBool(); }
+
+int16_t sortLaenge(const Variant& v) { return v.isMissing() ? 0 : v.toInteger(); }
+
+void abschliessen(int16_t aktion, std::string& schluessel, const Variant& wert, const Variant& beschreibung,
+                  const Variant& sortieren, const Variant& laenge, std::shared_ptr<Paginor_4>& druck,
+                  int16_t vorschau) {
+    ListenZustand& z = g_liste.get();
+    if (z.anzahl > 1) {
+        DB_PutAnz(z.anzahl, z.kanal);
+        DB_Close(z.kanal, false);
+        if (sortierenGewuenscht(sortieren)) {
+            int32_t erster = 2, letzter = z.anzahl;
+            DB_ShellSort(z.datei, kTmpListeSatz, erster, letzter, 1, static_cast<int16_t>(6 + sortLaenge(laenge)), 1,
+                         "");
+        }
+        std::string name = z.datei;
+        int32_t anz = 0;
+        bool warOffen = false;
+        DB_Open(name, access::kRecordsShared, z.kanal, anz, warOffen);
+        if (aktion != 4) {
+            if (aktion == 3) {
+                const std::string titel =
+                    wert.isMissing() ? textdienst().GetDruckText(kTitelText) : wert.toString();
+                const std::string bez = beschreibung.isMissing() ? std::string() : beschreibung.toString();
+                druck = listDocumentBegin(titel, bez, vorschau);
+            } else if (!druck) {
+                raiseIoError(Status::Error(err::kObjectNotSet), kRoutine);
+            }
+            if (aktion == 31) {
+                druck->NewPage(0, 0);
+                legendenZustand().LegendeAktuell.clear();
+            }
+            listLinesPrint(*druck, z.kanal, z.anzahl, schluessel);
+            if (aktion == 3) {
+                listDocumentEnd(*druck, vorschau);
+                druck.reset();
+            }
+        }
+    }
+    DB_KillFile(1, z.datei, z.kanal);
+    z = ListenZustand{};
+}
+
+}  // namespace
+
+void TmpListe(int16_t Aktion, std::string& Schluessel, Variant& Wert, const Variant& Beschreibung,
+              const Variant& /*Frei*/, const Variant& Sortieren, const Variant& SortLaenge,
+              std::shared_ptr<Paginor_4>& Druck, int16_t Vorschau) {
+    switch (Aktion) {
+        case 1: starten(); break;
+        case 2: zeileAnhaengen(Schluessel, Wert); break;
+        case 3:
+        case 4:
+        case 31:
+        case 32: abschliessen(Aktion, Schluessel, Wert, Beschreibung, Sortieren, SortLaenge, Druck, Vorschau); break;
+        case 5: {
+            int64_t laenge = 0;
+            raiseIfFailed(fileLength(g_liste.get().kanal, laenge), kRoutine);
+            Wert = Variant(static_cast<int32_t>(laenge));
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace bau

@@ -1,0 +1,82 @@
+#include "records/record_window.h"
+
+#include "platform/fs/file_system.h"
+#include "records/channel_table.h"
+#include "records/record_shift.h"
+
+#include <span>
+
+namespace bau {
+
+namespace {
+constexpr int kUnlockAttempts = 3;
+}  // namespace
+
+bool RangeHold::take(const Kanal& kanal, int64_t offset, int64_t length) {
+    release();
+    File* file = channelFile(kanal);
+    if (file == nullptr || length <= 0 || offset < 0 || offset > kWholeFile - length) return false;
+    bool acquired = false;
+    if (!file->tryLock(offset, length, LockKind::shared, acquired).ok() || !acquired) return false;
+    kanal_ = kanal;
+    file_ = file;
+    offset_ = offset;
+    length_ = length;
+    return true;
+}
+
+void RangeHold::release() noexcept {
+    for (int attempt = 0; file_ != nullptr && attempt < kUnlockAttempts; ++attempt) {
+        try {
+            if (channelFile(kanal_) != file_ || file_->unlock(offset_, length_).ok()) file_ = nullptr;
+        } catch (...) {
+        }
+    }
+    file_ = nullptr;
+}
+
+RecordReader::RecordReader(const Kanal& kanal, int length, const char* routine)
+    : kanal_(kanal), length_(length), routine_(routine) {
+    // Runs need records at a fixed stride that hold the whole read; any
+    // other channel keeps to the single reads and their checks.
+    if (const KanalEintrag* e = liveEntry(kanal); e != nullptr && !isByteMode(e->Modus) && length <= e->Satzlaenge)
+        stride_ = e->Satzlaenge;
+}
+
+bool RecordReader::hold(int32_t first, int32_t last) {
+    windowCount_ = 0;
+    if (stride_ == 0 || first < 1 || last < first) {
+        hold_.release();
+        return false;
+    }
+    const int64_t offset = (int64_t{first} - 1) * stride_;
+    const int64_t length = (int64_t{last} - first + 1) * stride_;
+    if (length > kWholeFile - offset) {
+        hold_.release();
+        return false;
+    }
+    return hold_.take(kanal_, offset, length);
+}
+
+std::string_view RecordReader::record(int32_t r, int64_t lo, int64_t hi, int64_t windowBytes) {
+    if (windowCount_ > 0 && r >= windowFirst_ && r < windowFirst_ + windowCount_)
+        return std::string_view(window_).substr(std::size_t(r - windowFirst_) * std::size_t(stride_),
+                                                std::size_t(length_));
+    const int64_t count = hi - lo + 1;
+    if (stride_ > 0 && lo <= r && r <= hi && count >= 2 && count * stride_ <= windowBytes &&
+        hold_.covers((lo - 1) * stride_, count * stride_)) {
+        File* file = channelFile(kanal_);
+        if (file == nullptr) raiseIoError(Status::Error(err::kBadFileNumber, errorText(err::kBadFileNumber)), routine_);
+        window_.assign(std::size_t(count * stride_), '\0');
+        std::size_t got = 0;
+        raiseIfFailed(file->readAt((lo - 1) * stride_, std::span<char>(window_), got), routine_);
+        windowFirst_ = lo;
+        windowCount_ = count;
+        return record(r, lo, hi, windowBytes);
+    }
+    raiseIfFailed(readRecord(kanal_, r, single_, length_), routine_);
+    if (int(single_.size()) < length_) single_.resize(std::size_t(length_), '\0');
+    return single_;
+}
+
+}  // namespace bau

@@ -1,0 +1,79 @@
+#pragma once
+// Reading many records of a file with few system calls: one shared lock held
+// over the range a search, scan or chain walk reads, and runs of records
+// read in one call under it.
+//
+// Invariants
+// - A range is held only when a single attempt at a shared lock succeeds.
+//   When another user holds a lock anywhere in it, the reader falls back to
+//   one read per record, each with its own short lock, so a locked record
+//   still fails (70, offered for retry) exactly when it is itself read.
+// - While the range is held, others may read it but cannot write or lock it
+//   (their attempts are refused within the grace time and retried), so
+//   everything read under one hold is one consistent state of the file.
+// - Bytes are read only after the lock is taken: on a network mount taking
+//   a lock makes the client drop its cached pages, so nothing stale is seen.
+// - The hold ends on every way out; a failed unlock is tried again, and a
+//   hold whose channel was closed meanwhile went with it.
+
+#include "records/channels.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bau {
+
+class RangeHold {
+public:
+    RangeHold() = default;
+    RangeHold(const RangeHold&) = delete;
+    RangeHold& operator=(const RangeHold&) = delete;
+    ~RangeHold() { release(); }
+
+    // Tries once to hold bytes [offset, offset + length) of the channel's
+    // file shared (a hold taken before is let go first). False when not
+    // held: another user's lock, an own lock overlapping, a failed call.
+    bool take(const Kanal& kanal, int64_t offset, int64_t length);
+    void release() noexcept;
+    bool covers(int64_t offset, int64_t length) const {
+        return file_ != nullptr && offset >= offset_ && offset + length <= offset_ + length_;
+    }
+
+private:
+    Kanal kanal_;
+    File* file_ = nullptr;
+    int64_t offset_ = 0;
+    int64_t length_ = 0;
+};
+
+// Records of `length` bytes read through a record-mode channel for a routine
+// that raises its failures (AutomationError with the routine's name).
+class RecordReader {
+public:
+    RecordReader(const Kanal& kanal, int length, const char* routine);
+
+    // Holds records first..last for the reads that follow; false when the
+    // reads go one by one (see above, or a byte-mode channel).
+    bool hold(int32_t first, int32_t last);
+    void release() { hold_.release(); }
+
+    // Record r, NUL-padded past the end of the file. When the range is held
+    // and records lo..hi (r among them) take at most `windowBytes`, they are
+    // read in one call and the later records of that run come from memory.
+    // The view lasts until the next call.
+    std::string_view record(int32_t r, int64_t lo, int64_t hi, int64_t windowBytes);
+
+private:
+    const Kanal& kanal_;
+    int length_;
+    const char* routine_;
+    int64_t stride_ = 0;  // the channel's record length F; 0: no runs
+    RangeHold hold_;
+    std::string window_;
+    int64_t windowFirst_ = 0;
+    int64_t windowCount_ = 0;
+    std::string single_;
+};
+
+}  // namespace bau
