@@ -83,8 +83,8 @@ public:
     // it stopped is there twice. `done` counts the bytes moved, from the end
     // where the move started. (This base version reads and writes: a move
     // down in large pieces, since a write fills the file from its low end,
-    // a move up in pieces no longer than the distance; a file may do the
-    // same faster.)
+    // a move up from the top in writes that each lie inside one page of the
+    // file, which the system copies whole or not at all.)
     virtual Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done);
     virtual Status sync() = 0;
     // Non-blocking apart from the grace time and `wait`; conflict → 70. A range

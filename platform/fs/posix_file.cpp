@@ -142,8 +142,12 @@ Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& d
     done = 0;
     Status s = usable(true);
     if (!s.ok() || length <= 0 || from == to) return s;
-    // Down, the large writes of the base version are safe and fastest.
-    if (to < from) return File::moveBytes(from, to, length, done);
+    // Down, the large writes of the base version are safe and fastest; a
+    // short move up goes fastest through its page-sized writes too. A long
+    // move up goes through a mapping: the cache keeps a large file in large
+    // pages, and a small write into one costs as much as the whole page.
+    constexpr int64_t kMappedFrom = int64_t{4} << 20;
+    if (to < from || length < kMappedFrom) return File::moveBytes(from, to, length, done);
     if (!validRange(from, length) || !validRange(to, length)) return badRange();
     const int64_t end = to + length;
     AccessGuard guard(fd_);
