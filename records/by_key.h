@@ -23,6 +23,9 @@
 // - A keyed file whose change was cut short by a process that died may hold
 //   one record twice, next to itself; a delete by key removes every
 //   adjacent copy, a write by key rewrites the first and drops the others.
+// - A write or delete refuses a file whose header is damaged (a record
+//   length other than the channel's, a count beyond the records the file
+//   holds) before it changes anything.
 // - Failures reach the caller as an AutomationError (platform number,
 //   source the routine's name), as from the keyed routines.
 
@@ -42,10 +45,12 @@ struct KeyPlace {
     Field key;            // positions of the key in each record
     int32_t firstRecord;  // first data record (below it: the header area)
     bool sorted;          // records ordered by the key's bytes (a keyed file)
+    int32_t recordLength = 0;  // the records' length where known (else 0): a channel of another is refused
 };
 
 // The place of a keyed file kind (records/file_kinds.h): sorted, from the
-// kind's first data record. Nothing for an unknown code.
+// kind's first data record, records of the kind's length. Nothing for an
+// unknown code.
 std::optional<KeyPlace> keyPlaceOf(int16_t DateiArt);
 
 enum class ByKey {
