@@ -18,14 +18,25 @@ class LVTest : public ProjectTest {
 protected:
     void SetUp() override {
         ProjectTest::SetUp();
-        prj_ = neuesPRJ();
-        std::string name = "P";
-        ASSERT_EQ(oeffnen(*prj_, name), Variant(int16_t(-1)));
-        sortiertSetzen(-1);
+        oeffnen();
     }
     void TearDown() override {
         prj_.reset();
         ProjectTest::TearDown();
+    }
+
+    // A new empty project in place of the open one.
+    void frischesProjekt() {
+        prj_.reset();
+        for (const auto& e : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove(e.path());
+        oeffnen();
+    }
+
+    void oeffnen() {
+        prj_ = neuesPRJ();
+        std::string name = "P";
+        ASSERT_EQ(ProjectTest::oeffnen(*prj_, name), Variant(int16_t(-1)));
+        sortiertSetzen(-1);
     }
 
     static void sortiertSetzen(int16_t flag) {
