@@ -100,7 +100,8 @@ void LV::MoveNext() { move(rec_ + 1); }
 void LV::MovePrevious() { move(rec_ - 1); }
 
 int32_t LV::Anz() const {
-    const int32_t anz = projektZustand().PLVInd;
+    // Read afresh: another user may have inserted or deleted positions.
+    const int32_t anz = lvAnzahlLesen();
     return anz >= kErster ? anz - (kErster - 1) : 0;
 }
 
