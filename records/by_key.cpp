@@ -195,7 +195,7 @@ ByKeyResult writeByKey(const Kanal& kanal, const KeyPlace& place, std::string_vi
 ByKeyResult updateByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered,
                         const std::function<void(std::string& record)>& edit) {
     const std::string routine = "updateByKey";
-    return withRecord(kanal, place, key, remembered, routine,
+    return withRecord(kanal, place, key, remembered, routine, true,
                       [&](File& file, int32_t length, const LockedRecords& records, std::string_view k,
                           int32_t position) {
                           std::string record = records.read(position, position);

@@ -132,8 +132,12 @@ TEST_F(SharedUse, TwoEditorsAndAnInserterLoseNothing) {
         ASSERT_EQ(RTrim(c.Nr()), k);
         EXPECT_EQ(RTrim(c.Bez()), m) << k;
         const std::string text = c.Txt();
-        if (m != "alt") EXPECT_TRUE(text.empty() || text.rfind("Text ", 0) == 0) << k;
-        if (m.rfind("neu", 0) == 0) EXPECT_EQ(text, "Text " + m) << k;
+        if (m != "alt") {
+            EXPECT_TRUE(text.empty() || text.rfind("Text ", 0) == 0) << k;
+        }
+        if (m.rfind("neu", 0) == 0) {
+            EXPECT_EQ(text, "Text " + m) << k;
+        }
     }
 }
 
