@@ -1,7 +1,10 @@
 // The older address store: ADR over "STAMM___.OFA" and "STAMM___.OFF", and
 // ADRF over the apartment's contact-person table.
 
+#include "addresses/engine_support.h"
 #include "addresses/old_store.h"
+#include "base/strings.h"
+#include "records/record_clearing.h"
 #include "records/channels.h"
 #include "records/file_kinds.h"
 #include "tests/addresses/address_fixture.h"
@@ -297,7 +300,7 @@ TEST_F(OldStore, WithoutChannelsEveryMemberReports52AndTouchesNothing) {
     closed.MoveFirst();
     DB_CloseAll();
     // An aborted open: the folder is gone, the error dialog is cancelled.
-    einstellungen().glAdrPf = adr_.folder() + "fehlt/";
+    registry_->putText(reg::HKEY_CURRENT_USER, regkeys::kRegCommon, "glAdrPf", adr_.folder() + "fehlt/");
     ADR aborted;
     aborted.DBOpen();
     for (ADR* a : {&never, &closed, &aborted}) {
