@@ -309,7 +309,19 @@ TEST_F(SearchDialog, TheListReadsOnlyTheRowsInView) {
                  EXPECT_LE(counter->calls(FsCall::read) - before, shown);
              }),
              type("a099"),
-             check([](ADRSuchen3Frm& d) { EXPECT_EQ(d.topRow(0), 9901); }), key(vk::kEscape)});
+             check([](ADRSuchen3Frm& d) { EXPECT_EQ(d.topRow(0), 9901); }),
+             // The text search reads the master in blocks of 50 records.
+             key(114),
+             check([&](ADRSuchen3Frm& d) {
+                 d.setCheck("ChkIn", 1, 0);
+                 d.control("Im").setText("A09999 A0");
+                 const int before = counter->calls(FsCall::read);
+                 d.SearchAddresses(1);
+                 EXPECT_EQ(d.SS(1).MaxRows(), 1);
+                 EXPECT_EQ(d.SS(1).cellText(1, 5), "10002");
+                 EXPECT_LE(counter->calls(FsCall::read) - before, 10000 / 50 + 5);
+             }),
+             key(vk::kEscape)});
 }
 
 TEST_F(SearchDialog, AdresseSuchenMovesByTheMatchCodeChosen) {
