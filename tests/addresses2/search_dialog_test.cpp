@@ -98,6 +98,37 @@ TEST_F(SearchDialog, OpensAtTheStartMatchAndConfirmsTheActiveRow) {
     EXPECT_EQ(d.pAdrName(), "Bauer Hoch");
 }
 
+TEST_F(SearchDialog, TheLayoutFollowsTheFrameMetrics) {
+    towns();
+    desktop().screen().frameWidth = 6;
+    desktop().screen().frameHeight = 5;
+    ADRSuchen3Frm d;
+    d.setpF2F3Key(113);
+    show(d, {check([](ADRSuchen3Frm& d) {
+        const int32_t mx = 6 * 15, my = 5 * 15;
+        const Control& tab = d.control("SSTab");
+        const Control& list = d.control("Pic", 0);
+        const Control& bar = d.control("StatBar");
+        const Control& cmd0 = d.control("Cmd", 0);
+        const Control& cmd1 = d.control("Cmd", 1);
+        const Control& search = d.control("CmdSuchen");
+        EXPECT_EQ(tab.Top() + tab.Height(), bar.Top());
+        EXPECT_EQ(list.Left(), mx);
+        EXPECT_EQ(list.Width(), tab.Width() - 2 * mx);
+        EXPECT_EQ(d.SS(0).Width(), list.Width() - mx);
+        EXPECT_EQ(d.SS(0).Height(), list.Height() - my);
+        EXPECT_EQ(cmd1.Top() + cmd1.Height(), bar.Top() - my);
+        EXPECT_EQ(cmd0.Top() + cmd0.Height(), cmd1.Top() - my);
+        EXPECT_EQ(search.Top() + search.Height(), cmd0.Top() - 3 * my);
+        EXPECT_EQ(tab.Width() + 2 * mx + cmd0.Width(), cmd0.Left() + cmd0.Width() + mx);
+        // The columns fill the list's visible width.
+        double twips = 0;
+        for (int32_t c = 0; c <= 5; ++c) twips += d.SS(0).colWidth(c) * d.SS(0).twipsPerWidthUnit;
+        EXPECT_NEAR(twips, d.SS(0).clientWidth(), d.SS(0).twipsPerWidthUnit);
+        EXPECT_EQ(d.SS(0).colWidth(5), 0);  // the record number is never shown
+    })});
+}
+
 TEST_F(SearchDialog, AStartMatchNotFoundExactlyLeavesTheListAtItsTop) {
     towns();
     ADRSuchen3Frm d;

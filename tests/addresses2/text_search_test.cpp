@@ -134,6 +134,23 @@ TEST_F(TextSearch, NarrowingKeepsOnlyRowsMatchingEverySearch) {
     });
 }
 
+TEST_F(TextSearch, TypeAheadInTheHitsScansOnFromTheLastFind) {
+    onSearchTab([](ADRSuchen3Frm& d) {
+        choose(d, "x.....");
+        d.focus("Im");
+        d.control("Im").setText("E");
+        d.pressKey(vk::kReturn);
+        ASSERT_EQ(shown(d), (std::vector<std::string>{"BAUER", "GRUBER", "MEIER"}));
+        d.typeText("g");
+        EXPECT_EQ(d.activeRow(1), 2);
+        d.typeText("z");  // "GZ": the first code from row 2 on that is not below it
+        EXPECT_EQ(d.activeRow(1), 3);
+        d.typeText("zzzzzzzz");  // nothing at or above "GZZZZZZZZZ": no move
+        EXPECT_EQ(d.activeRow(1), 3);
+        EXPECT_EQ(d.statusPanel(1), "GZZZZZZZZZ");
+    });
+}
+
 TEST_F(TextSearch, TheDetailListsEveryLineWithItsLabel) {
     onSearchTab([](ADRSuchen3Frm& d) {
         d.ShowAddressDetail(4);
