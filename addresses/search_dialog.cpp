@@ -17,6 +17,7 @@ namespace {
 
 constexpr int16_t kOpenReadOnly = 102;
 constexpr int16_t kKeyF2 = 113, kKeyF3 = 114, kKeyF9 = 120;
+constexpr int16_t kKeyPageUp = 33, kKeyPageDown = 34;
 
 }  // namespace
 
@@ -76,8 +77,15 @@ int16_t ADRSuchen3Frm::listOfTab(int16_t tab) const {
     return -1;
 }
 
-int32_t ADRSuchen3Frm::pAdrSaNr() const {
+int16_t ADRSuchen3Frm::resultList() const {
     const int16_t list = listOfTab(tab_);
+    // Row 0 is the heading row: no row is active then.
+    if (list < 0 || activeRow(list) < 1 || activeRow(list) > SS(list).MaxRows()) return -1;
+    return list;
+}
+
+int32_t ADRSuchen3Frm::pAdrSaNr() const {
+    const int16_t list = resultList();
     if (list < 0) return 0;
     Variant cell(SS(list).cellText(activeRow(list), 5));
     const Variant number = G_ZahlKonvert(cell, "L");
@@ -85,12 +93,12 @@ int32_t ADRSuchen3Frm::pAdrSaNr() const {
 }
 
 std::string ADRSuchen3Frm::pAdrMatch() const {
-    const int16_t list = listOfTab(tab_);
+    const int16_t list = resultList();
     return list < 0 ? std::string() : SS(list).cellText(activeRow(list), 1);
 }
 
 std::string ADRSuchen3Frm::pAdrName() const {
-    const int16_t list = listOfTab(tab_);
+    const int16_t list = resultList();
     return list < 0 ? std::string() : SS(list).cellText(activeRow(list), 2);
 }
 
@@ -222,7 +230,7 @@ void ADRSuchen3Frm::ControlKeyDown(Control& c, int16_t& keyCode, int16_t& shift)
         InputFieldForm::ControlKeyDown(c, keyCode, shift);
         return;
     }
-    if (keyCode == vk::kUp || keyCode == vk::kDown || keyCode == 33 || keyCode == 34) {
+    if (keyCode == vk::kUp || keyCode == vk::kDown || keyCode == kKeyPageUp || keyCode == kKeyPageDown) {
         clearPrefixes();
         // Then the list moves as it does for every key of that kind.
         moveActiveRow(list, keyCode);

@@ -132,6 +132,8 @@ private:
     void checkNewSearch();
     void confirmIfRows(int16_t list);
     int16_t listOfTab(int16_t tab) const;
+    // The list of the current tab when it has an active data row, else -1.
+    int16_t resultList() const;
 
     // Text search helpers (text_search.cpp).
     void newSearch(const std::string& firstWord);

@@ -6,7 +6,6 @@
 #include "base/strings.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace bau {
 
@@ -14,7 +13,7 @@ namespace {
 
 constexpr int32_t kMatchWidth = 10;
 constexpr int16_t kBackspace = 8;
-constexpr int16_t kKeyPageUp = 33, kKeyPageDown = 34;
+constexpr int16_t kKeyPageUp = 33;
 
 // The match-code characters that type-ahead takes.
 bool isMatchCharacter(int16_t c) {

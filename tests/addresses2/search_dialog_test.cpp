@@ -129,6 +129,18 @@ TEST_F(SearchDialog, TheLayoutFollowsTheFrameMetrics) {
     })});
 }
 
+TEST_F(SearchDialog, AMasterThatCannotBeOpenedShowsNoDialog) {
+    einstellungen().glAdrPf = adr_.folder() + "fehlt/";
+    ADRSuchen3Frm d;
+    d.setpF2F3Key(113);
+    d.Form_Open();  // no address folder; the error dialog is cancelled
+    EXPECT_FALSE(d.Loaded());
+    for (const ShownDialog& f : dialogs_->forms()) EXPECT_NE(f.formName, "ADRSuchen3Frm");
+    EXPECT_FALSE(d.pOk());
+    EXPECT_EQ(d.pAdrSaNr(), 0);
+    EXPECT_EQ(d.pAdrMatch(), "");
+}
+
 TEST_F(SearchDialog, AStartMatchNotFoundExactlyLeavesTheListAtItsTop) {
     towns();
     ADRSuchen3Frm d;
@@ -139,6 +151,8 @@ TEST_F(SearchDialog, AStartMatchNotFoundExactlyLeavesTheListAtItsTop) {
         EXPECT_EQ(d.topRow(0), 1);
     })});
     EXPECT_FALSE(d.pOk());
+    EXPECT_EQ(d.pAdrSaNr(), 0);  // no active row: nothing to hand back
+    EXPECT_EQ(d.pAdrMatch(), "");
 }
 
 TEST_F(SearchDialog, TypeAheadPositionsOnlyWhileTheListIsInMatchCodeOrder) {
