@@ -107,7 +107,9 @@ TEST_F(PartnerList, FilesFromElsewhereAreReadWithinBounds) {
         if (!c.body.empty()) writePartners(c.body);
         auto e = engine();
         EXPECT_EQ(e->partnerList().has_value(), c.list) << c.what;
-        if (e->partnerList()) EXPECT_EQ(e->partnerList()->size(), c.rows) << c.what;
+        if (e->partnerList()) {
+            EXPECT_EQ(e->partnerList()->size(), c.rows) << c.what;
+        }
         Variant all;
         e->GetAllPartners(all);
         EXPECT_EQ(all.ubound(1), Long(c.rows)) << c.what;
