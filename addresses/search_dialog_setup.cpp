@@ -22,11 +22,11 @@ constexpr int32_t kStatusBarHeight = 315;
 constexpr double kDefaultTabHeight = 300;
 constexpr double kTwipsPerPoint = 20;
 
-struct ColumnSpec {
+struct ColumnLayout {
     int32_t heading;     // text number, 0: "SaNr"
     double width;        // characters
 };
-constexpr ColumnSpec kColumns[] = {{0, 5}, {5115, 12}, {1005, 30}, {14950, 8}, {5855, 20}, {0, 8}};
+constexpr ColumnLayout kColumns[] = {{0, 5}, {5115, 12}, {1005, 30}, {14950, 8}, {5855, 20}, {0, 8}};
 
 struct Place {
     const char* name;
@@ -93,10 +93,10 @@ void ADRSuchen3Frm::setUpList(GridModel& list) {
     list.setMaxCols(5);
     list.setMaxRows(std::max<int32_t>(0, recordCount_ - 2));
     for (int32_t col = 0; col <= 5; ++col) {
-        const ColumnSpec& spec = kColumns[col];
-        list.setCellText(0, col, col == 5 ? "SaNr" : spec.heading ? textdienst().GetText(spec.heading) : "");
+        const ColumnLayout& column = kColumns[col];
+        list.setCellText(0, col, col == 5 ? "SaNr" : column.heading ? textdienst().GetText(column.heading) : "");
         // The record number stays in the row but is never shown.
-        list.put(grid::kColWidth, col == 5 ? 0.0 : spec.width, col);
+        list.put(grid::kColWidth, col == 5 ? 0.0 : column.width, col);
     }
     list.put(grid::kRowHeight, list.rowHeight(0) * 1.2, 0);
     list.setNumber("ActiveRow", 0);
