@@ -46,6 +46,7 @@ TEST_F(GlobaleVariablen, ANewProjectHoldsThePredefinedRowOnly) {
     EXPECT_EQ(GlobVarAnzahl(), -1);
     KALKglobVAR k;
     EXPECT_EQ(k.Anz(), 0);
+    prj_ = neuesPRJ();  // start-up again, then the test's master folder
     oeffnenAls("P");
     EXPECT_EQ(GlobVarAnzahl(), 1);
     EXPECT_EQ(globVarTabelle().namen, std::vector<std::string>{"&LvMg"});
