@@ -5,11 +5,22 @@
 namespace bau {
 
 namespace {
-PerApartment<LVHooks> gHooks;
+
+struct ApartmentHooks {
+    bool gesetzt = false;
+    LVHooks hooks;
+};
+PerApartment<ApartmentHooks> gHooks;
+
+}  // namespace
+
+LVHooks& lvHookDefaults() {
+    static LVHooks hooks;
+    return hooks;
 }
 
-void setLVHooks(LVHooks hooks) { gHooks.get() = std::move(hooks); }
+void setLVHooks(LVHooks hooks) { gHooks.get() = {true, std::move(hooks)}; }
 
-const LVHooks& lvHooks() { return gHooks.get(); }
+const LVHooks& lvHooks() { return gHooks->gesetzt ? gHooks->hooks : lvHookDefaults(); }
 
 }  // namespace bau

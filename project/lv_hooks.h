@@ -3,8 +3,10 @@
 // the position's calculation sheet (the calculation-line table
 // `LVK7Zeilen` that `KALK` loads and edits), the long text with its gap
 // fill-ins, and the totals. Those subsystems register these hooks in their
-// apartment; until they do, each hook has the empty default named at its
-// member, so a bill can be read and written without them.
+// apartment, or as the defaults of every apartment when they are linked in
+// (a namespace-scope registration filling their members of
+// `lvHookDefaults()`); without either, each hook has the empty default
+// named at its member, so a bill can be read and written without them.
 
 #include "base/variant.h"
 #include "records/channels.h"
@@ -28,9 +30,15 @@ struct LVHooks {
     // The line count of `LVK7Zeilen` (lines loaded since the last move).
     // Default: 0, so `DBPut` leaves the sheet alone.
     std::function<int16_t()> k7ZeilenAnzahl;
+    // `K7Gelesen`: the lines of the position were loaded since the last
+    // move, so `DBPut` saves them even when none are left (an emptied
+    // sheet is stored as head 0). Default: false.
+    std::function<bool()> k7Gelesen;
     // `K7ZeilenRechnen` and `K7ZeilenSpeichern` (kind "LV", owner key of 15
     // blanks) of the loaded lines; `kopf` comes in as the position's sheet
-    // head and receives the chain's first block. Default: nothing.
+    // head and receives the chain's first block (it stays when the lines
+    // are not the position's or could not be stored). Called when the line
+    // count is above 0 or the sheet was loaded. Default: nothing.
     std::function<void(int32_t& kopf)> k7RechnenUndSpeichern;
     // `LV_LangtextAufbauen` (mode 4): the long text as read, with the gap
     // table's head, the position number, `SaA` and `KTx`; returns the text
@@ -46,9 +54,12 @@ struct LVHooks {
         summenErmitteln;
 };
 
-// Registers the hooks of the calling apartment; empty members keep their
-// defaults.
+// Registers the hooks of the calling apartment in place of the defaults;
+// empty members do nothing.
 void setLVHooks(LVHooks hooks);
+// The hooks of every apartment that sets none of its own; each subsystem
+// fills its members while the program starts.
+LVHooks& lvHookDefaults();
 const LVHooks& lvHooks();
 
 }  // namespace bau

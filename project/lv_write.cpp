@@ -52,7 +52,11 @@ void LV::blattSchreiben() {
         return;
     }
     const LVHooks& hooks = lvHooks();
-    if (!hooks.k7ZeilenAnzahl || hooks.k7ZeilenAnzahl() <= 0 || !hooks.k7RechnenUndSpeichern) return;
+    if (!hooks.k7RechnenUndSpeichern) return;
+    // A loaded sheet is saved even when it was emptied: else its old lines
+    // would come back at the next load.
+    const bool geladen = hooks.k7Gelesen && hooks.k7Gelesen();
+    if (!geladen && (!hooks.k7ZeilenAnzahl || hooks.k7ZeilenAnzahl() <= 0)) return;
     int32_t kopf = satz.int32(P::sheetHead.pos);
     hooks.k7RechnenUndSpeichern(kopf);
     satz.setInt32(P::sheetHead.pos, kopf);

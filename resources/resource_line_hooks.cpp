@@ -5,25 +5,40 @@
 namespace bau {
 
 namespace {
-PerApartment<ResourceLineHooks> gHooks;
+
+ResourceLineHooks& defaults() {
+    static ResourceLineHooks hooks;
+    return hooks;
 }
 
-void setResourceLineHooks(ResourceLineHooks hooks) { gHooks.get() = std::move(hooks); }
+struct ApartmentHooks {
+    bool set = false;
+    ResourceLineHooks hooks;
+};
+PerApartment<ApartmentHooks> gHooks;
+
+const ResourceLineHooks& hooks() { return gHooks->set ? gHooks->hooks : defaults(); }
+
+}  // namespace
+
+void setResourceLineHooks(ResourceLineHooks h) { gHooks.get() = {true, std::move(h)}; }
+
+void setResourceLineHookDefaults(ResourceLineHooks h) { defaults() = std::move(h); }
 
 void loadResourceLines(char kind, int32_t head, const std::string& ownerKey) {
-    if (gHooks->load) gHooks->load(kind, head, ownerKey);
+    if (hooks().load) hooks().load(kind, head, ownerKey);
 }
 
 void recomputeResourceLines(char kind) {
-    if (gHooks->recompute) gHooks->recompute(kind);
+    if (hooks().recompute) hooks().recompute(kind);
 }
 
 bool saveResourceLines(char kind, const std::string& ownerKey, int32_t& head) {
-    return gHooks->save ? gHooks->save(kind, ownerKey, head) : false;
+    return hooks().save ? hooks().save(kind, ownerKey, head) : false;
 }
 
 void clearResourceLines(char kind) {
-    if (gHooks->clear) gHooks->clear(kind);
+    if (hooks().clear) hooks().clear(kind);
 }
 
 }  // namespace bau

@@ -6,8 +6,9 @@
 // The calculation keeps the stores, loads a sheet from its "K" chain in the
 // project's ".BMF" (evaluating every line), recomputes it and saves it; it
 // lies above the resource classes, so they call it through these hooks,
-// which the calculation registers in its apartment. Until it does, every
-// hook does nothing: a move loads no lines and `DBPut` saves none (the
+// which the calculation registers as the defaults of every apartment when
+// it is linked in (an apartment may set its own: tests do). Without either,
+// every hook does nothing: a move loads no lines and `DBPut` saves none (the
 // record keeps its stored K head).
 //
 // Who owns a store's lines is kept beside it (line_store_owner.h): the
@@ -38,6 +39,9 @@ struct ResourceLineHooks {
 
 // Registers the hooks of the calling apartment; empty members do nothing.
 void setResourceLineHooks(ResourceLineHooks hooks);
+// The hooks of every apartment that sets none of its own (set once, while
+// the program starts).
+void setResourceLineHookDefaults(ResourceLineHooks hooks);
 
 // The calls the resource classes make; each does nothing without a hook.
 void loadResourceLines(char kind, int32_t head, const std::string& ownerKey);
