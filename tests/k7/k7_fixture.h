@@ -82,6 +82,11 @@ protected:
         lv.DBPut();
     }
 
+    bool reported(Long nr, const std::string& quelle) const {
+        return std::any_of(meldungen_.begin(), meldungen_.end(),
+                           [&](const Meldung& m) { return m.nr == nr && m.quelle == quelle; });
+    }
+
     std::vector<std::string> boxes() const {
         std::vector<std::string> out;
         for (const ShownDialog& d : dialogs_->messageBoxes()) out.push_back(d.text);

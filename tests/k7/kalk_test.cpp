@@ -19,10 +19,6 @@ protected:
         lv_.setKey("A");
         meldungen_.clear();
     }
-    bool reported(Long nr, const char* quelle) const {
-        return std::any_of(meldungen_.begin(), meldungen_.end(),
-                           [&](const Meldung& m) { return m.nr == nr && m.quelle == quelle; });
-    }
     std::vector<double> ergs() const {
         std::vector<double> out;
         const K7Zeilen& s = LVK7Zeilen();
