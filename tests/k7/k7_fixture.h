@@ -48,8 +48,10 @@ protected:
         });
         resources_["LMAURER"] = {"Maurer", "h", {0, 40, 0, 0, 0}, {0, 30, 0, 0, 0}, 1};
         resources_["MZIEGEL"] = {"Ziegel", "Stk", {0, 0.5, 0, 0, 0}, {0, 0.4, 0, 0, 0}, 0};
+        // Sheets of this project round to cents.
+        ASSERT_TRUE(feldSchreiben(projektZustand().PLVKan, 4, 384, layout::LVKopfKalkulation::K7Nachkomma,
+                                  Variant(int16_t(2))));
         projektZustand().werte.K7Nachkomma = 2;
-        projektZustand().werte.PaCounter = 1;
     }
 
     static K7Zeile line(const std::string& BNr, const std::string& Ans = "", double Erg = 0,
