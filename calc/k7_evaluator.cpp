@@ -109,7 +109,7 @@ void K7ZeileAuswerten(int16_t Aktion, bool Oberste, std::span<K7Zeile> Tabelle, 
     Meldung.clear();
 
     const char art = z.BNr.view()[0];
-    const bool ohneNummer = z.BNr.view().substr(1) == std::string_view(std::string(14, ' '));
+    const bool ohneNummer = z.BNr.view().substr(1) == std::string_view("              ");
     if (istRessource(art) && ohneNummer) {
         Meldung = z.BNr.str();
         return;

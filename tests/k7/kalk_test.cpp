@@ -238,6 +238,28 @@ TEST_F(Kalk, AnEmptiedSheetIsSavedEmpty) {
     EXPECT_EQ(head(42), b);
 }
 
+TEST_F(Kalk, EditedLinesAreNeverSavedUnderAnotherPosition) {
+    const int32_t a = head(41), b = head(42);
+    const std::string pk7 = bytes("P.PK7");
+    KALK k;
+    k.setRec(1);
+    k.DBDelete();
+    LV other;
+    other.setKey("B");  // replaces the shared record: the edits are gone
+    other.setKTx("anders");
+    other.DBPut();
+    meldungen_.clear();
+    lv_.DBPut();  // the record is no longer this object's
+    EXPECT_TRUE(reported(99003, "LV:DBPut"));
+    EXPECT_EQ(head(41), a);
+    EXPECT_EQ(head(42), b);
+    EXPECT_EQ(bytes("P.PK7"), pk7);
+    other.setKey("A");
+    EXPECT_EQ(k.Anz(), 5);
+    other.setKey("B");
+    EXPECT_EQ(k.Anz(), 1);
+}
+
 TEST_F(Kalk, AProtectedSheetIsNotSaved) {
     const int32_t before = head(41);
     KALK k;
