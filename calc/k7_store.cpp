@@ -4,6 +4,7 @@
 #include "calc/k7_store.h"
 
 #include "calc/k7_evaluator.h"
+#include "calc/pk7_chains.h"
 #include "core/apartment.h"
 #include "core/automation_error.h"
 #include "core/status.h"
