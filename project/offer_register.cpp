@@ -201,6 +201,8 @@ void ABB::DBPut() {
         return;
     }
     satzNr_ = r.position;
+    // Inserts of others moved it up: the count is at least where it stands.
+    anz_ = std::max(anz_, satzNr_);
 }
 
 }  // namespace bau
