@@ -47,6 +47,8 @@ ABB::~ABB() {
 
 void ABB::DBOpen() {
     (void)G_Init(10);
+    // A second open starts afresh; the channel of the first is given back.
+    if (kanal_.nr != 0) DB_Close(kanal_, wasOpen_);
     datei_ = einstellungen().glABBDat + "Angebotsbuch" + ".ABB";
     std::string name = datei_;
     DB_Open(name, access::kRecordsShared2, kanal_, anz_, wasOpen_);
