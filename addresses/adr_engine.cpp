@@ -72,6 +72,7 @@ ADRV3Cls::ADRV3Cls() : satz_(A::kLength) {
     std::string ui, print;
     readLanguageSettings(ui, print);
     countries_.load(e.glExePf + kCountryFileName, ui, print);
+    PartnerListeLaden();
 }
 
 ADRV3Cls::~ADRV3Cls() = default;

@@ -20,6 +20,7 @@
 //   to their caller; the public class checks indexes before it calls.
 
 #include "addresses/country_table.h"
+#include "addresses/partner_list.h"
 #include "core/document_field.h"
 #include "core/record.h"
 #include "records/channels.h"
@@ -32,6 +33,8 @@
 #include <vector>
 
 namespace bau {
+
+class Paginor_4;
 
 // The caller's two-level list of the assignment categories: a category,
 // then its choices under it.
@@ -322,7 +325,24 @@ public:
     std::string GetLänderIDName(const std::string& Name) const { return countries_.GetLänderIDName(Name); }
     void KonvertLänderCode();
 
+    // --- Partner list ------------------------------------------------------------
+    // (0 to n, 1 to 3): row i holds `Nr`, `Company`, `Name` of partner i;
+    // row 0 stays Empty.
+    void GetAllPartners(Variant& Partners) const;
+    // The `Company` of the first partner whose number begins a branch number
+    // of the current address; partners with an empty number match nothing.
+    std::string GetPartnerFromMatch();
+    // Removes the partner's branches from the current address when it had
+    // no contact with the partner after the partner's date in the table,
+    // with one protocol line on the preview.
+    void WartePartner_Branchen(const Variant& Partner_Datum, Paginor_4& PP);
+    const std::optional<std::vector<PartnerRow>>& partnerList() const { return partners_; }
+
 private:
+    void PartnerListeLaden();
+    static int32_t PartnerDatumSuchen(const Variant& Partner_Datum, const std::string& company);
+    std::string PartnerNrSuchen(const std::string& company) const;
+
     // The 10-character match code of the current record: the owner key of
     // its chains.
     std::string ownerKey() const;
@@ -373,6 +393,7 @@ private:
     std::array<std::string, 10> kontaktArten_;
     std::array<std::string, 6> kontaktStatus_;
     CountryTable countries_;
+    std::optional<std::vector<PartnerRow>> partners_;
     std::vector<Record> persons_;   // empty until the first GetAnspPers/DimAnspPers
     std::vector<Record> contacts_;  // empty until the first GetKont
 };

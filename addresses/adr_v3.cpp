@@ -4,6 +4,7 @@
 #include "addresses/adr_v3.h"
 
 #include "addresses/engine_support.h"
+#include "addresses/search_dialog.h"
 #include "base/error_object.h"
 #include "base/startup.h"
 #include "base/strings.h"
@@ -25,7 +26,7 @@ constexpr int32_t kKeyVorhanden = 990072;
 constexpr int32_t kKeyLeer = 990073;
 
 struct SearchDialogState {
-    AddressSearchDialog dialog;
+    AddressSearchDialog dialog = showAddressSearchDialog;
 };
 PerApartment<SearchDialogState> gSearch;
 
@@ -238,11 +239,21 @@ void ADR_V3::DBDelete() {
 bool ADR_V3::AdresseSuchen(int16_t Suchenfunktion) {
     const int16_t key = Suchenfunktion == NummerSuchen ? 113 : 114;
     const AddressChoice choice = gSearch->dialog ? gSearch->dialog(key) : AddressChoice{};
-    if (choice.ok) {
+    if (!choice.ok) return false;
+    if (!choice.match.empty()) {
+        // The match code names the address; its record number may have moved
+        // since the dialog read it.
+        std::string match = choice.match;
+        engine_->GetIndexADR();
+        count_ = engine_->Ind();
+        const int32_t found = engine_->AdrSatzNrvonMatch(match);
+        if (found <= 0) return false;  // deleted meanwhile: nothing to move to
+        cursor_ = found;
+    } else {
         cursor_ = choice.record;
-        Move();
     }
-    return choice.ok;
+    Move();
+    return true;
 }
 
 }  // namespace bau

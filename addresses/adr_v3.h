@@ -27,14 +27,17 @@ namespace bau {
 enum SuchFenster : int16_t { NummerSuchen = 0, TextSuchen = 1 };
 
 // What the address search dialog answered: whether the user chose an
-// address, and its record number in the master.
+// address, its record number in the master when the dialog read it, and
+// its match code, which identifies it (records shift under other users'
+// inserts and deletes).
 struct AddressChoice {
     bool ok = false;
     int32_t record = 0;
+    std::string match;
 };
 // The search dialog, shown modally for the key that opens it on its list
-// (113) or its search tab (114). Until the dialog is set up, no address is
-// chosen.
+// (113) or its search tab (114); the address search dialog
+// (search_dialog.h) until another is set.
 using AddressSearchDialog = std::function<AddressChoice(int16_t pF2F3Key)>;
 void setAddressSearchDialog(AddressSearchDialog dialog);
 

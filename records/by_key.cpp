@@ -120,7 +120,8 @@ File& fileOf(const Kanal& kanal, const KeyPlace& place, int32_t& length, const s
     int16_t f = 0;
     DB_KanalInfo(kanal.nr, nullptr, &f);
     length = f;
-    if (length < 1 || place.key.pos < 1 || place.key.width < 1 || place.key.pos - 1 + place.key.width > length)
+    if (length < 1 || place.key.pos < 1 || place.key.width < 1 || place.key.pos - 1 + place.key.width > length ||
+        (place.recordLength != 0 && place.recordLength != length))
         raiseIoError(Status::Error(err::kBadRecordLength), routine);
     return *file;
 }
@@ -130,15 +131,17 @@ ByKeyResult resultAt(int32_t position, int32_t remembered) {
     return {position == remembered ? ByKey::Found : ByKey::Moved, position};
 }
 
-// Runs `change` on the record that holds the key, under the whole-file lock.
+// Runs `change` on the record that holds the key, under the whole-file lock;
+// a change refuses a damaged header first.
 template <class Change>
 ByKeyResult withRecord(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered,
-                       const std::string& routine, Change change) {
+                       const std::string& routine, bool changes, Change change) {
     int32_t length = 0;
     File& file = fileOf(kanal, place, length, routine);
     const std::string padded = keyOfWidth(key, place);
     WholeFileLock lock(file);
     raiseIfFailed(lock.take(), routine);
+    if (changes) (void)checkShiftable(file, length, routine);
     LockedRecords records(file, length, place, routine);
     int32_t position = records.find(padded, remembered);
     if (position != 0 && place.sorted) position = records.firstCopy(position, padded);
@@ -162,7 +165,7 @@ int32_t dropCopies(File& file, int32_t length, const LockedRecords& records, std
 std::optional<KeyPlace> keyPlaceOf(int16_t DateiArt) {
     const DateiArtInfo* kind = dateiArtInfo(DateiArt);
     if (kind == nullptr) return std::nullopt;
-    return KeyPlace{kind->key, kind->firstRecord, true};
+    return KeyPlace{kind->key, kind->firstRecord, true, kind->recordLength};
 }
 
 std::string keyOfWidth(std::string_view key, const KeyPlace& place) {
@@ -173,7 +176,7 @@ std::string keyOfWidth(std::string_view key, const KeyPlace& place) {
 
 ByKeyResult readByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered,
                       std::string& record) {
-    return withRecord(kanal, place, key, remembered, "readByKey",
+    return withRecord(kanal, place, key, remembered, "readByKey", false,
                       [&](File&, int32_t, const LockedRecords& records, std::string_view, int32_t position) {
                           record = records.read(position, position);
                       });
@@ -182,7 +185,7 @@ ByKeyResult readByKey(const Kanal& kanal, const KeyPlace& place, std::string_vie
 ByKeyResult writeByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered,
                        std::string_view data, int start) {
     const std::string routine = "writeByKey";
-    return withRecord(kanal, place, key, remembered, routine,
+    return withRecord(kanal, place, key, remembered, routine, true,
                       [&](File& file, int32_t length, const LockedRecords& records, std::string_view k,
                           int32_t position) {
                           if (start < 1 || int64_t(start) - 1 + int64_t(data.size()) > length)
@@ -192,9 +195,24 @@ ByKeyResult writeByKey(const Kanal& kanal, const KeyPlace& place, std::string_vi
                       });
 }
 
+ByKeyResult updateByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered,
+                        const std::function<void(std::string& record)>& edit) {
+    const std::string routine = "updateByKey";
+    return withRecord(kanal, place, key, remembered, routine, true,
+                      [&](File& file, int32_t length, const LockedRecords& records, std::string_view k,
+                          int32_t position) {
+                          std::string record = records.read(position, position);
+                          edit(record);
+                          if (int64_t(record.size()) != length || records.keyIn(record, 0) != k)
+                              raiseIoError(Status::Error(err::kBadRecordLength), routine);
+                          if (place.sorted) (void)dropCopies(file, length, records, k, position, routine);
+                          raiseIfFailed(file.writeAt(int64_t(position - 1) * length, record), routine);
+                      });
+}
+
 ByKeyResult deleteByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered) {
     const std::string routine = "deleteByKey";
-    return withRecord(kanal, place, key, remembered, routine,
+    return withRecord(kanal, place, key, remembered, routine, true,
                       [&](File& file, int32_t length, const LockedRecords& records, std::string_view k,
                           int32_t position) {
                           int32_t last = place.sorted ? dropCopies(file, length, records, k, position, routine)

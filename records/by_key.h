@@ -23,6 +23,9 @@
 // - A keyed file whose change was cut short by a process that died may hold
 //   one record twice, next to itself; a delete by key removes every
 //   adjacent copy, a write by key rewrites the first and drops the others.
+// - A write or delete refuses a file whose header is damaged (a record
+//   length other than the channel's, a count beyond the records the file
+//   holds) before it changes anything.
 // - Failures reach the caller as an AutomationError (platform number,
 //   source the routine's name), as from the keyed routines.
 
@@ -43,10 +46,12 @@ struct KeyPlace {
     Field key;            // positions of the key in each record
     int32_t firstRecord;  // first data record (below it: the header area)
     bool sorted;          // records ordered by the key's bytes (a keyed file)
+    int32_t recordLength = 0;  // the records' length where known (else 0): a channel of another is refused
 };
 
 // The place of a keyed file kind (records/file_kinds.h): sorted, from the
-// kind's first data record. Nothing for an unknown code.
+// kind's first data record, records of the kind's length. Nothing for an
+// unknown code.
 std::optional<KeyPlace> keyPlaceOf(int16_t DateiArt);
 
 enum class ByKey {
@@ -73,6 +78,13 @@ ByKeyResult readByKey(const Kanal& kanal, const KeyPlace& place, std::string_vie
 // channel's record length (else 59).
 ByKeyResult writeByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered,
                        std::string_view data, int start = 1);
+
+// Reads the record that holds `key`, lets `edit` change it and writes it
+// back, all under one whole-file lock: fields the editor takes from the
+// stored record (another user's last write) cannot change in between. The
+// editor must keep the record's length and key (else 59, nothing written).
+ByKeyResult updateByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered,
+                        const std::function<void(std::string& record)>& edit);
 
 // Deletes the record that holds `key`: the following records move down,
 // `LetzterSatz` goes down and the file is cut after the new last record.

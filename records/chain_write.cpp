@@ -149,3 +149,17 @@ ChainResult writeChain(const Call& call, int32_t& Anz, std::vector<std::string>&
 }
 
 }  // namespace bau::chain
+
+namespace bau {
+
+int32_t newSideFileRecord(const Kanal& kanal, int16_t Satzlaenge, int32_t& Anz) {
+    // Numbered exactly as a chain's first new block, under the same header
+    // lock, so a record and a block never share a number.
+    const chain::Call call{kanal, ' ', std::string(), Satzlaenge - layout::Folgesatz::kHeadLength, Satzlaenge};
+    std::vector<std::string> daten(2);
+    std::vector<int32_t> bloecke(3, 0);
+    if (!chain::numberBlocks(call, Anz, daten, bloecke, 1)) return 0;
+    return bloecke[1];
+}
+
+}  // namespace bau

@@ -126,11 +126,17 @@ void undoCreate(const std::string& name, int16_t nr, const BeforeCreate& before,
 }
 
 // Step 8: a missing or short file gets its header area; an existing one
-// gives its record length. False when the user gave up.
-bool prepareFile(const std::string& name, const DateiTyp& typ, int16_t& f, OpenedNumbers& numbers) {
+// gives its record length. A read-only open never writes: a file that holds
+// bytes but not its whole header area is reported as damaged instead. False
+// when the user gave up.
+bool prepareFile(const std::string& name, const DateiTyp& typ, bool readOnly, int16_t& f, OpenedNumbers& numbers) {
     const int64_t h = typ.kopfbereich();
     int64_t length = 0;
-    if (!fileSystem().fileSize(name, length).ok()) length = 0;
+    auto measure = [&] {
+        if (!fileSystem().fileSize(name, length).ok()) length = 0;
+        return readOnly && length > 0 && length < h ? fail(err::kInputPastEnd) : Status::Ok();
+    };
+    if (!step(measure)) return false;
     int16_t nr = 0;
     Record kopf;
     auto readRecordLength = [&] {
@@ -255,7 +261,8 @@ void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, 
     registerCloseAll();
     OpenedNumbers numbers;
     int16_t f = typ->satzlaenge;
-    if (!prepareFile(Name, *typ, f, numbers)) return;
+    const bool readOnly = Accessmode == access::kRecordsReadOnly || Accessmode == access::kBytesReadOnly;
+    if (!prepareFile(Name, *typ, readOnly, f, numbers)) return;
 
     OpenMode mode;
     bool fallBackToRead = false;

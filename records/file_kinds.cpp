@@ -31,6 +31,7 @@ constexpr DateiArtInfo kKinds[] = {
     {7, 64, 2, {1, 32}, false},
     {10, 128, 11, {2, 8}, true},     // ".PAV" measurement sheets
     {20, 512, 11, {1, 16}, true},    // "Angebotsbuch.ABB"
+    {50, 520, 3, {1, 10}, true},     // "STAMM___.OFA", the older address store
     {51, 896, 3, {1, 10}, true},     // "STAMM___.ADR"
     {52, 256, 2, {1, 68}, true},     // "STAMM___.ADB": match code, site, trade
     {70, 128, 11, {1, 14}, true},    // ".PEL" elements
@@ -101,6 +102,15 @@ Record newRecordOfKind(const DateiArtInfo& kind, std::string_view key) {
     const int32_t today = todayDayNumber();
     const std::string& user = einstellungen().glUsr;
 
+    if (kind.code == 50) {
+        // A cleared address of the older store at the start of its slot;
+        // the rest of the slot stays NUL.
+        Record address(std::size_t(layout::ADRSatz::kLength), '\0');
+        ADRSatzLeeren(address);
+        address.setText(layout::ADRSatz::Nr, key.substr(0, 10));
+        r.bytes().replace(0, address.bytes().size(), address.bytes());
+        return r;
+    }
     if (kind.code == 52) {
         // Only the match code; the caller fills the rest of the rating.
         r.setText(layout::LiefBeurtSatz::AdrMatch, key.substr(0, 10));

@@ -3,10 +3,10 @@
 // record length, the first data record, where the key lies and how the
 // keyed insert builds a new record of the kind. Codes 1 to 4 (and 102) are
 // the resource files, 10 the measurement sheets, 20 the offer register,
-// 51 the address master, 52 the supplier ratings, 70 the elements, 90 the
-// search table; the rest are kinds that only the clients read and write.
-// Any other code, among them 50 of the older address store, is unknown: a
-// search reports not found and an insert writes nothing.
+// 50 the older address store ("STAMM___.OFA", 520-byte slots), 51 the
+// address master, 52 the supplier ratings, 70 the elements, 90 the search
+// table; the rest are kinds that only the clients read and write. Any other
+// code is unknown: a search reports not found and an insert writes nothing.
 
 #include "core/record.h"
 

@@ -67,4 +67,11 @@ ChainResult DB_Folgedaten(int16_t Modus, std::string& Dateiname, int16_t Laenge,
                           std::vector<std::string>& Daten, std::vector<int32_t>& Bloecke, int16_t& n,
                           bool* KanWasOpen = nullptr);
 
+// A record of its own in a side file (128 bytes like the blocks), numbered
+// as a chain's new block is: under the header lock `LetzterSatz` + 1 is
+// taken and written back as the new count, so no chain writer and no other
+// such caller ever gets the same number. Anz receives the new count. 0 when
+// the user gave the step up (nothing taken).
+int32_t newSideFileRecord(const Kanal& kanal, int16_t Satzlaenge, int32_t& Anz);
+
 }  // namespace bau

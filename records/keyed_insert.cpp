@@ -40,7 +40,9 @@ void DB_NewKey(const std::string& /*Dateiname*/, std::string& Schluessel, int16_
 
     WholeFileLock lock(*file);
     raiseIfFailed(lock.take(), routine);
-    DB_GetAnz(Anz, kanal);
+    // A damaged header (another length, a count beyond the file) is refused
+    // before the search, so nothing is moved or written.
+    Anz = checkShiftable(*file, length, routine).last;
     Schluessel = UCase(Schluessel);
     bool found = false;
     DB_SearchKey(Schluessel, Anz, DateiArt, kanal, Position, found, true);
@@ -55,22 +57,24 @@ void DB_NewKey(const std::string& /*Dateiname*/, std::string& Schluessel, int16_
     Record record = newRecordOfKind(*kind, Schluessel);
     if (Record* shared = sharedResourceRecord(DateiArt)) *shared = record;
     Position = std::max<int32_t>(Position, first);
-    RecordShift shift(*file, length);
-    int32_t last = Anz;
-    if (Position > last) {
-        last = Position;
-    } else {
-        raiseIfFailed(shift.openSlot(Position, last), routine);
-        ++last;
+    if (Position > Anz) {
+        // Past the last record: the record is written before the count that
+        // shows it, so a process that dies between leaves no empty record.
+        raiseIfFailed(writeRecord(kanal, Position, record.bytes()), routine);
+        DB_PutAnz(Position, kanal);
+        Anz = Position;
+        Ok = true;
+        return;
     }
+    RecordShift shift(*file, length);
+    raiseIfFailed(shift.openSlot(Position, Anz), routine);
     try {
         raiseIfFailed(writeRecord(kanal, Position, record.bytes()), routine);
-        DB_PutAnz(last, kanal);
     } catch (...) {
         (void)shift.undo();
         throw;
     }
-    Anz = last;
+    ++Anz;
     Ok = true;
 }
 

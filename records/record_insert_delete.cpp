@@ -1,6 +1,7 @@
 // DB_InsertRec and DB_DeleteRec: a record slot opened or closed in a file
 // that the routine opens for itself, under its whole-file lock from reading
-// `LetzterSatz` through writing it back (and, for a delete, cutting the file).
+// the header through writing `LetzterSatz` (and, for a delete, cutting the
+// file).
 
 #include "records/keyed_file.h"
 #include "records/record_shift.h"
@@ -14,17 +15,6 @@ void refuseHeaderArea(const OwnFile& own, int32_t position, const std::string& r
     if (position < own.firstRecord() || position < 1) raiseIoError(Status::Error(err::kBadRecordNumber), routine);
 }
 
-// The header's new count; when it cannot be written the records go back
-// where they were, so header and records still agree.
-void writeCount(const OwnFile& own, RecordShift& shift, int32_t last) {
-    try {
-        own.setLastRecord(last);
-    } catch (...) {
-        (void)shift.undo();
-        throw;
-    }
-}
-
 }  // namespace
 
 void DB_InsertRec(const std::string& Dateiname, int32_t& Position, int16_t Satzlaenge) {
@@ -33,17 +23,23 @@ void DB_InsertRec(const std::string& Dateiname, int32_t& Position, int16_t Satzl
     OwnFile own(Dateiname, routine);
     WholeFileLock lock(own.file());
     raiseIfFailed(lock.take(), routine);
-    int32_t last = own.lastRecord();
+    // The caller's length is the one its records have: a header that says
+    // otherwise is damaged or of another kind.
+    const ShiftableHeader h = checkShiftable(own.file(), Satzlaenge, routine);
 
-    RecordShift shift(own.file(), Satzlaenge);
-    if (Position > last) {
-        last = Position;
-    } else {
-        refuseHeaderArea(own, Position, routine);
-        raiseIfFailed(shift.openSlot(Position, last), routine);
-        ++last;
+    if (Position > h.last) {
+        // Only the count moves; the file first grows to hold it (the new
+        // records read as NUL, as past the end), so no count lies beyond it.
+        int64_t bytes = 0;
+        raiseIfFailed(own.file().size(bytes), routine);
+        if (bytes < int64_t(Position) * Satzlaenge)
+            raiseIfFailed(own.file().truncate(int64_t(Position) * Satzlaenge), routine);
+        own.setLastRecord(Position);
+        return;
     }
-    writeCount(own, shift, last);
+    refuseHeaderArea(own, Position, routine);
+    RecordShift shift(own.file(), Satzlaenge);
+    raiseIfFailed(shift.openSlot(Position, h.last), routine);
 }
 
 void DB_DeleteRec(const std::string& Dateiname, int32_t& Position) {
@@ -51,18 +47,18 @@ void DB_DeleteRec(const std::string& Dateiname, int32_t& Position) {
     OwnFile own(Dateiname, routine);
     WholeFileLock lock(own.file());
     raiseIfFailed(lock.take(), routine);
-    const int16_t length = own.recordLength();
-    if (length < 1) raiseIoError(Status::Error(err::kBadRecordLength), routine);
-    int32_t last = own.lastRecord();
+    // The header's length must be the one of the file's kind, or the records
+    // would be moved out of their slots.
+    const ShiftableHeader h = checkShiftable(own.file(), own.kindLength(), routine);
 
-    if (Position > last) {
+    if (Position > h.last) {
         // Past the end nothing moves; the file is still cut after its last record.
-        Position = last;
-        raiseIfFailed(own.file().truncate(int64_t(last) * length), routine);
+        Position = h.last;
+        raiseIfFailed(own.file().truncate(int64_t(h.last) * h.length), routine);
         return;
     }
     refuseHeaderArea(own, Position, routine);
-    (void)removeRecordHeld(own.file(), length, Position, last, routine);
+    (void)removeRecordHeld(own.file(), h.length, Position, h.last, routine);
 }
 
 }  // namespace bau

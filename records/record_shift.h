@@ -1,8 +1,9 @@
 #pragma once
 // The machinery under the keyed routines: moving records of a file up or
-// down by one slot in large pieces, with every move undone when a later
-// step fails; the whole-file lock of a channel held for a scope; and the
-// one way their failures leave the record layer, as an AutomationError.
+// down by one slot, in an order that survives a process dying half-way and
+// undone when a later step fails; the whole-file lock of a channel held for
+// a scope; and the one way their failures leave the record layer, as an
+// AutomationError.
 
 #include "platform/fs/file_system.h"
 
@@ -11,8 +12,8 @@
 
 namespace bau {
 
-// The piece in which records are moved: large, for the speed of a plain
-// copy; a shift holds no more than one piece in memory.
+// The piece in which records are read and written in bulk: large, for the
+// speed of a plain copy, while holding no more than one piece in memory.
 inline constexpr int64_t kShiftPiece = int64_t{1} << 20;
 
 // Raises the failure as the run-time error it stands for; a routine without
@@ -21,36 +22,51 @@ inline constexpr int64_t kShiftPiece = int64_t{1} << 20;
 // Raises a failed status, does nothing for a good one.
 void raiseIfFailed(const Status& s, const std::string& routine);
 
-// One record shift of a file of records of length L (record r at byte
-// (r - 1) * L). A shift that fails part-way moves back what it moved before
-// it reports; `undo` reverses a shift that completed, when a later step of
-// the same change fails.
+// One record shift of a data file of records of length L (record r at byte
+// (r - 1) * L), `LetzterSatz` of its header included, under a whole-file
+// lock the caller holds.
+//
+// The file stays plain for every reader, and its steps are ordered so that
+// a process that dies at any moment loses no record: the records from the
+// first to `LetzterSatz` are then the old ones in their order, at worst one
+// of them twice, next to itself (the moves go one record at a time, see
+// File::moveBytes). In the moment a record's copy is under way that one
+// spare slot may hold parts of both neighbours, which stay whole in their
+// own slots.
+// - Opening a slot first copies the last record after itself and only then
+//   raises the count; then the records move up from the top.
+// - Removing a record moves the following ones down from the front and
+//   lowers the count after; the caller cuts the file after that.
+// A shift that fails part-way moves back what it moved (count and length
+// included) before it reports; `undo` reverses a shift that completed, when
+// a later step of the same change fails.
 class RecordShift {
 public:
     RecordShift(File& file, int32_t recordLength) : file_(file), length_(recordLength) {}
 
-    // Records `position` to `last` move up by one; record `position` keeps
-    // its bytes. Nothing moves when `position` > `last`.
+    // Records `position` to `last` move up by one and the count becomes
+    // `last` + 1; record `position` keeps its bytes. Nothing happens when
+    // `position` > `last`.
     Status openSlot(int32_t position, int32_t last);
-    // Records `position` + 1 to `last` move down by one over record `position`,
-    // whose bytes are kept for an undo.
+    // Records `position` + 1 to `last` move down by one over record
+    // `position` (kept for an undo) and the count becomes `last` - 1.
     Status removeRecord(int32_t position, int32_t last);
-    // Puts every record back where it was before the shift; a file the shift
+    // Puts every record and the count back as they were; a file the shift
     // made longer gets its old length back. Returns the first failure.
     Status undo();
 
 private:
-    Status move(int64_t from, int64_t to, int64_t length);
-    // Moves the first `done` bytes of the move back and rewrites what the
-    // move overwrote.
-    Status restore(int64_t done);
+    Status restore();
 
     File& file_;
     int32_t length_;
-    bool moved_ = false;
-    int64_t from_ = 0, to_ = 0, bytes_ = 0;  // the completed move
-    int64_t sizeBefore_ = -1;                // file length before an upward move
-    std::string removed_;                    // the record a removal overwrote
+    bool up_ = false;
+    bool counted_ = false;                 // the count was written
+    int32_t last_ = 0;                     // the count before
+    int64_t from_ = 0, to_ = 0, bytes_ = 0;  // the whole move
+    int64_t moved_ = 0;                    // bytes moved, from the end the move starts at
+    int64_t sizeBefore_ = -1;              // file length before an upward move
+    std::string removed_;                  // the record a removal overwrote
     int64_t removedAt_ = 0;
 };
 
@@ -72,14 +88,27 @@ private:
     bool held_ = false;
 };
 
+// The header of a file whose records are about to move, checked first: its
+// record length `Satzlaenge` at least the header's own (as DB_Open demands)
+// and, when `expected` is not 0, equal to it (else 59: records of another
+// length would be moved out of their slots); its `LetzterSatz` no further
+// than the records the file holds, a short last one included (else 62: a
+// damaged count would have the shift write up to gigabytes). Nothing has
+// been written when it raises.
+struct ShiftableHeader {
+    int32_t length = 0;
+    int32_t last = 0;
+};
+ShiftableHeader checkShiftable(File& file, int32_t expected, const std::string& routine);
+
 // `LetzterSatz` of the header read or written through an open file.
 int32_t readLastRecord(File& file, const std::string& routine);
 void writeLastRecord(File& file, int32_t last, const std::string& routine);
 
-// Removes record `position` (at most `last`) of a file whose whole-file lock
-// the caller holds: the records after it move down, the header's count goes
-// down and the file is cut after the new last record. A failure before the
-// count is written moves the records back. Returns the new count.
+// Removes record `position` (at most `last`, checked by checkShiftable) of a
+// file whose whole-file lock the caller holds: the records after it move
+// down, the header's count goes down and the file is cut after the new last
+// record. Returns the new count.
 int32_t removeRecordHeld(File& file, int32_t length, int32_t position, int32_t last, const std::string& routine);
 
 // The file a shift opens for itself on a file number of its own, shared
@@ -95,9 +124,9 @@ public:
     File& file() const { return *file_; }
     // The first data record of the file's kind (the extension table).
     int32_t firstRecord() const { return first_; }
-    // `LetzterSatz` and `Satzlaenge` of the header, and `LetzterSatz` written.
-    int32_t lastRecord() const;
-    int16_t recordLength() const;
+    // The record length of the file's kind (the extension table).
+    int32_t kindLength() const { return kindLength_; }
+    // `LetzterSatz` written.
     void setLastRecord(int32_t last) const;
 
 private:
@@ -105,6 +134,7 @@ private:
     int16_t nr_ = 0;
     File* file_ = nullptr;
     int32_t first_ = 0;
+    int32_t kindLength_ = 0;
 };
 
 }  // namespace bau

@@ -1,7 +1,8 @@
 #pragma once
 // The shared resource records `BMLSatz`, `BMMSatz`, `BMGSatz` and `BMASatz`:
-// one 220-byte record per resource kind and apartment. The resource cursors
-// read into them and write from them; the keyed search reads every record it
+// one 220-byte record per resource kind and apartment, which the calculation
+// reads resources into (the cursor classes keep a buffer per object); the
+// keyed search reads every record it
 // probes with codes 1 to 4 (and 102) into the record of the code, and the
 // keyed insert builds its new record there. A record starts as 220 NULs.
 

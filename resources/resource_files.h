@@ -13,6 +13,9 @@
 //   out again with its was-open flag set; `BMDateienSchliessen` leaves such
 //   a file open, so a caller that opened the set on top of the project's
 //   open set closes only what it opened itself.
+// - The master files are only read: one that is missing (or shorter than
+//   its header area) is never created; it keeps channel 0, and one report
+//   (53, "BMDateienOeffnen") names the missing files of the set.
 // - The master base is `glStmPf` followed by `StammDatenName`, the master
 //   name the project open reads from the bill of quantities' header
 //   (record 4, position 44, trimmed) and stores here before it opens the set.

@@ -15,6 +15,8 @@ char32_t cp1252ToUnicode(unsigned char byte);
 unsigned char unicodeToCp1252(char32_t cp, bool* mapped = nullptr);
 
 std::string cp1252ToUtf8(std::string_view text);
+// Appends the UTF-8 bytes of one code point.
+void appendUtf8(std::string& out, char32_t cp);
 // Malformed UTF-8 and code points outside Windows-1252 become '?'.
 std::string utf8ToCp1252(std::string_view text);
 

@@ -53,6 +53,12 @@ public:
         Status s = plan_->pass(FsCall::truncate);
         return s.ok() ? ForwardingFile::truncate(bytes) : s;
     }
+    // A move counts as one write: it fails before a byte has moved.
+    Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) override {
+        done = 0;
+        Status s = plan_->pass(FsCall::write);
+        return s.ok() ? ForwardingFile::moveBytes(from, to, length, done) : s;
+    }
     Status sync() override {
         Status s = plan_->pass(FsCall::sync);
         return s.ok() ? ForwardingFile::sync() : s;

@@ -3,6 +3,10 @@
 #include "core/apartment.h"
 #include "platform/fs/posix_file_system.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace bau {
 
 namespace {
@@ -12,6 +16,10 @@ struct FileSystemState {
     std::shared_ptr<FileSystem> fs;
 };
 PerApartment<FileSystemState> g_fileSystem;
+
+// The page of the system's file cache: a write is copied into the cache one
+// page after the other, so a write inside one page is whole or not at all.
+constexpr int64_t kPageBytes = 4096;
 }  // namespace
 
 std::shared_ptr<FileSystem> currentFileSystem() {
@@ -23,5 +31,39 @@ std::shared_ptr<FileSystem> currentFileSystem() {
 FileSystem& fileSystem() { return *currentFileSystem(); }
 
 void setFileSystem(std::shared_ptr<FileSystem> fs) { g_fileSystem->fs = std::move(fs); }
+
+Status File::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) {
+    done = 0;
+    if (length <= 0 || from == to) return Status::Ok();
+    // A process killed in the middle of a write leaves its low pages written.
+    // That order is the safe one for a move down, which goes in large writes.
+    // A move up reads a large piece and writes it back from the top, each
+    // write inside one page of the file: every byte it covers is still in
+    // its old place below until a later write reaches it.
+    const bool up = to > from;
+    const int64_t piece = std::min<int64_t>(int64_t{1} << 20, length);
+    std::vector<char> buf(static_cast<std::size_t>(piece));
+    while (done < length) {
+        const int64_t n = std::min(piece, length - done);
+        const int64_t offset = up ? length - done - n : done;
+        std::size_t got = 0;
+        Status s = readAt(from + offset, std::span<char>(buf.data(), std::size_t(n)), got);
+        if (!s.ok()) return s;
+        std::memset(buf.data() + got, 0, std::size_t(n) - got);
+        if (!up) {
+            s = writeAt(to + offset, std::string_view(buf.data(), std::size_t(n)));
+            if (!s.ok()) return s;
+        }
+        const int64_t start = to + offset;
+        for (int64_t end = start + n; up && end > start;) {
+            const int64_t page = std::max(start, (end - 1) / kPageBytes * kPageBytes);
+            s = writeAt(page, std::string_view(buf.data() + (page - start), std::size_t(end - page)));
+            if (!s.ok()) return s;
+            end = page;
+        }
+        done += n;
+    }
+    return Status::Ok();
+}
 
 }  // namespace bau

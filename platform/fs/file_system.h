@@ -75,6 +75,17 @@ public:
     virtual Status writeAt(int64_t offset, std::string_view data) = 0;
     virtual Status size(int64_t& bytes) = 0;
     virtual Status truncate(int64_t bytes) = 0;
+    // Moves `length` bytes from `from` to `to` inside the file as memmove
+    // does; the file grows as needed and bytes past its end read as NUL.
+    // Every byte is put in its new place before its old place is written,
+    // so a process that dies at any moment leaves every byte of the range in
+    // its old or its new place: at worst the stretch of one distance where
+    // it stopped is there twice. `done` counts the bytes moved, from the end
+    // where the move started. (This base version reads and writes: a move
+    // down in large pieces, since a write fills the file from its low end,
+    // a move up from the top in writes that each lie inside one page of the
+    // file, which the system copies whole or not at all.)
+    virtual Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done);
     virtual Status sync() = 0;
     // Non-blocking apart from the grace time and `wait`; conflict → 70. A range
     // overlapping one this File already holds is refused (70) as on Windows.

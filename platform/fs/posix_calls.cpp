@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -122,6 +123,20 @@ bool pathExists(const std::string& osPath, bool* isFolder) {
 Status truncateFd(int fd, int64_t bytes) {
     if (retry([&] { return ::ftruncate(fd, bytes); }) != 0) return fromErrno(errno, Subject::io, "truncate");
     return Status::Ok();
+}
+
+Status mapShared(int fd, int64_t offset, std::size_t length, char*& at) {
+    void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
+    if (p == MAP_FAILED) {
+        at = nullptr;
+        return fromErrno(errno, Subject::io, "mmap");
+    }
+    at = static_cast<char*>(p);
+    return Status::Ok();
+}
+
+void unmapQuietly(char* at, std::size_t length) noexcept {
+    if (at != nullptr) (void)::munmap(at, length);
 }
 
 Status syncFd(int fd) {

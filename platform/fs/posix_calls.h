@@ -33,6 +33,10 @@ Status statFd(int fd, struct stat& st);
 Status statPath(const std::string& osPath, struct stat& st, Subject subject);
 bool pathExists(const std::string& osPath, bool* isFolder = nullptr);
 Status truncateFd(int fd, int64_t bytes);
+// A shared read-write mapping of [offset, offset + length) (offset a
+// multiple of the page size), and its release.
+Status mapShared(int fd, int64_t offset, std::size_t length, char*& at);
+void unmapQuietly(char* at, std::size_t length) noexcept;
 Status syncFd(int fd);
 
 // F_OFD_SETLK with type F_RDLCK, F_WRLCK or F_UNLCK; a conflict sets

@@ -21,6 +21,8 @@ public:
     Status writeAt(int64_t offset, std::string_view data) override;
     Status size(int64_t& bytes) override;
     Status truncate(int64_t bytes) override;
+    // A long move up through a shared mapping of the file, one distance at a time.
+    Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) override;
     Status sync() override;
     Status lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) override;
     Status tryLock(int64_t offset, int64_t length, LockKind kind, bool& acquired) override;

@@ -185,7 +185,7 @@ TEST_F(AddressCursor, TheSearchDialogChoosesTheCurrentAddress) {
     int16_t asked = 0;
     setAddressSearchDialog([&](int16_t key) {
         asked = key;
-        return AddressChoice{true, 4};
+        return AddressChoice{true, 4, {}};  // a record number alone
     });
     EXPECT_TRUE(a.AdresseSuchen(TextSuchen));
     EXPECT_EQ(asked, 114);

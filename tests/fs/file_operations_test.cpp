@@ -147,7 +147,9 @@ TEST_F(FileOperations, ExclusiveAndNoFollowOpensNeverReachALinksTarget) {
     for (const auto& c : cases) {
         std::unique_ptr<File> file;
         EXPECT_EQ(fileSystem().open(at(c.name), c.mode, file).code, c.code) << c.name;
-        if (file) EXPECT_TRUE(file->writeAt(0, "X").ok()) << c.name;
+        if (file) {
+            EXPECT_TRUE(file->writeAt(0, "X").ok()) << c.name;
+        }
     }
     EXPECT_EQ(get("ziel.txt"), "Ziel");
     EXPECT_FALSE(stdfs::exists(dir_.path() / "fehlt.txt"));

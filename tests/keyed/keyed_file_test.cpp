@@ -102,10 +102,10 @@ TEST_F(KeyedFile, SearchPastTheLargestCountIsAnOverflow) {
 }
 
 TEST_F(KeyedFile, UnknownKindsFindNothingAndInsertNothing) {
-    // Code 50 (the older address store) and the search-only code 6.
+    // An unknown code (53) and the search-only code 6.
     makeFile("A.PEL", kElements, {"B", "D"});
     const std::string before = get("A.PEL");
-    for (int16_t code : {int16_t(50), int16_t(6), int16_t(0)}) {
+    for (int16_t code : {int16_t(53), int16_t(6), int16_t(0)}) {
         Opened o = open("A.PEL", access::kRecordsShared);
         std::string key = "C";
         int32_t position = 0, anz = o.anz;

@@ -81,7 +81,7 @@ TEST_F(Password, CancelledPromptOpensNothing) {
         const Variant ergebnis = prj_->DBOpen(name);
         EXPECT_TRUE(ergebnis.isEmpty());
         EXPECT_EQ(name, basis_);
-        EXPECT_EQ(offeneKanaele(), 0);
+        EXPECT_EQ(openChannels(), 0);
         EXPECT_EQ(meldungen_, (std::vector<Meldung>{{99001, "PRJ:DBOpen", "Ungültiges Passwort"}}));
     }
 }

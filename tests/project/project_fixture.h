@@ -40,6 +40,19 @@ protected:
         setDialogHost(dialogs_);
         fehler_ = Fehler::create();
         fehler_->subscribe([this](Long& nr, std::string& q, std::string& t) { meldungen_.push_back({nr, q, t}); });
+        stammAnlegen("");
+    }
+    // Empty master resource files `name` + ".BML" ... ".BMF" in the master
+    // folder (a missing master file is never created by an open).
+    void stammAnlegen(const std::string& name) const {
+        for (const char* ext : {".BML", ".BMM", ".BMG", ".BMA", ".BMF"}) {
+            std::string pfad = stamm_.folder() + name + ext;
+            Kanal k;
+            int32_t anz = 0;
+            bool offen = false;
+            DB_Open(pfad, access::kRecordsShared, k, anz, offen);
+            DB_Close(k, offen);
+        }
     }
     void TearDown() override {
         DB_CloseAll();
@@ -78,16 +91,6 @@ protected:
         f.write(satz.bytes().data(), std::streamsize(satz.length()));
     }
     bool gibt(const std::string& datei) const { return std::filesystem::exists(dir_.path() / datei); }
-
-    static int offeneKanaele() {
-        int n = 0;
-        for (int16_t i = 1; i <= 50; ++i) {
-            int16_t modus = 0;
-            DB_KanalInfo(i, nullptr, nullptr, &modus);
-            if (modus != 0) ++n;
-        }
-        return n;
-    }
 
     TempDir server_;
     TempDir dir_;

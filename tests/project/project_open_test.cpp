@@ -80,7 +80,7 @@ TEST_F(ProjectOpen, EndOfAnotherObjectLeavesOnlyDeadChannels) {
     ASSERT_EQ(oeffnen(*erstes, name), Variant(int16_t(-1)));
     const Kanal plv = projektZustand().PLVKan;
     neuesPRJ().reset();  // a second object ends
-    EXPECT_EQ(offeneKanaele(), 0);
+    EXPECT_EQ(openChannels(), 0);
 
     // Another file gets the number the project's ".PLV" had: the dead handle
     // must not reach it.
@@ -106,7 +106,7 @@ TEST_F(ProjectOpen, CloseKeepsTheValuesAndClosesEveryFile) {
     ASSERT_EQ(oeffnen(*prj, name), Variant(int16_t(-1)));
     prj->setNr("4711");
     prj->DBClose();
-    EXPECT_EQ(offeneKanaele(), 0);
+    EXPECT_EQ(openChannels(), 0);
     EXPECT_EQ(prj->Nr(), "4711");
     EXPECT_EQ(AktPrjPfad(), name);
     // The runtime base keeps naming the project's folder and files.
@@ -119,7 +119,7 @@ TEST_F(ProjectOpen, BillOfQuantitiesThatCannotBeOpenedGivesNoProject) {
     std::string name = "FEHLT/P";  // a folder that does not exist
     const Variant ergebnis = oeffnen(*prj, name);
     EXPECT_TRUE(ergebnis.isEmpty());
-    EXPECT_EQ(offeneKanaele(), 0);
+    EXPECT_EQ(openChannels(), 0);
     EXPECT_EQ(projektZustand().PLVKan.nr, 0);
     ASSERT_EQ(meldungen_.size(), 1u);
     EXPECT_EQ(meldungen_[0].nr, 75);

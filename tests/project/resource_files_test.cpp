@@ -16,6 +16,7 @@ std::vector<BMDatei*> alle(BMDateienZustand& z) {
 }
 
 TEST_F(ResourceFiles, ProjectOpenOpensTheMasterFilesNamedInTheHeader) {
+    stammAnlegen("STAMM");
     auto prj = neuesPRJ();
     std::string name = "P";
     ASSERT_EQ(oeffnen(*prj, name), Variant(int16_t(-1)));
@@ -43,9 +44,9 @@ TEST_F(ResourceFiles, SecondOpenGetsTheSameChannelsAndItsCloseLeavesThemOpen) {
         EXPECT_EQ(alle(z)[i]->kanal, vorher[i]) << i;
         EXPECT_TRUE(alle(z)[i]->KanWasOpen) << i;
     }
-    const int offen = offeneKanaele();
+    const int offen = openChannels();
     BMDateienSchliessen();
-    EXPECT_EQ(offeneKanaele(), offen);
+    EXPECT_EQ(openChannels(), offen);
 }
 
 TEST_F(ResourceFiles, ProjectFileThatCannotBeOpenedStopsTheSet) {
@@ -65,7 +66,26 @@ TEST_F(ResourceFiles, ProjectFileThatCannotBeOpenedStopsTheSet) {
         }
     }
     BMDateienSchliessen();
-    EXPECT_EQ(offeneKanaele(), 0);
+    EXPECT_EQ(openChannels(), 0);
+}
+
+TEST_F(ResourceFiles, MissingMasterFilesAreNeitherCreatedNorOpenedAndReportedOnce) {
+    std::filesystem::remove(stamm_.path() / ".BMG");
+    std::filesystem::resize_file(stamm_.path() / ".BMF", 10);  // shorter than its header area
+    auto prj = neuesPRJ();
+    std::string name = "P";
+    ASSERT_EQ(oeffnen(*prj, name), Variant(int16_t(-1)));
+    BMDateienZustand& z = bmDateien();
+    EXPECT_EQ(z.StammBMG.kanal.nr, 0);
+    EXPECT_EQ(z.StammBMF.kanal.nr, 0);
+    EXPECT_GT(z.StammBMM.kanal.nr, 0);
+    EXPECT_FALSE(std::filesystem::exists(stamm_.path() / ".BMG"));
+    EXPECT_EQ(std::filesystem::file_size(stamm_.path() / ".BMF"), 10u);
+    ASSERT_EQ(meldungen_.size(), 1u);
+    EXPECT_EQ(meldungen_[0].nr, 53);
+    EXPECT_EQ(meldungen_[0].quelle, "BMDateienOeffnen");
+    EXPECT_NE(meldungen_[0].text.find(".BMG"), std::string::npos);
+    EXPECT_NE(meldungen_[0].text.find(".BMF"), std::string::npos);
 }
 
 }  // namespace

@@ -49,17 +49,6 @@ protected:
     }
     bool exists(const std::string& name) const { return std::filesystem::exists(dir_.path() / name); }
 
-    // Number of channels with an entry.
-    static int openChannels() {
-        int n = 0;
-        for (int16_t i = 1; i <= 50; ++i) {
-            int16_t modus = 0;
-            DB_KanalInfo(i, nullptr, nullptr, &modus);
-            if (modus != 0) ++n;
-        }
-        return n;
-    }
-
     TempDir dir_;
     TempDir projekt_;
 };

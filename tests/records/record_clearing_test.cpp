@@ -133,8 +133,7 @@ TEST(RecordClearing, KindsWithoutFieldsToClearAndUnknownKindsLeaveTheBufferAlone
         EXPECT_TRUE(clearRecordOfKind(kind, r)) << kind;
         EXPECT_EQ(r.bytes(), earlierRecord(64)) << kind;
     }
-    // 50: the older address store's code, unknown to the keyed routines;
-    // 52 and 90 build their new records themselves.
+    // 50, 52 and 90: the keyed insert builds their new records itself.
     for (int16_t kind : {0, 5, 50, 52, 90, 105, -1}) {
         Record r(earlierRecord(502));
         EXPECT_EQ(clearingRoutineFor(kind), nullptr) << kind;

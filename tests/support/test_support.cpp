@@ -2,6 +2,7 @@
 
 #include "core/apartment.h"
 #include "core/automation_error.h"
+#include "records/channels.h"
 
 #include <cstdlib>
 #include <random>
@@ -27,6 +28,16 @@ int32_t raisedError(const std::function<void()>& f) {
         return e.number();
     }
     return 0;
+}
+
+int openChannels() {
+    int n = 0;
+    for (int16_t i = 1; i <= 50; ++i) {
+        int16_t modus = 0;
+        DB_KanalInfo(i, nullptr, nullptr, &modus);
+        if (modus != 0) ++n;
+    }
+    return n;
 }
 
 void ApartmentTest::SetUp() {

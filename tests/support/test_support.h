@@ -29,6 +29,9 @@ private:
 // The number of the AutomationError that f raises, 0 when it raises none.
 int32_t raisedError(const std::function<void()>& f);
 
+// Number of channels 1 to 50 with an entry in the channel table.
+int openChannels();
+
 // Fresh apartment and BAUSERVER_HOME pointing into a temporary folder.
 class ApartmentTest : public ::testing::Test {
 protected:

@@ -1,0 +1,154 @@
+// The bill of quantities: building a bill of 10,000 positions through
+// LV.DBInsertKey in random and in sorted key order, against the record
+// layer's DB_NewKey of the same keys in random order (a keyed file of 512-byte
+// records, the nearest kind to the bill's 384); loading the position-number
+// table of a 100,000-position bill; a DB_FindPosNr lookup in the sorted bill.
+// Compare the times of the three builds in one run.
+
+#include "base/settings.h"
+#include "bench/bench_folder.h"
+#include "project/header_fields.h"
+#include "project/lv.h"
+#include "project/position_layout.h"
+#include "project/position_numbers.h"
+#include "project/prj.h"
+#include "project/project_header_layout.h"
+#include "project/project_state.h"
+#include "records/keyed_file.h"
+#include "records/record_clearing.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bau;
+using bench::folder;
+namespace P = layout::LVSatz;
+
+std::vector<std::string> schluessel(int n) {
+    std::vector<std::string> k;
+    for (int i = 0; i < n; ++i) k.push_back("P" + std::to_string(1000000 + 7 * i));
+    return k;
+}
+
+std::vector<std::string> gemischt(int n) {
+    std::vector<std::string> k = schluessel(n);
+    std::shuffle(k.begin(), k.end(), std::mt19937(17));
+    return k;
+}
+
+// A fresh project `name` in the bench folder, open and kept sorted.
+std::unique_ptr<PRJ> projekt(const std::string& name) {
+    static const bool home = [] {
+        std::filesystem::create_directories(folder().at("home"));
+        std::filesystem::create_directories(folder().at("stamm"));
+        ::setenv("BAUSERVER_HOME", folder().at("home").c_str(), 0);
+        return true;
+    }();
+    (void)home;
+    for (const char* ext : {".PLV", ".PLT", ".PK7", ".PAV", ".PAF"}) std::filesystem::remove(folder().at(name + ext));
+    auto prj = std::make_unique<PRJ>();
+    einstellungen().glStmPf = folder().at("stamm") + "/";
+    std::string pfad = folder().at(name);
+    if (prj->DBOpen(pfad) != Variant(int16_t(-1))) std::abort();
+    (void)feldSchreiben(projektZustand().PLVKan, 2, 384, layout::LVKopfProjekt::sortedFlag, Variant(int16_t(-1)));
+    return prj;
+}
+
+void einfuegen(benchmark::State& state, const std::vector<std::string>& keys) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto prj = projekt("BUILD");
+        LV lv;
+        state.ResumeTiming();
+        for (std::string k : keys) lv.DBInsertKey(k);
+        state.PauseTiming();
+        if (lv.Anz() != int32_t(keys.size())) state.SkipWithError("positions missing");
+        prj.reset();
+        state.ResumeTiming();
+    }
+    state.counters["positions"] = double(keys.size());
+}
+
+void LVInsertKeyRandom(benchmark::State& state) { einfuegen(state, gemischt(int(state.range(0)))); }
+void LVInsertKeySorted(benchmark::State& state) { einfuegen(state, schluessel(int(state.range(0)))); }
+
+void NewKeyRandom(benchmark::State& state) {
+    const std::vector<std::string> keys = gemischt(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string pfad = folder().at("Angebotsbuch.ABB");
+        std::filesystem::remove(pfad);
+        std::string name = pfad;
+        Kanal kanal;
+        int32_t anz = 0;
+        bool warOffen = false;
+        DB_Open(name, access::kRecordsShared, kanal, anz, warOffen);
+        state.ResumeTiming();
+        for (std::string k : keys) {
+            int32_t position = 0;
+            bool ok = false;
+            DB_NewKey(pfad, k, 20, kanal, anz, position, ok);
+        }
+        state.PauseTiming();
+        DB_Close(kanal, warOffen);
+        state.ResumeTiming();
+    }
+    state.counters["positions"] = double(keys.size());
+}
+
+// A sorted bill of n positions written in one piece.
+std::unique_ptr<PRJ> grossesLV(int n) {
+    auto prj = projekt("GROSS");
+    Record satz(std::size_t(P::kLength), ' ');
+    LVSatzLeeren(satz);
+    std::string alle;
+    alle.reserve(std::size_t(n) * P::kLength);
+    for (const std::string& k : schluessel(n)) {
+        satz.setText(P::PNr, k);
+        alle += satz.bytes();
+    }
+    const Kanal& plv = projektZustand().PLVKan;
+    if (!writeRecord(plv, P::kFirstDataRecord, std::string(P::kLength, ' ')).ok()) std::abort();
+    if (!writeBytes(plv, int64_t(P::kFirstDataRecord - 1) * P::kLength + 1, alle).ok()) std::abort();
+    DB_PutAnz(P::kFirstDataRecord - 1 + n, plv);
+    return prj;
+}
+
+void PositionTableLoad(benchmark::State& state) {
+    auto prj = grossesLV(int(state.range(0)));
+    for (auto _ : state) {
+        int32_t anz = 0, satz = 0;
+        std::string key;
+        if (PositionsNummernTabelle(0, anz, key, satz) != 0) state.SkipWithError("not loaded");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void FindPosNrSorted(benchmark::State& state) {
+    const int n = int(state.range(0));
+    auto prj = grossesLV(n);
+    const std::vector<std::string> keys = gemischt(n);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        std::string k = keys[i++ % keys.size()];
+        int32_t anz = 0;
+        if (DB_FindPosNr(k, AktPrjPfad(), -1, anz) == 0) state.SkipWithError("not found");
+    }
+}
+
+BENCHMARK(LVInsertKeyRandom)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LVInsertKeySorted)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(NewKeyRandom)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PositionTableLoad)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FindPosNrSorted)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,148 @@
+// LVPositionEinfuegen: a new position record at its place, the whole change
+// under the whole-file lock of the caller's channel.
+
+#include "base/strings.h"
+#include "base/text_helpers.h"
+#include "platform/dialog/dialog_host.h"
+#include "platform/fs/file_system.h"
+#include "platform/textservice/textdienst.h"
+#include "project/position_layout.h"
+#include "project/position_numbers.h"
+#include "records/record_clearing.h"
+#include "records/record_shift.h"
+
+#include <algorithm>
+#include <span>
+
+namespace bau {
+
+namespace {
+
+namespace P = layout::LVSatz;
+
+constexpr int32_t kErster = P::kFirstDataRecord;
+constexpr int32_t kTitel = 780;
+constexpr int32_t kLeer = 13605;
+constexpr int32_t kVorhanden1 = 13610;
+constexpr int32_t kVorhanden2 = 13615;
+constexpr int32_t kKritisch = 16;
+// Records read at once while the place is looked for.
+constexpr int32_t kStueckSaetze = int32_t((int64_t{1} << 16) / P::kLength);
+const std::string kRoutine = "LVPositionEinfuegen";
+
+void meldung(const std::string& text) {
+    (void)dialogHost().messageBox(text, kKritisch, textdienst().GetText(kTitel));
+}
+
+// Whether a stored number is the key as the lookup of positions compares
+// them: left-trimmed and upper-cased, padded to the width.
+bool istSchluessel(std::string_view feld, const std::string& schluessel) {
+    return S_LinksBuendig(Variant(UCase(LTrim(feld))), int16_t(P::PNr.width)) == schluessel;
+}
+
+// The bill's records as the holder of its whole-file lock reads them, in
+// pieces from the end towards record 41.
+class GesperrtesLV {
+public:
+    explicit GesperrtesLV(File& datei) : datei_(datei) {
+        letzter_ = readLastRecord(datei, kRoutine);
+        int64_t bytes = 0;
+        raiseIfFailed(datei.size(bytes), kRoutine);
+        // A count beyond the file reads no records that are not there.
+        imFile_ = int32_t(std::min<int64_t>(letzter_, (bytes + P::kLength - 1) / P::kLength));
+    }
+    int32_t letzter() const { return letzter_; }
+
+    // Calls f(record number, number field) from the last record down to 41
+    // until f returns true; the record where it stopped, or 0.
+    template <class F>
+    int32_t rueckwaerts(F f) const {
+        std::string stueck;
+        for (int32_t oben = imFile_; oben >= kErster;) {
+            const int32_t unten = std::max(kErster, oben - kStueckSaetze + 1);
+            stueck.assign(std::size_t(oben - unten + 1) * P::kLength, '\0');
+            std::size_t got = 0;
+            raiseIfFailed(datei_.readAt(int64_t(unten - 1) * P::kLength, std::span<char>(stueck), got), kRoutine);
+            for (int32_t r = oben; r >= unten; --r) {
+                const std::size_t at = std::size_t(r - unten) * P::kLength + std::size_t(P::PNr.pos - 1);
+                if (f(r, std::string_view(stueck).substr(at, std::size_t(P::PNr.width)))) return r;
+            }
+            oben = unten - 1;
+        }
+        return 0;
+    }
+
+private:
+    File& datei_;
+    int32_t letzter_ = 0;
+    int32_t imFile_ = 0;
+};
+
+}  // namespace
+
+int32_t LVPositionEinfuegen(const std::string& /*Dateiname*/, int16_t /*Zugriffsmodus*/, Kanal& kanal, int32_t& Anz,
+                            bool& /*KanWasOpen*/, int16_t sortiert, std::string& Schluessel, std::string& Art,
+                            int32_t Stelle, int16_t& Ergebnis) {
+    // A blank number is no key: it could never be told from the next one.
+    if (Trim(Schluessel).empty()) {
+        meldung(textdienst().GetText(kLeer));
+        Ergebnis = 1;
+        return 0;
+    }
+    Schluessel = S_LinksBuendig(Variant(RTrim(Schluessel)), int16_t(P::PNr.width));
+    File* datei = channelFile(kanal);
+    if (datei == nullptr) raiseIoError(Status::Error(err::kBadFileNumber), kRoutine);
+
+    // Nobody else reads or writes the bill from the count through the new
+    // header: the place found is the place written.
+    WholeFileLock sperre(*datei);
+    raiseIfFailed(sperre.take(), kRoutine);
+    const GesperrtesLV lv(*datei);
+    Anz = lv.letzter();
+    const std::string ohneBlanks = RTrim(Schluessel);
+    bool vorhanden = false;
+    int32_t platz = 0;
+    if (sortiert == -1) {
+        // Every record above the place is not smaller than the key: in a
+        // sorted bill an equal number can only lie among them.
+        const int32_t kleiner = lv.rueckwaerts([&](int32_t, std::string_view feld) {
+            if (istSchluessel(feld, Schluessel)) vorhanden = true;
+            return vorhanden || RTrim(feld) < ohneBlanks;
+        });
+        platz = kleiner == 0 ? kErster : kleiner + 1;
+    } else {
+        vorhanden = lv.rueckwaerts([&](int32_t, std::string_view feld) { return istSchluessel(feld, Schluessel); }) != 0;
+        platz = Anz < kErster ? kErster : Stelle;
+    }
+    if (vorhanden) {
+        sperre.release();
+        meldung(textdienst().GetText(kVorhanden1) + Schluessel + textdienst().GetText(kVorhanden2));
+        Schluessel.clear();
+        Art.clear();
+        Ergebnis = 2;
+        return 0;
+    }
+    if (platz < kErster || platz > std::max(Anz, kErster - 1) + 1) return 0;
+
+    const int32_t letzter = std::max(Anz, kErster - 1);
+    RecordShift shift(*datei, P::kLength);
+    raiseIfFailed(shift.openSlot(platz, letzter), kRoutine);
+    Record satz(std::size_t(P::kLength), ' ');
+    LVSatzLeeren(satz);
+    satz.setText(P::PNr, Schluessel);
+    satz.setText(P::SaA, Art);
+    try {
+        raiseIfFailed(datei->writeAt(int64_t(platz - 1) * P::kLength, satz.bytes()), kRoutine);
+        writeLastRecord(*datei, letzter + 1, kRoutine);
+    } catch (...) {
+        (void)shift.undo();
+        throw;
+    }
+    Anz = letzter + 1;
+    sperre.release();
+    int32_t satzNr = platz;
+    (void)PositionsNummernTabelle(3, Anz, Schluessel, satzNr);
+    return platz;
+}
+
+}  // namespace bau

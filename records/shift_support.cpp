@@ -1,0 +1,85 @@
+// The lock, the own file and the header checks under the record shifts.
+
+#include "records/record_shift.h"
+
+#include "core/automation_error.h"
+#include "base/strings.h"
+#include "records/file_header.h"
+#include "records/file_numbers.h"
+
+#include <optional>
+#include <span>
+
+namespace bau {
+
+Status WholeFileLock::take() {
+    Status s = file_.lock(0, kWholeFile, file_.writable() ? LockKind::exclusive : LockKind::shared);
+    held_ = s.ok();
+    return s;
+}
+
+void WholeFileLock::release() {
+    if (!held_) return;
+    held_ = false;
+    // A lock left behind would stop every later change through this file,
+    // so a failed release is tried once more.
+    if (!file_.unlock(0, kWholeFile).ok()) (void)file_.unlock(0, kWholeFile);
+}
+
+OwnFile::OwnFile(const std::string& path, const std::string& routine) : routine_(routine) {
+    const std::optional<DateiTyp> typ = dateiTypVon(RTrim(path));
+    if (!typ) raiseIoError(Status::Error(err::kBadFileNumber), routine_);
+    first_ = typ->ersterDatensatz;
+    kindLength_ = typ->satzlaenge;
+    raiseIfFailed(openFileNumber(RTrim(path), OpenMode{Access::readWrite, false, Share::denyNone}, nr_), routine_);
+    file_ = fileOfNumber(nr_);
+}
+
+OwnFile::~OwnFile() {
+    if (nr_ != 0) (void)closeFileNumber(nr_);
+}
+
+void OwnFile::setLastRecord(int32_t last) const { writeLastRecord(*file_, last, routine_); }
+
+ShiftableHeader checkShiftable(File& file, int32_t expected, const std::string& routine) {
+    namespace K = layout::DateiKopf;
+    std::string bytes(std::size_t(K::kLength), '\0');
+    std::size_t got = 0;
+    raiseIfFailed(file.readAt(0, std::span<char>(bytes), got), routine);
+    const Record head(bytes);
+    ShiftableHeader h{head.int16(K::Satzlaenge.pos), head.int32(K::LetzterSatz.pos)};
+    if (h.length < K::kLength || (expected != 0 && h.length != expected))
+        throw AutomationError(err::kBadRecordLength, routine,
+                              errorText(err::kBadRecordLength) + ": Satzlaenge " + std::to_string(h.length));
+    int64_t size = 0;
+    raiseIfFailed(file.size(size), routine);
+    if (h.last < 0 || int64_t(h.last) > (size + h.length - 1) / h.length)
+        throw AutomationError(err::kInputPastEnd, routine,
+                              errorText(err::kInputPastEnd) + ": LetzterSatz " + std::to_string(h.last));
+    return h;
+}
+
+int32_t readLastRecord(File& file, const std::string& routine) {
+    std::string head(4, '\0');
+    std::size_t got = 0;
+    raiseIfFailed(file.readAt(0, std::span<char>(head), got), routine);
+    return Record(head).int32(layout::DateiKopf::LetzterSatz.pos);
+}
+
+void writeLastRecord(File& file, int32_t last, const std::string& routine) {
+    Record head(std::string(4, '\0'));
+    head.setInt32(layout::DateiKopf::LetzterSatz.pos, last);
+    raiseIfFailed(file.writeAt(0, head.bytes()), routine);
+}
+
+int32_t removeRecordHeld(File& file, int32_t length, int32_t position, int32_t last, const std::string& routine) {
+    RecordShift shift(file, length);
+    raiseIfFailed(shift.removeRecord(position, last), routine);
+    --last;
+    // The header already names the new last record: a cut that fails leaves
+    // only bytes past it.
+    raiseIfFailed(file.truncate(int64_t(last) * length), routine);
+    return last;
+}
+
+}  // namespace bau
