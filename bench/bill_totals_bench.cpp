@@ -1,13 +1,12 @@
-// Totals of a bill of 100,000 positions against one plain sequential read
-// of the same file through the file layer (the bound: reading the file
-// once). Compare the time of BillTotals with PlainRead.
+// LV.SummenRechnen over a bill of 100,000 positions against one plain
+// sequential read of the same file through the file layer (the bound:
+// reading the file once). Compare the time of SummenRechnen with PlainRead.
 
-#include "bench/bench_folder.h"
+#include "bench/bench_project.h"
 #include "core/record.h"
 #include "platform/fs/file_system.h"
-#include "project/bill_totals.h"
+#include "project/lv.h"
 #include "project/position_layout.h"
-#include "project/project_state.h"
 #include "records/channels.h"
 #include "records/record_clearing.h"
 
@@ -23,18 +22,14 @@ namespace {
 
 using namespace bau;
 using bench::folder;
+using bench::projekt;
 namespace P = layout::LVSatz;
 
-// A bill with a group heading ("HG", "OG", "LG" in turn, 10 % each) before
-// every 50th position.
-std::string makeBill(int32_t positions) {
-    const std::string path = folder().at("SUMMEN.PLV");
-    std::filesystem::remove(path);
-    std::string opened = path;
-    Kanal kanal;
-    int32_t anz = 0;
-    bool wasOpen = false;
-    DB_Open(opened, access::kRecordsShared, kanal, anz, wasOpen);
+// An open project whose bill has a group heading ("HG", "OG", "LG" in
+// turn, 10 % each) before every 50th position.
+std::unique_ptr<PRJ> makeBill(int32_t positions) {
+    auto prj = projekt("SUMMEN");
+    const Kanal& kanal = projektZustand().PLVKan;
     std::string all;
     Record s(std::size_t(P::kLength));
     const char* gruppen[] = {"HG", "OG", "LG"};
@@ -54,33 +49,28 @@ std::string makeBill(int32_t positions) {
         s.setDbl(P::StS.pos, 0.25);
         all += s.bytes();
     }
-    (void)writeBytes(kanal, 40 * int64_t(P::kLength) + 1, all);
+    if (!writeBytes(kanal, 40 * int64_t(P::kLength) + 1, all).ok()) std::abort();
     DB_PutAnz(int32_t(40 + all.size() / P::kLength), kanal);
-    DB_Close(kanal, wasOpen);
-    return path;
+    setWaehRu(2);
+    return prj;
 }
 
-void BillTotals(benchmark::State& state) {
-    const std::string path = makeBill(int32_t(state.range(0)));
-    std::string opened = path;
-    Kanal kanal;
-    int32_t anz = 0;
-    bool wasOpen = false;
-    DB_Open(opened, access::kRecordsShared, kanal, anz, wasOpen);
-    setWaehRu(2);
+void SummenRechnen(benchmark::State& state) {
+    auto prj = makeBill(int32_t(state.range(0)));
+    LV lv;
     std::vector<double> mit, ohne;
-    double zuschlaege = 0, kosten = 0, stunden = 0;
+    double zuschlaege = 0;
     for (auto _ : state) {
-        LVSummenErmitteln(kanal, anz, mit, ohne, zuschlaege, kosten, stunden);
+        lv.SummenRechnen(mit, ohne, zuschlaege);
         benchmark::DoNotOptimize(mit.data());
     }
-    state.SetBytesProcessed(state.iterations() * int64_t(anz - 40) * P::kLength);
-    DB_Close(kanal, wasOpen);
+    state.SetBytesProcessed(state.iterations() * int64_t(lv.Anz()) * P::kLength);
 }
 
 // The whole file read once, in 1 MiB pieces.
 void PlainRead(benchmark::State& state) {
-    const std::string path = makeBill(int32_t(state.range(0)));
+    auto prj = makeBill(int32_t(state.range(0)));
+    const std::string path = folder().at("SUMMEN.PLV");
     std::unique_ptr<File> file;
     if (!fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, file).ok()) {
         state.SkipWithError("cannot open");
@@ -105,5 +95,5 @@ void PlainRead(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BillTotals)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SummenRechnen)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainRead)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,7 @@
 // Compare the times of the three builds in one run.
 
 #include "base/settings.h"
-#include "bench/bench_folder.h"
+#include "bench/bench_project.h"
 #include "project/header_fields.h"
 #include "project/lv.h"
 #include "project/position_layout.h"
@@ -31,6 +31,7 @@ namespace {
 
 using namespace bau;
 using bench::folder;
+using bench::projekt;
 namespace P = layout::LVSatz;
 
 std::vector<std::string> schluessel(int n) {
@@ -43,24 +44,6 @@ std::vector<std::string> gemischt(int n) {
     std::vector<std::string> k = schluessel(n);
     std::shuffle(k.begin(), k.end(), std::mt19937(17));
     return k;
-}
-
-// A fresh project `name` in the bench folder, open and kept sorted.
-std::unique_ptr<PRJ> projekt(const std::string& name) {
-    static const bool home = [] {
-        std::filesystem::create_directories(folder().at("home"));
-        std::filesystem::create_directories(folder().at("stamm"));
-        ::setenv("BAUSERVER_HOME", folder().at("home").c_str(), 0);
-        return true;
-    }();
-    (void)home;
-    for (const char* ext : {".PLV", ".PLT", ".PK7", ".PAV", ".PAF"}) std::filesystem::remove(folder().at(name + ext));
-    auto prj = std::make_unique<PRJ>();
-    einstellungen().glStmPf = folder().at("stamm") + "/";
-    std::string pfad = folder().at(name);
-    if (prj->DBOpen(pfad) != Variant(int16_t(-1))) std::abort();
-    (void)feldSchreiben(projektZustand().PLVKan, 2, 384, layout::LVKopfProjekt::sortedFlag, Variant(int16_t(-1)));
-    return prj;
 }
 
 void einfuegen(benchmark::State& state, const std::vector<std::string>& keys) {

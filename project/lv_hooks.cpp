@@ -1,15 +1,29 @@
 #include "project/lv_hooks.h"
 
 #include "core/apartment.h"
+#include "project/bill_hooks.h"
 
 namespace bau {
 
 namespace {
-PerApartment<LVHooks> gHooks;
+
+// The gap fill-ins and the totals are the project's own: they fill their
+// hooks wherever nobody registered another.
+LVHooks mitEigenen(LVHooks hooks) {
+    if (!hooks.langtextAufbauen) hooks.langtextAufbauen = langtextMitLuecken;
+    if (!hooks.summenErmitteln) hooks.summenErmitteln = summenDesLV;
+    return hooks;
 }
 
-void setLVHooks(LVHooks hooks) { gHooks.get() = std::move(hooks); }
+struct HookZustand {
+    LVHooks hooks = mitEigenen({});
+};
+PerApartment<HookZustand> gHooks;
 
-const LVHooks& lvHooks() { return gHooks.get(); }
+}  // namespace
+
+void setLVHooks(LVHooks hooks) { gHooks->hooks = mitEigenen(std::move(hooks)); }
+
+const LVHooks& lvHooks() { return gHooks->hooks; }
 
 }  // namespace bau

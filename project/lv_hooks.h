@@ -4,7 +4,9 @@
 // `LVK7Zeilen` that `KALK` loads and edits), the long text with its gap
 // fill-ins, and the totals. Those subsystems register these hooks in their
 // apartment; until they do, each hook has the empty default named at its
-// member, so a bill can be read and written without them.
+// member, so a bill can be read and written without them. The long text
+// and the totals are the project's own (project/bill_hooks.h) and are the
+// defaults of their two hooks.
 
 #include "base/variant.h"
 #include "records/channels.h"
@@ -34,12 +36,12 @@ struct LVHooks {
     std::function<void(int32_t& kopf)> k7RechnenUndSpeichern;
     // `LV_LangtextAufbauen` (mode 4): the long text as read, with the gap
     // table's head, the position number, `SaA` and `KTx`; returns the text
-    // with the gaps filled in. Default: the text as read.
+    // with the gaps filled in. Default: `langtextMitLuecken`.
     std::function<std::string(const std::string& text, int32_t lueckenKopf, const std::string& PNr,
                               const std::string& SaA, const std::string& KTx)>
         langtextAufbauen;
     // `LVSummenErmitteln` over the records 41 to `anz` of the ".PLV"
-    // channel. Default: every result 0 (five amounts in each array).
+    // channel. Default: `summenDesLV`.
     std::function<void(const Kanal& kanal, int32_t anz, std::vector<double>& LVSumMitZuNa,
                        std::vector<double>& LVSumOhneZuNa, double& LVEnthZuNa, double& LVKostenGesamt,
                        double& LVStundenGesamt, Variant& Varinate, Variant& Zuord, Variant& Aktion)>
