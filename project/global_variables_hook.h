@@ -2,8 +2,10 @@
 // The global calculation variables of the open project, as the project open
 // and close reach them. The formula interpreter keeps the table of global
 // variables; it lies above the project, so the project calls it through
-// these hooks, which the interpreter registers in its apartment. Until it
-// does, every hook does nothing: a project opens without global variables.
+// these hooks. The interpreter registers its own as the defaults of every
+// apartment when it is linked in; an apartment may set others (tests do).
+// Without either, every hook does nothing: a project opens without global
+// variables.
 
 #include "records/channels.h"
 
@@ -24,6 +26,9 @@ struct GlobVarHooks {
 
 // Registers the hooks of the calling apartment; empty members do nothing.
 void setGlobVarHooks(GlobVarHooks hooks);
+// The hooks of every apartment that sets none of its own (set once, while
+// the program starts).
+void setGlobVarHookDefaults(GlobVarHooks hooks);
 
 // The calls the project makes; each does nothing without a hook.
 void GlobVarTabelleLeeren();

@@ -1,0 +1,329 @@
+// The rewriting evaluator written down literally: every step works on the
+// whole text with InStr, Mid and Left, and the sign folding repeats its three
+// replacements one at a time.
+
+#include "tests/calc/formula_reference.h"
+
+#include "base/strings.h"
+#include "calc/formula_eval.h"
+#include "calc/formula_number.h"
+#include "calc/formula_tables.h"
+#include "calc/global_variables.h"
+
+namespace bau::test {
+
+namespace {
+
+bool ziffer(const std::string& s, Long p) { return p >= 1 && p <= Long(s.size()) && s[p - 1] >= '0' && s[p - 1] <= '9'; }
+char zeichenAn(const std::string& s, Long p) { return p >= 1 && p <= Long(s.size()) ? s[p - 1] : '\0'; }
+
+std::string zahlText(double x) {
+    bool zuGross = false;
+    return formelZahlText(x, zuGross);
+}
+
+bool zuGross(double x) {
+    bool g = false;
+    formelZahlText(x, g);
+    return g;
+}
+
+bool istZahl(const std::string& s) {
+    if (zuGross(formelLeadingNumber(s))) return false;
+    const std::string z = zahlText(formelLeadingNumber(s));
+    return s == z || s == "+" + z;
+}
+
+struct Raus {};
+
+struct Lauf {
+    std::string t;
+    double& erg;
+    int16_t& st;
+
+    void nullEnde(int16_t code) {
+        st = code;
+        erg = 0;
+        throw Raus{};
+    }
+    void stehenEnde(int16_t code) {
+        st = code;
+        throw Raus{};
+    }
+
+    // Left operand of the operator at p: sets its start and value.
+    void links(Long p, Long& start, double& wert) {
+        start = p;
+        int zeichen = 0;
+        Long i = p - 1;
+        while (i >= 1) {
+            const char c = t[i - 1];
+            if (ziffer(t, i) || c == '.') {
+                start = i;
+            } else if (c == '+' || c == '-') {
+                ++zeichen;
+                if (zeichen == 2) break;
+                if (ziffer(t, i - 1) || zeichenAn(t, i - 1) == '.') break;
+                start = i;
+            } else {
+                break;
+            }
+            --i;
+        }
+        const std::string vor = Left(t, start - 1);
+        for (char c : vor)
+            if (formelBuchstabe(c)) stehenEnde(2);
+        wert = formelLeadingNumber(Mid(t, start, p - start));
+    }
+
+    // Right operand behind p: sets the position behind it and its value.
+    void rechts(Long p, Long& hinter, double& wert, bool operatorRechts) {
+        const std::string rest = Mid(t, p + 1);
+        wert = formelLeadingNumber(rest);
+        if (istZahl(rest)) {
+            hinter = Long(t.size()) + 1;
+            return;
+        }
+        Long n = 0;
+        const Long L = Long(rest.size());
+        if (L >= 1 && (rest[0] == '+' || rest[0] == '-')) {
+            if ((rest[0] == '+' && wert > 0) || (rest[0] == '-' && wert < 0)) {
+                n = 1;
+            } else {
+                hinter = p + 1;
+                return;
+            }
+        }
+        const Long zahlAb = n + 1;
+        int punkte = 0, exps = 0;
+        while (n < L) {
+            const char c = rest[n];
+            if (c >= '0' && c <= '9') {
+            } else if (c == '.') {
+                if (++punkte == 2) break;
+            } else if (c == 'D' || c == 'E') {
+                if (++exps == 2) break;
+            } else if ((c == '+' || c == '-') && n >= 1 && (rest[n - 1] == 'D' || rest[n - 1] == 'E')) {
+            } else {
+                break;
+            }
+            ++n;
+        }
+        // mended: a name right of an operator stops like one left of it.
+        if (operatorRechts && ((n >= zahlAb && formelBuchstabe(rest[zahlAb - 1])) || (n < L && formelBuchstabe(rest[n]))))
+            stehenEnde(2);
+        hinter = p + 1 + n;
+    }
+
+    // Puts the partial result in place of [von, bis); true when the text is
+    // then that number alone.
+    bool einsetzen(Long von, Long bis, double wert) {
+        // mended: a partial result without number text is a fault.
+        if (zuGross(wert)) nullEnde(formel::kZuGross);
+        const std::string z = zahlText(wert);
+        t = Left(t, von - 1) + z + Mid(t, bis);
+        if (t == z) {
+            erg = formelLeadingNumber(z);
+            return true;
+        }
+        return false;
+    }
+
+    void los(int tiefe) {
+        // 1. blanks
+        t = Replace(t, " ", "");
+        // 2. characters
+        const std::string verboten = globVarTabelle().geladen ? "<>!$%?@\\" : "<>!$%&?@\\";
+        for (char c : verboten)
+            if (InStr(t, std::string(1, c)) > 0) stehenEnde(3);
+        // 4. constants
+        for (const FormelKonstante& k : FormelKonstanten) {
+            Long p = InStr(1, t, k.name);
+            while (p > 0) {
+                Long anf = 0;
+                for (Long i = 1; i < p; ++i)
+                    if (t[i - 1] == '"') ++anf;
+                if (anf % 2 == 1) break;
+                const std::string vier = Mid(t, p + 2, 4);
+                if (vier == "CSIN" || vier == "CCOS" || vier == "CTAN" || vier == "CCOT") {
+                    p = InStr(p + 1, t, k.name);
+                    continue;
+                }
+                t = Left(t, p - 1) + std::string(k.ersatz) + Mid(t, p + Long(k.name.size()));
+                p = InStr(p + Long(k.ersatz.size()), t, k.name);
+            }
+        }
+        // 5. balance
+        Long auf = 0, zu = 0;
+        for (char c : t) {
+            auf += c == '(';
+            zu += c == ')';
+        }
+        if (auf != zu) nullEnde(11);
+        // 6. after ")"
+        for (Long i = 1; i < Long(t.size()); ++i)
+            if (t[i - 1] == ')' && InStr(")/*-+^", std::string(1, t[i])) == 0) nullEnde(16);
+        // 7. before "("
+        for (Long i = 2; i <= Long(t.size()); ++i)
+            if (t[i - 1] == '(' && (ziffer(t, i - 1) || t[i - 2] == ',')) nullEnde(16);
+        // 8. function names
+        for (std::string_view f : FormelFunktionen) {
+            Long p = InStr(1, t, f);
+            while (p > 0) {
+                if (Mid(t, p + Long(f.size()), 1) != "(") st = 22;
+                if (st != 0) break;
+                p = InStr(p + 1, t, f);
+            }
+        }
+        // 9. brackets
+        double innen = 0;
+        Long p = InStr(1, t, "(");
+        while (p > 0) {
+            Long m = 0, ebene = 0;
+            for (Long i = p; i <= Long(t.size()); ++i) {
+                if (t[i - 1] == '(') ++ebene;
+                if (t[i - 1] == ')') {
+                    --ebene;
+                    if (ebene == 0) {
+                        m = i - p + 1;
+                        break;
+                    }
+                }
+            }
+            if (m < 3) nullEnde(11);
+            const std::string inhalt = Mid(t, p + 1, m - 2);
+            std::string z;
+            if (istZahl(inhalt)) {
+                z = zahlText(formelLeadingNumber(inhalt));
+            } else {
+                Lauf innerer{inhalt, innen, st};
+                try {
+                    innerer.los(tiefe + 1);
+                } catch (const Raus&) {
+                }
+                // mended: a partial result without number text is a fault.
+                if (zuGross(innen)) nullEnde(formel::kZuGross);
+                z = zahlText(innen);
+            }
+            t = Left(t, p - 1) + z + Mid(t, p + m);
+            p = InStr(p + 1, t, "(");
+        }
+        // 10. whole number
+        if (istZahl(t)) {
+            erg = formelLeadingNumber(t);
+            return;
+        }
+        // 11. functions
+        for (std::size_t f = 0; f < FormelFunktionen.size(); ++f) {
+            const std::string_view name = FormelFunktionen[f];
+            Long q = InStr(1, t, name);
+            while (q > 0) {
+                Long hinter = 0;
+                double x = 0;
+                rechts(q + Long(name.size()) - 1, hinter, x, false);
+                int16_t s = 0;
+                const double w = formelFunktionWert(int(f) + 1, x, s);
+                if (s != 0) nullEnde(s);
+                if (zuGross(w)) nullEnde(formel::kZuGross);  // mended
+                t = Left(t, q - 1) + zahlText(w) + Mid(t, hinter);
+                q = InStr(1, t, name);
+            }
+        }
+        // 12. signs
+        while (true) {
+            Long q = InStr(t, "++");
+            if (q > 0) {
+                t = Left(t, q - 1) + "+" + Mid(t, q + 2);
+                continue;
+            }
+            q = InStr(t, "-+");
+            if (q > 0) {
+                t = Left(t, q - 1) + "-" + Mid(t, q + 2);
+                continue;
+            }
+            q = InStr(t, "--");
+            if (q > 0) {
+                t = Left(t, q - 1) + "+" + Mid(t, q + 2);
+                continue;
+            }
+            break;
+        }
+        // 13. powers
+        for (Long q = InStr(t, "^"); q > 0; q = InStr(t, "^")) {
+            if (q == 1) nullEnde(14);
+            Long von = 0, hinter = 0;
+            double a = 0, b = 0;
+            links(q, von, a);
+            rechts(q, hinter, b, true);
+            int16_t s = 0;
+            const double w = formelPotenz(a, b, s);
+            if (s != 0) nullEnde(s);
+            if (einsetzen(von, hinter, w)) return;
+        }
+        // 14. products
+        while (true) {
+            Long q1 = InStr(t, "*"), q2 = InStr(t, "/");
+            Long q = q1 == 0 ? q2 : (q2 == 0 ? q1 : std::min(q1, q2));
+            if (q == 0 || q == Long(t.size())) break;
+            if (q == 1) nullEnde(14);
+            Long von = 0, hinter = 0;
+            double a = 0, b = 0;
+            links(q, von, a);
+            rechts(q, hinter, b, true);
+            double w = 0;
+            if (t[q - 1] == '*') {
+                w = formelGeprueft(a * b);
+            } else {
+                if (b == 0) nullEnde(15);
+                w = formelGeprueft(a / b);
+            }
+            if (einsetzen(von, hinter, w)) return;
+        }
+        // 15. sums
+        while (true) {
+            Long plus = 0;
+            for (Long i = 2; i <= Long(t.size()); ++i)
+                if (t[i - 1] == '+' && t[i - 2] != 'D' && t[i - 2] != 'E') {
+                    plus = i;
+                    break;
+                }
+            Long minus = 0;
+            for (Long i = InStr(t, "-"); i > 0; i = InStr(i + 1, t, "-")) {
+                if (i == 1) {
+                    const double zahl = formelLeadingNumber(t);
+                    if (Long(zahlText(zahl).size()) == Long(t.size()) && !zuGross(zahl)) {
+                        erg = zahl;
+                        return;
+                    }
+                    continue;
+                }
+                if (!ziffer(t, i - 1)) continue;
+                minus = i;
+                break;
+            }
+            Long q = plus == 0 ? minus : (minus == 0 ? plus : std::min(plus, minus));
+            if (q == 0 || q == Long(t.size())) {
+                erg = formelLeadingNumber(t);
+                return;
+            }
+            Long von = 0, hinter = 0;
+            double a = 0, b = 0;
+            links(q, von, a);
+            rechts(q, hinter, b, true);
+            const double w = formelGeprueft(t[q - 1] == '+' ? a + b : a - b);
+            if (einsetzen(von, hinter, w)) return;
+        }
+    }
+};
+
+}  // namespace
+
+void referenzRechnen(const std::string& text, double& ergebnis, int16_t& status) {
+    Lauf lauf{text, ergebnis, status};
+    try {
+        lauf.los(0);
+    } catch (const Raus&) {
+    }
+}
+
+}  // namespace bau::test
