@@ -134,8 +134,8 @@ void ABB::setKey(std::string& v) {
     std::string schluessel = v;
     bool gefunden = false;
     DB_SearchKey(schluessel, anz_, kDateiArt, kanal_, satzNr_, gefunden, false);
-    if (gefunden) {
-        DBMove();
+    if (gefunden && nachSchluesselLaden(schluessel)) {
+        return;
     } else {
         leeren();
         melden(kUngueltigeSatzNr, "ABB:Key");
@@ -178,7 +178,24 @@ void ABB::DBInsertKey(std::string& NewABBJahr, std::string& NewABBNr, std::strin
         return;
     }
     satzNr_ = position;
-    DBMove();
+    if (!nachSchluesselLaden(schluessel)) DBMove();
+}
+
+// Another user's insert or delete can shift the offer between the search and
+// the read: the record is read by its key under the whole-file lock, starting
+// at the number the search gave.
+bool ABB::nachSchluesselLaden(const std::string& schluessel) {
+    const KeyPlace ort = *keyPlaceOf(kDateiArt);
+    std::string bytes;
+    const ByKeyResult r = waitingForFile([&] { return readByKey(kanal_, ort, schluessel, satzNr_, bytes); });
+    if (r.outcome == ByKey::Gone) return false;
+    anzLesen();
+    eof_ = 0;
+    bof_ = 0;
+    satzNr_ = r.position;
+    satz_ = Record(std::move(bytes));
+    key_ = satz_.text(L::Key);
+    return true;
 }
 
 void ABB::DBPut() {

@@ -109,6 +109,7 @@ public:
 
 private:
     void DBMove();
+    bool nachSchluesselLaden(const std::string& schluessel);
     void anzLesen();
     void leeren();
     std::string text(Field f) const { return satz_.text(f); }
