@@ -132,14 +132,25 @@ void ADR_V3::setRec(int32_t v) {
 
 std::string ADR_V3::Key() const { return engine_->Nr(); }
 
-void ADR_V3::setKey(const std::string& v) {
-    std::string key = fitted(UCase(v), 10);
-    const int32_t record = engine_->AdrSatzNrvonMatch(key);
-    if (record > 0) {
+bool ADR_V3::moveToKey(const std::string& key) {
+    // Each failed look means another user shifted the master meanwhile; a
+    // few tries outlast any ordinary burst of inserts.
+    constexpr int kTries = 20;
+    for (int i = 0; i < kTries; ++i) {
+        const int32_t record = engine_->AdrSatzNrvonMatch(const_cast<std::string&>(key));
+        if (record <= 0) return false;
         cursor_ = record;
         Move();
-        return;
+        if (fitted(engine_->Nr(), 10) == key) return true;
+        engine_->GetIndexADR();
+        count_ = engine_->Ind();
     }
+    return false;
+}
+
+void ADR_V3::setKey(const std::string& v) {
+    std::string key = fitted(UCase(v), 10);
+    if (moveToKey(key)) return;
     // No address has the code: there is no current address, so a following
     // save cannot write the buffers over the chains of another one.
     cursor_ = 0;
@@ -157,13 +168,15 @@ void ADR_V3::DBInsertKey(std::string& NewOFANr) {
     if (const int32_t present = engine_->AdrSatzNrvonMatch(key); present > 0) {
         cursor_ = present;
         FehlerMelden(kKeyVorhanden, "ADR:DBInsertKey");
-        Move();
+        if (!moveToKey(key)) Move();
         return;
     }
     cursor_ = engine_->NewADR(NewOFANr);
     engine_->GetIndexADR();
     count_ = engine_->Ind();
     Move();
+    // Another user may have shifted the new address before it was read.
+    if (cursor_ > 0 && fitted(engine_->Nr(), 10) != key) (void)moveToKey(key);
 }
 
 void ADR_V3::DBPut() {
@@ -243,15 +256,11 @@ bool ADR_V3::AdresseSuchen(int16_t Suchenfunktion) {
     if (!choice.match.empty()) {
         // The match code names the address; its record number may have moved
         // since the dialog read it.
-        std::string match = choice.match;
         engine_->GetIndexADR();
         count_ = engine_->Ind();
-        const int32_t found = engine_->AdrSatzNrvonMatch(match);
-        if (found <= 0) return false;  // deleted meanwhile: nothing to move to
-        cursor_ = found;
-    } else {
-        cursor_ = choice.record;
+        return moveToKey(fitted(UCase(choice.match), 10));  // false: deleted meanwhile
     }
+    cursor_ = choice.record;
     Move();
     return true;
 }

@@ -203,6 +203,11 @@ public:
 
 private:
     void Move();
+    // Moves to the address with the (padded) code and loads it; false when
+    // no address holds the code. Another user's insert or delete can shift
+    // the address between the search and the read, so the loaded record must
+    // hold the code, or the search is made again.
+    bool moveToKey(const std::string& key);
     void PufferLeeren();
     void report(int32_t nr, const char* member) const;
     // The value of an indexed member: `fallback`, with error 9 reported, for

@@ -154,9 +154,18 @@ void ADR::setKey(const std::string& v) {
     bool found = false;
     // An absent number past the last address lands one beyond it, so the
     // move sets EOF there.
-    DB_SearchKey(search, last_, kKind, ofa_, position, found, true);
-    cur_ = position;
-    Move("Key");
+    // Another user's insert or delete can shift the address between the
+    // search and the read: a found address must be the one read, or the
+    // search is made again with the count as it stands now.
+    constexpr int kTries = 20;
+    for (int i = 0; i < kTries; ++i) {
+        std::string probe = search;
+        DB_SearchKey(probe, last_, kKind, ofa_, position, found, true);
+        cur_ = position;
+        Move("Key");
+        if (!found || satz_.text(S::Nr) == search) return;
+        DB_GetAnz(last_, ofa_);
+    }
 }
 
 std::string ADR::Anm() {

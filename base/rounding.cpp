@@ -25,13 +25,19 @@ int decimalsOf(double x, std::string_view nachkomma) {
     return CInt(Val(nachkomma));
 }
 
-// The factors of the usual decimals are fixed literals; any other count of
-// decimals gets its power of ten instead of failing.
+// The factors of the usual decimals are fixed literals (the totals round
+// every amount of every position); any other count of decimals gets its
+// power of ten instead of failing.
 double scaleFactor(int d) {
     switch (d) {
     case -3: return 0.001;
     case -2: return 0.01;
     case -1: return 0.1;
+    case 0: return 1;
+    case 1: return 10;
+    case 2: return 100;
+    case 3: return 1000;
+    case 4: return 10000;
     default: return std::pow(10.0, d);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A fresh project in the bench folder, open and its bill kept sorted.
+// A fresh project in the bench folder, opened through PRJ and kept sorted;
+// the settings home and the master data lie in the bench folder too.
 
 #include "base/settings.h"
 #include "bench/bench_folder.h"

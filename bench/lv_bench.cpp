@@ -6,7 +6,6 @@
 // Compare the times of the three builds in one run.
 
 #include "base/settings.h"
-#include "bench/bench_folder.h"
 #include "bench/bench_project.h"
 #include "project/header_fields.h"
 #include "project/lv.h"
@@ -32,6 +31,7 @@ namespace {
 
 using namespace bau;
 using bench::folder;
+using bench::projekt;
 namespace P = layout::LVSatz;
 
 std::vector<std::string> schluessel(int n) {
@@ -45,8 +45,6 @@ std::vector<std::string> gemischt(int n) {
     std::shuffle(k.begin(), k.end(), std::mt19937(17));
     return k;
 }
-
-using bench::projekt;
 
 void einfuegen(benchmark::State& state, const std::vector<std::string>& keys) {
     for (auto _ : state) {

@@ -6,7 +6,9 @@
 // apartment, or as the defaults of every apartment when they are linked in
 // (a namespace-scope registration filling their members of
 // `lvHookDefaults()`); without either, each hook has the empty default
-// named at its member, so a bill can be read and written without them.
+// named at its member, so a bill can be read and written without them. The
+// long text and the totals are the project's own (project/bill_hooks.h) and
+// are the defaults of their two hooks.
 
 #include "base/variant.h"
 #include "records/channels.h"
@@ -42,12 +44,12 @@ struct LVHooks {
     std::function<void(int32_t& kopf)> k7RechnenUndSpeichern;
     // `LV_LangtextAufbauen` (mode 4): the long text as read, with the gap
     // table's head, the position number, `SaA` and `KTx`; returns the text
-    // with the gaps filled in. Default: the text as read.
+    // with the gaps filled in. Default: `langtextMitLuecken`.
     std::function<std::string(const std::string& text, int32_t lueckenKopf, const std::string& PNr,
                               const std::string& SaA, const std::string& KTx)>
         langtextAufbauen;
     // `LVSummenErmitteln` over the records 41 to `anz` of the ".PLV"
-    // channel. Default: every result 0 (five amounts in each array).
+    // channel. Default: `summenDesLV`.
     std::function<void(const Kanal& kanal, int32_t anz, std::vector<double>& LVSumMitZuNa,
                        std::vector<double>& LVSumOhneZuNa, double& LVEnthZuNa, double& LVKostenGesamt,
                        double& LVStundenGesamt, Variant& Varinate, Variant& Zuord, Variant& Aktion)>
@@ -55,7 +57,8 @@ struct LVHooks {
 };
 
 // Registers the hooks of the calling apartment in place of the defaults;
-// empty members do nothing.
+// empty members do nothing, but the long text and the totals take the
+// project's own.
 void setLVHooks(LVHooks hooks);
 // The hooks of every apartment that sets none of its own; each subsystem
 // fills its members while the program starts.

@@ -121,8 +121,16 @@ void LV::setKey(const std::string& v) {
     std::string schluessel = UCase(Trim(v));
     LVSatz().setText(P::PNr, schluessel);
     int32_t anz = 0;
-    const int32_t satz = DB_FindPosNr(schluessel, AktPrjPfad(), -1, anz);
-    move(satz);
+    // Another user's insert or delete can shift the position between the
+    // lookup and the read: the record read must hold the number, or the
+    // lookup is made again (each miss means the bill changed meanwhile).
+    constexpr int kVersuche = 20;
+    for (int i = 0; i < kVersuche; ++i) {
+        std::string gesucht = schluessel;
+        const int32_t satz = DB_FindPosNr(gesucht, AktPrjPfad(), -1, anz);
+        move(satz);
+        if (rec_ == 0 || UCase(Trim(LVSatz().text(P::PNr))) == schluessel) return;
+    }
 }
 
 void LV::DBInit() { LVSatzLeeren(LVSatz()); }

@@ -1,5 +1,8 @@
 #include "project/password_form.h"
 
+#include "base/form_scaling.h"
+#include "base/host_form.h"
+#include "base/qv4.h"
 #include "base/strings.h"
 #include "platform/helperservice/hilfsdienst.h"
 #include "platform/textservice/textdienst.h"
@@ -18,9 +21,9 @@ constexpr int32_t kTitelHinweis = 780;
 constexpr int32_t kFalschesPasswort = 23480;
 constexpr int32_t kUngleich = 23485;
 constexpr int32_t kStyleExclamation = 48;
-// The width of a window frame in twips, as the layout keeps the buttons
-// apart from the centre.
-constexpr int32_t kRahmen = 60;
+// The system metric of a window frame's width: the buttons keep that far
+// from the centre.
+constexpr Long kMetrikRahmen = 32;
 // The label control's property that load sets to 0 on both labels.
 constexpr const char* kLabelProperty = "1745027150";
 
@@ -28,13 +31,15 @@ std::string text(int32_t nr) { return textdienst().GetText(nr); }
 
 }  // namespace
 
-frmPWDAbrfage::frmPWDAbrfage() : FormModel("frmPWDAbrfage") {
+// The entry field's input type is the box's own; its Tag stays empty, so
+// the input-field routines take it as free text, as typed.
+frmPWDAbrfage::frmPWDAbrfage() : InputFieldForm("frmPWDAbrfage", "M") {
     move(0, 0, 4770, 1965);
     addControl("L1", ControlKind::Label, 0).move(720, 225, 3735, 255);
     control("L1", 0).setCaption("Diese Datei ist mit einem Passwort geschützt!");
     addControl("L1", ControlKind::Label, 1).move(720, 540, 3735, 255);
     control("L1", 1).setCaption("Bitte geben Sie das Passwort ein:");
-    addControl("SE1", ControlKind::TextBox).move(1740, 945, 1695, 255);
+    addControl("SE1", ControlKind::QvTextBox).move(1740, 945, 1695, 255);
     control("SE1").setProperty("InputType", "A");
     addControl("Pic1", ControlKind::PictureBox).move(120, 225, 480, 480);
     addControl("Cmd1", ControlKind::CommandButton, 0).move(1440, 1440, 1035, 312);
@@ -47,6 +52,8 @@ std::string frmPWDAbrfage::GetNewPassWrd() const { return Trim(control("SE1").Te
 
 void frmPWDAbrfage::Form_Load() {
     move(Left(), Top(), 4850, 2200);
+    L_FormAnpassen(*this);
+    LeerProzedur2(*this, MDIMain());
     control("L1", 0).setProperty(kLabelProperty, "0");
     control("L1", 1).setProperty(kLabelProperty, "0");
     unloadOK_ = 0;
@@ -92,12 +99,14 @@ void frmPWDAbrfage::zeigeSchritt(int16_t aktion) {
 
 void frmPWDAbrfage::anordnen() {
     const int32_t mitte = Width() / 2;
+    Long metrik = kMetrikRahmen;
+    const int32_t rahmen = L_SystemMetrikTwips(metrik);
     for (Control* c : {&control("L1", 0), &control("L1", 1), &control("SE1")})
         c->setLeft(mitte - c->Width() / 2);
     Control& ok = control("Cmd1", 0);
     Control& nein = control("Cmd1", 1);
-    ok.setLeft(mitte - kRahmen - ok.Width());
-    nein.setLeft(mitte + kRahmen);
+    ok.setLeft(mitte - rahmen - ok.Width());
+    nein.setLeft(mitte + rahmen);
     Control& bild = control("Pic1");
     bild.setTop(control("L1", 0).Top());
     bild.setLeft((control("L1", 0).Left() - bild.Width()) / 2);

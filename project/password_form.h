@@ -9,15 +9,17 @@
 // Entries are compared exactly as typed (blanks and case count); only
 // OK with a matching entry or cancel ends a showing, and a wrong entry is
 // answered by a message and a new try. Nothing of an entry is ever logged.
+// The entry field is the suite's input box and runs the input-field
+// routines (free text, form kind "M"); the form is adapted when it loads.
 
-#include "platform/dialog/form_model.h"
+#include "base/input_form.h"
 
 #include <cstdint>
 #include <string>
 
 namespace bau {
 
-class frmPWDAbrfage : public FormModel {
+class frmPWDAbrfage : public InputFieldForm {
 public:
     frmPWDAbrfage();
 

@@ -6,8 +6,11 @@
 #include "records/file_kinds.h"
 #include "records/record_shift.h"
 
+#include "core/automation_error.h"
+
 #include <algorithm>
 #include <span>
+#include <thread>
 
 namespace bau {
 
@@ -216,6 +219,18 @@ ByKeyResult deleteByKey(const Kanal& kanal, const KeyPlace& place, std::string_v
                                                       : records.header();
                           (void)removeRecordHeld(file, length, position, last, routine);
                       });
+}
+
+ByKeyResult waitingForFile(const std::function<ByKeyResult()>& change, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        try {
+            return change();
+        } catch (const AutomationError& e) {
+            if (e.number() != err::kPermissionDenied || std::chrono::steady_clock::now() >= until) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 }  // namespace bau

@@ -32,6 +32,7 @@
 #include "core/record.h"
 #include "records/channels.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -88,5 +89,12 @@ ByKeyResult updateByKey(const Kanal& kanal, const KeyPlace& place, std::string_v
 // Deletes the record that holds `key`: the following records move down,
 // `LetzterSatz` goes down and the file is cut after the new last record.
 ByKeyResult deleteByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered);
+
+// Runs a by-key change again while another user's insert or delete holds
+// the file (70), for at most `limit`: such a lock lasts only as long as its
+// records move. Any other failure, and a conflict that outlasts the limit,
+// goes on to the caller.
+ByKeyResult waitingForFile(const std::function<ByKeyResult()>& change,
+                           std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
 
 }  // namespace bau

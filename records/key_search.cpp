@@ -23,8 +23,6 @@ PerApartment<std::array<Variant, 15>> g_keyParts;
 // The last levels of a search read as one run of records: at most this
 // many bytes, a handful of pages, cheaper than the reads they spare.
 constexpr int64_t kSearchWindow = 16 * 1024;
-// The unsorted scan reads the bill in runs of this size.
-constexpr int64_t kScanPiece = int64_t{1} << 20;
 
 // The sort flag of ".PLV": an Integer in the project header (record 2);
 // -1 when the positions are sorted by number.
@@ -190,24 +188,14 @@ int32_t DB_FindPosNr(std::string& Positionsnummer, const std::string& Projektpfa
         SearchResult r = binarySearch(Positionsnummer, first, Anz, true, keyAt, routine);
         return r.found ? r.position : 0;
     }
-    // Records past the end of the file read as NUL bytes and hold no
-    // number, so the scan ends with the file even when a damaged count
-    // lies far beyond it.
-    int64_t bytes = 0;
-    raiseIfFailed(fileLength(kanal, bytes), routine);
-    const int64_t inFile = (bytes + layout::LVSatz::kLength - 1) / layout::LVSatz::kLength;
-    const int64_t last = std::min<int64_t>(Anz, inFile);
-    // Piece by piece, each held and read in one call where no other user
-    // holds a lock in it.
-    const int64_t perPiece = std::max<int64_t>(1, kScanPiece / layout::LVSatz::kLength);
-    for (int64_t from = first; from <= last; from += perPiece) {
-        const int64_t to = std::min(last, from + perPiece - 1);
-        reader.hold(int32_t(from), int32_t(to));
-        for (int64_t r = from; r <= to; ++r)
-            if (positionNumberIs(numberIn(reader.record(int32_t(r), from, to, kScanPiece)), Positionsnummer))
-                return int32_t(r);
-    }
-    return 0;
+    // The scan ends with the file even when a damaged count lies far beyond it.
+    int32_t gefunden = 0;
+    (void)scanRecords(kanal, layout::LVSatz::kLength, first, Anz, routine, [&](int32_t r, std::string_view data) {
+        if (!positionNumberIs(numberIn(data), Positionsnummer)) return true;
+        gefunden = r;
+        return false;
+    });
+    return gefunden;
 }
 
 }  // namespace bau

@@ -4,12 +4,14 @@
 #include "records/channel_table.h"
 #include "records/record_shift.h"
 
+#include <algorithm>
 #include <span>
 
 namespace bau {
 
 namespace {
 constexpr int kUnlockAttempts = 3;
+constexpr int64_t kScanPiece = int64_t{1} << 20;
 }  // namespace
 
 bool RangeHold::take(const Kanal& kanal, int64_t offset, int64_t length) {
@@ -77,6 +79,23 @@ std::string_view RecordReader::record(int32_t r, int64_t lo, int64_t hi, int64_t
     raiseIfFailed(readRecord(kanal_, r, single_, length_), routine_);
     if (int(single_.size()) < length_) single_.resize(std::size_t(length_), '\0');
     return single_;
+}
+
+bool scanRecords(const Kanal& kanal, int length, int32_t first, int32_t last, const char* routine,
+                 const std::function<bool(int32_t, std::string_view)>& visit) {
+    int64_t bytes = 0;
+    raiseIfFailed(fileLength(kanal, bytes), routine);
+    const int64_t inFile = (bytes + length - 1) / length;
+    const int64_t bis = std::min<int64_t>(last, inFile);
+    RecordReader reader(kanal, length, routine);
+    const int64_t perPiece = std::max<int64_t>(1, kScanPiece / length);
+    for (int64_t from = std::max<int32_t>(first, 1); from <= bis; from += perPiece) {
+        const int64_t to = std::min(bis, from + perPiece - 1);
+        reader.hold(int32_t(from), int32_t(to));
+        for (int64_t r = from; r <= to; ++r)
+            if (!visit(int32_t(r), reader.record(int32_t(r), from, to, kScanPiece))) return false;
+    }
+    return true;
 }
 
 }  // namespace bau

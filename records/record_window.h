@@ -19,6 +19,7 @@
 #include "records/channels.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -75,5 +76,14 @@ private:
     int64_t windowCount_ = 0;
     std::string single_;
 };
+
+// Hands records first..last to `visit` in order, no further than the
+// records the file holds (a damaged count lying far beyond the end reads
+// nothing more). The records go in pieces of 1 MiB, each held and read in
+// one call where no other user holds a lock in it. `visit` returns false to
+// stop; the result is false when it stopped. Failures raise AutomationError
+// with the routine's name.
+bool scanRecords(const Kanal& kanal, int length, int32_t first, int32_t last, const char* routine,
+                 const std::function<bool(int32_t, std::string_view)>& visit);
 
 }  // namespace bau

@@ -59,6 +59,18 @@ TEST_F(Password, SetIsConfirmedStoredScrambledAndAskedAtOpen) {
     EXPECT_TRUE(meldungen_.empty());
 }
 
+TEST_F(Password, TypedKeyByKeyThroughTheInputField) {
+    setzen("Geheim-42");
+    dialogs_->clear();
+    // The entry field filters what is typed as a free-text field does: a
+    // brace is no character of its set and is dropped. Enter is OK.
+    dialogs_->form({FormAction::focus("SE1"), FormAction::type("Ge{heim-42}"), FormAction::key(13)});
+    std::string name = "p";
+    EXPECT_EQ(oeffnen(*prj_, name), Variant(int16_t(-1)));
+    EXPECT_TRUE(dialogs_->messageBoxes().empty());
+    EXPECT_TRUE(meldungen_.empty());
+}
+
 TEST_F(Password, CancelledPromptOpensNothing) {
     setzen("abc");
     for (auto abbruch : {FormAction::press("Cmd1", 1), FormAction::key(27), FormAction::close()}) {
