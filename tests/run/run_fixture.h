@@ -53,6 +53,8 @@ protected:
         ASSERT_EQ(oeffnen(*prj_, name), Variant(int16_t(-1)));
         ASSERT_TRUE(feldSchreiben(projektZustand().PLVKan, 4, 384, layout::LVKopfKalkulation::Preisliste2,
                                   Variant(std::string("ST"))));
+        ASSERT_TRUE(feldSchreiben(projektZustand().PLVKan, 2, 384, layout::LVKopfProjekt::sortedFlag,
+                                  Variant(int16_t(-1))));
         wiederOeffnen();
     }
     void TearDown() override {
@@ -190,6 +192,12 @@ protected:
         BMZeileRechnen(bnr[0], aktion, z, faktor, m);
         if (meldung) *meldung = m;
         return z;
+    }
+
+    bool reported(Long nr, const std::string& quelle) const {
+        for (const Meldung& m : meldungen_)
+            if (m.nr == nr && m.quelle == quelle) return true;
+        return false;
     }
 
     int anzahlMeldungen(const std::string& aufruf) const {
