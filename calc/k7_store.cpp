@@ -44,6 +44,14 @@ Seitendatei seitendateiDer(std::string_view art) {
 
 const K7Zeile kLeereZeile{};
 
+// The owner key of a "K" chain is 15 characters wide in both files: the
+// chunk's place in the block depends on it.
+std::string eigentuemer(const std::string& schluessel) {
+    std::string k = schluessel.substr(0, 15);
+    k.resize(15, ' ');
+    return k;
+}
+
 }  // namespace
 
 void K7Zeilen::neu() {
@@ -82,7 +90,7 @@ ChainResult K7ZeilenLaden(int32_t Kopf, int16_t& Anzahl, std::vector<K7Zeile>& T
     const Seitendatei datei = seitendateiDer(Art);
     if (!datei.kanal) return ChainResult::Complete;
     const ChainResult r =
-        DB_FolgeK7Zeilen(folgemodus::kLesen, "K", Schluessel, *datei.kanal, *datei.anzahl, Tabelle, Bloecke, Anzahl);
+        DB_FolgeK7Zeilen(folgemodus::kLesen, "K", eigentuemer(Schluessel), *datei.kanal, *datei.anzahl, Tabelle, Bloecke, Anzahl);
     const int n = k7Spalten();
     for (int i = 1; i <= Anzahl; ++i) {
         K7Zeile& z = Tabelle[std::size_t(i)];
@@ -106,7 +114,7 @@ ChainResult K7ZeilenSpeichern(int32_t& Kopf, int16_t Anzahl, std::vector<K7Zeile
     // the count: it gets a copy.
     int16_t n = Anzahl;
     const ChainResult r =
-        DB_FolgeK7Zeilen(folgemodus::kSchreiben, "K", Schluessel, *datei.kanal, *datei.anzahl, Tabelle, Bloecke, n);
+        DB_FolgeK7Zeilen(folgemodus::kSchreiben, "K", eigentuemer(Schluessel), *datei.kanal, *datei.anzahl, Tabelle, Bloecke, n);
     Kopf = Bloecke[1];
     return r;
 }

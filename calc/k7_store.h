@@ -61,7 +61,8 @@ uint64_t& lvK7Generation();
 
 // `K7ZeilenLaden`: re-dimensions the table and the block list, reads the
 // "K" chain at `Kopf` (nothing when it is below 2) from ".BMF" (kinds "L",
-// "M", "G", "A") or ".PK7" (kind "LV") with the owner key `Schluessel`, and
+// "M", "G", "A") or ".PK7" (kind "LV") with the owner key `Schluessel`
+// (blank-padded or cut to its 15 characters), and
 // evaluates every line whose `BNr` is not blank, so the totals line holds
 // the sums. A broken chain leaves the lines read so far (the chain routine
 // has told the user).
