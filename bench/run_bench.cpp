@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -89,13 +90,15 @@ void ressourcen(char art, int anzahl, int16_t code) {
     d.Anz = 1 + anzahl;
 }
 
-// The generated project, built once and open for every benchmark.
+// The generated project, built once and open for every benchmark. The
+// object is never ended: at the program's end the apartment's state is
+// gone before static objects would be destroyed.
 PRJ& projekt() {
-    static std::unique_ptr<PRJ> prj = [] {
+    static PRJ* prj = [] {
         std::filesystem::create_directories(folder().at("home"));
         std::filesystem::create_directories(folder().at("stamm"));
         ::setenv("BAUSERVER_HOME", folder().at("home").c_str(), 0);
-        auto p = std::make_unique<PRJ>();
+        auto* p = new PRJ();
         einstellungen().glStmPf = folder().at("stamm") + "/";
         std::string pfad = folder().at("RUN");
         if (p->DBOpen(pfad) != Variant(int16_t(-1))) std::abort();
@@ -167,23 +170,38 @@ void BM_FormelnAllein(benchmark::State& state) {
 }
 BENCHMARK(BM_FormelnAllein)->Unit(benchmark::kMillisecond);
 
-// Part of the run: only reading the positions and their sheet blocks.
+// Part of the run: only reading the positions and their sheet blocks, as
+// the run reads them (consecutive blocks in runs of up to 32), and, for
+// comparison, block by block.
 void BM_BloeckeLesen(benchmark::State& state) {
     projekt();
     const ProjektZustand& z = projektZustand();
-    std::string satz, block;
+    const bool fenster = state.range(0) != 0;
+    int32_t anz = 0;
+    DB_GetAnz(anz, z.PK7SatzKan);
+    std::string satz, bloecke, block;
     for (auto _ : state) {
         for (int32_t r = P::kFirstDataRecord; r < P::kFirstDataRecord + kPositionen; ++r) {
             (void)readRecord(z.PLVKan, r, satz, P::kLength);
+            int32_t von = 0, bis = -1;
             for (int32_t b = Record(satz).int32(P::sheetHead.pos); b > 0;) {
-                (void)readRecord(z.PK7SatzKan, b, block, 128);
+                if (!fenster) {
+                    (void)readRecord(z.PK7SatzKan, b, block, 128);
+                } else {
+                    if (b < von || b > bis) {
+                        von = b;
+                        bis = std::min(b + 31, anz);
+                        (void)readBytes(z.PK7SatzKan, int64_t(b - 1) * 128 + 1, std::size_t(bis - b + 1) * 128, bloecke);
+                    }
+                    block.assign(bloecke, std::size_t(b - von) * 128, 128);
+                }
                 b = Record(block).int32(5);
             }
         }
     }
     state.counters["positions/s"] = benchmark::Counter(double(kPositionen), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_BloeckeLesen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BloeckeLesen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Part of the run: the evaluation of the lines, held in memory.
 void BM_ZeilenAuswerten(benchmark::State& state) {

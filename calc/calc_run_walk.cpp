@@ -24,6 +24,7 @@
 #include "records/record_shift.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 namespace bau::rechenlauf {
@@ -46,6 +47,7 @@ constexpr Field kBlockBNr{27, 15};
 constexpr Field kBlockBAS{83, 4};
 constexpr int kBlockErg = 87;
 constexpr int kBlockLaenge = 128;
+constexpr int32_t kFensterBloecke = 32;
 
 constexpr int32_t kAuswertenVon = 41;
 
@@ -191,7 +193,11 @@ void Lauf::positionRechnen(const Record& position) {
     K7Rechenzustand& kz = k7Rechenzustand();
     kz.COBASNr = 0;
 
-    std::string block;
+    // A sheet written in one go lies in consecutive blocks: they are read
+    // in runs of up to 32 blocks, one read each, and taken from there while
+    // the chain stays inside the run.
+    std::string fenster, block;
+    int32_t fensterVon = 0, fensterBis = -1;
     int zeilenGelesen = 0;
     for (int32_t nr = position.int32(P::sheetHead.pos); nr != 0;) {
         if (nr < 2 || nr > pk7BloeckeAnz_) DB_GetAnz(pk7BloeckeAnz_, pk7Bloecke_);  // another user may have appended
@@ -202,7 +208,14 @@ void Lauf::positionRechnen(const Record& position) {
                        std::to_string(nr) + ").");
             return;
         }
-        raiseIfFailed(readRecord(pk7Bloecke_, nr, block, kBlockLaenge), kRoutine);
+        if (nr < fensterVon || nr > fensterBis) {
+            fensterVon = nr;
+            fensterBis = std::min(nr + kFensterBloecke - 1, pk7BloeckeAnz_);
+            raiseIfFailed(readBytes(pk7Bloecke_, int64_t(nr - 1) * kBlockLaenge + 1,
+                                    std::size_t(fensterBis - nr + 1) * kBlockLaenge, fenster),
+                          kRoutine);
+        }
+        block.assign(fenster, std::size_t(nr - fensterVon) * kBlockLaenge, kBlockLaenge);
         const Record b(block);
         zeile.BNr.assign(b.text(kBlockBNr));
         zeile.Erg = b.dbl(kBlockErg);
