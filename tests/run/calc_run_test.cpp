@@ -6,7 +6,9 @@
 #include "core/automation_error.h"
 #include "platform/fs/faulty_file_system.h"
 #include "platform/utility/bits.h"
+#include "project/uml_layout.h"
 #include "records/field_access.h"
+#include "records/follow_chain.h"
 #include "tests/run/run_fixture.h"
 
 namespace bau::test {
@@ -115,6 +117,20 @@ TEST_F(CalcRunTest, QuantityOfEachMode) {
         EXPECT_EQ(satz("P.PLV", 5, 384).int16(302), f.modus);
     }
     EXPECT_DOUBLE_EQ(mg("M1", 'M'), 3 * 1.5);
+}
+
+TEST_F(CalcRunTest, ApportionmentQuantityUnderMode105) {
+    ProjektZustand& p = projektZustand();
+    int32_t anz = 0;
+    const int32_t uml = newSideFileRecord(p.PK7SatzKan, 128, anz);
+    Record satz(std::string(128, '\0'));
+    satz.setDbl(layout::UMLSatz::Mg.pos, 7);
+    ASSERT_TRUE(writeRecord(p.PK7SatzKan, uml, satz.bytes()).ok());
+    position("01.04", 1, {{"LL1", 1}}, [&](Record& r) { r.setInt32(P::umlNumber.pos, uml); });
+    (void)laufen(105, "01.04", "01.04");
+    EXPECT_DOUBLE_EQ(mg("L1"), 7);
+    (void)laufen(100, "01.04", "01.04");
+    EXPECT_DOUBLE_EQ(mg("L1"), 1);
 }
 
 TEST_F(CalcRunTest, RangeIsNormalisedAndSwapped) {
