@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "core/status.h"
 #include "platform/codepage/codepage.h"
+#include "project/close_guard.h"
 #include "project/global_variables_hook.h"
 #include "project/goods_groups.h"
 #include "project/header_fields.h"
@@ -90,6 +91,7 @@ PRJ::~PRJ() {
 }
 
 Variant PRJ::DBOpen(std::string& PRJdatei) {
+    if (projektSchliessenVerweigert("PRJ:DBOpen")) return Variant();
     alleDateienSchliessen();
     PRJdatei = normalisieren(PRJdatei);
     setAktPrjPfad(PRJdatei);
@@ -137,6 +139,7 @@ Variant PRJ::DBOpen(std::string& PRJdatei) {
 }
 
 void PRJ::DBClose() {
+    if (projektSchliessenVerweigert("PRJ:DBClose")) return;
     ProjektZustand& z = projektZustand();
     for (Kanal* k : {&z.PLVKan, &z.PLTKan, &z.PK7Kan, &z.PK7SatzKan, &z.PAVKan, &z.PAFKan}) schliessen(*k);
     BMDateienZustand& bm = bmDateien();

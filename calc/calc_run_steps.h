@@ -1,0 +1,76 @@
+#pragma once
+// Inside the calculation run: one run with the channels and tables it set
+// up, given back by its destructor whatever way the run ends. Not for
+// other callers.
+
+#include "base/variant.h"
+#include "calc/k7_line.h"
+#include "calc/run_results.h"
+#include "records/channels.h"
+#include "resources/resource_files.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bau::rechenlauf {
+
+// Reported (error object) when a run or a project close meets a run in
+// progress; the message table has no text for it.
+inline constexpr int32_t kLaeuftBereits = 990075;
+inline constexpr const char* kLaeuftBereitsText = "Ein Rechenlauf ist bereits aktiv.";
+
+// Sheets longer than this are taken for a chain that loops.
+inline constexpr int kMaxBlattZeilen = 500;
+
+class Lauf {
+public:
+    explicit Lauf(int16_t modus);
+    ~Lauf();
+    Lauf(const Lauf&) = delete;
+    Lauf& operator=(const Lauf&) = delete;
+
+    // Start steps 1 to 9 and 11; false when the resource file set cannot be
+    // opened (nothing else was done).
+    bool starten(const Variant& exportdatei);
+    // Start step 10.
+    void bereichSetzen(std::string& von, std::string& bis);
+    // The walk; false when the abort request ended it.
+    bool positionenRechnen();
+    // The end steps (1 to 3 only when not aborted), then the clean-up.
+    void beenden(bool abgebrochen);
+
+private:
+    void positionRechnen(const Record& position);
+    void melden(const std::string& schluessel, const std::string& kopfSchluessel, const std::string& kopf,
+                const std::string& text);
+    void ergebnisseSchreiben();
+    void aufraeumen();
+    void berichtAnbieten();
+
+    int16_t modus_;
+    bool exportModus_;
+    bool gestartet_ = false;
+    bool listeOffen_ = false;
+    int gemeldet_ = 0;
+    std::vector<std::string> gemeldeteKoepfe_;
+    std::string von_, bis_;
+    // Channels of the run, each with its was-open flag.
+    Kanal plv_, pk7Ketten_, pk7Bloecke_, uml_;
+    bool plvOffen_ = false, pk7KettenOffen_ = false, pk7BloeckeOffen_ = false, umlOffen_ = false;
+    int32_t plvAnz_ = 0, pk7Anz_ = 0, pk7BloeckeAnz_ = 0;
+    // What the run replaces and gives back.
+    BMDateienZustand bmVorher_;
+    Kanal rueckPLVVorher_, rueckPK7Vorher_;
+    int32_t rueckPK7IndVorher_ = 0;
+    bool aktivVorher_ = false;
+    StundenExport export_;
+    std::array<K7Zeile, 2> zeilen_{};
+};
+
+void ereignisseAbarbeiten();
+std::vector<std::string>& bericht();
+
+}  // namespace bau::rechenlauf

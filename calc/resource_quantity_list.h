@@ -1,0 +1,70 @@
+#pragma once
+// The resource-quantity lists `BMMengenListe`: per resource kind, every
+// resource that an evaluation met since the last clear, with the record
+// number where it lies in the project file and two quantity sums (for `Mg`
+// and `MgWp`). The calculation run clears the lists before its first
+// position and writes the sums into the project's resource records after
+// its last one (the pass, quantity_pass.cpp).
+//
+// Invariants
+// - Entries are numbered from 1 in the order they were met; index 0 holds
+//   none. The capacity grows in steps of 100 and never loses an entry.
+// - A number is found through an index of the exact 14-character numbers,
+//   so a lookup costs the same with 10 or 10,000 entries.
+// - A record number kept here is a hint only: another user's insert or
+//   delete moves records, so every use compares the record's key first.
+// - One set of lists per apartment, shared by every evaluation.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace bau {
+
+struct BMMengenListe {
+    std::vector<std::string> nummern{std::string()};  // 14 characters each; element 0 unused
+    std::vector<int32_t> satzNr{0};                   // record in the project file
+    std::vector<double> summe{0};                     // to become `Mg`
+    std::vector<double> summeWp{0};                   // to become `MgWp`
+    int32_t anzahl = 0;
+    int32_t kapazitaet = 0;
+
+    // The entry of `nr` (14 characters), 0 when absent.
+    int32_t suchen(const std::string& nr) const;
+    // Adds an entry with sums 0 and gives its index; on first use the
+    // capacity becomes 100, then it grows by 100 as needed.
+    int32_t anfuegen(const std::string& nr, int32_t satz);
+    // A record was inserted at `position`: every record number at or above
+    // it moves up one.
+    void verschieben(int32_t position);
+    // Empties the list (count and capacity 0).
+    void leeren();
+
+private:
+    std::unordered_map<std::string, int32_t> index_;
+};
+
+// One entry of the outside list of resource quantities that the pass of
+// code 10 updates (nothing in the server fills it).
+struct AussenMenge {
+    std::string nr;  // 14 characters
+    double menge = 0;
+    double mengeWp = 0;
+};
+
+// The per-apartment values of the resource-line computation.
+struct BMRechenZustand {
+    std::array<BMMengenListe, 4> listen;  // L, M, G, A
+    double PosMengenFaktor = 0;           // quantity of the position being calculated
+    bool MengenZielWp = false;            // quantities go to the second sums
+    std::vector<AussenMenge> aussenListe;
+};
+
+BMRechenZustand& bmRechenZustand();
+
+// The list of a kind letter "L", "M", "G" or "A".
+BMMengenListe& BMMengenListeVon(char kind);
+
+}  // namespace bau

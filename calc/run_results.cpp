@@ -1,0 +1,233 @@
+#include "calc/run_results.h"
+
+#include "base/format.h"
+#include "base/strings.h"
+#include "base/host_form.h"
+#include "base/text_helpers.h"
+#include "calc/run_state.h"
+#include "platform/fs/file_system.h"
+#include "platform/textservice/textdienst.h"
+#include "project/position_layout.h"
+#include "project/project_state.h"
+#include "records/field_access.h"
+#include "records/follow_chain.h"
+#include "records/record_shift.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace bau::rechenlauf {
+
+namespace {
+
+namespace E = layout::COEintrag;
+namespace X = layout::StundenExportSatz;
+
+constexpr int32_t kKopfSatz = 4;
+constexpr int kKostenartenKopf = 145;
+constexpr int kBASKopf = 149;
+constexpr int32_t kMaxEintraege = 9999;
+constexpr double kGebucht = 1E-7;
+constexpr double kExportSchwelle = 0.00001;
+constexpr const char* kPlatzhalter = "???";
+
+// A controlling chain read into its work table (entries 1 to n).
+struct Kette {
+    std::string art;
+    std::vector<std::string> daten = std::vector<std::string>(std::size_t(kMaxEintraege) + 1);
+    std::vector<int32_t> bloecke;
+    int16_t n = 0;
+};
+
+int32_t kopfLesen(const Kanal& plv, int pos) {
+    std::string satz;
+    raiseIfFailed(readRecord(plv, kKopfSatz, satz, 384), "K7Rechenlauf");
+    return Record(satz).int32(pos);
+}
+
+Kette lesen(const Kanal& plv, int kopfPos, const char* art, Kanal& pk7, int32_t& pk7Anz) {
+    Kette k;
+    k.art = art;
+    k.bloecke.assign(k.daten.size() + 1, 0);
+    k.bloecke[1] = kopfLesen(plv, kopfPos);
+    std::string pfad = AktPrjPfad() + ".PK7";
+    (void)DB_Folgedaten(folgemodus::kLesen, pfad, E::kLength, art, "", pk7, pk7Anz, k.daten, k.bloecke, k.n);
+    for (int i = 1; i <= k.n; ++i) k.daten[std::size_t(i)].resize(std::size_t(E::kLength), '\0');
+    return k;
+}
+
+void schreiben(const Kanal& plv, int kopfPos, Kette& k, Kanal& pk7, int32_t& pk7Anz) {
+    std::string pfad = AktPrjPfad() + ".PK7";
+    if (DB_Folgedaten(folgemodus::kSchreiben, pfad, E::kLength, k.art, "", pk7, pk7Anz, k.daten, k.bloecke, k.n) !=
+        ChainResult::Complete)
+        return;  // the header keeps the old head, whose chain is whole
+    (void)DB_WriteByte(plv, kKopfSatz, 384, int16_t(kopfPos), 4, Variant(int32_t(k.bloecke[1])));
+}
+
+int16_t nummer(const std::string& e) { return Record(e).int16(E::nummer.pos); }
+bool istPlatzhalter(const std::string& e) { return RTrim(Record(e).text(E::bezeichnung)) == kPlatzhalter; }
+void sollSetzen(std::string& e, double wert) {
+    Record r(std::move(e));
+    r.setDbl(E::soll.pos, wert);
+    e = std::move(r.bytes());
+}
+std::string neuerEintrag(int nulls, int blanks, int32_t code) {
+    Record r(std::string(std::size_t(nulls), '\0') + std::string(std::size_t(blanks), ' ') +
+             std::string(std::size_t(E::kLength - nulls - blanks), '\0'));
+    r.setInt16(E::nummer.pos, int16_t(code));
+    r.setText(7, 3, kPlatzhalter);
+    return r.bytes();
+}
+
+// The first entry with the number, 0 when none.
+int suchen(const Kette& k, int32_t code) {
+    for (int i = 1; i <= k.n; ++i)
+        if (nummer(k.daten[std::size_t(i)]) == code) return i;
+    return 0;
+}
+
+int anfuegen(Kette& k, std::string eintrag) {
+    if (k.n >= kMaxEintraege) return 0;  // the work table is full: the amount stays unbooked
+    ++k.n;
+    k.daten[std::size_t(k.n)] = std::move(eintrag);
+    k.bloecke[std::size_t(k.n)] = 0;
+    return k.n;
+}
+
+void fortschritt(int32_t code) {
+    if (code % 10 == 0) MDIMain().StatusBar_Handler(2, code, 0, "");
+}
+
+}  // namespace
+
+void kostenartenSchreiben(const Kanal& plv, Kanal& pk7, int32_t& pk7Anz) {
+    MDIMain().StatusBar_Handler(1, 0, kMaxEintraege, textdienst().GetText(20200));
+    Kette k = lesen(plv, kKostenartenKopf, "k", pk7, pk7Anz);
+    for (int i = 1; i <= k.n; ++i) sollSetzen(k.daten[std::size_t(i)], 0);
+    std::vector<bool> genutzt(std::size_t(kMaxEintraege) + 1, false);
+    const std::vector<double>& kosten = rechenlaufZustand().COKosten;
+    for (int32_t code = 0; code < int32_t(kosten.size()); ++code) {
+        fortschritt(code);
+        if (std::fabs(kosten[std::size_t(code)]) <= kGebucht) continue;
+        int i = suchen(k, code);
+        if (i == 0 || istPlatzhalter(k.daten[std::size_t(i)]))
+            textdienst().MeldungZeigen(16560, 16565, 16, {Format(double(code), "000")});
+        if (i == 0) i = anfuegen(k, neuerEintrag(2, 50, code));
+        if (i == 0) continue;
+        sollSetzen(k.daten[std::size_t(i)], kosten[std::size_t(code)]);
+        genutzt[std::size_t(i)] = true;
+    }
+    // Placeholders of codes this run did not book become blank entries.
+    for (int i = 1; i <= k.n; ++i) {
+        std::string& e = k.daten[std::size_t(i)];
+        if (genutzt[std::size_t(i)] || !istPlatzhalter(e)) continue;
+        Record r(std::move(e));
+        r.setInt16(E::nummer.pos, 0);
+        r.setText(E::bezeichnung, "");
+        e = std::move(r.bytes());
+    }
+    schreiben(plv, kKostenartenKopf, k, pk7, pk7Anz);
+    MDIMain().StatusBar_Handler(3, 0, 0, "");
+}
+
+void basStundenSchreiben(const Kanal& plv, Kanal& pk7, int32_t& pk7Anz) {
+    MDIMain().StatusBar_Handler(1, 0, kMaxEintraege, textdienst().GetText(16570));
+    Kette k = lesen(plv, kBASKopf, "B", pk7, pk7Anz);
+    for (int i = 1; i <= k.n; ++i) sollSetzen(k.daten[std::size_t(i)], 0);
+    bool hinzu = false;
+    const std::vector<double>& stunden = rechenlaufZustand().COStunden;
+    for (int32_t code = 0; code < int32_t(stunden.size()); ++code) {
+        fortschritt(code);
+        if (std::fabs(stunden[std::size_t(code)]) <= kGebucht) continue;
+        int i = suchen(k, code);
+        if (i == 0) {
+            i = anfuegen(k, neuerEintrag(6, 46, code));
+            hinzu = hinzu || i > 0;
+        }
+        if (i > 0) sollSetzen(k.daten[std::size_t(i)], stunden[std::size_t(code)]);
+    }
+    if (hinzu) {
+        // Stable on the number: equal numbers keep their order, and a number
+        // outside 0 to 9999 keeps its entry whole. The blocks are the
+        // chain's own and stay in chain order; only the entries move.
+        std::stable_sort(k.daten.begin() + 1, k.daten.begin() + k.n + 1,
+                         [](const std::string& a, const std::string& b) { return nummer(a) < nummer(b); });
+    }
+    schreiben(plv, kBASKopf, k, pk7, pk7Anz);
+    MDIMain().StatusBar_Handler(3, 0, 0, "");
+}
+
+StundenExport::~StundenExport() {
+    try {
+        abschliessen();
+    } catch (...) {
+        // A destructor never throws; the file stays as far as it was written.
+    }
+}
+
+bool StundenExport::oeffnen(const std::string& pfad) {
+    if (fileSystem().exists(pfad)) (void)fileSystem().remove(pfad);
+    OpenMode modus;
+    modus.create = true;
+    modus.share = Share::denyWrite;
+    if (!fileSystem().open(pfad, modus, datei_).ok()) datei_.reset();
+    letzter_ = 1;
+    return datei_ != nullptr;
+}
+
+void StundenExport::schreiben(const Record& satz) {
+    ++letzter_;
+    raiseIfFailed(datei_->writeAt(int64_t(letzter_ - 1) * X::kLength, satz.bytes()), "K7Rechenlauf");
+}
+
+namespace {
+Record vorlage() { return Record(std::string(61, ' ') + std::string(18, '\0')); }
+}  // namespace
+
+void StundenExport::position(const Record& position) {
+    namespace P = layout::LVSatz;
+    std::vector<double>& stunden = rechenlaufZustand().COStunden;
+    for (int32_t b = 0; b < int32_t(stunden.size()); ++b) {
+        const double h = stunden[std::size_t(b)];
+        if (std::fabs(h) <= kExportSchwelle) continue;
+        if (datei_) {
+            Record r = vorlage();
+            r.setText(X::BAS, Format(double(b), "0000"));
+            r.setText(X::PNr, position.text(P::PNr));
+            r.setText(X::KTx, position.text(P::KTx));
+            r.setInt16(X::ausgeworfen.pos, G_BitGesetzt(position.text(P::flags), P::kBitEP_Auswerfen) ? -1 : 0);
+            r.setDbl(X::stunden.pos, position.dbl(P::LvM.pos) * h);
+            r.setDbl(X::abgerechnet.pos, position.dbl(P::ArM.pos) * h);
+            schreiben(r);
+        }
+        stunden[std::size_t(b)] = 0;
+    }
+}
+
+void StundenExport::summen() {
+    std::vector<double>& stunden = rechenlaufZustand().COStunden;
+    for (int32_t b = 0; b < int32_t(stunden.size()); ++b) {
+        const double h = stunden[std::size_t(b)];
+        if (std::fabs(h) <= kExportSchwelle) continue;
+        if (datei_) {
+            Record r = vorlage();
+            r.setText(X::BAS, Format(double(b), "0000"));
+            r.setDbl(X::stunden.pos, h);
+            schreiben(r);
+        }
+        stunden[std::size_t(b)] = 0;
+    }
+}
+
+void StundenExport::abschliessen() {
+    if (!datei_) return;
+    std::unique_ptr<File> datei = std::move(datei_);
+    Record kopf = vorlage();
+    kopf.setInt32(X::letzterSatz.pos, letzter_);
+    const Status s = datei->writeAt(0, kopf.bytes());
+    (void)datei->close();
+    raiseIfFailed(s, "K7Rechenlauf");
+}
+
+}  // namespace bau::rechenlauf
