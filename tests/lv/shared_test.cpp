@@ -104,6 +104,36 @@ TEST_F(SharedBill, EditsLandOnTheirPositionsWhileAnotherUserInserts) {
     }
 }
 
+TEST_F(SharedBill, ALastPositionIsWrittenAndDeletedAfterAnotherUserDeletedOneBefore) {
+    anlegen({"A", "B", "C", "D"});
+    LV lv;
+    lv.setKey("D");
+    ASSERT_EQ(lv.Rec(), 4);
+    // Another user removes a position in front: D moves down to the third.
+    auto entfernen = [&](const char* nr) {
+        return runForked([&] {
+            return alsNutzer(projekt(), [&](Clock::time_point bis) {
+                LV c;
+                return wiederholt([&] { c.setKey(nr); c.DBDelete(); }, bis) ? 0 : 2;
+            });
+        });
+    };
+    ASSERT_EQ(entfernen("A"), 0);
+    ASSERT_EQ(nummern(), (std::vector<std::string>{"B", "C", "D"}));
+    meldungen_.clear();
+    lv.setKTx("neu");
+    lv.DBPut();
+    EXPECT_TRUE(meldungen_.empty());
+    EXPECT_EQ(lv.Rec(), 3);
+    EXPECT_EQ(RTrim(position(43).text(L::KTx)), "neu");
+
+    ASSERT_EQ(entfernen("B"), 0);
+    lv.DBDelete();
+    EXPECT_TRUE(meldungen_.empty());
+    EXPECT_EQ(nummern(), (std::vector<std::string>{"C"}));
+    EXPECT_EQ(RTrim(lv.Key()), "C");
+}
+
 TEST_F(SharedBill, ApportionmentRecordsAndChainBlocksNeverShareANumber) {
     constexpr int kJe = 15;
     LV lv;
