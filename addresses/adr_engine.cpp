@@ -186,9 +186,15 @@ void ADRV3Cls::UnLockADR() {
     std::string key = ownerKey();
     int32_t record = AdrSatzNrvonMatch(key);
     if (record == 0) return;
-    GetADR(record);
-    setText(A::LockFlg, "");
-    (void)writeAddressByKey(master_, key, record, satz_.bytes());
+    // The stored address is read and written back under one lock: read by
+    // the number the search gave, another user's insert could have put a
+    // neighbour there, whose bytes would then land on this address.
+    (void)updateAddressByKey(master_, key, record, [&](std::string& bytes) {
+        satz_.bytes() = bytes;
+        setText(A::LockFlg, "");
+        bytes = satz_.bytes();
+    });
+    satzNr_ = record;
 }
 
 int32_t ADRV3Cls::SucheADR(std::string& MatchCode, int16_t TeilSuche) {

@@ -6,6 +6,7 @@
 #include "addresses/address_chain_layout.h"
 #include "addresses/address_layout.h"
 #include "addresses/engine_support.h"
+#include "addresses/master_by_key.h"
 #include "base/strings.h"
 #include "records/keyed_file.h"
 #include "records/record_shift.h"
@@ -57,8 +58,10 @@ void ADRV3Cls::wAdrBez(const std::string& AdrMatch, std::vector<std::string>& wA
     bool found = false;
     DB_SearchKey(key, ind_, 51, master_, position, found, false);
     if (!found) return;
+    // Read by its code: another user may have shifted the master since the
+    // search, putting a neighbour at the number.
     std::string bytes;
-    raiseIfFailed(readRecord(master_, position, bytes), "wAdrBez");
+    if (readAddressByKey(master_, key, position, bytes) == ByKeyOutcome::KeyGone) return;
     bytes.resize(std::size_t(kADRSatzLen), '\0');
     const Record r(std::move(bytes));
     if (wAdr.size() < 4) wAdr.resize(4);

@@ -4,6 +4,7 @@
 #include "addresses/old_store.h"
 
 #include "addresses/address_layout.h"
+#include "addresses/engine_support.h"
 #include "base/error_object.h"
 #include "base/settings.h"
 #include "base/strings.h"
@@ -183,6 +184,11 @@ void ADR::DBInsertKey(std::string& NewOFANr) {
     DB_NewKey(ofaPath(), key, kKind, ofa_, last_, position, ok);
     cur_ = position;
     Move("DBInsertKey");
+    // Another user may have shifted the address between the insert and the
+    // read: the cursor must stand on the number, or a following DBPut would
+    // write over a neighbour.
+    const std::string stored = fitted(NewOFANr, std::size_t(S::Nr.width));
+    if (!Trim(stored).empty() && satz_.text(S::Nr) != stored) setKey(NewOFANr);
 }
 
 }  // namespace bau

@@ -4,9 +4,13 @@
 
 #include "tests/addresses/address_fixture.h"
 
+#include "base/strings.h"
 #include "core/automation_error.h"
 #include "tests/support/forked.h"
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <set>
 
 namespace bau::test {
@@ -87,6 +91,91 @@ TEST_F(SharedMaster, EditsLandOnTheirAddressWhileOthersInsertBeforeIt) {
     check.setKey("ZZZ");
     EXPECT_EQ(check.Nam1(), "");
     EXPECT_EQ(check.Anm(), "");
+}
+
+// While another process inserts and deletes an address in front of all,
+// again and again, `check` runs on an engine of its own until the time is
+// up; its first nonzero answer (a wrong record) ends the run.
+int againstShifts(const std::function<int(ADRV3Cls&)>& check) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    const std::vector<int> exits = runForked(2, [&](int who) {
+        ADRV3Cls e;
+        e.OpenADR(101);
+        while (std::chrono::steady_clock::now() < until) {
+            int answer = 0;
+            retried([&] {
+                if (who == 1) {
+                    answer = check(e);
+                    return;
+                }
+                std::string front = "AAA";
+                int32_t hint = 3;
+                if (e.NewADR(front) == 0) (void)e.deleteByKey(front, hint);
+            });
+            if (answer != 0) return answer;
+        }
+        return 0;
+    });
+    return exits[0] != 0 ? 100 + exits[0] : exits[1];
+}
+
+std::string code(const std::string& c) { return c + std::string(10 - c.size(), ' '); }
+
+TEST_F(SharedMaster, ReadsByCodeGetTheirAddressWhileAnotherUserShiftsTheMaster) {
+    {
+        auto e = engine();
+        for (auto [c, name] : {std::pair{"LANG", "Lang"}, {"M", "Meier"}, {"ZORN", "Zorn"}}) {
+            std::string nr = c;
+            int32_t at = e->NewADR(nr);
+            ASSERT_GT(at, 0);
+            e->GetADR(at);
+            e->setNam1(name);
+            e->PutADR();
+        }
+        e->CloseADR();
+    }
+    // The unlock writes the stored address back without its lock flag.
+    EXPECT_EQ(againstShifts([](ADRV3Cls& e) {
+                  e.GetIndexADR();
+                  std::string m = "M";
+                  int32_t r = e.SucheADR(m, 0);
+                  if (r == 0) return 0;  // looked while the master moved
+                  e.GetADR(r);
+                  if (e.Nr() != "M") return 0;
+                  for (int i = 0; i < 20; ++i) {
+                      e.UnLockADR();
+                      if (e.Nr() != "M" || Trim(e.Nam1()) != "Meier") return 1;
+                  }
+                  return 0;
+              }),
+              0);
+    // The names of a further address.
+    EXPECT_EQ(againstShifts([](ADRV3Cls& e) {
+                  std::vector<std::string> names;
+                  e.GetIndexADR();
+                  e.wAdrBez(code("M"), names);
+                  return names.size() < 2 || Trim(names[1]) == "Meier" ? 0 : 2;
+              }),
+              0);
+    // A copy takes the fields of its source.
+    EXPECT_EQ(againstShifts([](ADRV3Cls& e) {
+                  std::string from = "M", to = "ZORN";
+                  try {
+                      e.CopyADR(from, to);
+                  } catch (const AutomationError& x) {
+                      // Not found while the master moved under the search.
+                      if (x.number() == err::kBadRecordNumber) return 0;
+                      throw;
+                  }
+                  std::vector<std::string> names;
+                  e.GetIndexADR();
+                  e.wAdrBez(code("ZORN"), names);
+                  return names.size() < 2 || Trim(names[1]) == "Meier" ? 0 : 3;
+              }),
+              0);
+    const std::vector<std::string> stored = codes();
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), code("M")), 1);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), code("LANG")), 1);
 }
 
 }  // namespace
