@@ -111,6 +111,15 @@ void ADRV3Cls::GetADR(int32_t& SatzNr) {
     satzNr_ = SatzNr;
 }
 
+bool ADRV3Cls::loadByKey(const std::string& match, int32_t hint) {
+    std::string bytes;
+    if (readAddressByKey(master_, fitted(match, A::Nr.width), hint, bytes) == ByKeyOutcome::KeyGone) return false;
+    bytes.resize(std::size_t(kADRSatzLen), '\0');
+    satz_.bytes() = std::move(bytes);
+    satzNr_ = hint;
+    return true;
+}
+
 WriteCheck ADRV3Cls::checkWritable() {
     if (master_.nr < 1 || channelFile(master_) == nullptr) return WriteCheck::NotOpen;
     if (fileReadOnly_) return WriteCheck::ReadOnly;
