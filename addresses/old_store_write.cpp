@@ -43,6 +43,22 @@ KeyPlace storePlace() { return *keyPlaceOf(kKind); }
 
 }  // namespace
 
+bool ADR::standOnKey(const std::string& key) {
+    std::string stored;
+    const ByKeyResult r = readByKey(ofa_, storePlace(), key, cur_, stored);
+    if (r.outcome == ByKey::Gone) return false;
+    DB_GetAnz(last_, ofa_);
+    stored.resize(std::size_t(S::kLength), '\0');
+    satz_.bytes() = std::move(stored);
+    cur_ = r.position;
+    // The flags as a move to the record sets them.
+    eof_ = false;
+    bof_ = cur_ <= S::kFirstDataRecord;
+    loadRemark();
+    loadPersons();
+    return true;
+}
+
 void ADR::loadPersons() {
     PersonTable& table = personTable();
     table.count = 0;
@@ -188,7 +204,7 @@ void ADR::DBInsertKey(std::string& NewOFANr) {
     // read: the cursor must stand on the number, or a following DBPut would
     // write over a neighbour.
     const std::string stored = fitted(NewOFANr, std::size_t(S::Nr.width));
-    if (!Trim(stored).empty() && satz_.text(S::Nr) != stored) setKey(NewOFANr);
+    if (!Trim(stored).empty() && satz_.text(S::Nr) != stored) (void)standOnKey(stored);
 }
 
 }  // namespace bau

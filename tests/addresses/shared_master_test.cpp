@@ -178,5 +178,33 @@ TEST_F(SharedMaster, ReadsByCodeGetTheirAddressWhileAnotherUserShiftsTheMaster) 
     EXPECT_EQ(std::count(stored.begin(), stored.end(), code("LANG")), 1);
 }
 
+TEST_F(SharedMaster, ASeekFindsTheLastAddressAfterAnotherUserInsertedBeforeIt) {
+    addresses({"LANG", "ZORN"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    const std::vector<int> exits = runForked(2, [&](int who) {
+        ADR_V3 a;  // opened once: its count is from before the other's inserts
+        ADRV3Cls e;
+        e.OpenADR(101);
+        while (std::chrono::steady_clock::now() < until) {
+            int answer = 0;
+            retried([&] {
+                if (who == 0) {
+                    std::string front = "AAA";
+                    int32_t hint = 3;
+                    if (e.NewADR(front) == 0) (void)e.deleteByKey(front, hint);
+                    return;
+                }
+                for (const char* seek : {"LANG", "ZORN"}) {
+                    a.setKey(seek);
+                    if (a.Key() != seek) answer = 1;
+                }
+            });
+            if (answer != 0) return answer;
+        }
+        return 0;
+    });
+    EXPECT_EQ(exits, (std::vector<int>{0, 0}));
+}
+
 }  // namespace
 }  // namespace bau::test

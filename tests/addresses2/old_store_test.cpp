@@ -282,7 +282,7 @@ TEST_F(OldStore, WritesAndDeletesFollowTheNumberAfterAnotherUsersInsert) {
     EXPECT_TRUE(reports_.empty());
 }
 
-TEST_F(OldStore, ANewAddressIsTheCurrentOneWhileAnotherUserShiftsTheStore) {
+TEST_F(OldStore, ANewOrSoughtAddressIsTheCurrentOneWhileAnotherUserShiftsTheStore) {
     insert({"MEIER", "ZORN"});
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
     const std::vector<int> exits = runForked(2, [&](int who) {
@@ -301,6 +301,11 @@ TEST_F(OldStore, ANewAddressIsTheCurrentOneWhileAnotherUserShiftsTheStore) {
                 a.DBInsertKey(nr);
                 if (Trim(a.Key()) != nr) return 1;
                 a.DBDelete();
+                // A seek stands on the address it names.
+                for (const char* seek : {"MEIER", "ZORN"}) {
+                    a.setKey(seek);
+                    if (Trim(a.Key()) != seek) return 2;
+                }
             } catch (const AutomationError& e) {
                 if (e.number() != 70) throw;  // the other user's shift: tried again
             }
