@@ -50,10 +50,15 @@ void ADRV3Cls::KonvertLänderCode() {
         bytes.resize(std::size_t(kADRSatzLen), '\0');
         Record work(std::move(bytes));
         if (!convert(work)) continue;
-        // Written by its match code: another user's insert may have moved
-        // the address since it was read.
+        // Converted as stored now, under one lock with the write, and found
+        // by its match code: another user may have edited the address or
+        // moved it since it was read.
         int32_t record = nr;
-        (void)writeAddressByKey(master_, work.text(A::Nr), record, work.bytes());
+        (void)updateAddressByKey(master_, work.text(A::Nr), record, [](std::string& stored) {
+            Record now(std::move(stored));
+            (void)convert(now);
+            stored = std::move(now.bytes());
+        });
     }
 }
 

@@ -206,5 +206,35 @@ TEST_F(SharedMaster, ASeekFindsTheLastAddressAfterAnotherUserInsertedBeforeIt) {
     EXPECT_EQ(exits, (std::vector<int>{0, 0}));
 }
 
+TEST_F(SharedMaster, TheCountryConversionKeepsAnotherUsersEditOfTheAddress) {
+    addresses({"LANG", "M", "ZORN"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    const std::vector<int> exits = runForked(2, [&](int who) {
+        ADRV3Cls e;
+        e.OpenADR(101);
+        for (int v = 1; std::chrono::steady_clock::now() < until; ++v) {
+            int answer = 0;
+            retried([&] {
+                if (who == 0) {
+                    e.KonvertLänderCode();
+                    return;
+                }
+                // Each edit gives the address an old prefix again, so the
+                // conversion has work on it.
+                e.GetIndexADR();
+                if (!e.loadByKey("M", 4)) return;
+                e.setTel1(std::to_string(v));
+                e.setPLZ("A-1010");
+                e.setLndKen("");
+                e.PutADR();
+                if (!e.loadByKey("M", 4) || Trim(e.Tel1()) != std::to_string(v)) answer = 1;
+            });
+            if (answer != 0) return answer;
+        }
+        return 0;
+    });
+    EXPECT_EQ(exits, (std::vector<int>{0, 0}));
+}
+
 }  // namespace
 }  // namespace bau::test
