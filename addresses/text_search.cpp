@@ -199,14 +199,17 @@ void ADRSuchen3Frm::narrowSearch() {
 
 // ---- the detail ----------------------------------------------------------------------
 
-void ADRSuchen3Frm::ShowAddressDetail(int32_t record) {
+void ADRSuchen3Frm::ShowAddressDetail(int32_t record, const std::string& match) {
     DetailTextControl& tx = Tx();
     tx.setVisible(false);
     tx.setNumber("TabStop1", 2268);  // 40 mm
     detail_.clear();
     if (!engine_) return;
     ADRV3Cls& e = *engine_;
-    e.GetADR(record);
+    // A row's number is where its address stood when the list was read:
+    // another user's insert or delete since then puts a neighbour there.
+    if (match.empty()) e.GetADR(record);
+    else if (!e.loadByKey(match, record)) return;
     auto line = [&](const char* label, std::string value, bool frame = false) {
         detail_.push_back({label, std::move(value), frame});
     };
