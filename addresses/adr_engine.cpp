@@ -199,17 +199,18 @@ void ADRV3Cls::LockADR(int32_t SatzNr, std::string& LockFlag) {
 
 void ADRV3Cls::UnLockADR() {
     std::string key = ownerKey();
+    // The search gives only where to look first (it misses an address
+    // another user added past the count read). The stored address is read
+    // and written back under one lock: read by the number the search gave,
+    // another user's insert could have put a neighbour there, whose bytes
+    // would then land on this address.
     int32_t record = AdrSatzNrvonMatch(key);
-    if (record == 0) return;
-    // The stored address is read and written back under one lock: read by
-    // the number the search gave, another user's insert could have put a
-    // neighbour there, whose bytes would then land on this address.
-    (void)updateAddressByKey(master_, key, record, [&](std::string& bytes) {
+    const ByKeyOutcome outcome = updateAddressByKey(master_, key, record, [&](std::string& bytes) {
         satz_.bytes() = bytes;
         setText(A::LockFlg, "");
         bytes = satz_.bytes();
     });
-    satzNr_ = record;
+    if (outcome == ByKeyOutcome::Done) satzNr_ = record;
 }
 
 int32_t ADRV3Cls::SucheADR(std::string& MatchCode, int16_t TeilSuche) {

@@ -57,9 +57,9 @@ void ADRV3Cls::wAdrBez(const std::string& AdrMatch, std::vector<std::string>& wA
     int32_t position = 0;
     bool found = false;
     DB_SearchKey(key, ind_, 51, master_, position, found, false);
-    if (!found) return;
-    // Read by its code: another user may have shifted the master since the
-    // search, putting a neighbour at the number.
+    // Read by its code, the search result only where to look first: another
+    // user may have shifted the master since the search, putting a
+    // neighbour at the number, or added the address past the count read.
     std::string bytes;
     if (readAddressByKey(master_, key, position, bytes) == ByKeyOutcome::KeyGone) return;
     bytes.resize(std::size_t(kADRSatzLen), '\0');

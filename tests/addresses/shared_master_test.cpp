@@ -236,5 +236,32 @@ TEST_F(SharedMaster, TheCountryConversionKeepsAnotherUsersEditOfTheAddress) {
     EXPECT_EQ(exits, (std::vector<int>{0, 0}));
 }
 
+TEST_F(SharedMaster, AnAddressAnotherUserAddedAtTheEndIsNamedAndUnlocked) {
+    addresses({"LANG"});
+    auto e = engine();  // its count is from before the other's insert
+    ASSERT_EQ(runForked([] {
+                  ADRV3Cls c;
+                  c.OpenADR(101);
+                  std::string z = "ZZZ";
+                  int32_t r = c.NewADR(z);
+                  if (r == 0) return 1;
+                  c.GetADR(r);
+                  c.setNam1("Zett");
+                  std::string flag = "X";
+                  c.LockADR(r, flag);
+                  return 0;
+              }),
+              0);
+    std::vector<std::string> names;
+    e->wAdrBez(code("ZZZ"), names);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(Trim(names[1]), "Zett");
+    ASSERT_TRUE(e->loadByKey("ZZZ", 3));
+    ASSERT_EQ(Trim(e->LockFlg()), "X");
+    e->UnLockADR();
+    ASSERT_TRUE(e->loadByKey("ZZZ", 3));
+    EXPECT_EQ(Trim(e->LockFlg()), "");
+}
+
 }  // namespace
 }  // namespace bau::test
