@@ -134,6 +134,39 @@ TEST_F(SharedBill, ALastPositionIsWrittenAndDeletedAfterAnotherUserDeletedOneBef
     EXPECT_EQ(RTrim(lv.Key()), "C");
 }
 
+TEST_F(SharedBill, ASeekFindsItsPositionWhileAnotherUserInsertsBeforeIt) {
+    anlegen({"M001", "M002", "Z001"});
+    const auto bis = Clock::now() + std::chrono::milliseconds(800);
+    const auto ergebnisse = runForked(2, [&](int wer) {
+        return alsNutzer(projekt(), [&](Clock::time_point) {
+            LV c;
+            for (int i = 0; Clock::now() < bis; ++i) {
+                try {
+                    if (wer == 0) {
+                        // Inserts and deletes in front of the sought ones.
+                        std::string nr = nummer("A", i % 50);
+                        c.DBInsertKey(nr);
+                        if (i % 50 == 49)
+                            for (int k = 0; k < 50; ++k) {
+                                c.setKey(nummer("A", k));
+                                if (c.Rec() != 0) c.DBDelete();
+                            }
+                        continue;
+                    }
+                    for (const char* nr : {"M001", "M002", "Z001"}) {
+                        c.setKey(nr);
+                        if (RTrim(c.Key()) != nr) return 1;
+                    }
+                } catch (const AutomationError& e) {
+                    if (e.number() != 70) throw;
+                }
+            }
+            return 0;
+        });
+    });
+    EXPECT_EQ(ergebnisse, (std::vector<int>{0, 0}));
+}
+
 TEST_F(SharedBill, ApportionmentRecordsAndChainBlocksNeverShareANumber) {
     constexpr int kJe = 15;
     LV lv;
