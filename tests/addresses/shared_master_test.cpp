@@ -263,5 +263,39 @@ TEST_F(SharedMaster, AnAddressAnotherUserAddedAtTheEndIsNamedAndUnlocked) {
     EXPECT_EQ(Trim(e->LockFlg()), "");
 }
 
+TEST_F(SharedMaster, TheCountryConversionReachesEveryAddressWhileAnotherUserShiftsTheMaster) {
+    std::vector<std::string> all;
+    for (int i = 10; i < 40; ++i) all.push_back("K" + std::to_string(i));
+    addresses(all);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    const std::vector<int> exits = runForked(2, [&](int who) {
+        ADRV3Cls e;
+        e.OpenADR(101);
+        while (std::chrono::steady_clock::now() < until) {
+            int answer = 0;
+            retried([&] {
+                if (who == 0) {
+                    std::string front = "AAA";
+                    int32_t hint = 3;
+                    if (e.NewADR(front) == 0) (void)e.deleteByKey(front, hint);
+                    return;
+                }
+                for (const std::string& c : all) {
+                    if (!e.loadByKey(c, 3)) continue;
+                    e.setPLZ("A-1010");
+                    e.setLndKen("");
+                    e.PutADR();
+                }
+                e.KonvertLänderCode();
+                for (const std::string& c : all)
+                    if (e.loadByKey(c, 3) && e.LndKen() != "AT") answer = 1;
+            });
+            if (answer != 0) return answer;
+        }
+        return 0;
+    });
+    EXPECT_EQ(exits, (std::vector<int>{0, 0}));
+}
+
 }  // namespace
 }  // namespace bau::test
