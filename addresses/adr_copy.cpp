@@ -22,8 +22,12 @@ int32_t ADRV3Cls::CopyADR(std::string& QuellMatch, std::string& ZielMatch) {
     // would otherwise leave copied chains behind that nothing links.
     if (source == 0 || target == 0) raiseIoError(Status::Error(err::kBadRecordNumber), "CopyADR");
 
+    // Read by its code: another user's insert or delete since the search
+    // would put a neighbour at the number.
     std::string bytes;
-    raiseIfFailed(readRecord(master_, source, bytes), "CopyADR");
+    int32_t at = source;
+    if (readAddressByKey(master_, QuellMatch, at, bytes) == ByKeyOutcome::KeyGone)
+        raiseIoError(Status::Error(err::kBadRecordNumber), "CopyADR");
     bytes.resize(std::size_t(kADRSatzLen), '\0');
     Record work(std::move(bytes));
     work.setText(A::Nr, ZielMatch);

@@ -43,17 +43,54 @@ void ADRV3Cls::KonvertLänderCode() {
         reportReadOnly("ADRV3Cls:KonvertLänderCode");
         return;
     }
-    GetIndexADR();
-    for (int32_t nr = kFirstSatz; nr <= ind_; ++nr) {
+    // The scan follows the match codes, the master being sorted by them:
+    // another user's insert moves addresses already seen up into the
+    // numbers ahead, a delete moves the next one down behind the scan, and
+    // the count is read at each step for addresses past the first count.
+    // Records nr - 1 and nr in one read: another user's shift cannot come
+    // between the two.
+    auto readPair = [&](int32_t nr, Record& before, Record& at) {
         std::string bytes;
-        raiseIfFailed(readRecord(master_, nr, bytes), "KonvertLänderCode");
-        bytes.resize(std::size_t(kADRSatzLen), '\0');
-        Record work(std::move(bytes));
+        raiseIfFailed(readBytes(master_, int64_t(nr - 2) * kADRSatzLen + 1, std::size_t(2 * kADRSatzLen), bytes),
+                      "KonvertLänderCode");
+        bytes.resize(std::size_t(2 * kADRSatzLen), '\0');
+        before = Record(bytes.substr(0, std::size_t(kADRSatzLen)));
+        at = Record(bytes.substr(std::size_t(kADRSatzLen)));
+    };
+    bool seen = false;
+    std::string last;  // the code of the address looked at last
+    Record before, work;
+    for (int32_t nr = kFirstSatz;; ++nr) {
+        GetIndexADR();
+        // Past the end, a delete may still have moved the last addresses
+        // down behind the scan.
+        if (nr > ind_) {
+            if (!seen || ind_ < kFirstSatz) break;
+            readPair(ind_, before, work);
+            if (work.text(A::Nr) <= last) break;
+            nr = ind_;
+        } else {
+            readPair(nr, before, work);
+        }
+        if (seen) {
+            if (work.text(A::Nr) <= last) continue;  // seen already
+            if (nr > kFirstSatz && before.text(A::Nr) > last) {
+                nr -= 2;  // the next one not seen moved down behind the scan
+                continue;
+            }
+        }
+        seen = true;
+        last = work.text(A::Nr);
         if (!convert(work)) continue;
-        // Written by its match code: another user's insert may have moved
-        // the address since it was read.
+        // Converted as stored now, under one lock with the write, and found
+        // by its match code: another user may have edited the address or
+        // moved it since it was read.
         int32_t record = nr;
-        (void)writeAddressByKey(master_, work.text(A::Nr), record, work.bytes());
+        (void)updateAddressByKey(master_, work.text(A::Nr), record, [](std::string& stored) {
+            Record now(std::move(stored));
+            (void)convert(now);
+            stored = std::move(now.bytes());
+        });
     }
 }
 

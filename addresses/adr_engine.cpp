@@ -111,6 +111,21 @@ void ADRV3Cls::GetADR(int32_t& SatzNr) {
     satzNr_ = SatzNr;
 }
 
+bool ADRV3Cls::loadByKey(const std::string& match, int32_t hint) {
+    std::string bytes;
+    if (readAddressByKey(master_, fitted(match, A::Nr.width), hint, bytes) == ByKeyOutcome::KeyGone) return false;
+    bytes.resize(std::size_t(kADRSatzLen), '\0');
+    satz_.bytes() = std::move(bytes);
+    satzNr_ = hint;
+    return true;
+}
+
+int32_t ADRV3Cls::recordOfKey(const std::string& match) {
+    std::string bytes;
+    int32_t record = 0;
+    return readAddressByKey(master_, fitted(match, A::Nr.width), record, bytes) == ByKeyOutcome::Done ? record : 0;
+}
+
 WriteCheck ADRV3Cls::checkWritable() {
     if (master_.nr < 1 || channelFile(master_) == nullptr) return WriteCheck::NotOpen;
     if (fileReadOnly_) return WriteCheck::ReadOnly;
@@ -184,11 +199,18 @@ void ADRV3Cls::LockADR(int32_t SatzNr, std::string& LockFlag) {
 
 void ADRV3Cls::UnLockADR() {
     std::string key = ownerKey();
+    // The search gives only where to look first (it misses an address
+    // another user added past the count read). The stored address is read
+    // and written back under one lock: read by the number the search gave,
+    // another user's insert could have put a neighbour there, whose bytes
+    // would then land on this address.
     int32_t record = AdrSatzNrvonMatch(key);
-    if (record == 0) return;
-    GetADR(record);
-    setText(A::LockFlg, "");
-    (void)writeAddressByKey(master_, key, record, satz_.bytes());
+    const ByKeyOutcome outcome = updateAddressByKey(master_, key, record, [&](std::string& bytes) {
+        satz_.bytes() = bytes;
+        setText(A::LockFlg, "");
+        bytes = satz_.bytes();
+    });
+    if (outcome == ByKeyOutcome::Done) satzNr_ = record;
 }
 
 int32_t ADRV3Cls::SucheADR(std::string& MatchCode, int16_t TeilSuche) {

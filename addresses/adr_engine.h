@@ -97,6 +97,13 @@ public:
     // Whether `PutADR` would write the current record now: the master is
     // open and writable and an address holds the current match code.
     WriteCheck checkWritable();
+    // Loads the address that holds `match` (10 characters), looked for
+    // first at `hint` (a search result); false, the current record kept,
+    // when none holds it any longer.
+    bool loadByKey(const std::string& match, int32_t hint);
+    // The record that holds `match` now, looked for under the master's
+    // whole-file lock over its present count; 0 when none holds it.
+    int32_t recordOfKey(const std::string& match);
     // Removes the address that holds `match` (the record `hint` looked at
     // first); false when no address holds it any longer. `Ind` follows.
     bool deleteByKey(const std::string& match, int32_t& hint);

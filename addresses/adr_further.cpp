@@ -6,6 +6,7 @@
 #include "addresses/address_chain_layout.h"
 #include "addresses/address_layout.h"
 #include "addresses/engine_support.h"
+#include "addresses/master_by_key.h"
 #include "base/strings.h"
 #include "records/keyed_file.h"
 #include "records/record_shift.h"
@@ -56,9 +57,11 @@ void ADRV3Cls::wAdrBez(const std::string& AdrMatch, std::vector<std::string>& wA
     int32_t position = 0;
     bool found = false;
     DB_SearchKey(key, ind_, 51, master_, position, found, false);
-    if (!found) return;
+    // Read by its code, the search result only where to look first: another
+    // user may have shifted the master since the search, putting a
+    // neighbour at the number, or added the address past the count read.
     std::string bytes;
-    raiseIfFailed(readRecord(master_, position, bytes), "wAdrBez");
+    if (readAddressByKey(master_, key, position, bytes) == ByKeyOutcome::KeyGone) return;
     bytes.resize(std::size_t(kADRSatzLen), '\0');
     const Record r(std::move(bytes));
     if (wAdr.size() < 4) wAdr.resize(4);

@@ -137,8 +137,16 @@ bool ADR_V3::moveToKey(const std::string& key) {
     // few tries outlast any ordinary burst of inserts.
     constexpr int kTries = 20;
     for (int i = 0; i < kTries; ++i) {
-        const int32_t record = engine_->AdrSatzNrvonMatch(const_cast<std::string&>(key));
-        if (record <= 0) return false;
+        int32_t record = engine_->AdrSatzNrvonMatch(const_cast<std::string&>(key));
+        if (record <= 0) {
+            // A search over the count from before another user's insert, or
+            // one made while records moved, misses an address that is there:
+            // the look under the master's lock decides.
+            engine_->GetIndexADR();
+            count_ = engine_->Ind();
+            record = engine_->recordOfKey(key);
+            if (record <= 0) return false;
+        }
         cursor_ = record;
         Move();
         if (fitted(engine_->Nr(), 10) == key) return true;

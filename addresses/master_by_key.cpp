@@ -21,6 +21,17 @@ ByKeyOutcome outcomeOf(const ByKeyResult& r, int32_t& record) {
 
 }  // namespace
 
+ByKeyOutcome readAddressByKey(const Kanal& kanal, std::string_view key, int32_t& record, std::string& bytes) {
+    const KeyPlace place = *keyPlaceOf(kKind);
+    return outcomeOf(waitingForFile([&] { return readByKey(kanal, place, key, record, bytes); }), record);
+}
+
+ByKeyOutcome updateAddressByKey(const Kanal& kanal, std::string_view key, int32_t& record,
+                                const std::function<void(std::string& bytes)>& edit) {
+    const KeyPlace place = *keyPlaceOf(kKind);
+    return outcomeOf(waitingForFile([&] { return updateByKey(kanal, place, key, record, edit); }), record);
+}
+
 ByKeyOutcome writeAddressByKey(const Kanal& kanal, std::string_view key, int32_t& record, std::string_view bytes) {
     const KeyPlace place = *keyPlaceOf(kKind);
     return outcomeOf(waitingForFile([&] { return writeByKey(kanal, place, key, record, bytes); }), record);

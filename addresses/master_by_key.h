@@ -12,11 +12,24 @@
 #include "records/channels.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace bau {
 
 enum class ByKeyOutcome { Done, KeyGone };
+
+// Reads the record holding `key` (10 characters) into `bytes`; `record`
+// gives the remembered number (a search result will do) and receives the
+// one read. A search and a later read by number could meet another address
+// in between.
+ByKeyOutcome readAddressByKey(const Kanal& kanal, std::string_view key, int32_t& record, std::string& bytes);
+
+// Reads the record holding `key`, lets `edit` change it (its length and key
+// kept) and writes it back, under one whole-file lock.
+ByKeyOutcome updateAddressByKey(const Kanal& kanal, std::string_view key, int32_t& record,
+                                const std::function<void(std::string& bytes)>& edit);
 
 // Writes `bytes` (a whole record) over the record holding `key` (10
 // characters); `record` gives the remembered number and receives the one

@@ -150,22 +150,17 @@ void ADR::setKey(const std::string& v) {
     satz_.setText(S::Nr, key);
     if (!ready("Key")) return;
     std::string search = fitted(key, std::size_t(S::Nr.width));
-    int32_t position = 0;
-    bool found = false;
+    // Found and read under one lock: a search and a later read by number
+    // could meet another user's insert or delete in between, and a search
+    // made while records move can miss an address that is there.
+    if (standOnKey(search)) return;
     // An absent number past the last address lands one beyond it, so the
     // move sets EOF there.
-    // Another user's insert or delete can shift the address between the
-    // search and the read: a found address must be the one read, or the
-    // search is made again with the count as it stands now.
-    constexpr int kTries = 20;
-    for (int i = 0; i < kTries; ++i) {
-        std::string probe = search;
-        DB_SearchKey(probe, last_, kKind, ofa_, position, found, true);
-        cur_ = position;
-        Move("Key");
-        if (!found || satz_.text(S::Nr) == search) return;
-        DB_GetAnz(last_, ofa_);
-    }
+    int32_t position = 0;
+    bool found = false;
+    DB_SearchKey(search, last_, kKind, ofa_, position, found, true);
+    cur_ = position;
+    Move("Key");
 }
 
 std::string ADR::Anm() {

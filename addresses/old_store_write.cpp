@@ -4,6 +4,7 @@
 #include "addresses/old_store.h"
 
 #include "addresses/address_layout.h"
+#include "addresses/engine_support.h"
 #include "base/error_object.h"
 #include "base/settings.h"
 #include "base/strings.h"
@@ -41,6 +42,22 @@ std::string trimmedField(const Record& entry, Field f) {
 KeyPlace storePlace() { return *keyPlaceOf(kKind); }
 
 }  // namespace
+
+bool ADR::standOnKey(const std::string& key) {
+    std::string stored;
+    const ByKeyResult r = readByKey(ofa_, storePlace(), key, cur_, stored);
+    if (r.outcome == ByKey::Gone) return false;
+    DB_GetAnz(last_, ofa_);
+    stored.resize(std::size_t(S::kLength), '\0');
+    satz_.bytes() = std::move(stored);
+    cur_ = r.position;
+    // The flags as a move to the record sets them.
+    eof_ = false;
+    bof_ = cur_ <= S::kFirstDataRecord;
+    loadRemark();
+    loadPersons();
+    return true;
+}
 
 void ADR::loadPersons() {
     PersonTable& table = personTable();
@@ -183,6 +200,11 @@ void ADR::DBInsertKey(std::string& NewOFANr) {
     DB_NewKey(ofaPath(), key, kKind, ofa_, last_, position, ok);
     cur_ = position;
     Move("DBInsertKey");
+    // Another user may have shifted the address between the insert and the
+    // read: the cursor must stand on the number, or a following DBPut would
+    // write over a neighbour.
+    const std::string stored = fitted(NewOFANr, std::size_t(S::Nr.width));
+    if (!Trim(stored).empty() && satz_.text(S::Nr) != stored) (void)standOnKey(stored);
 }
 
 }  // namespace bau

@@ -151,7 +151,8 @@ void ADRSuchen3Frm::switchTab(int16_t tab) {
             focusIfReachable(Tx());
             Variant cell(SS(list).cellText(activeRow(list), 5));
             const Variant number = G_ZahlKonvert(cell, "L");
-            ShowAddressDetail(number.isEmpty() ? 0 : int32_t(number.toDouble()));
+            ShowAddressDetail(number.isEmpty() ? 0 : int32_t(number.toDouble()),
+                              SS(list).cellText(activeRow(list), 1));
         }
         search.setEnabled(false);
     }

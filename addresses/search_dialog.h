@@ -81,7 +81,10 @@ public:
     // --- The search tab and the detail (text_search.cpp) ---------------------
     // Mode 1 a new search over the master, 2 a narrowing of the hits.
     void SearchAddresses(int16_t mode);
-    void ShowAddressDetail(int32_t record);
+    // The detail of the address at `record`; given its match code, of the
+    // address that holds the code (`record` looked at first), none when
+    // no address holds it any longer.
+    void ShowAddressDetail(int32_t record, const std::string& match = {});
 
     // --- What the dialog shows ---------------------------------------------------
     GridModel& SS(int16_t list) const { return *lists_[std::size_t(list)]; }

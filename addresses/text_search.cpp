@@ -127,9 +127,11 @@ void ADRSuchen3Frm::newSearch(const std::string& firstWord) {
                 if (checked(3)) test += field(record, kOrt) + field(record, kStr);
                 if ((checked(4) || checked(5)) && engine_) {
                     std::string code = field(record, kNr);
+                    // Loaded by its code: read by the number the search
+                    // gave, another user's shift could bring a neighbour's
+                    // remark and persons into the test.
                     int32_t found = engine_->SucheADR(code, 0);
-                    if (found > 0) {
-                        engine_->GetADR(found);
+                    if (found > 0 && engine_->loadByKey(code, found)) {
                         if (checked(4)) test += engine_->AnmTxt();
                         if (checked(5)) {
                             if (!test.empty()) test += "\r\n";
@@ -197,14 +199,17 @@ void ADRSuchen3Frm::narrowSearch() {
 
 // ---- the detail ----------------------------------------------------------------------
 
-void ADRSuchen3Frm::ShowAddressDetail(int32_t record) {
+void ADRSuchen3Frm::ShowAddressDetail(int32_t record, const std::string& match) {
     DetailTextControl& tx = Tx();
     tx.setVisible(false);
     tx.setNumber("TabStop1", 2268);  // 40 mm
     detail_.clear();
     if (!engine_) return;
     ADRV3Cls& e = *engine_;
-    e.GetADR(record);
+    // A row's number is where its address stood when the list was read:
+    // another user's insert or delete since then puts a neighbour there.
+    if (match.empty()) e.GetADR(record);
+    else if (!e.loadByKey(match, record)) return;
     auto line = [&](const char* label, std::string value, bool frame = false) {
         detail_.push_back({label, std::move(value), frame});
     };

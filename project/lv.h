@@ -160,6 +160,9 @@ private:
     void zTexteLesen();
     std::string ketteLesen(Kette& k, int32_t kopf);
     bool pufferIstMeiner() const;
+    // The record that holds the position number `schluessel` (padded), found
+    // under the whole-file lock; 0 when none does.
+    int32_t satzUnterSperre(const std::string& schluessel) const;
     bool findenVorDemSchreiben();
     void texteSchreiben();
     void blattSchreiben();

@@ -10,6 +10,7 @@
 #include "project/position_layout.h"
 #include "project/project_state.h"
 #include "project/text_sets.h"
+#include "records/by_key.h"
 #include "records/keyed_file.h"
 #include "records/record_clearing.h"
 #include "records/record_shift.h"
@@ -117,6 +118,15 @@ void LV::setRec(int32_t v) {
 
 std::string LV::Key() const { return LVSatz().text(P::PNr); }
 
+int32_t LV::satzUnterSperre(const std::string& schluessel) const {
+    const Kanal& plv = projektZustand().PLVKan;
+    if (plv.nr == 0 || Trim(schluessel).empty()) return 0;
+    const KeyPlace ort = lvSchluesselPlatz(schluessel);
+    std::string gelesen;
+    const ByKeyResult r = waitingForFile([&] { return readByKey(plv, ort, schluessel, rec_, gelesen); });
+    return r.outcome == ByKey::Gone ? 0 : r.position;
+}
+
 void LV::setKey(const std::string& v) {
     std::string schluessel = UCase(Trim(v));
     LVSatz().setText(P::PNr, schluessel);
@@ -127,10 +137,21 @@ void LV::setKey(const std::string& v) {
     constexpr int kVersuche = 20;
     for (int i = 0; i < kVersuche; ++i) {
         std::string gesucht = schluessel;
-        const int32_t satz = DB_FindPosNr(gesucht, AktPrjPfad(), -1, anz);
+        int32_t satz = DB_FindPosNr(gesucht, AktPrjPfad(), -1, anz);
+        // A lookup that met another user's lock reads record by record, and
+        // a shift between two reads can hide a position that is there: the
+        // look under the whole-file lock decides.
+        if (satz == 0) satz = satzUnterSperre(gesucht);
+        // Deletes since the lookup may have left the bill shorter than the
+        // number found: the lookup is made again, rather than reporting a
+        // position that is there as missing.
+        if (satz != 0 && satz > lvAnzahlLesen()) continue;
         move(satz);
-        if (rec_ == 0 || UCase(Trim(LVSatz().text(P::PNr))) == schluessel) return;
+        if (satz == 0 || UCase(Trim(LVSatz().text(P::PNr))) == schluessel) return;
     }
+    // Still on another position after every look: no current position
+    // rather than one a following write would give this one's values.
+    move(0);
 }
 
 void LV::DBInit() { LVSatzLeeren(LVSatz()); }

@@ -30,7 +30,10 @@ constexpr int32_t kLeer = 990073;
 // report names its source only.
 constexpr int32_t kBlattGeschuetzt = 990074;
 
-bool ausserhalb(int32_t rec, int32_t anz) { return rec > anz || rec < kErster; }
+// Only a cursor on no record is refused before the key is looked for: a
+// number beyond today's count may be a position that stands lower now,
+// another user having deleted one before it.
+bool ohneSatz(int32_t rec) { return rec < kErster; }
 
 }  // namespace
 
@@ -63,7 +66,7 @@ void LV::blattSchreiben() {
 }
 
 void LV::DBPut() {
-    if (ausserhalb(rec_, lvAnzahlLesen())) {
+    if (ohneSatz(rec_)) {
         rec_ = 0;
         schluessel_.clear();
         lvPufferLeeren();
@@ -103,7 +106,7 @@ void LV::DBPut() {
 }
 
 void LV::DBDelete() {
-    if (ausserhalb(rec_, lvAnzahlLesen())) {
+    if (ohneSatz(rec_)) {
         rec_ = 0;
         lvPufferLeeren();
         melden(kKeinSatz, "LV:DBDelte");

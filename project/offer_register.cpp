@@ -134,7 +134,10 @@ void ABB::setKey(std::string& v) {
     std::string schluessel = v;
     bool gefunden = false;
     DB_SearchKey(schluessel, anz_, kDateiArt, kanal_, satzNr_, gefunden, false);
-    if (gefunden && nachSchluesselLaden(schluessel)) {
+    // Not found is looked at again under the whole-file lock: a search that
+    // met another user's insert reads record by record, and a shift between
+    // two reads can hide an offer that is there.
+    if (nachSchluesselLaden(schluessel)) {
         return;
     } else {
         leeren();

@@ -4,9 +4,13 @@
 
 #include "tests/addresses/address_fixture.h"
 
+#include "base/strings.h"
 #include "core/automation_error.h"
 #include "tests/support/forked.h"
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <set>
 
 namespace bau::test {
@@ -87,6 +91,210 @@ TEST_F(SharedMaster, EditsLandOnTheirAddressWhileOthersInsertBeforeIt) {
     check.setKey("ZZZ");
     EXPECT_EQ(check.Nam1(), "");
     EXPECT_EQ(check.Anm(), "");
+}
+
+// While another process inserts and deletes an address in front of all,
+// again and again, `check` runs on an engine of its own until the time is
+// up; its first nonzero answer (a wrong record) ends the run.
+int againstShifts(const std::function<int(ADRV3Cls&)>& check) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    const std::vector<int> exits = runForked(2, [&](int who) {
+        ADRV3Cls e;
+        e.OpenADR(101);
+        while (std::chrono::steady_clock::now() < until) {
+            int answer = 0;
+            retried([&] {
+                if (who == 1) {
+                    answer = check(e);
+                    return;
+                }
+                std::string front = "AAA";
+                int32_t hint = 3;
+                if (e.NewADR(front) == 0) (void)e.deleteByKey(front, hint);
+            });
+            if (answer != 0) return answer;
+        }
+        return 0;
+    });
+    return exits[0] != 0 ? 100 + exits[0] : exits[1];
+}
+
+std::string code(const std::string& c) { return c + std::string(10 - c.size(), ' '); }
+
+TEST_F(SharedMaster, ReadsByCodeGetTheirAddressWhileAnotherUserShiftsTheMaster) {
+    {
+        auto e = engine();
+        for (auto [c, name] : {std::pair{"LANG", "Lang"}, {"M", "Meier"}, {"ZORN", "Zorn"}}) {
+            std::string nr = c;
+            int32_t at = e->NewADR(nr);
+            ASSERT_GT(at, 0);
+            e->GetADR(at);
+            e->setNam1(name);
+            e->PutADR();
+        }
+        e->CloseADR();
+    }
+    // The unlock writes the stored address back without its lock flag.
+    EXPECT_EQ(againstShifts([](ADRV3Cls& e) {
+                  e.GetIndexADR();
+                  std::string m = "M";
+                  int32_t r = e.SucheADR(m, 0);
+                  if (r == 0) return 0;  // looked while the master moved
+                  e.GetADR(r);
+                  if (e.Nr() != "M") return 0;
+                  for (int i = 0; i < 20; ++i) {
+                      e.UnLockADR();
+                      if (e.Nr() != "M" || Trim(e.Nam1()) != "Meier") return 1;
+                  }
+                  return 0;
+              }),
+              0);
+    // The names of a further address.
+    EXPECT_EQ(againstShifts([](ADRV3Cls& e) {
+                  std::vector<std::string> names;
+                  e.GetIndexADR();
+                  e.wAdrBez(code("M"), names);
+                  return names.size() < 2 || Trim(names[1]) == "Meier" ? 0 : 2;
+              }),
+              0);
+    // A copy takes the fields of its source.
+    EXPECT_EQ(againstShifts([](ADRV3Cls& e) {
+                  std::string from = "M", to = "ZORN";
+                  try {
+                      e.CopyADR(from, to);
+                  } catch (const AutomationError& x) {
+                      // Not found while the master moved under the search.
+                      if (x.number() == err::kBadRecordNumber) return 0;
+                      throw;
+                  }
+                  std::vector<std::string> names;
+                  e.GetIndexADR();
+                  e.wAdrBez(code("ZORN"), names);
+                  return names.size() < 2 || Trim(names[1]) == "Meier" ? 0 : 3;
+              }),
+              0);
+    const std::vector<std::string> stored = codes();
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), code("M")), 1);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), code("LANG")), 1);
+}
+
+TEST_F(SharedMaster, ASeekFindsTheLastAddressAfterAnotherUserInsertedBeforeIt) {
+    addresses({"LANG", "ZORN"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    const std::vector<int> exits = runForked(2, [&](int who) {
+        ADR_V3 a;  // opened once: its count is from before the other's inserts
+        ADRV3Cls e;
+        e.OpenADR(101);
+        while (std::chrono::steady_clock::now() < until) {
+            int answer = 0;
+            retried([&] {
+                if (who == 0) {
+                    std::string front = "AAA";
+                    int32_t hint = 3;
+                    if (e.NewADR(front) == 0) (void)e.deleteByKey(front, hint);
+                    return;
+                }
+                for (const char* seek : {"LANG", "ZORN"}) {
+                    a.setKey(seek);
+                    if (a.Key() != seek) answer = 1;
+                }
+            });
+            if (answer != 0) return answer;
+        }
+        return 0;
+    });
+    EXPECT_EQ(exits, (std::vector<int>{0, 0}));
+}
+
+TEST_F(SharedMaster, TheCountryConversionKeepsAnotherUsersEditOfTheAddress) {
+    addresses({"LANG", "M", "ZORN"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    const std::vector<int> exits = runForked(2, [&](int who) {
+        ADRV3Cls e;
+        e.OpenADR(101);
+        for (int v = 1; std::chrono::steady_clock::now() < until; ++v) {
+            int answer = 0;
+            retried([&] {
+                if (who == 0) {
+                    e.KonvertLänderCode();
+                    return;
+                }
+                // Each edit gives the address an old prefix again, so the
+                // conversion has work on it.
+                e.GetIndexADR();
+                if (!e.loadByKey("M", 4)) return;
+                e.setTel1(std::to_string(v));
+                e.setPLZ("A-1010");
+                e.setLndKen("");
+                e.PutADR();
+                if (!e.loadByKey("M", 4) || Trim(e.Tel1()) != std::to_string(v)) answer = 1;
+            });
+            if (answer != 0) return answer;
+        }
+        return 0;
+    });
+    EXPECT_EQ(exits, (std::vector<int>{0, 0}));
+}
+
+TEST_F(SharedMaster, AnAddressAnotherUserAddedAtTheEndIsNamedAndUnlocked) {
+    addresses({"LANG"});
+    auto e = engine();  // its count is from before the other's insert
+    ASSERT_EQ(runForked([] {
+                  ADRV3Cls c;
+                  c.OpenADR(101);
+                  std::string z = "ZZZ";
+                  int32_t r = c.NewADR(z);
+                  if (r == 0) return 1;
+                  c.GetADR(r);
+                  c.setNam1("Zett");
+                  std::string flag = "X";
+                  c.LockADR(r, flag);
+                  return 0;
+              }),
+              0);
+    std::vector<std::string> names;
+    e->wAdrBez(code("ZZZ"), names);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(Trim(names[1]), "Zett");
+    ASSERT_TRUE(e->loadByKey("ZZZ", 3));
+    ASSERT_EQ(Trim(e->LockFlg()), "X");
+    e->UnLockADR();
+    ASSERT_TRUE(e->loadByKey("ZZZ", 3));
+    EXPECT_EQ(Trim(e->LockFlg()), "");
+}
+
+TEST_F(SharedMaster, TheCountryConversionReachesEveryAddressWhileAnotherUserShiftsTheMaster) {
+    std::vector<std::string> all;
+    for (int i = 10; i < 40; ++i) all.push_back("K" + std::to_string(i));
+    addresses(all);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    const std::vector<int> exits = runForked(2, [&](int who) {
+        ADRV3Cls e;
+        e.OpenADR(101);
+        while (std::chrono::steady_clock::now() < until) {
+            int answer = 0;
+            retried([&] {
+                if (who == 0) {
+                    std::string front = "AAA";
+                    int32_t hint = 3;
+                    if (e.NewADR(front) == 0) (void)e.deleteByKey(front, hint);
+                    return;
+                }
+                for (const std::string& c : all) {
+                    if (!e.loadByKey(c, 3)) continue;
+                    e.setPLZ("A-1010");
+                    e.setLndKen("");
+                    e.PutADR();
+                }
+                e.KonvertLänderCode();
+                for (const std::string& c : all)
+                    if (e.loadByKey(c, 3) && e.LndKen() != "AT") answer = 1;
+            });
+            if (answer != 0) return answer;
+        }
+        return 0;
+    });
+    EXPECT_EQ(exits, (std::vector<int>{0, 0}));
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 #include "addresses/engine_support.h"
 #include "addresses/old_store.h"
 #include "base/strings.h"
+#include "core/automation_error.h"
 #include "records/record_clearing.h"
 #include "records/channels.h"
 #include "records/file_kinds.h"
 #include "tests/addresses/address_fixture.h"
+#include "tests/support/forked.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 
 namespace bau::test {
@@ -276,6 +280,43 @@ TEST_F(OldStore, WritesAndDeletesFollowTheNumberAfterAnotherUsersInsert) {
     EXPECT_EQ(numbers(), (std::vector<std::string>{"ABEL", "HUBER", "ZORN"}));
     EXPECT_EQ(Trim(a.Key()), "ZORN");
     EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(OldStore, ANewOrSoughtAddressIsTheCurrentOneWhileAnotherUserShiftsTheStore) {
+    insert({"MEIER", "ZORN"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    const std::vector<int> exits = runForked(2, [&](int who) {
+        ADR a;
+        a.DBOpen();
+        for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+            try {
+                if (who == 0) {
+                    // Another user inserts and deletes in front of all.
+                    std::string front = "AAA";
+                    a.DBInsertKey(front);
+                    if (Trim(a.Key()) == "AAA") a.DBDelete();
+                    continue;
+                }
+                std::string nr = "N" + std::to_string(i);
+                a.DBInsertKey(nr);
+                if (Trim(a.Key()) != nr) return 1;
+                a.DBDelete();
+                // A seek stands on the address it names.
+                for (const char* seek : {"MEIER", "ZORN"}) {
+                    a.setKey(seek);
+                    if (Trim(a.Key()) != seek) return 2;
+                }
+            } catch (const AutomationError& e) {
+                if (e.number() != 70) throw;  // the other user's shift: tried again
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(exits, (std::vector<int>{0, 0}));
+    const std::vector<std::string> left = numbers();
+    EXPECT_TRUE(std::is_sorted(left.begin(), left.end()));
+    EXPECT_EQ(std::count(left.begin(), left.end(), "MEIER"), 1);
+    EXPECT_EQ(std::count(left.begin(), left.end(), "ZORN"), 1);
 }
 
 TEST_F(OldStore, DeletingTheOnlyAddressReports99013) {

@@ -10,6 +10,7 @@
 #include "platform/dialog/desktop.h"
 #include "platform/fs/faulty_file_system.h"
 #include "records/record_clearing.h"
+#include "tests/support/forked.h"
 
 #include <fstream>
 
@@ -293,6 +294,30 @@ TEST_F(SearchDialog, SearchNarrowDetailAndConfirmOnTheSearchTab) {
     EXPECT_TRUE(d.pOk());
     EXPECT_EQ(d.pAdrSaNr(), 6);
     EXPECT_EQ(d.pAdrMatch(), "MEIER     ");
+}
+
+TEST_F(SearchDialog, TheDetailIsTheChosenRowsAddressAfterAnotherUserInsertedBeforeIt) {
+    towns();
+    ADRSuchen3Frm d;
+    d.setpF2F3Key(113);
+    show(d, {type("M"),
+             check([](ADRSuchen3Frm& d) { ASSERT_EQ(Trim(d.SS(0).cellText(d.activeRow(0), 1)), "MEIER"); }),
+             [](ADRSuchen3Frm&) {
+                 // Another user puts an address in front of all.
+                 EXPECT_EQ(runForked([] {
+                               ADRV3Cls e;
+                               e.OpenADR(101);
+                               std::string front = "AAA";
+                               return e.NewADR(front) > 0 ? 0 : 1;
+                           }),
+                           0);
+             },
+             [](ADRSuchen3Frm& d) { d.clickTab(ADRSuchen3Frm::kDetailTab); },
+             check([](ADRSuchen3Frm& d) {
+                 ASSERT_GE(d.detailLines().size(), 3u);
+                 EXPECT_EQ(d.detailLines()[0], (DetailLine{"Matchcode", "MEIER", false}));
+             }),
+             [](ADRSuchen3Frm& d) { d.pressButton("Cmd", 1); }});
 }
 
 TEST_F(SearchDialog, FunctionKeysSwitchOnlyFromTheOtherList) {

@@ -6,6 +6,11 @@
 #include "addresses/search_dialog.h"
 #include "base/startup.h"
 #include "base/strings.h"
+#include "core/automation_error.h"
+#include "tests/support/forked.h"
+
+#include <chrono>
+#include <set>
 
 namespace bau::test {
 namespace {
@@ -168,6 +173,62 @@ TEST_F(TextSearch, TheDetailListsEveryLineWithItsLabel) {
         EXPECT_EQ(d.Tx().number("TabStop1"), 2268);
         EXPECT_EQ(d.Tx().Text().substr(0, 16), "Matchcode\tBAUER\n");
     });
+}
+
+TEST_F(TextSearch, ARemarkHitIsTheAddressOfThatRemarkWhileAnotherUserShiftsTheMaster) {
+    // Addresses with the word in their remark next to ones without: each
+    // a neighbour the lookup of the other could meet.
+    std::set<std::string> holders{"ALT"};
+    {
+        auto e = engine();
+        for (int i = 0; i < 20; ++i) {
+            std::string code = "K" + std::to_string(10 + i);
+            int32_t nr = e->NewADR(code);
+            e->GetADR(nr);
+            (void)e->AnmTxt();
+            e->setAnmTxt(i % 2 == 0 ? "Stammkunde" : "Neukunde");
+            e->PutADR();
+            if (i % 2 == 0) holders.insert(Trim(code));
+        }
+        e->CloseADR();
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    // One user inserts and deletes in front of all; two others search.
+    const std::vector<int> exits = runForked(3, [&](int who) {
+        if (who == 0) {
+            ADRV3Cls e;
+            e.OpenADR(101);
+            while (std::chrono::steady_clock::now() < until) {
+                try {
+                    std::string front = "AAA";
+                    int32_t hint = 3;
+                    if (e.NewADR(front) == 0) (void)e.deleteByKey(front, hint);
+                } catch (const AutomationError& x) {
+                    if (x.number() != 70) throw;
+                }
+            }
+            return 0;
+        }
+        int wrong = 0;
+        onSearchTab([&](ADRSuchen3Frm& d) {
+            d.control("Im").setText("STAMMKUNDE");
+            while (wrong == 0 && std::chrono::steady_clock::now() < until) {
+                // A search with hits unticks the remark box for narrowing.
+                choose(d, "....x.");
+                try {
+                    d.SearchAddresses(1);
+                } catch (const AutomationError& x) {
+                    if (x.number() != 70) throw;
+                    continue;
+                }
+                // A scan cut short by the other user's shift finds less.
+                for (const std::string& h : shown(d))
+                    if (!holders.count(h)) wrong = 1;
+            }
+        });
+        return wrong;
+    });
+    EXPECT_EQ(exits, (std::vector<int>{0, 0, 0}));
 }
 
 }  // namespace

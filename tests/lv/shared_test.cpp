@@ -104,6 +104,69 @@ TEST_F(SharedBill, EditsLandOnTheirPositionsWhileAnotherUserInserts) {
     }
 }
 
+TEST_F(SharedBill, ALastPositionIsWrittenAndDeletedAfterAnotherUserDeletedOneBefore) {
+    anlegen({"A", "B", "C", "D"});
+    LV lv;
+    lv.setKey("D");
+    ASSERT_EQ(lv.Rec(), 4);
+    // Another user removes a position in front: D moves down to the third.
+    auto entfernen = [&](const char* nr) {
+        return runForked([&] {
+            return alsNutzer(projekt(), [&](Clock::time_point bis) {
+                LV c;
+                return wiederholt([&] { c.setKey(nr); c.DBDelete(); }, bis) ? 0 : 2;
+            });
+        });
+    };
+    ASSERT_EQ(entfernen("A"), 0);
+    ASSERT_EQ(nummern(), (std::vector<std::string>{"B", "C", "D"}));
+    meldungen_.clear();
+    lv.setKTx("neu");
+    lv.DBPut();
+    EXPECT_TRUE(meldungen_.empty());
+    EXPECT_EQ(lv.Rec(), 3);
+    EXPECT_EQ(RTrim(position(43).text(L::KTx)), "neu");
+
+    ASSERT_EQ(entfernen("B"), 0);
+    lv.DBDelete();
+    EXPECT_TRUE(meldungen_.empty());
+    EXPECT_EQ(nummern(), (std::vector<std::string>{"C"}));
+    EXPECT_EQ(RTrim(lv.Key()), "C");
+}
+
+TEST_F(SharedBill, ASeekFindsItsPositionWhileAnotherUserInsertsBeforeIt) {
+    anlegen({"M001", "M002", "Z001"});
+    const auto bis = Clock::now() + std::chrono::milliseconds(800);
+    const auto ergebnisse = runForked(2, [&](int wer) {
+        return alsNutzer(projekt(), [&](Clock::time_point) {
+            LV c;
+            for (int i = 0; Clock::now() < bis; ++i) {
+                try {
+                    if (wer == 0) {
+                        // Inserts and deletes in front of the sought ones.
+                        std::string nr = nummer("A", i % 50);
+                        c.DBInsertKey(nr);
+                        if (i % 50 == 49)
+                            for (int k = 0; k < 50; ++k) {
+                                c.setKey(nummer("A", k));
+                                if (c.Rec() != 0) c.DBDelete();
+                            }
+                        continue;
+                    }
+                    for (const char* nr : {"M001", "M002", "Z001"}) {
+                        c.setKey(nr);
+                        if (RTrim(c.Key()) != nr) return 1;
+                    }
+                } catch (const AutomationError& e) {
+                    if (e.number() != 70) throw;
+                }
+            }
+            return 0;
+        });
+    });
+    EXPECT_EQ(ergebnisse, (std::vector<int>{0, 0}));
+}
+
 TEST_F(SharedBill, ApportionmentRecordsAndChainBlocksNeverShareANumber) {
     constexpr int kJe = 15;
     LV lv;

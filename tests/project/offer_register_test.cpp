@@ -271,5 +271,34 @@ TEST_F(OfferRegister, OneProcessInsertsWhileAnotherEditsAnOffer) {
     EXPECT_EQ(bearbeitet, 1);
 }
 
+TEST_F(OfferRegister, ASeekFindsItsOfferWhileAnotherUserInsertsBeforeIt) {
+    {
+        auto abb = offen();
+        einfuegen(*abb, "2010", "Z", "", "");
+    }
+    DB_CloseAll();
+    const auto bis = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    const std::vector<int> codes = runForked(2, [&](int wer) {
+        auto abb = offen();
+        const std::string k = "2010Z" + std::string(11, ' ');
+        for (int i = 0; std::chrono::steady_clock::now() < bis; ++i) {
+            try {
+                if (wer == 0) {
+                    std::string j = "2010", n = "A" + std::to_string(1000 + i), b = "", l = "";
+                    abb->DBInsertKey(j, n, b, l);
+                    continue;
+                }
+                std::string gesucht = k;
+                abb->setKey(gesucht);
+                if (abb->Key() != k) return 1;
+            } catch (const AutomationError& e) {
+                if (e.number() != 70) throw;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(codes, (std::vector<int>{0, 0}));
+}
+
 }  // namespace
 }  // namespace bau::test
