@@ -1,7 +1,10 @@
 #pragma once
 // One temporary folder per benchmark run, removed when the run ends.
 
+#include "platform/fs/file_system.h"
+
 #include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +25,15 @@ struct BenchFolder {
     BenchFolder& operator=(const BenchFolder&) = delete;
     std::string at(const std::string& name) const { return (path / name).string(); }
 };
+
+// Puts `content` as the whole of the file at `path` (created when missing):
+// the unsorted start of each round of a sort benchmark.
+inline void refill(const std::string& path, const std::string& content) {
+    std::unique_ptr<File> f;
+    (void)fileSystem().open(path, OpenMode{Access::readWrite, true, Share::denyNone}, f);
+    (void)f->truncate(0);
+    (void)f->writeAt(0, content);
+}
 
 inline BenchFolder& folder() {
     static BenchFolder f;

@@ -196,12 +196,7 @@ void FileSort(benchmark::State& state) {
     const std::string path = folder().at("SORT.TMP");
     for (auto _ : state) {
         state.PauseTiming();
-        {
-            std::unique_ptr<File> f;
-            (void)fileSystem().open(path, OpenMode{Access::readWrite, true, Share::denyNone}, f);
-            (void)f->truncate(0);
-            (void)f->writeAt(0, content);
-        }
+        refill(path, content);
         state.ResumeTiming();
         int32_t erster = 1, letzter = n;
         DB_ShellSort(path, 128, erster, letzter, 1, 8, 1, "");

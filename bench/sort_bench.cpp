@@ -54,12 +54,7 @@ void FileShellSort(benchmark::State& state) {
     const std::string path = folder().at("SORT100K.TMP");
     for (auto _ : state) {
         state.PauseTiming();
-        {
-            std::unique_ptr<File> f;
-            (void)fileSystem().open(path, OpenMode{Access::readWrite, true, Share::denyNone}, f);
-            (void)f->truncate(0);
-            (void)f->writeAt(0, content);
-        }
+        refill(path, content);
         state.ResumeTiming();
         int32_t erster = 1, letzter = kCount;
         DB_ShellSort(path, kLength, erster, letzter, 1, kKeyWidth, 1, "");

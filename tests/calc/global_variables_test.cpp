@@ -39,7 +39,6 @@ protected:
         return wert;
     }
 
-    std::unique_ptr<PRJ> prj_;
 };
 
 TEST_F(GlobaleVariablen, ANewProjectHoldsThePredefinedRowOnly) {

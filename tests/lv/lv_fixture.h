@@ -63,7 +63,6 @@ protected:
 
     Record position(int32_t r) const { return satz("P.PLV", r, 384); }
 
-    std::unique_ptr<PRJ> prj_;
 };
 
 }  // namespace bau::test

@@ -32,9 +32,7 @@ class BillTotals : public ProjectTest {
 protected:
     void SetUp() override {
         ProjectTest::SetUp();
-        prj_ = neuesPRJ();
-        std::string name = "S";
-        ASSERT_EQ(oeffnen(*prj_, name), Variant(int16_t(-1)));
+        (void)neuesProjektOeffnen("S");
         // Amounts are rounded to the project's currency decimals.
         setWaehRu(2);
     }
@@ -75,7 +73,6 @@ protected:
                           e.stunden, variante, zuord, aktion);
         return e;
     }
-    std::unique_ptr<PRJ> prj_;
 };
 
 using Betraege = std::vector<double>;

@@ -19,9 +19,7 @@ class CostOverview : public ProjectTest {
 protected:
     void SetUp() override {
         ProjectTest::SetUp();
-        prj_ = neuesPRJ();
-        std::string name = "K";
-        ASSERT_EQ(oeffnen(*prj_, name), Variant(int16_t(-1)));
+        (void)neuesProjektOeffnen("K");
     }
     // Record 10 with a date and the twelve figures 1.5, 2.5, ...
     static Record uebersicht(int32_t datum) {
@@ -32,7 +30,6 @@ protected:
         for (int i = 0; i < 12; ++i) r.setDbl(L::ZU_ZuschlagInProz.pos + 8 * i, 1.5 + i);
         return r;
     }
-    std::unique_ptr<PRJ> prj_;
 };
 
 std::vector<double> zahlen(const KostenUeb& k) {

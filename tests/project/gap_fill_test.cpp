@@ -32,9 +32,7 @@ class Gaps : public ProjectTest {
 protected:
     void SetUp() override {
         ProjectTest::SetUp();
-        prj_ = neuesPRJ();
-        std::string name = "G";
-        ASSERT_EQ(oeffnen(*prj_, name), Variant(int16_t(-1)));
+        (void)neuesProjektOeffnen("G");
     }
     static LueckenTabelle tabelle(std::size_t zeilen = 1001) { return LueckenTabelle(zeilen); }
 
@@ -66,7 +64,6 @@ protected:
         aufrufen(4, t, zeiger, anzahl, lt, z1, &fehler, saA, ktx);
         return lt;
     }
-    std::unique_ptr<PRJ> prj_;
     std::string leer_;
     Variant zusatz2_{Integer(0)};
     Variant zusatz3_{Integer(0)};

@@ -32,7 +32,6 @@ protected:
     }
     // A name as the table holds it: padded to 40.
     static std::string gepolstert(const std::string& t) { return t + std::string(40 - t.size(), ' '); }
-    std::unique_ptr<PRJ> prj_;
 };
 
 TEST_F(GoodsGroups, LoadAndSaveRoundTrip) {

@@ -13,9 +13,7 @@ class OrderFields : public ProjectTest {
 protected:
     void SetUp() override {
         ProjectTest::SetUp();
-        prj_ = neuesPRJ();
-        std::string name = "F";
-        ASSERT_EQ(oeffnen(*prj_, name), Variant(int16_t(-1)));
+        (void)neuesProjektOeffnen("F");
     }
     Variant schreiben(LVZusFelderCls& z) {
         return z.WriteLVZuatzFelder(kOwner, projektZustand().PLTKan, projektZustand().PLTInd);
@@ -24,7 +22,6 @@ protected:
         z.ReadLVZuatzFelder(kopf, kOwner, projektZustand().PLTKan, projektZustand().PLTInd);
     }
     const std::string kOwner = "01.02.0003    ";
-    std::unique_ptr<PRJ> prj_;
 };
 
 TEST_F(OrderFields, StoredAsSixtyCharactersWithNulFillAndReadBack) {

@@ -12,10 +12,7 @@ class Password : public ProjectTest {
 protected:
     void SetUp() override {
         ProjectTest::SetUp();
-        prj_ = neuesPRJ();
-        std::string name = "P";
-        ASSERT_EQ(oeffnen(*prj_, name), Variant(int16_t(-1)));
-        basis_ = name;
+        basis_ = neuesProjektOeffnen("P");
     }
     static std::vector<FormAction> eingeben(const std::string& text) {
         return {FormAction::setText("SE1", text), FormAction::press("Cmd1", 0)};
@@ -27,7 +24,6 @@ protected:
         ASSERT_TRUE(DateiPasswortPruefen(2, basis_, neu, 1));
     }
 
-    std::unique_ptr<PRJ> prj_;
     std::string basis_;
 };
 

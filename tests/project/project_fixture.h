@@ -75,6 +75,15 @@ protected:
         return prj.DBOpen(name);
     }
 
+    // A new PRJ in prj_ with the new project `name` opened; the normalised
+    // name comes back.
+    std::string neuesProjektOeffnen(std::string name) {
+        prj_ = neuesPRJ();
+        const Variant ergebnis = oeffnen(*prj_, name);
+        EXPECT_EQ(ergebnis, Variant(int16_t(-1))) << name;
+        return name;
+    }
+
     std::string bytes(const std::string& datei) const {
         std::ifstream in(dir_.path() / datei, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -95,6 +104,7 @@ protected:
     TempDir server_;
     TempDir dir_;
     TempDir stamm_;
+    std::unique_ptr<PRJ> prj_;
     std::shared_ptr<ScriptedDialogHost> dialogs_;
     std::shared_ptr<Fehler> fehler_;
     std::vector<Meldung> meldungen_;

@@ -32,7 +32,6 @@ protected:
     }
     ProjektWerte& w() { return projektZustand().werte; }
 
-    std::unique_ptr<PRJ> prj_;
 };
 
 TEST_F(ProjectValues, NewProjectDefaults) {

@@ -13,9 +13,7 @@ class SearchTable : public ProjectTest {
 protected:
     void SetUp() override {
         ProjectTest::SetUp();
-        prj_ = neuesPRJ();
-        std::string name = "P";
-        ASSERT_EQ(oeffnen(*prj_, name), Variant(int16_t(-1)));
+        (void)neuesProjektOeffnen("P");
     }
     // Writes the entries (already in key order) as data records from 2.
     void eintraege(const std::vector<std::array<std::string, 3>>& liste) {
@@ -35,7 +33,6 @@ protected:
         DB_PutAnz(r - 1, k);
         DB_Close(k, warOffen);
     }
-    std::unique_ptr<PRJ> prj_;
 };
 
 TEST_F(SearchTable, NumbersFormattedByCategoryAndArraysCutToTheMatches) {

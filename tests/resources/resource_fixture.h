@@ -31,9 +31,7 @@ class ResourceTest : public ProjectTest {
 protected:
     void SetUp() override {
         ProjectTest::SetUp();
-        prj_ = neuesPRJ();
-        std::string name = "P";
-        ASSERT_EQ(oeffnen(*prj_, name), Variant(int16_t(-1)));
+        (void)neuesProjektOeffnen("P");
         meldungen_.clear();  // the missing master files
     }
 
@@ -104,7 +102,6 @@ protected:
         return false;
     }
 
-    std::unique_ptr<PRJ> prj_;
     std::map<char, LineStoreTwin> stores_;
     std::vector<std::string> saveKeys_;
     int loads_ = 0;

@@ -206,7 +206,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<PRJ> prj_;
     std::shared_ptr<ScriptedTextService> texte_;
 };
 
