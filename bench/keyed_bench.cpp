@@ -25,6 +25,7 @@ namespace {
 using namespace bau;
 
 using bench::folder;
+using bench::refill;
 
 // A data file with `count` data records, each keyed at `keyPos` by an
 // ascending 8-digit number.

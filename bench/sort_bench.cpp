@@ -24,6 +24,7 @@ namespace {
 
 using namespace bau;
 using bench::folder;
+using bench::refill;
 
 constexpr int32_t kCount = 100000;
 constexpr int kLength = 128;
