@@ -134,16 +134,23 @@ std::string ADR_V3::Key() const { return engine_->Nr(); }
 
 bool ADR_V3::moveToKey(const std::string& key) {
     // Each failed look means another user shifted the master meanwhile; a
-    // few tries outlast any ordinary burst of inserts.
+    // few tries outlast any ordinary burst of inserts. The search runs up to
+    // the count as it stands now: with the count read when the master was
+    // opened, an address that other users' inserts pushed past it is missed.
+    // A miss is final only when the count did not move during the search.
     constexpr int kTries = 20;
     for (int i = 0; i < kTries; ++i) {
+        engine_->GetIndexADR();
+        count_ = engine_->Ind();
         const int32_t record = engine_->AdrSatzNrvonMatch(const_cast<std::string&>(key));
-        if (record <= 0) return false;
+        if (record <= 0) {
+            engine_->GetIndexADR();
+            if (engine_->Ind() == count_) return false;
+            continue;
+        }
         cursor_ = record;
         Move();
         if (fitted(engine_->Nr(), 10) == key) return true;
-        engine_->GetIndexADR();
-        count_ = engine_->Ind();
     }
     return false;
 }
