@@ -124,10 +124,14 @@ void LV::setKey(const std::string& v) {
     // Another user's insert or delete can shift the position between the
     // lookup and the read: the record read must hold the number, or the
     // lookup is made again (each miss means the bill changed meanwhile).
+    // A lookup that met another user's lock reads record by record, so a
+    // shift between its reads can hide the number: such a miss is final
+    // only when the count did not move meanwhile.
     constexpr int kVersuche = 20;
     for (int i = 0; i < kVersuche; ++i) {
         std::string gesucht = schluessel;
         const int32_t satz = DB_FindPosNr(gesucht, AktPrjPfad(), -1, anz);
+        if (satz == 0 && i + 1 < kVersuche && lvAnzahlLesen() != anz) continue;
         move(satz);
         if (rec_ == 0 || UCase(Trim(LVSatz().text(P::PNr))) == schluessel) return;
     }

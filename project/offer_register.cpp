@@ -130,10 +130,21 @@ void ABB::setKey(std::string& v) {
     // Keys are stored upper-cased (the keyed insert does it), so the lookup
     // upper-cases too.
     v = upperCp1252(S_RechtsBuendig(Variant(v), int16_t(L::Key.width)));
-    anzLesen();
     std::string schluessel = v;
     bool gefunden = false;
-    DB_SearchKey(schluessel, anz_, kDateiArt, kanal_, satzNr_, gefunden, false);
+    // Another user's insert between reading the count and the search can
+    // push the offer past it, and a search that met a lock reads record by
+    // record: a miss is final only when the count did not move meanwhile.
+    constexpr int kVersuche = 20;
+    for (int i = 0; i < kVersuche && !gefunden; ++i) {
+        anzLesen();
+        const Long vorher = anz_;
+        schluessel = v;
+        DB_SearchKey(schluessel, anz_, kDateiArt, kanal_, satzNr_, gefunden, false);
+        if (gefunden) break;
+        anzLesen();
+        if (anz_ == vorher) break;
+    }
     if (gefunden && nachSchluesselLaden(schluessel)) {
         return;
     } else {
