@@ -156,11 +156,20 @@ void ADR::setKey(const std::string& v) {
     // move sets EOF there.
     // Another user's insert or delete can shift the address between the
     // search and the read: a found address must be the one read, or the
-    // search is made again with the count as it stands now.
+    // search is made again with the count as it stands now. The search runs
+    // up to the count as it stands now too (an address others' inserts
+    // pushed past the count read at open would be missed), and a miss is
+    // final only when the count did not move during the search.
     constexpr int kTries = 20;
     for (int i = 0; i < kTries; ++i) {
         std::string probe = search;
+        DB_GetAnz(last_, ofa_);
+        const int32_t before = last_;
         DB_SearchKey(probe, last_, kKind, ofa_, position, found, true);
+        if (!found && i + 1 < kTries) {
+            DB_GetAnz(last_, ofa_);
+            if (last_ != before) continue;
+        }
         cur_ = position;
         Move("Key");
         if (!found || satz_.text(S::Nr) == search) return;
