@@ -297,5 +297,24 @@ TEST_F(SharedMaster, TheCountryConversionReachesEveryAddressWhileAnotherUserShif
     EXPECT_EQ(exits, (std::vector<int>{0, 0}));
 }
 
+// An object opened before another user's inserts pushed the address past
+// the count it read: the seek still finds it, and the save lands on it.
+TEST_F(SharedMaster, SeekFindsAnAddressOthersInsertsPushedPastTheCountItRead) {
+    addresses({"MITTE", "ZZZ"});
+    ADR_V3 a;
+    {
+        ADR_V3 other;
+        for (std::string code : {"A1", "A2", "A3"}) other.DBInsertKey(code);
+    }
+    a.setKey("MITTE");
+    EXPECT_EQ(a.Key(), "MITTE");
+    a.setNam1("Neu");
+    a.DBPut();
+    EXPECT_TRUE(reports_.empty());
+    ADR_V3 check;
+    check.setKey("MITTE");
+    EXPECT_EQ(check.Nam1(), "Neu");
+}
+
 }  // namespace
 }  // namespace bau::test

@@ -319,6 +319,21 @@ TEST_F(OldStore, ANewOrSoughtAddressIsTheCurrentOneWhileAnotherUserShiftsTheStor
     EXPECT_EQ(std::count(left.begin(), left.end(), "ZORN"), 1);
 }
 
+// An object opened before another user's inserts pushed the address past
+// the count it read: the seek still finds it.
+TEST_F(OldStore, SeekFindsAnAddressOthersInsertsPushedPastTheCountItRead) {
+    insert({"MEIER", "ZORN"});
+    ADR a;
+    a.DBOpen();
+    insert({"ABEL", "BAUER", "CERNY"});  // MEIER moves from record 3 to 6
+    a.setKey("MEIER");
+    EXPECT_EQ(Trim(a.Key()), "MEIER");
+    a.setNam1("geändert");
+    a.DBPut();
+    EXPECT_EQ(slot(6).substr(47, 8), "geändert");
+    EXPECT_TRUE(reports_.empty());
+}
+
 TEST_F(OldStore, DeletingTheOnlyAddressReports99013) {
     insert({"MEIER"});
     ADR a;
