@@ -8,6 +8,7 @@
 #include "addresses/master_by_key.h"
 #include "base/strings.h"
 #include "platform/utility/text_ops.h"
+#include "records/file_header.h"
 #include "records/record_shift.h"
 
 namespace bau {
@@ -43,48 +44,33 @@ void ADRV3Cls::KonvertLänderCode() {
         reportReadOnly("ADRV3Cls:KonvertLänderCode");
         return;
     }
-    // The scan follows the match codes, the master being sorted by them:
-    // another user's insert moves addresses already seen up into the
-    // numbers ahead, a delete moves the next one down behind the scan, and
-    // the count is read at each step for addresses past the first count.
-    // Records nr - 1 and nr in one read: another user's shift cannot come
-    // between the two.
-    auto readPair = [&](int32_t nr, Record& before, Record& at) {
-        std::string bytes;
-        raiseIfFailed(readBytes(master_, int64_t(nr - 2) * kADRSatzLen + 1, std::size_t(2 * kADRSatzLen), bytes),
-                      "KonvertLänderCode");
-        bytes.resize(std::size_t(2 * kADRSatzLen), '\0');
-        before = Record(bytes.substr(0, std::size_t(kADRSatzLen)));
-        at = Record(bytes.substr(std::size_t(kADRSatzLen)));
-    };
-    bool seen = false;
-    std::string last;  // the code of the address looked at last
-    Record before, work;
-    for (int32_t nr = kFirstSatz;; ++nr) {
-        GetIndexADR();
-        // Past the end, a delete may still have moved the last addresses
-        // down behind the scan.
-        if (nr > ind_) {
-            if (!seen || ind_ < kFirstSatz) break;
-            readPair(ind_, before, work);
-            if (work.text(A::Nr) <= last) break;
-            nr = ind_;
-        } else {
-            readPair(nr, before, work);
+    // One read from the header on gives the count and every address as they
+    // stood at one moment (another user's shift cannot come inside a read);
+    // some records more than the count read before cover inserts made since.
+    // Each address is then converted as stored at its write, under one lock
+    // with the write and found by its match code wherever other users'
+    // inserts and deletes have moved it since.
+    GetIndexADR();
+    constexpr int32_t kSpare = 64;
+    std::string bytes;
+    raiseIfFailed(readBytes(master_, 1, std::size_t(std::max(ind_, kFirstSatz) + kSpare) * kADRSatzLen, bytes),
+                  "KonvertLänderCode");
+    if (bytes.size() < std::size_t(kADRSatzLen)) return;
+    const int32_t count = Record(bytes.substr(0, std::size_t(kADRSatzLen))).int32(layout::DateiKopf::LetzterSatz.pos);
+    for (int32_t nr = kFirstSatz; nr <= count; ++nr) {
+        const std::size_t at = std::size_t(nr - 1) * std::size_t(kADRSatzLen);
+        if (at + std::size_t(kADRSatzLen) > bytes.size()) {
+            // More inserts than the spare records since the count was read:
+            // the rest is read afresh (its addresses come after those seen).
+            std::string rest;
+            raiseIfFailed(readBytes(master_, int64_t(at) + 1, std::size_t(count - nr + 1) * kADRSatzLen, rest),
+                          "KonvertLänderCode");
+            bytes.resize(at);
+            bytes += rest;
+            if (at + std::size_t(kADRSatzLen) > bytes.size()) break;
         }
-        if (seen) {
-            if (work.text(A::Nr) <= last) continue;  // seen already
-            if (nr > kFirstSatz && before.text(A::Nr) > last) {
-                nr -= 2;  // the next one not seen moved down behind the scan
-                continue;
-            }
-        }
-        seen = true;
-        last = work.text(A::Nr);
+        Record work(bytes.substr(at, std::size_t(kADRSatzLen)));
         if (!convert(work)) continue;
-        // Converted as stored now, under one lock with the write, and found
-        // by its match code: another user may have edited the address or
-        // moved it since it was read.
         int32_t record = nr;
         (void)updateAddressByKey(master_, work.text(A::Nr), record, [](std::string& stored) {
             Record now(std::move(stored));
@@ -92,6 +78,7 @@ void ADRV3Cls::KonvertLänderCode() {
             stored = std::move(now.bytes());
         });
     }
+    GetIndexADR();
 }
 
 }  // namespace bau
