@@ -23,9 +23,9 @@ constexpr int64_t kScanBytes = int64_t{1} << 16;
 // them: `last` is `LetzterSatz`, no further than the records the file holds.
 class LockedRecords {
 public:
-    LockedRecords(File& file, int32_t length, const KeyPlace& place, const std::string& routine)
-        : file_(file), length_(length), place_(place), routine_(routine) {
-        header_ = readLastRecord(file, routine);
+    // `header`: `LetzterSatz` as read under the lock.
+    LockedRecords(File& file, int32_t length, const KeyPlace& place, const std::string& routine, int32_t header)
+        : file_(file), length_(length), place_(place), routine_(routine), header_(header) {
         int64_t bytes = 0;
         raiseIfFailed(file.size(bytes), routine);
         const int64_t held = (bytes + length - 1) / length;
@@ -109,7 +109,7 @@ private:
     int32_t length_;
     const KeyPlace& place_;
     const std::string& routine_;
-    int32_t header_ = 0;
+    int32_t header_;
     int32_t last_ = 0;
 };
 
@@ -141,8 +141,9 @@ ByKeyResult withRecord(const Kanal& kanal, const KeyPlace& place, std::string_vi
     const std::string padded = keyOfWidth(key, place);
     WholeFileLock lock(file);
     raiseIfFailed(lock.take(), routine);
-    if (changes) (void)checkShiftable(file, length, routine);
-    LockedRecords records(file, length, place, routine);
+    // A change reads the header once, with its check.
+    const int32_t header = changes ? checkShiftable(file, length, routine).last : readLastRecord(file, routine);
+    LockedRecords records(file, length, place, routine, header);
     int32_t position = records.find(padded, remembered);
     if (position != 0 && place.sorted) position = records.firstCopy(position, padded);
     if (position != 0) change(file, length, records, padded, position);
