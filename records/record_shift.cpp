@@ -4,22 +4,10 @@
 #include "records/record_shift.h"
 
 #include "core/automation_error.h"
-#include "core/record.h"
-#include "records/file_header.h"
 
 #include <span>
 
 namespace bau {
-
-namespace {
-
-Status writeCount(File& file, int32_t last) {
-    Record head(std::string(4, '\0'));
-    head.setInt32(layout::DateiKopf::LetzterSatz.pos, last);
-    return file.writeAt(0, head.bytes());
-}
-
-}  // namespace
 
 void raiseIoError(const Status& failure, const std::string& routine) {
     throw AutomationError(failure.code, routine, errorText(failure.code));
@@ -43,7 +31,7 @@ Status RecordShift::openSlot(int32_t position, int32_t last) {
     int64_t done = 0;
     s = file_.moveBytes(from_ + bytes_ - length_, to_ + bytes_ - length_, length_, done);
     moved_ = done;
-    if (s.ok()) s = writeCount(file_, last + 1);
+    if (s.ok()) s = storeLastRecord(file_, last + 1);
     if (s.ok()) {
         counted_ = true;
         s = file_.moveBytes(from_, to_, bytes_ - length_, done);
@@ -69,7 +57,7 @@ Status RecordShift::removeRecord(int32_t position, int32_t last) {
     int64_t done = 0;
     s = file_.moveBytes(from_, to_, bytes_, done);
     moved_ = done;
-    if (s.ok()) s = writeCount(file_, last - 1);
+    if (s.ok()) s = storeLastRecord(file_, last - 1);
     if (s.ok()) counted_ = true;
     if (!s.ok()) (void)restore();
     return s;
@@ -89,7 +77,7 @@ Status RecordShift::restore() {
     }
     if (s.ok() && !up_ && !removed_.empty()) s = file_.writeAt(removedAt_, removed_);
     if (s.ok() && counted_) {
-        s = writeCount(file_, last_);
+        s = storeLastRecord(file_, last_);
         counted_ = !s.ok();
     }
     if (s.ok() && up_ && sizeBefore_ >= 0) {

@@ -104,6 +104,8 @@ ShiftableHeader checkShiftable(File& file, int32_t expected, const std::string& 
 // `LetzterSatz` of the header read or written through an open file.
 int32_t readLastRecord(File& file, const std::string& routine);
 void writeLastRecord(File& file, int32_t last, const std::string& routine);
+// The same write reporting its failure, for a shift that undoes itself.
+Status storeLastRecord(File& file, int32_t last);
 
 // Removes record `position` (at most `last`, checked by checkShiftable) of a
 // file whose whole-file lock the caller holds: the records after it move

@@ -66,10 +66,14 @@ int32_t readLastRecord(File& file, const std::string& routine) {
     return Record(head).int32(layout::DateiKopf::LetzterSatz.pos);
 }
 
-void writeLastRecord(File& file, int32_t last, const std::string& routine) {
+Status storeLastRecord(File& file, int32_t last) {
     Record head(std::string(4, '\0'));
     head.setInt32(layout::DateiKopf::LetzterSatz.pos, last);
-    raiseIfFailed(file.writeAt(0, head.bytes()), routine);
+    return file.writeAt(0, head.bytes());
+}
+
+void writeLastRecord(File& file, int32_t last, const std::string& routine) {
+    raiseIfFailed(storeLastRecord(file, last), routine);
 }
 
 int32_t removeRecordHeld(File& file, int32_t length, int32_t position, int32_t last, const std::string& routine) {
