@@ -120,34 +120,31 @@ struct KeyRule {
     bool ascending;
 };
 
-// Below 1 MiB: every record in memory, sorted by the array sort. Each
-// element is its slot (4 bytes) followed by the record, so the order
-// found names the records it moved.
+// Below 1 MiB: every record in memory, the order found on their keys with
+// the progress shown as the array sort shows it.
 bool sortInMemory(SortRange& range, int32_t erster, int32_t letzter, const KeyRule& rule) {
     std::string all;
     if (!trapped([&] { return range.read(0, range.count(), all); })) return false;
     const std::size_t length = std::size_t(range.length());
-    std::vector<std::string> arr(std::size_t(range.count()));
-    for (std::size_t s = 0; s < arr.size(); ++s) {
-        arr[s].resize(4);
-        for (int b = 0; b < 4; ++b) arr[s][std::size_t(b)] = char((s >> (8 * (3 - b))) & 0xFF);
-        arr[s].append(all, s * length, length);
-    }
-    all.clear();
+    std::vector<std::string_view> bySlot(std::size_t(range.count()));
+    for (std::size_t s = 0; s < bySlot.size(); ++s) bySlot[s] = std::string_view(all).substr(s * length, length);
+    Order want;
     bool sorted = trapped([&] {
-        int32_t first = erster, last = letzter;
-        ArrShellSort(arr, erster, first, last, rule.start + 4, rule.laenge, rule.ascending ? 1 : -1, rule.trimmen);
+        MDIMainForm& host = MDIMain();
+        const int32_t passes = CLng(std::log(double(letzter)) / std::log(2.0));
+        host.StatusBar_Handler(1, 1, passes, textdienst().GetText(15860));
+        auto keys = [&] {
+            std::vector<std::string> k;
+            k.reserve(bySlot.size());
+            for (std::string_view r : bySlot) k.push_back(sortKey(r, rule.start, rule.laenge, rule.trimmen));
+            return k;
+        };
+        want = shellSortOrder(erster, letzter, rule.ascending, keys,
+                              [&](int32_t pass) { host.StatusBar_Handler(2, pass, 0, ""); });
+        if (passes > 0) host.StatusBar_Handler(2, passes, 0, "");
+        host.StatusBar_Handler(3, 0, 0, "");
     });
     if (!sorted) return false;
-
-    Order want(arr.size());
-    std::vector<std::string_view> bySlot(arr.size());
-    for (std::size_t s = 0; s < arr.size(); ++s) {
-        int32_t slot = 0;
-        for (int b = 0; b < 4; ++b) slot = (slot << 8) | static_cast<unsigned char>(arr[s][std::size_t(b)]);
-        want[s] = slot;
-        bySlot[std::size_t(slot)] = std::string_view(arr[s]).substr(4);
-    }
     return applyOrder(range, want, &bySlot);
 }
 
