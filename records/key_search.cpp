@@ -5,6 +5,7 @@
 #include "base/strings.h"
 #include "base/text_helpers.h"
 #include "project/position_layout.h"
+#include "project/project_header_layout.h"
 #include "records/file_kinds.h"
 #include "records/keyed_file.h"
 #include "records/record_shift.h"
@@ -23,10 +24,6 @@ PerApartment<std::array<Variant, 15>> g_keyParts;
 // The last levels of a search read as one run of records: at most this
 // many bytes, a handful of pages, cheaper than the reads they spare.
 constexpr int64_t kSearchWindow = 16 * 1024;
-
-// The sort flag of ".PLV": an Integer in the project header (record 2);
-// -1 when the positions are sorted by number.
-constexpr Field kPositionsSorted{288, 2};
 
 // The rating key: match code (10), site (43) and trade (15). A part shorter
 // than its place is padded, so a trimmed match code or site cannot shift
@@ -170,7 +167,7 @@ int32_t DB_FindPosNr(std::string& Positionsnummer, const std::string& Projektpfa
 
     RecordReader reader(kanal, layout::LVSatz::kLength, routine);
     const Record header(std::string(reader.record(2, 2, 2, 0)));
-    const bool sorted = header.int16(kPositionsSorted.pos) == -1;
+    const bool sorted = header.int16(layout::LVKopfProjekt::sortedFlag.pos) == -1;
 
     const Field number = layout::LVSatz::PNr;
     auto numberIn = [&](std::string_view data) {
