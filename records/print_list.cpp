@@ -4,6 +4,7 @@
 #include "base/project_basics.h"
 #include "base/settings.h"
 #include "core/apartment.h"
+#include "core/record.h"
 #include "platform/textservice/textdienst.h"
 #include "records/channels.h"
 #include "records/file_sort.h"
@@ -47,11 +48,10 @@ void zeileAnhaengen(const std::string& schluessel, const Variant& wert) {
     // Without a list there is no file to write to: refused before anything
     // is built, so no channel that happens to be open can be reached.
     if (z.kanal.nr == 0) raiseIoError(Status::Error(err::kBadFileNumber), kRoutine);
-    std::string satz(kTmpListeSatz, ' ');
-    satz.replace(0, std::min<std::size_t>(schluessel.size(), 6), schluessel, 0, 6);
-    const std::string text = wert.toString();
-    satz.replace(6, std::min<std::size_t>(text.size(), 122), text, 0, 122);
-    raiseIfFailed(writeRecord(z.kanal, z.anzahl + 1, satz), kRoutine);
+    Record satz(kTmpListeSatz);
+    satz.setText(1, 6, schluessel);
+    satz.setText(7, kTmpListeSatz - 6, wert.toString());
+    raiseIfFailed(writeRecord(z.kanal, z.anzahl + 1, satz.bytes()), kRoutine);
     ++z.anzahl;
 }
 
