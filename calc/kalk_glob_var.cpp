@@ -70,10 +70,7 @@ void KALKglobVAR::setRec(int32_t wert) {
 
 void KALKglobVAR::Move() {
     if (aktuell_ > GlobVarAnzahl() || aktuell_ < verborgen_ + 1) {
-        aktuell_ = 0;
-        ansatz_.clear();
-        erg_ = 0;
-        FehlerMelden(kKeineZeile, "KALKglobVAR:Move");
+        keineZeile("KALKglobVAR:Move");
         return;
     }
     std::vector<std::string> texte;
@@ -81,6 +78,13 @@ void KALKglobVAR::Move() {
     GlobVarTabelleHolen(texte, werte);
     ansatz_ = texte[std::size_t(aktuell_ - 1)];
     erg_ = werte[std::size_t(aktuell_ - 1)];
+}
+
+void KALKglobVAR::keineZeile(const char* quelle) {
+    aktuell_ = 0;
+    ansatz_.clear();
+    erg_ = 0;
+    FehlerMelden(kKeineZeile, quelle);
 }
 
 int32_t KALKglobVAR::GlobVarZuweisungPruefen(const std::string& zeile) {
@@ -163,10 +167,7 @@ void KALKglobVAR::DBInsert(std::string& strNewAnsatz) {
 
 void KALKglobVAR::DBPut() {
     if (aktuell_ > GlobVarAnzahl() || aktuell_ <= 0 || !projektOffen()) {
-        aktuell_ = 0;
-        ansatz_.clear();
-        erg_ = 0;
-        FehlerMelden(kKeineZeile, "KALKglobVAR:DBPut");
+        keineZeile("KALKglobVAR:DBPut");
         return;
     }
     GlobVarGeladenSetzen(true);
