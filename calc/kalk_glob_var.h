@@ -45,7 +45,6 @@ private:
     std::string ansatz_;
     double erg_ = 0;
     bool einfuegen_ = false;
-    int16_t verborgen_ = 0;
 };
 
 }  // namespace bau
