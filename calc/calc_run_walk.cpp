@@ -51,13 +51,6 @@ constexpr int32_t kFensterBloecke = 32;
 
 constexpr int32_t kAuswertenVon = 41;
 
-// Texts compared by their character codes, as the stored numbers are.
-int vergleichen(const std::string& a, const std::string& b) {
-    const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-    if (c != 0) return c;
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
 void schliessen(Kanal& kanal, bool warOffen) {
     if (kanal.nr != 0) DB_Close(kanal, warOffen);
     kanal = {};
@@ -167,7 +160,7 @@ bool Lauf::positionenRechnen() {
         if (rz.RechenlaufAbbruch) return false;
 
         const std::string pnr = position.text(P::PNr);
-        if (vergleichen(pnr, von_) < 0 || vergleichen(pnr, bis_) > 0) continue;
+        if (StrComp(pnr, von_) < 0 || StrComp(pnr, bis_) > 0) continue;
         if (InStr(kGruppenArten, position.text(P::SaA)) > 0) continue;
         if (modus_ >= 100 && modus_ <= 107)
             bz.PosMengenFaktor = MengenBasisWert(modus_, position, uml_);
@@ -220,7 +213,7 @@ void Lauf::positionRechnen(const Record& position) {
         zeile.BNr.assign(b.text(kBlockBNr));
         zeile.Erg = b.dbl(kBlockErg);
         const std::string bas = b.text(kBlockBAS);
-        if (vergleichen(bas, "0   ") > 0) {
+        if (StrComp(bas, "0   ") > 0) {
             zeile.BAS.assign(bas);
             kz.COBASNr = basNummer(zeile);
         }

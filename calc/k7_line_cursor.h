@@ -2,7 +2,7 @@
 // The engine of the line cursors over a line store (k7_store.h): `KALK`
 // over the sheet of the current position and `BMLF`, `BMMF`, `BMGF`,
 // `BMAF` over the sheets of the current resources. The public classes
-// expose its members in their own interface order.
+// add the fields of their own.
 //
 // Invariants
 // - The store, its line count and its current line belong to the

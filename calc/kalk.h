@@ -22,37 +22,9 @@ class KALK : public K7ZeilenCursor {
 public:
     KALK();
 
-    using K7ZeilenCursor::DBDelete;
-    using K7ZeilenCursor::DBInsert;
-    using K7ZeilenCursor::Rechnen;
-    using K7ZeilenCursor::MoveFirst;
-    using K7ZeilenCursor::MoveLast;
-    using K7ZeilenCursor::MoveNext;
-    using K7ZeilenCursor::MovePrevious;
-    using K7ZeilenCursor::Eof;
-    using K7ZeilenCursor::Bof;
-    using K7ZeilenCursor::Anz;
-    using K7ZeilenCursor::Rec;
-    using K7ZeilenCursor::setRec;
-    using K7ZeilenCursor::DBInit;
-    using K7ZeilenCursor::BNr;
-    using K7ZeilenCursor::setBNr;
-    using K7ZeilenCursor::Ans;
-    using K7ZeilenCursor::setAns;
-    using K7ZeilenCursor::Erg;
     std::string BAS() const;
     void setBAS(const std::string& v);
     double PrHr() const;
-    using K7ZeilenCursor::Ko0;
-    using K7ZeilenCursor::Ko1;
-    using K7ZeilenCursor::Ko2;
-    using K7ZeilenCursor::Ko3;
-    using K7ZeilenCursor::Ko4;
-    using K7ZeilenCursor::Pr0;
-    using K7ZeilenCursor::Pr1;
-    using K7ZeilenCursor::Pr2;
-    using K7ZeilenCursor::Pr3;
-    using K7ZeilenCursor::Pr4;
     double BPr() const;
     double BKo() const;
 

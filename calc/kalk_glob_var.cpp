@@ -49,31 +49,25 @@ std::string definierterName(const std::string& zeile) {
 
 }  // namespace
 
-KALKglobVAR::KALKglobVAR() {
-    ServerStart();
-    verborgen_ = kVordefinierteZeilen;
-}
+KALKglobVAR::KALKglobVAR() { ServerStart(); }
 
 int16_t KALKglobVAR::Anz() const {
     // Before any project is open there is no table: no rows.
-    return static_cast<int16_t>(std::max(0, GlobVarAnzahl() - verborgen_));
+    return static_cast<int16_t>(std::max(0, GlobVarAnzahl() - kVordefinierteZeilen));
 }
 
-int32_t KALKglobVAR::Rec() const { return std::max(0, aktuell_ - verborgen_); }
+int32_t KALKglobVAR::Rec() const { return std::max(0, aktuell_ - kVordefinierteZeilen); }
 
 void KALKglobVAR::setRec(int32_t wert) {
-    aktuell_ = verborgen_ + wert;
+    aktuell_ = kVordefinierteZeilen + wert;
     if (aktuell_ > GlobVarAnzahl()) aktuell_ = GlobVarAnzahl();
-    if (aktuell_ < verborgen_ + 1) aktuell_ = verborgen_ + 1;
+    if (aktuell_ < kVordefinierteZeilen + 1) aktuell_ = kVordefinierteZeilen + 1;
     Move();
 }
 
 void KALKglobVAR::Move() {
-    if (aktuell_ > GlobVarAnzahl() || aktuell_ < verborgen_ + 1) {
-        aktuell_ = 0;
-        ansatz_.clear();
-        erg_ = 0;
-        FehlerMelden(kKeineZeile, "KALKglobVAR:Move");
+    if (aktuell_ > GlobVarAnzahl() || aktuell_ < kVordefinierteZeilen + 1) {
+        keineZeile("KALKglobVAR:Move");
         return;
     }
     std::vector<std::string> texte;
@@ -81,6 +75,13 @@ void KALKglobVAR::Move() {
     GlobVarTabelleHolen(texte, werte);
     ansatz_ = texte[std::size_t(aktuell_ - 1)];
     erg_ = werte[std::size_t(aktuell_ - 1)];
+}
+
+void KALKglobVAR::keineZeile(const char* quelle) {
+    aktuell_ = 0;
+    ansatz_.clear();
+    erg_ = 0;
+    FehlerMelden(kKeineZeile, quelle);
 }
 
 int32_t KALKglobVAR::GlobVarZuweisungPruefen(const std::string& zeile) {
@@ -95,7 +96,7 @@ int32_t KALKglobVAR::GlobVarZuweisungPruefen(const std::string& zeile) {
     bool gut = status == formel::kGespeichert && gleich != std::string::npos && !formelTeil.empty() &&
                formelTeil[0] == '&' && std::count(formelTeil.begin(), formelTeil.begin() + long(gleich), '&') == 1;
     if (gut) {
-        const std::string name = UCase(Trim(formelTeil.substr(0, gleich)));
+        const std::string name = definierterName(zeile);
         std::vector<std::string> texte;
         std::vector<double> werte;
         GlobVarTabelleHolen(texte, werte);
@@ -163,10 +164,7 @@ void KALKglobVAR::DBInsert(std::string& strNewAnsatz) {
 
 void KALKglobVAR::DBPut() {
     if (aktuell_ > GlobVarAnzahl() || aktuell_ <= 0 || !projektOffen()) {
-        aktuell_ = 0;
-        ansatz_.clear();
-        erg_ = 0;
-        FehlerMelden(kKeineZeile, "KALKglobVAR:DBPut");
+        keineZeile("KALKglobVAR:DBPut");
         return;
     }
     GlobVarGeladenSetzen(true);

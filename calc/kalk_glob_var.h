@@ -34,6 +34,8 @@ public:
 
 private:
     void Move();
+    // No valid current row: leaves none and reports 99003 from `quelle`.
+    void keineZeile(const char* quelle);
     int32_t GlobVarZuweisungPruefen(const std::string& zeile);
     // The common end of DBInsert and DBPut: texts and values are the table's
     // copies with the current row set.
@@ -43,7 +45,6 @@ private:
     std::string ansatz_;
     double erg_ = 0;
     bool einfuegen_ = false;
-    int16_t verborgen_ = 0;
 };
 
 }  // namespace bau

@@ -13,9 +13,9 @@ const K7ZeilenCursor::Klasse kBMAF{"BMAF:Move", "BMAF:DBInsert", "BMAF:DBDelete"
 
 }  // namespace
 
-BMLF::BMLF() : RessourcenZeilenKlasse(kBMLF) {}
-BMMF::BMMF() : RessourcenZeilenKlasse(kBMMF) {}
-BMGF::BMGF() : RessourcenZeilenKlasse(kBMGF) {}
+BMLF::BMLF() : RessourcenZeilenCursor(kBMLF) {}
+BMMF::BMMF() : RessourcenZeilenCursor(kBMMF) {}
+BMGF::BMGF() : RessourcenZeilenCursor(kBMGF) {}
 BMAF::BMAF() : RessourcenZeilenCursor(kBMAF) {}
 
 }  // namespace bau

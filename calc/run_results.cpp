@@ -185,8 +185,7 @@ namespace {
 Record vorlage() { return Record(std::string(61, ' ') + std::string(18, '\0')); }
 }  // namespace
 
-void StundenExport::position(const Record& position) {
-    namespace P = layout::LVSatz;
+void StundenExport::stundenAusgeben(const std::function<void(Record&, double)>& fuellen) {
     std::vector<double>& stunden = rechenlaufZustand().COStunden;
     for (int32_t b = 0; b < int32_t(stunden.size()); ++b) {
         const double h = stunden[std::size_t(b)];
@@ -194,30 +193,26 @@ void StundenExport::position(const Record& position) {
         if (datei_) {
             Record r = vorlage();
             r.setText(X::BAS, Format(double(b), "0000"));
-            r.setText(X::PNr, position.text(P::PNr));
-            r.setText(X::KTx, position.text(P::KTx));
-            r.setInt16(X::ausgeworfen.pos, G_BitGesetzt(position.text(P::flags), P::kBitEP_Auswerfen) ? -1 : 0);
-            r.setDbl(X::stunden.pos, position.dbl(P::LvM.pos) * h);
-            r.setDbl(X::abgerechnet.pos, position.dbl(P::ArM.pos) * h);
+            fuellen(r, h);
             schreiben(r);
         }
         stunden[std::size_t(b)] = 0;
     }
 }
 
+void StundenExport::position(const Record& position) {
+    namespace P = layout::LVSatz;
+    stundenAusgeben([&](Record& r, double h) {
+        r.setText(X::PNr, position.text(P::PNr));
+        r.setText(X::KTx, position.text(P::KTx));
+        r.setInt16(X::ausgeworfen.pos, G_BitGesetzt(position.text(P::flags), P::kBitEP_Auswerfen) ? -1 : 0);
+        r.setDbl(X::stunden.pos, position.dbl(P::LvM.pos) * h);
+        r.setDbl(X::abgerechnet.pos, position.dbl(P::ArM.pos) * h);
+    });
+}
+
 void StundenExport::summen() {
-    std::vector<double>& stunden = rechenlaufZustand().COStunden;
-    for (int32_t b = 0; b < int32_t(stunden.size()); ++b) {
-        const double h = stunden[std::size_t(b)];
-        if (std::fabs(h) <= kExportSchwelle) continue;
-        if (datei_) {
-            Record r = vorlage();
-            r.setText(X::BAS, Format(double(b), "0000"));
-            r.setDbl(X::stunden.pos, h);
-            schreiben(r);
-        }
-        stunden[std::size_t(b)] = 0;
-    }
+    stundenAusgeben([](Record& r, double h) { r.setDbl(X::stunden.pos, h); });
 }
 
 void StundenExport::abschliessen() {

@@ -20,6 +20,7 @@
 #include "records/channels.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -72,6 +73,9 @@ public:
 
 private:
     void schreiben(const Record& satz);
+    // One record per BAS number with hours, filled by `fuellen` with the
+    // hours; the hours are consumed whether or not the file is open.
+    void stundenAusgeben(const std::function<void(Record&, double)>& fuellen);
     std::unique_ptr<File> datei_;
     int32_t letzter_ = 1;
 };

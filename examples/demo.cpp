@@ -15,6 +15,7 @@
 #include "base/strings.h"
 #include "calc/calc_run.h"
 #include "calc/kalk.h"
+#include "calc/run_results.h"
 #include "core/apartment.h"
 #include "examples/demo_data.h"
 #include "platform/codepage/codepage.h"
@@ -171,6 +172,7 @@ void gruppenZeigen(const PRJ& prj) {
 
 // The target hours the run wrote into the controlling chain "B".
 void stundenZeigen() {
+    namespace E = layout::COEintrag;
     ProjektZustand& p = projektZustand();
     std::vector<std::string> daten(10000);
     std::vector<int32_t> bloecke(daten.size() + 1, 0);
@@ -179,14 +181,14 @@ void stundenZeigen() {
     bloecke[1] = Record(kopf).int32(149);
     int16_t n = 0;
     std::string pfad = AktPrjPfad() + ".PK7";
-    (void)DB_Folgedaten(folgemodus::kLesen, pfad, 117, "B", "", p.PK7Kan, p.PK7Ind, daten, bloecke, n);
+    (void)DB_Folgedaten(folgemodus::kLesen, pfad, E::kLength, "B", "", p.PK7Kan, p.PK7Ind, daten, bloecke, n);
     std::printf("  %s%s\n", utf8(links("BAS", 8)).c_str(), utf8(rechts("Sollstunden", 14)).c_str());
     double summe = 0;
     for (int i = 1; i <= n; ++i) {
         const Record e(daten[std::size_t(i)]);
-        summe += e.dbl(69);
-        std::printf("  %s%s\n", links(Format(double(e.int16(1)), "0000"), 8).c_str(),
-                    utf8(rechts(betrag(e.dbl(69)), 14)).c_str());
+        summe += e.dbl(E::soll.pos);
+        std::printf("  %s%s\n", links(Format(double(e.int16(E::nummer.pos)), "0000"), 8).c_str(),
+                    utf8(rechts(betrag(e.dbl(E::soll.pos)), 14)).c_str());
     }
     std::printf("  %s%s\n", links("Summe", 8).c_str(), utf8(rechts(betrag(summe), 14)).c_str());
 }
