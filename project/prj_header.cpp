@@ -22,7 +22,6 @@ namespace Z = layout::ZuschlagEintrag;
 constexpr int16_t kLaenge = layout::LVKopf::kLength;
 constexpr int32_t kProjekt = layout::LVKopf::kProjektSatz;
 constexpr int32_t kKalkulation = layout::LVKopf::kKalkulationSatz;
-constexpr int16_t kTextChunk = 103;
 constexpr int16_t kTextKapazitaet = 1000;
 constexpr int16_t kFuellcode = 32;
 
@@ -223,8 +222,8 @@ std::string PRJ::txt(ProjektText t) const {
     if (kopf < 1) return {};
     std::vector<int32_t> bloecke = textBloecke(kopf);
     std::string text;
-    (void)DB_FolgeText(folgemodus::kLesen, kTextChunk, kette.art, kTextSchluessel, z.PLTKan, z.PLTInd, bloecke, text,
-                       kFuellcode);
+    (void)DB_FolgeText(folgemodus::kLesen, kPLTTextChunk, kette.art, kTextSchluessel, z.PLTKan, z.PLTInd, bloecke,
+                       text, kFuellcode);
     return text;
 }
 
@@ -239,7 +238,7 @@ void PRJ::texteSchreiben() {
         if (!textGesetzt_[i]) continue;  // never assigned: the stored text stays
         std::vector<int32_t> bloecke = textBloecke(0);
         std::string text = texte_[i];
-        const ChainResult r = DB_FolgeText(folgemodus::kSchreiben, kTextChunk, kTexte[i].art, kTextSchluessel,
+        const ChainResult r = DB_FolgeText(folgemodus::kSchreiben, kPLTTextChunk, kTexte[i].art, kTextSchluessel,
                                            z.PLTKan, z.PLTInd, bloecke, text, kFuellcode);
         // A text that could not be written keeps its stored chain; a text too
         // long for the chain was refused with a message and keeps it too.

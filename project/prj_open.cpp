@@ -24,7 +24,6 @@ namespace bau {
 
 namespace {
 
-constexpr int16_t kPLTChunk = 103;
 constexpr int16_t kPK7Chunk = 117;
 constexpr int16_t kPAFChunk = 109;
 constexpr int32_t kFalschesPasswort = 99001;
@@ -122,7 +121,7 @@ Variant PRJ::DBOpen(std::string& PRJdatei) {
     status_ = feldText(z.PLVKan, layout::LVKopf::kProjektSatz, layout::LVKopf::kLength,
                        layout::LVKopfProjekt::Status);
 
-    seitendateiOeffnen(".PLT", kPLTChunk, "", z.PLTKan, z.PLTInd, z.PLTKanWasOpen);
+    seitendateiOeffnen(".PLT", kPLTTextChunk, "", z.PLTKan, z.PLTInd, z.PLTKanWasOpen);
     seitendateiOeffnen(".PK7", kPK7Chunk, "", z.PK7Kan, z.PK7Ind, z.PK7KanWasOpen);
     z.RueckgriffPK7Kan = z.PK7Kan;
     satzdateiOeffnen(".PK7", z.PK7SatzKan, z.PK7SatzInd, z.PK7SatzKanWasOpen);
