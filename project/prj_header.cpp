@@ -52,6 +52,18 @@ std::vector<int32_t> textBloecke(int32_t kopf) {
     return bloecke;
 }
 
+// The second currency as the header holds it now.
+struct ZweitWaehrung {
+    std::string formel;
+    double faktor = 1;
+    std::string code;
+};
+ZweitWaehrung zweitWaehrung() {
+    ZweitWaehrung z;
+    G_ZweitWaehrungFaktor(z.formel, z.faktor, z.code);
+    return z;
+}
+
 // A field of the surcharge or equipment-factor table by index 0 to 99.
 template <class T, class Table, class Get>
 T tabellenFeld(int16_t index, const char* quelle, const Table& tabelle, Get get) {
@@ -141,26 +153,11 @@ void PRJ::setLVKenn(const Variant& v) {
     werte().aendern(KopfFeld::LVKenn);
 }
 
-std::string PRJ::ZweitWaehrungUmr_Formel() const {
-    std::string formel, code;
-    double faktor = 1;
-    G_ZweitWaehrungFaktor(formel, faktor, code);
-    return formel;
-}
+std::string PRJ::ZweitWaehrungUmr_Formel() const { return zweitWaehrung().formel; }
 
-double PRJ::ZWaehrungUmr_Faktor() const {
-    std::string formel, code;
-    double faktor = 1;
-    G_ZweitWaehrungFaktor(formel, faktor, code);
-    return faktor;
-}
+double PRJ::ZWaehrungUmr_Faktor() const { return zweitWaehrung().faktor; }
 
-std::string PRJ::ZWaehrungUmr_Weahr() const {
-    std::string formel, code;
-    double faktor = 1;
-    G_ZweitWaehrungFaktor(formel, faktor, code);
-    return code;
-}
+std::string PRJ::ZWaehrungUmr_Weahr() const { return zweitWaehrung().code; }
 
 double PRJ::ZS_Wert(int16_t Index) const {
     return tabellenFeld<double>(Index, "PRJ:ZS_Wert", werte().ZuschlagTabelle, [](const Zuschlag& z) { return z.ZS_Wert; });
