@@ -4,7 +4,6 @@
 #include "project/gap_fill.h"
 
 #include "base/strings.h"
-#include "core/automation_error.h"
 #include "base/text_helpers.h"
 #include "platform/utility/number_images.h"
 #include "platform/utility/text_ops.h"
@@ -12,6 +11,7 @@
 #include "project/position_layout.h"
 #include "project/project_state.h"
 #include "records/chain_packers.h"
+#include "records/record_shift.h"
 
 #include <algorithm>
 
@@ -75,7 +75,7 @@ void tabelleSchreiben(const std::string& PosNr, const Kanal& PLTKan, Long& PLTIn
 
 Record positionLesen(const Kanal& plv, int32_t r) {
     std::string bytes;
-    if (Status s = readRecord(plv, r, bytes); !s) throw AutomationError(s.code, "LV_LangtextAufbauen", errorText(s.code));
+    raiseIfFailed(readRecord(plv, r, bytes), "LV_LangtextAufbauen");
     return Record(std::move(bytes));
 }
 
