@@ -3,10 +3,9 @@
 #include "project/cost_overview.h"
 
 #include "platform/utility/dates.h"
-#include "platform/utility/number_images.h"
 #include "project/cost_overview_layout.h"
+#include "project/header_fields.h"
 #include "project/project_state.h"
-#include "records/field_access.h"
 
 #include <limits>
 
@@ -18,21 +17,18 @@ namespace L = layout::KostenUebSatz;
 
 const Kanal& plv() { return projektZustand().PLVKan; }
 
-// The field's image at its full width (blanks in it are bytes of the number).
-std::string bild(Field f) {
-    return DB_GetFeldBinaer(plv(), L::kRecord, L::kLength, int16_t(f.pos), int16_t(f.width)).toString();
-}
+int32_t tagNummer() { return feldLong(plv(), L::kRecord, L::kLength, L::Datum); }
 
 }  // namespace
 
 bool KostenUeb::KostenUebVorhanden() const {
     if (plv().nr == 0) return false;
-    return util::CVL(bild(L::Datum)) != 0;
+    return tagNummer() != 0;
 }
 
 std::string KostenUeb::Datum() const {
     if (!KostenUebVorhanden()) return {};
-    const int32_t tag = util::CVL(bild(L::Datum));
+    const int32_t tag = tagNummer();
     // Stored dates are 16-bit day numbers; a Long beyond them is no date.
     if (tag <= 0 || tag > std::numeric_limits<int16_t>::max()) return {};
     std::string text = util::ENum2Date(tag);
@@ -45,10 +41,10 @@ namespace {
 
 std::string lauf(bool vorhanden, Field f) {
     if (!vorhanden) return {};
-    return DB_GetFeld(plv(), L::kRecord, L::kLength, int16_t(f.pos), int16_t(f.width)).toString();
+    return feldText(plv(), L::kRecord, L::kLength, f);
 }
 
-double zahl(bool vorhanden, Field f) { return vorhanden ? util::CVD(bild(f)) : 0.0; }
+double zahl(bool vorhanden, Field f) { return vorhanden ? feldDouble(plv(), L::kRecord, L::kLength, f) : 0.0; }
 
 }  // namespace
 

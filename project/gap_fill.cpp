@@ -4,13 +4,14 @@
 #include "project/gap_fill.h"
 
 #include "base/strings.h"
-#include "core/automation_error.h"
 #include "base/text_helpers.h"
 #include "platform/utility/number_images.h"
 #include "platform/utility/text_ops.h"
 #include "project/gap_scan.h"
 #include "project/position_layout.h"
+#include "project/project_state.h"
 #include "records/chain_packers.h"
+#include "records/record_shift.h"
 
 #include <algorithm>
 
@@ -22,7 +23,6 @@ namespace P = layout::LVSatz;
 
 constexpr int16_t kLesen = 1;
 constexpr int16_t kSchreiben = 2;
-constexpr int16_t kBlock = 103;
 constexpr int16_t kBlankFuellung = 32;
 // The kind letter of the gap table, byte 220 of the code page.
 const std::string kTabellenArt = "\xDC";
@@ -36,7 +36,7 @@ void tabelleLesen(const std::string& PosNr, const Kanal& PLTKan, Long& PLTInd, L
                   std::vector<Long>& Zeiger, Integer& Anzahl) {
     if (Zeiger.size() < 2) return;
     std::string text;
-    (void)DB_FolgeText(kLesen, kBlock, kTabellenArt, PosNr, PLTKan, PLTInd, Zeiger, text, kBlankFuellung);
+    (void)DB_FolgeText(kLesen, kPLTTextChunk, kTabellenArt, PosNr, PLTKan, PLTInd, Zeiger, text, kBlankFuellung);
     if (Trim(text).empty()) return;
     Integer n = 0;
     std::size_t offset = 0;
@@ -70,12 +70,12 @@ void tabelleSchreiben(const std::string& PosNr, const Kanal& PLTKan, Long& PLTIn
         if (Zeiger.size() > 1) Zeiger[1] = 0;
         return;
     }
-    (void)DB_FolgeText(kSchreiben, kBlock, kTabellenArt, PosNr, PLTKan, PLTInd, Zeiger, text, kBlankFuellung);
+    (void)DB_FolgeText(kSchreiben, kPLTTextChunk, kTabellenArt, PosNr, PLTKan, PLTInd, Zeiger, text, kBlankFuellung);
 }
 
 Record positionLesen(const Kanal& plv, int32_t r) {
     std::string bytes;
-    if (Status s = readRecord(plv, r, bytes); !s) throw AutomationError(s.code, "LV_LangtextAufbauen", errorText(s.code));
+    raiseIfFailed(readRecord(plv, r, bytes), "LV_LangtextAufbauen");
     return Record(std::move(bytes));
 }
 
@@ -117,7 +117,7 @@ void sammeln(const std::string& PosNr, const Kanal& PLTKan, Long& PLTInd, Luecke
                 std::vector<Long> bloecke(kLangtextBloecke + 2, 0);
                 bloecke[1] = kopf;
                 std::string langtext;
-                (void)DB_FolgeText(kLesen, kBlock, kLangtextArt, basis.text(P::PNr), PLTKan, PLTInd, bloecke,
+                (void)DB_FolgeText(kLesen, kPLTTextChunk, kLangtextArt, basis.text(P::PNr), PLTKan, PLTInd, bloecke,
                                    langtext, kBlankFuellung);
                 (void)sammler.scan(langtext, true, false);
             }

@@ -45,12 +45,8 @@ void WGrTabelleLaden() {
     std::string plv = AktPrjPfad() + ".PLV";
     DB_Open(plv, access::kRecordsShared2, z.PLVKan, z.PLVInd, z.PLVKanWasOpen);
     const int32_t kopf = feldLong(z.PLVKan, kKalkulation, kLaenge, kKopf);
-    std::string pk7 = AktPrjPfad() + ".PK7";
-    std::vector<std::string> keineDaten;
+    seitendateiOeffnen(AktPrjPfad() + ".PK7", z.PK7Kan, z.PK7Ind, z.PK7KanWasOpen);
     std::vector<int32_t> bloecke;
-    int16_t n = 0;
-    (void)DB_Folgedaten(folgemodus::kOeffnen, pk7, kPK7ChunkLength, "", "", z.PK7Kan, z.PK7Ind, keineDaten, bloecke,
-                        n, &z.PK7KanWasOpen);
     const std::vector<std::string> chunks = pk7KetteLesen(z.PK7Kan, z.PK7Ind, "W", kopf, kWGrAnzahl, bloecke);
 
     WGrTabelleTyp& t = WGrTabelle();

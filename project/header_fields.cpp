@@ -34,6 +34,15 @@ bool feldSchreiben(const Kanal& kanal, int32_t satz, int16_t satzlaenge, Field f
     return DB_WriteByte(kanal, satz, satzlaenge, int16_t(f.pos), int16_t(f.width), wert);
 }
 
+void seitendateiOeffnen(std::string name, Kanal& kanal, int32_t& anz, bool& warOffen) {
+    // The open takes neither chunk length nor key: each read and write names
+    // its own.
+    std::vector<std::string> keineDaten;
+    std::vector<int32_t> keineBloecke;
+    int16_t n = 0;
+    (void)DB_Folgedaten(folgemodus::kOeffnen, name, 0, "", "", kanal, anz, keineDaten, keineBloecke, n, &warOffen);
+}
+
 std::vector<std::string> pk7KetteLesen(const Kanal& kanal, int32_t& anz, const std::string& art, int32_t kopf,
                                        int16_t kapazitaet, std::vector<int32_t>& bloecke) {
     std::vector<std::string> daten(std::size_t(kapazitaet) + 1);

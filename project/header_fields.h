@@ -37,6 +37,11 @@ ChainResult pk7KetteSchreiben(const Kanal& kanal, int32_t& anz, const std::strin
 
 inline constexpr int16_t kPK7ChunkLength = 117;
 
+// Opens the side file `name` (block chains) shared, or hands out the
+// channel the apartment holds on it already (`warOffen` then true). A
+// channel of number 0 when the user gave the open up.
+void seitendateiOeffnen(std::string name, Kanal& kanal, int32_t& anz, bool& warOffen);
+
 // Whether a chain write left a head worth storing: not when the user
 // abandoned it or the chain was refused as too long (the owner keeps its
 // old head and so its old content).

@@ -168,6 +168,8 @@ private:
     void blattSchreiben();
     void zTexteSchreiben();
     void melden(int32_t nr, const char* quelle);
+    // On no record: the buffer cleared and `nr` reported with `quelle`.
+    void keinSatz(int32_t nr, const char* quelle);
 
     int32_t rec_ = 0;
     std::string schluessel_;  // the key of the record this object moved to

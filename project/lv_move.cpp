@@ -43,6 +43,13 @@ LV::LV() {
 
 void LV::melden(int32_t nr, const char* quelle) { FehlerMelden(nr, quelle, ""); }
 
+void LV::keinSatz(int32_t nr, const char* quelle) {
+    rec_ = 0;
+    schluessel_.clear();
+    lvPufferLeeren();
+    melden(nr, quelle);
+}
+
 void LV::move(int32_t satz) {
     eof_ = 0;
     bof_ = 0;
@@ -60,9 +67,7 @@ void LV::move(int32_t satz) {
     }
     rec_ = satz;
     if (satz == 0) {
-        schluessel_.clear();
-        lvPufferLeeren();
-        melden(kKeinSatz, "LV:Move");
+        keinSatz(kKeinSatz, "LV:Move");
         return;
     }
     LVZustand& z = lvZustand();

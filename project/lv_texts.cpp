@@ -18,7 +18,6 @@ namespace bau {
 namespace {
 
 namespace P = layout::LVSatz;
-constexpr int16_t kChunk = 103;
 constexpr int16_t kFuellcode = 32;
 
 // The two second-language fields whose "|" would move text between the
@@ -37,8 +36,8 @@ std::string LV::ketteLesen(Kette& k, int32_t kopf) {
     k.bloecke[1] = kopf;
     ProjektZustand& p = projektZustand();
     std::string text;
-    (void)DB_FolgeText(1, kChunk, std::string(1, k.art), LVSatz().text(P::PNr), p.PLTKan, p.PLTInd, k.bloecke, text,
-                       kFuellcode);
+    (void)DB_FolgeText(1, kPLTTextChunk, std::string(1, k.art), LVSatz().text(P::PNr), p.PLTKan, p.PLTInd, k.bloecke,
+                       text, kFuellcode);
     return text;
 }
 
@@ -93,7 +92,7 @@ void LV::texteSchreiben() {
     for (auto [k, kopf] : {std::pair{&l_, P::longTextHead}, {&k_, P::shortTextHead}, {&n_, P::noteHead}}) {
         if (!k->geaendert) continue;
         std::string text = k->text;
-        const ChainResult r = DB_FolgeText(2, kChunk, std::string(1, k->art), schluessel, p.PLTKan, p.PLTInd,
+        const ChainResult r = DB_FolgeText(2, kPLTTextChunk, std::string(1, k->art), schluessel, p.PLTKan, p.PLTInd,
                                            k->bloecke, text, kFuellcode);
         // Refused as too long or given up: the position keeps its old text.
         if (kopfGilt(r)) satz.setInt32(kopf.pos, k->bloecke[1]);

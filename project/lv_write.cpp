@@ -67,10 +67,7 @@ void LV::blattSchreiben() {
 
 void LV::DBPut() {
     if (ohneSatz(rec_)) {
-        rec_ = 0;
-        schluessel_.clear();
-        lvPufferLeeren();
-        melden(kKeinSatz, "LV:DBPut");
+        keinSatz(kKeinSatz, "LV:DBPut");
         return;
     }
     // Another object's move filled the buffer: it holds another position.
@@ -79,10 +76,7 @@ void LV::DBPut() {
         return;
     }
     if (!findenVorDemSchreiben()) {
-        rec_ = 0;
-        schluessel_.clear();
-        lvPufferLeeren();
-        melden(kKeinSatz, "LV:DBPut");
+        keinSatz(kKeinSatz, "LV:DBPut");
         return;
     }
     texteSchreiben();
@@ -93,10 +87,7 @@ void LV::DBPut() {
                                      LVSatz().bytes());
     if (r.outcome == ByKey::Gone) {
         // Deleted by another user between the check and the write.
-        rec_ = 0;
-        schluessel_.clear();
-        lvPufferLeeren();
-        melden(kKeinSatz, "LV:DBPut");
+        keinSatz(kKeinSatz, "LV:DBPut");
         return;
     }
     rec_ = r.position;
@@ -115,22 +106,16 @@ void LV::DBDelete() {
     ProjektZustand& p = projektZustand();
     const ByKeyResult r = deleteByKey(p.PLVKan, lvSchluesselPlatz(schluessel_), schluessel_, rec_);
     if (r.outcome == ByKey::Gone) {
-        rec_ = 0;
-        schluessel_.clear();
-        lvPufferLeeren();
-        melden(kKeinSatz, "LV:DBDelte");
+        keinSatz(kKeinSatz, "LV:DBDelte");
         return;
     }
     rec_ = r.position;
     const int32_t anz = lvAnzahlLesen();
     if (anz < rec_) rec_ = anz;
     if (anz < kErster) {
-        rec_ = 0;
-        schluessel_.clear();
         eof_ = -1;
         bof_ = -1;
-        lvPufferLeeren();
-        melden(kLetzterGeloescht, "LV:DBDelte");
+        keinSatz(kLetzterGeloescht, "LV:DBDelte");
         return;
     }
     move(rec_);

@@ -7,12 +7,12 @@
 #include "base/settings.h"
 #include "base/startup.h"
 #include "base/text_helpers.h"
-#include "core/automation_error.h"
 #include "platform/codepage/codepage.h"
 #include "project/offer_register_layout.h"
 #include "records/by_key.h"
 #include "records/keyed_file.h"
 #include "records/record_clearing.h"
+#include "records/record_shift.h"
 
 #include <algorithm>
 #include <array>
@@ -83,8 +83,7 @@ void ABB::DBMove() {
         return;
     }
     std::string bytes;
-    if (Status s = readRecord(kanal_, satzNr_, bytes); !s)
-        throw AutomationError(s.code, "ABB:DBMove", errorText(s.code));
+    raiseIfFailed(readRecord(kanal_, satzNr_, bytes), "ABB:DBMove");
     satz_ = Record(std::move(bytes));
     key_ = satz_.text(L::Key);
 }

@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "base/strings.h"
 #include "core/automation_error.h"
+#include "project/project_state.h"
 #include "records/chain_packers.h"
 
 namespace bau {
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int16_t kLesen = 1;
 constexpr int16_t kSchreiben = 2;
-constexpr int16_t kBlock = 103;
 constexpr int16_t kNulFuellung = 0;
 constexpr std::size_t kKetteGroesse = 102;
 constexpr Long kFeld = 30;
@@ -52,7 +52,7 @@ void LVZusFelderCls::ReadLVZuatzFelder(int32_t Ptr, const std::string& Relink, c
     kette_.emplace(kKetteGroesse, 0);
     (*kette_)[1] = Ptr;
     std::string text;
-    (void)DB_FolgeText(kLesen, kBlock, kArt, Relink, PLTKan, PLTInd, *kette_, text, kNulFuellung);
+    (void)DB_FolgeText(kLesen, kPLTTextChunk, kArt, Relink, PLTKan, PLTInd, *kette_, text, kNulFuellung);
     auftragsNummer_ = RTrim(Mid(text, 1, kFeld));
     bestellNummer_ = RTrim(Mid(text, kFeld + 1, kFeld));
 }
@@ -68,7 +68,7 @@ Variant LVZusFelderCls::WriteLVZuatzFelder(const std::string& Relink, const Kana
     kette_.reset();
     try {
         const ChainResult r =
-            DB_FolgeText(kSchreiben, kBlock, kArt, Relink, PLTKan, PLTInd, kette, text, kNulFuellung);
+            DB_FolgeText(kSchreiben, kPLTTextChunk, kArt, Relink, PLTKan, PLTInd, kette, text, kNulFuellung);
         // Given up: the user was told; the caller keeps its old head.
         if (r == ChainResult::Abandoned || r == ChainResult::TooLong) return Variant();
     } catch (const AutomationError&) {

@@ -22,7 +22,6 @@ namespace Z = layout::ZuschlagEintrag;
 constexpr int16_t kLaenge = layout::LVKopf::kLength;
 constexpr int32_t kProjekt = layout::LVKopf::kProjektSatz;
 constexpr int32_t kKalkulation = layout::LVKopf::kKalkulationSatz;
-constexpr int16_t kTextChunk = 103;
 constexpr int16_t kTextKapazitaet = 1000;
 constexpr int16_t kFuellcode = 32;
 
@@ -51,6 +50,18 @@ std::vector<int32_t> textBloecke(int32_t kopf) {
     std::vector<int32_t> bloecke(std::size_t(kTextKapazitaet) + 2, 0);
     bloecke[1] = kopf;
     return bloecke;
+}
+
+// The second currency as the header holds it now.
+struct ZweitWaehrung {
+    std::string formel;
+    double faktor = 1;
+    std::string code;
+};
+ZweitWaehrung zweitWaehrung() {
+    ZweitWaehrung z;
+    G_ZweitWaehrungFaktor(z.formel, z.faktor, z.code);
+    return z;
 }
 
 // A field of the surcharge or equipment-factor table by index 0 to 99.
@@ -142,26 +153,11 @@ void PRJ::setLVKenn(const Variant& v) {
     werte().aendern(KopfFeld::LVKenn);
 }
 
-std::string PRJ::ZweitWaehrungUmr_Formel() const {
-    std::string formel, code;
-    double faktor = 1;
-    G_ZweitWaehrungFaktor(formel, faktor, code);
-    return formel;
-}
+std::string PRJ::ZweitWaehrungUmr_Formel() const { return zweitWaehrung().formel; }
 
-double PRJ::ZWaehrungUmr_Faktor() const {
-    std::string formel, code;
-    double faktor = 1;
-    G_ZweitWaehrungFaktor(formel, faktor, code);
-    return faktor;
-}
+double PRJ::ZWaehrungUmr_Faktor() const { return zweitWaehrung().faktor; }
 
-std::string PRJ::ZWaehrungUmr_Weahr() const {
-    std::string formel, code;
-    double faktor = 1;
-    G_ZweitWaehrungFaktor(formel, faktor, code);
-    return code;
-}
+std::string PRJ::ZWaehrungUmr_Weahr() const { return zweitWaehrung().code; }
 
 double PRJ::ZS_Wert(int16_t Index) const {
     return tabellenFeld<double>(Index, "PRJ:ZS_Wert", werte().ZuschlagTabelle, [](const Zuschlag& z) { return z.ZS_Wert; });
@@ -223,8 +219,8 @@ std::string PRJ::txt(ProjektText t) const {
     if (kopf < 1) return {};
     std::vector<int32_t> bloecke = textBloecke(kopf);
     std::string text;
-    (void)DB_FolgeText(folgemodus::kLesen, kTextChunk, kette.art, kTextSchluessel, z.PLTKan, z.PLTInd, bloecke, text,
-                       kFuellcode);
+    (void)DB_FolgeText(folgemodus::kLesen, kPLTTextChunk, kette.art, kTextSchluessel, z.PLTKan, z.PLTInd, bloecke,
+                       text, kFuellcode);
     return text;
 }
 
@@ -239,7 +235,7 @@ void PRJ::texteSchreiben() {
         if (!textGesetzt_[i]) continue;  // never assigned: the stored text stays
         std::vector<int32_t> bloecke = textBloecke(0);
         std::string text = texte_[i];
-        const ChainResult r = DB_FolgeText(folgemodus::kSchreiben, kTextChunk, kTexte[i].art, kTextSchluessel,
+        const ChainResult r = DB_FolgeText(folgemodus::kSchreiben, kPLTTextChunk, kTexte[i].art, kTextSchluessel,
                                            z.PLTKan, z.PLTInd, bloecke, text, kFuellcode);
         // A text that could not be written keeps its stored chain; a text too
         // long for the chain was refused with a message and keeps it too.

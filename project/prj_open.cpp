@@ -24,9 +24,6 @@ namespace bau {
 
 namespace {
 
-constexpr int16_t kPLTChunk = 103;
-constexpr int16_t kPK7Chunk = 117;
-constexpr int16_t kPAFChunk = 109;
 constexpr int32_t kFalschesPasswort = 99001;
 constexpr int32_t kKeinObjekt = 91;
 
@@ -48,16 +45,6 @@ std::string normalisieren(const std::string& name) {
     const std::size_t punkt = pfad.find('.', start);
     if (punkt != std::string::npos) pfad.erase(punkt);
     return pfad;
-}
-
-void seitendateiOeffnen(const std::string& endung, int16_t chunk, const std::string& schluessel, Kanal& kanal,
-                        int32_t& anz, bool& warOffen) {
-    std::string name = AktPrjPfad() + endung;
-    std::vector<std::string> keineDaten;
-    std::vector<int32_t> keineBloecke;
-    int16_t n = 0;
-    (void)DB_Folgedaten(folgemodus::kOeffnen, name, chunk, "", schluessel, kanal, anz, keineDaten, keineBloecke, n,
-                        &warOffen);
 }
 
 void satzdateiOeffnen(const std::string& endung, Kanal& kanal, int32_t& anz, bool& warOffen) {
@@ -122,12 +109,12 @@ Variant PRJ::DBOpen(std::string& PRJdatei) {
     status_ = feldText(z.PLVKan, layout::LVKopf::kProjektSatz, layout::LVKopf::kLength,
                        layout::LVKopfProjekt::Status);
 
-    seitendateiOeffnen(".PLT", kPLTChunk, "", z.PLTKan, z.PLTInd, z.PLTKanWasOpen);
-    seitendateiOeffnen(".PK7", kPK7Chunk, "", z.PK7Kan, z.PK7Ind, z.PK7KanWasOpen);
+    seitendateiOeffnen(AktPrjPfad() + ".PLT", z.PLTKan, z.PLTInd, z.PLTKanWasOpen);
+    seitendateiOeffnen(AktPrjPfad() + ".PK7", z.PK7Kan, z.PK7Ind, z.PK7KanWasOpen);
     z.RueckgriffPK7Kan = z.PK7Kan;
     satzdateiOeffnen(".PK7", z.PK7SatzKan, z.PK7SatzInd, z.PK7SatzKanWasOpen);
     satzdateiOeffnen(".PAV", z.PAVKan, z.PAVInd, z.PAVKanWasOpen);
-    seitendateiOeffnen(".PAF", kPAFChunk, std::string(8, ' '), z.PAFKan, z.PAFInd, z.PAFKanWasOpen);
+    seitendateiOeffnen(AktPrjPfad() + ".PAF", z.PAFKan, z.PAFInd, z.PAFKanWasOpen);
 
     bool bmFehlgeschlagen = false;
     BMDateienOeffnen(AktPrjPfad(), access::kRecordsShared, bmFehlgeschlagen);

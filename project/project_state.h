@@ -95,12 +95,15 @@ struct ProjektWerte {
     bool istGeaendert(KopfFeld f) const { return geaendert.test(std::size_t(f)); }
 };
 
+// The text width of one block of the text store ".PLT".
+inline constexpr int16_t kPLTTextChunk = 103;
+
 struct ProjektZustand {
     // The bill of quantities ".PLV" (records, mode 101).
     Kanal PLVKan;
     int32_t PLVInd = 0;
     bool PLVKanWasOpen = false;
-    // The text store ".PLT" (side file).
+    // The text store ".PLT" (side file, chains of `kPLTTextChunk` characters).
     Kanal PLTKan;
     int32_t PLTInd = 0;
     bool PLTKanWasOpen = false;

@@ -195,15 +195,10 @@ void G_ProjektDaten(const Kanal& plv) {
     const int16_t k7 = feldInteger(plv, kKalkulation, kLaenge, K::K7Nachkomma);
     w.K7Nachkomma = k7 < WaehRu() ? WaehRu() : k7;
 
-    std::string pk7Name = basis.AktPrjPfad + ".PK7";
     Kanal pk7;
     int32_t pk7Anz = 0;
     bool pk7WarOffen = false;
-    std::vector<std::string> keineDaten;
-    std::vector<int32_t> keineBloecke;
-    int16_t n = 0;
-    (void)DB_Folgedaten(folgemodus::kOeffnen, pk7Name, kPK7ChunkLength, "", "", pk7, pk7Anz, keineDaten,
-                        keineBloecke, n, &pk7WarOffen);
+    seitendateiOeffnen(basis.AktPrjPfad + ".PK7", pk7, pk7Anz, pk7WarOffen);
     for (int k = 0; k < 10; ++k) {
         const int16_t spalte = feldInteger(plv, kKalkulation, kLaenge, K::KostenartSpalte(k));
         w.KostenartSpalte[std::size_t(k)] = spalte > w.PaCounter ? w.PaCounter : spalte;

@@ -2,10 +2,10 @@
 
 #include "base/currency_table.h"
 #include "base/rounding.h"
-#include "platform/utility/number_images.h"
+#include "base/variant.h"
+#include "project/header_fields.h"
 #include "project/project_header_layout.h"
 #include "project/project_state.h"
-#include "records/field_access.h"
 
 #include <cmath>
 
@@ -21,11 +21,9 @@ void G_ZweitWaehrungFaktor(std::string& formel, double& faktor, std::string& zwe
     DB_Open(name, access::kRecordsReadOnly, kanal, anz, warOffen);
     const int32_t satz = layout::LVKopf::kKalkulationSatz;
     const int16_t laenge = layout::LVKopf::kLength;
-    auto feld = [&](Field f) { return DB_GetFeld(kanal, satz, laenge, int16_t(f.pos), int16_t(f.width)).toString(); };
-    formel = feld(K::zweitWaehrungFormel);
-    zweitWaehrung = feld(K::zweitWaehrungCode);
-    const Field f = K::zweitWaehrungFaktor;
-    faktor = util::CVD(DB_GetFeldBinaer(kanal, satz, laenge, int16_t(f.pos), int16_t(f.width)).toString());
+    formel = feldText(kanal, satz, laenge, K::zweitWaehrungFormel);
+    zweitWaehrung = feldText(kanal, satz, laenge, K::zweitWaehrungCode);
+    faktor = feldDouble(kanal, satz, laenge, K::zweitWaehrungFaktor);
 
     if (zweitWaehrung == std::string(std::size_t(K::zweitWaehrungCode.width), '\0')) {
         zweitWaehrung = "EUR";

@@ -1,5 +1,6 @@
 // Second-language texts, HKZ bits and the project's text sets.
 
+#include "project/project_state.h"
 #include "project/text_sets.h"
 
 #include "base/strings.h"
@@ -16,7 +17,6 @@ namespace bau {
 
 namespace {
 
-constexpr int16_t kTextChunk = 103;
 constexpr int16_t kFuellcode = 32;
 constexpr char kTrenner = '|';
 
@@ -96,7 +96,7 @@ ChainResult ZTextFelder(int32_t modus, const std::string& Schluessel, const Kana
     if (modus == 1) {
         std::string text;
         const ChainResult r =
-            DB_FolgeText(1, kTextChunk, "Z", Schluessel, kanal, Anz, Bloecke, text, kFuellcode);
+            DB_FolgeText(1, kPLTTextChunk, "Z", Schluessel, kanal, Anz, Bloecke, text, kFuellcode);
         const std::size_t erster = text.find(kTrenner);
         if (Trim(text).empty() || erster == std::string::npos) return r;
         KurzText = text.substr(0, erster);
@@ -112,7 +112,7 @@ ChainResult ZTextFelder(int32_t modus, const std::string& Schluessel, const Kana
         return ChainResult::Complete;
     }
     std::string text = KurzText + kTrenner + Einheit + kTrenner + LangText;
-    return DB_FolgeText(2, kTextChunk, "Z", Schluessel, kanal, Anz, Bloecke, text, kFuellcode);
+    return DB_FolgeText(2, kPLTTextChunk, "Z", Schluessel, kanal, Anz, Bloecke, text, kFuellcode);
 }
 
 void HKZBits(int32_t modus, std::string& Bits, int16_t& Code) {

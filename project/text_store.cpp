@@ -1,17 +1,11 @@
 #include "project/text_store.h"
 
+#include "project/header_fields.h"
 #include "project/project_state.h"
 
 namespace bau {
 
-EigeneTextDatei::EigeneTextDatei() {
-    std::string name = AktPrjPfad() + ".PLT";
-    std::vector<std::string> keineDaten;
-    std::vector<int32_t> keineBloecke;
-    int16_t n = 0;
-    (void)DB_Folgedaten(folgemodus::kOeffnen, name, kTextSatzChunk, "", "", kanal_, anz_, keineDaten, keineBloecke,
-                        n, &warOffen_);
-}
+EigeneTextDatei::EigeneTextDatei() { seitendateiOeffnen(AktPrjPfad() + ".PLT", kanal_, anz_, warOffen_); }
 
 EigeneTextDatei::~EigeneTextDatei() {
     try {

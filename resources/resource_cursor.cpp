@@ -76,6 +76,14 @@ void ResourceCursor::standOn(std::string data, int32_t position) {
     remark_.forget();
 }
 
+bool ResourceCursor::standOnKey(const std::string& nr, int32_t hint) {
+    std::string data;
+    const ByKeyResult r = readByKey(channel(), *keyPlaceOf(kind_.dateiArt), nr, hint, data);
+    if (r.outcome == ByKey::Gone) return false;
+    standOn(std::move(data), r.position);
+    return true;
+}
+
 void ResourceCursor::loadLines(bool withOwnerKey) {
     LineStoreOwnership& owner = lineStoreOwner(std::string(1, kind_.letter));
     linesGeneration_ = owner.claim(rec_, key_);
@@ -150,10 +158,7 @@ void ResourceCursor::setKey(const std::string& value) {
     // The record of the number is found and read under one lock, so another
     // user's insert between the search and the read cannot put a neighbour
     // into the buffer.
-    std::string data;
-    const ByKeyResult r = readByKey(channel(), *keyPlaceOf(kind_.dateiArt), nr, rec_, data);
-    if (r.outcome != ByKey::Gone) {
-        standOn(std::move(data), r.position);
+    if (standOnKey(nr, rec_)) {
         loadLines();
         return;
     }

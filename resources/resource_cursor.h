@@ -126,6 +126,10 @@ private:
     void readCurrent();
     // The cursor stands on `data`, read at `position`.
     void standOn(std::string data, int32_t position);
+    // Reads the record of key `nr` under the file's lock (`hint` its number
+    // as last known) and stands on it; false, the cursor unmoved, when the
+    // file holds no such key.
+    bool standOnKey(const std::string& nr, int32_t hint);
     // The write of DBPut, under the file's lock, keeping the stored heads
     // the cursor did not write.
     void writeRecord(bool textHead, bool remarkHead, bool linesHead);

@@ -154,13 +154,10 @@ void ResourceCursor::DBInsertKey(std::string& newNr) {
         if (ok) {
             // Read by its number under the lock: another user may have
             // shifted it already.
-            std::string data;
-            const ByKeyResult r = readByKey(kanal, placeOf(kind_.dateiArt), nr, position, data);
-            if (r.outcome == ByKey::Gone) {
+            if (!standOnKey(nr, position)) {
                 noRecord(kNoRecord, kind_.moveSource);
                 return;
             }
-            standOn(std::move(data), r.position);
             loadLines();
             return;
         }
@@ -169,13 +166,10 @@ void ResourceCursor::DBInsertKey(std::string& newNr) {
     fail(kKeyExists, kind_.insertSource);
     // The cursor stands on the existing record, with its heads, so that a
     // following DBPut keeps its texts and lines.
-    std::string data;
-    const ByKeyResult r = readByKey(kanal, placeOf(kind_.dateiArt), nr, position, data);
-    if (r.outcome == ByKey::Gone) {
+    if (!standOnKey(nr, position)) {
         noRecord(kNoRecord, kind_.moveSource);
         return;
     }
-    standOn(std::move(data), r.position);
     if (kind_.reloadLinesAfterInsert) loadLines();
 }
 
