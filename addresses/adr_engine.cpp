@@ -120,12 +120,6 @@ bool ADRV3Cls::loadByKey(const std::string& match, int32_t hint) {
     return true;
 }
 
-int32_t ADRV3Cls::recordOfKey(const std::string& match) {
-    std::string bytes;
-    int32_t record = 0;
-    return readAddressByKey(master_, fitted(match, A::Nr.width), record, bytes) == ByKeyOutcome::Done ? record : 0;
-}
-
 WriteCheck ADRV3Cls::checkWritable() {
     if (master_.nr < 1 || channelFile(master_) == nullptr) return WriteCheck::NotOpen;
     if (fileReadOnly_) return WriteCheck::ReadOnly;
