@@ -33,11 +33,7 @@ constexpr Field kEntryEmail{79, Ansprechperson::kEmailWidth};
 constexpr Field kEntryExtra{115, Ansprechperson::kExtraWidth};
 
 // A stored field trimmed and laid out again at its width.
-std::string trimmedField(const Record& entry, Field f) {
-    std::string s = Trim(entry.text(f));
-    s.resize(std::size_t(f.width), ' ');
-    return s;
-}
+std::string trimmedField(const Record& entry, Field f) { return fitted(Trim(entry.text(f)), std::size_t(f.width)); }
 
 KeyPlace storePlace() { return *keyPlaceOf(kKind); }
 
