@@ -120,18 +120,16 @@ bool ADRV3Cls::loadByKey(const std::string& match, int32_t hint) {
     return true;
 }
 
-int32_t ADRV3Cls::recordOfKey(const std::string& match) {
-    std::string bytes;
-    int32_t record = 0;
-    return readAddressByKey(master_, fitted(match, A::Nr.width), record, bytes) == ByKeyOutcome::Done ? record : 0;
-}
-
 WriteCheck ADRV3Cls::checkWritable() {
     if (master_.nr < 1 || channelFile(master_) == nullptr) return WriteCheck::NotOpen;
     if (fileReadOnly_) return WriteCheck::ReadOnly;
-    std::string key = ownerKey();
+    // Looked for under the master's lock: a search made while another user's
+    // records move can miss an address that is there.
     GetIndexADR();
-    return AdrSatzNrvonMatch(key) > 0 ? WriteCheck::Writable : WriteCheck::KeyGone;
+    std::string bytes;
+    int32_t at = satzNr_;
+    return readAddressByKey(master_, ownerKey(), at, bytes) == ByKeyOutcome::Done ? WriteCheck::Writable
+                                                                                  : WriteCheck::KeyGone;
 }
 
 void ADRV3Cls::PutADR() {

@@ -101,9 +101,8 @@ public:
     // first at `hint` (a search result); false, the current record kept,
     // when none holds it any longer.
     bool loadByKey(const std::string& match, int32_t hint);
-    // The record that holds `match` now, looked for under the master's
-    // whole-file lock over its present count; 0 when none holds it.
-    int32_t recordOfKey(const std::string& match);
+    // The record the current address was read from.
+    int32_t recordNumber() const { return satzNr_; }
     // Removes the address that holds `match` (the record `hint` looked at
     // first); false when no address holds it any longer. `Ind` follows.
     bool deleteByKey(const std::string& match, int32_t& hint);

@@ -56,12 +56,16 @@ ADR_V3::~ADR_V3() {
 void ADR_V3::report(int32_t nr, const char* member) const { FehlerMelden(nr, std::string("ADR_V3:") + member); }
 
 void ADR_V3::PufferLeeren() {
+    clearBuffers();
+    engine_->InitialisiereADRType();
+}
+
+void ADR_V3::clearBuffers() {
     anm_.clear();
     branches_.assign(std::size_t(kBranchSlots) + 1, {});
     further_.assign(std::size_t(kFurther) + 1, {});
     remarksLoaded_.assign(std::size_t(kPersons) + 1, std::string());
     remarksEdited_.assign(std::size_t(kPersons) + 1, std::string());
-    engine_->InitialisiereADRType();
 }
 
 void ADR_V3::Move() {
@@ -83,6 +87,10 @@ void ADR_V3::Move() {
         return;
     }
     engine_->GetADR(cursor_);
+    loadAround();
+}
+
+void ADR_V3::loadAround() {
     anm_ = engine_->AnmTxt();
     engine_->GetAdrBra(branches_, branchCount_);
     engine_->GetAnspPers(personCount_);
@@ -133,27 +141,19 @@ void ADR_V3::setRec(int32_t v) {
 std::string ADR_V3::Key() const { return engine_->Nr(); }
 
 bool ADR_V3::moveToKey(const std::string& key) {
-    // Each failed look means another user shifted the master meanwhile; a
-    // few tries outlast any ordinary burst of inserts.
-    constexpr int kTries = 20;
-    for (int i = 0; i < kTries; ++i) {
-        int32_t record = engine_->AdrSatzNrvonMatch(const_cast<std::string&>(key));
-        if (record <= 0) {
-            // A search over the count from before another user's insert, or
-            // one made while records moved, misses an address that is there:
-            // the look under the master's lock decides.
-            engine_->GetIndexADR();
-            count_ = engine_->Ind();
-            record = engine_->recordOfKey(key);
-            if (record <= 0) return false;
-        }
-        cursor_ = record;
-        Move();
-        if (fitted(engine_->Nr(), 10) == key) return true;
-        engine_->GetIndexADR();
-        count_ = engine_->Ind();
-    }
-    return false;
+    // Found and read under the master's lock: a search and a later read by
+    // number could meet another user's insert or delete in between, and a
+    // search made while records move can miss an address that is there.
+    if (!engine_->loadByKey(key, cursor_)) return false;
+    engine_->GetIndexADR();
+    count_ = engine_->Ind();
+    cursor_ = engine_->recordNumber();
+    // The flags as a move to the record sets them.
+    eof_ = false;
+    bof_ = cursor_ <= first_;
+    clearBuffers();
+    loadAround();
+    return true;
 }
 
 void ADR_V3::setKey(const std::string& v) {
@@ -264,8 +264,6 @@ bool ADR_V3::AdresseSuchen(int16_t Suchenfunktion) {
     if (!choice.match.empty()) {
         // The match code names the address; its record number may have moved
         // since the dialog read it.
-        engine_->GetIndexADR();
-        count_ = engine_->Ind();
         return moveToKey(fitted(UCase(choice.match), 10));  // false: deleted meanwhile
     }
     cursor_ = choice.record;

@@ -203,12 +203,15 @@ public:
 
 private:
     void Move();
-    // Moves to the address with the (padded) code and loads it; false when
-    // no address holds the code. Another user's insert or delete can shift
-    // the address between the search and the read, so the loaded record must
-    // hold the code, or the search is made again.
+    // Moves to the address with the (padded) code and loads it; false, the
+    // current address kept, when no address holds the code.
     bool moveToKey(const std::string& key);
+    // The remark, branches, persons, contacts and further addresses of the
+    // engine's current record.
+    void loadAround();
     void PufferLeeren();
+    // The cursor's buffers emptied; the engine's record stays.
+    void clearBuffers();
     void report(int32_t nr, const char* member) const;
     // The value of an indexed member: `fallback`, with error 9 reported, for
     // an index outside 1..max or a table the engine has not loaded.

@@ -4,6 +4,7 @@
 #include "addresses/country_table.h"
 
 #include "base/error_log.h"
+#include "base/file_text.h"
 #include "base/registry_layer.h"
 #include "base/settings.h"
 #include "base/strings.h"
@@ -11,30 +12,11 @@
 #include "platform/registry/keys.h"
 #include "platform/utility/text_ops.h"
 
-#include <array>
-#include <memory>
-
 namespace bau {
 
 const char* const kCountryFileName = "ADR_Ländercodes.csv";
 
 namespace {
-
-// The whole file; false when it exists but cannot be read.
-bool readWhole(const std::string& path, std::string& content) {
-    std::unique_ptr<File> file;
-    OpenMode mode;
-    mode.access = Access::read;
-    if (!fileSystem().open(path, mode, file).ok()) return false;
-    int64_t size = 0;
-    if (!file->size(size).ok()) return false;
-    content.assign(std::size_t(size), '\0');
-    std::size_t got = 0;
-    const bool ok = file->readAt(0, content, got).ok();
-    content.resize(got);
-    (void)file->close();
-    return ok;
-}
 
 // The lines of a text file as the platform's line input gives them: a line
 // ends at CR LF or LF, and a last line break opens no further line.
@@ -78,7 +60,7 @@ void CountryTable::load(const std::string& path, const std::string& uiLanguage, 
     rows_.clear();
     if (!fileSystem().exists(path)) return;
     std::string content;
-    if (!readWhole(path, content)) {
+    if (!readWholeFile(path, content)) {
         // An unreadable table must not stop the address work: the lookups
         // then find nothing.
         appendToErrorLog(0, "ADRV3Cls:LänderCodesLaden", path + " kann nicht gelesen werden");

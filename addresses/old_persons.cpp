@@ -3,6 +3,7 @@
 
 #include "addresses/old_store.h"
 
+#include "addresses/engine_support.h"
 #include "base/error_object.h"
 #include "base/startup.h"
 #include "base/strings.h"
@@ -19,12 +20,6 @@ constexpr int32_t kLetzterGeloescht = 99013;
 PerApartment<PersonTable> gTable;
 
 void report(int32_t nr, const char* member) { FehlerMelden(nr, std::string("ADRF:") + member); }
-
-std::string padded(const std::string& v, int width) {
-    std::string s = v.substr(0, std::size_t(width));
-    s.resize(std::size_t(width), ' ');
-    return s;
-}
 
 }  // namespace
 
@@ -120,28 +115,28 @@ std::string ADRF::Name() const {
     return p ? Trim(p->Name) : std::string();
 }
 void ADRF::setName(const std::string& v) {
-    if (Ansprechperson* p = current()) p->Name = padded(v, Ansprechperson::kNameWidth);
+    if (Ansprechperson* p = current()) p->Name = fitted(v, std::size_t(Ansprechperson::kNameWidth));
 }
 std::string ADRF::Tel1() const {
     const Ansprechperson* p = current();
     return p ? p->Tel1 : std::string();
 }
 void ADRF::setTel1(const std::string& v) {
-    if (Ansprechperson* p = current()) p->Tel1 = padded(v, Ansprechperson::kTelWidth);
+    if (Ansprechperson* p = current()) p->Tel1 = fitted(v, std::size_t(Ansprechperson::kTelWidth));
 }
 std::string ADRF::Tel2() const {
     const Ansprechperson* p = current();
     return p ? p->Tel2 : std::string();
 }
 void ADRF::setTel2(const std::string& v) {
-    if (Ansprechperson* p = current()) p->Tel2 = padded(v, Ansprechperson::kTelWidth);
+    if (Ansprechperson* p = current()) p->Tel2 = fitted(v, std::size_t(Ansprechperson::kTelWidth));
 }
 std::string ADRF::Email() const {
     const Ansprechperson* p = current();
     return p ? p->Email : std::string();
 }
 void ADRF::setEmail(const std::string& v) {
-    if (Ansprechperson* p = current()) p->Email = padded(v, Ansprechperson::kEmailWidth);
+    if (Ansprechperson* p = current()) p->Email = fitted(v, std::size_t(Ansprechperson::kEmailWidth));
 }
 
 }  // namespace bau

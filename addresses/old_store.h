@@ -153,6 +153,9 @@ private:
     bool ready(const char* member) const;
     void report(int32_t nr, const char* member) const;
     void Move(const char* member);
+    // No current address any more (none at the cursor, or another user
+    // removed it): 99003 reported for the member, the record emptied.
+    void dropCurrent(const char* member);
     // Stands on the address that holds `key` (10 characters), found and
     // read under the store's whole-file lock; false when none holds it.
     bool standOnKey(const std::string& key);

@@ -33,11 +33,7 @@ constexpr Field kEntryEmail{79, Ansprechperson::kEmailWidth};
 constexpr Field kEntryExtra{115, Ansprechperson::kExtraWidth};
 
 // A stored field trimmed and laid out again at its width.
-std::string trimmedField(const Record& entry, Field f) {
-    std::string s = Trim(entry.text(f));
-    s.resize(std::size_t(f.width), ' ');
-    return s;
-}
+std::string trimmedField(const Record& entry, Field f) { return fitted(Trim(entry.text(f)), std::size_t(f.width)); }
 
 KeyPlace storePlace() { return *keyPlaceOf(kKind); }
 
@@ -129,12 +125,16 @@ void ADR::writeRemark(const std::string& key) {
     satz_.setInt32(S::remarkHead.pos, text.empty() ? 0 : remarkBlocks_[1]);
 }
 
+void ADR::dropCurrent(const char* member) {
+    cur_ = 0;
+    report(kUngueltigeSatzNr, member);
+    ADRSatzLeeren(satz_);
+}
+
 void ADR::DBPut() {
     if (!ready("DBPut")) return;
     if (cur_ > last_ || cur_ < S::kFirstDataRecord) {
-        cur_ = 0;
-        report(kUngueltigeSatzNr, "DBPut");
-        ADRSatzLeeren(satz_);
+        dropCurrent("DBPut");
         return;
     }
     const std::string key = ownerKey();
@@ -143,9 +143,7 @@ void ADR::DBPut() {
     std::string stored;
     const ByKeyResult found = readByKey(ofa_, storePlace(), key, cur_, stored);
     if (found.outcome == ByKey::Gone) {
-        cur_ = 0;
-        report(kUngueltigeSatzNr, "DBPut");
-        ADRSatzLeeren(satz_);
+        dropCurrent("DBPut");
         return;
     }
     cur_ = found.position;
@@ -153,9 +151,7 @@ void ADR::DBPut() {
     writePersons(key);
     const ByKeyResult written = writeByKey(ofa_, storePlace(), key, cur_, satz_.bytes());
     if (written.outcome == ByKey::Gone) {
-        cur_ = 0;
-        report(kUngueltigeSatzNr, "DBPut");
-        ADRSatzLeeren(satz_);
+        dropCurrent("DBPut");
         return;
     }
     cur_ = written.position;
@@ -164,18 +160,14 @@ void ADR::DBPut() {
 void ADR::DBDelete() {
     if (!ready("DBDelete")) return;
     if (cur_ > last_ || cur_ < S::kFirstDataRecord) {
-        cur_ = 0;
-        report(kUngueltigeSatzNr, "DBDelete");
-        ADRSatzLeeren(satz_);
+        dropCurrent("DBDelete");
         return;
     }
     const ByKeyResult r = deleteByKey(ofa_, storePlace(), ownerKey(), cur_);
     DB_GetAnz(last_, ofa_);
     if (r.outcome == ByKey::Gone) {
         // Another user deleted it already; nothing was removed here.
-        cur_ = 0;
-        report(kUngueltigeSatzNr, "DBDelete");
-        ADRSatzLeeren(satz_);
+        dropCurrent("DBDelete");
         return;
     }
     cur_ = r.position;

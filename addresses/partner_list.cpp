@@ -28,10 +28,6 @@ bool hasDocumentType(XmlDocument& doc) {
     return false;
 }
 
-bool beginsWith(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
 }  // namespace
 
 std::optional<std::vector<PartnerRow>> loadPartnerList(const std::string& path) {
@@ -86,7 +82,7 @@ std::string ADRV3Cls::GetPartnerFromMatch() {
         for (const PartnerRow& p : *partners_) {
             // An empty number would claim every branch for its partner.
             if (p.Nr.empty()) continue;
-            if (beginsWith(number, p.Nr)) return p.Company;
+            if (number.starts_with(p.Nr)) return p.Company;
         }
     }
     return {};
@@ -121,7 +117,7 @@ void ADRV3Cls::WartePartner_Branchen(const Variant& Partner_Datum, Paginor_4& PP
     GetKont(contacts);
     const int32_t cutOff = PartnerDatumSuchen(Partner_Datum, partner);
     for (int32_t i = 1; i <= contacts; ++i) {
-        if (!beginsWith(contact(i).text(K::koWer), partner)) continue;
+        if (!contact(i).text(K::koWer).starts_with(partner)) continue;
         if (contact(i).int32(K::koDat.pos) > cutOff) return;
     }
     PP.PrintText(0, text(layout::ADRV3Satz::Nr), 1, false);
@@ -136,7 +132,7 @@ void ADRV3Cls::WartePartner_Branchen(const Variant& Partner_Datum, Paginor_4& PP
     std::size_t next = 1;
     for (std::size_t j = 1; j < rows.size(); ++j) {
         const std::string branch = RTrim(rows[j][0]);
-        if (branch.empty() || beginsWith(rows[j][0], number)) continue;
+        if (branch.empty() || rows[j][0].starts_with(number)) continue;
         kept[next++] = rows[j][0];
     }
     PutAdrBra(kept);

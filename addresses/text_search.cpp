@@ -126,12 +126,10 @@ void ADRSuchen3Frm::newSearch(const std::string& firstWord) {
                 if (checked(2)) test += field(record, kPLZ);
                 if (checked(3)) test += field(record, kOrt) + field(record, kStr);
                 if ((checked(4) || checked(5)) && engine_) {
-                    std::string code = field(record, kNr);
-                    // Loaded by its code: read by the number the search
-                    // gave, another user's shift could bring a neighbour's
-                    // remark and persons into the test.
-                    int32_t found = engine_->SucheADR(code, 0);
-                    if (found > 0 && engine_->loadByKey(code, found)) {
+                    // Loaded by its code, looked for first where the scan
+                    // read it: read by number, another user's shift could
+                    // bring a neighbour's remark and persons into the test.
+                    if (engine_->loadByKey(field(record, kNr), first + i)) {
                         if (checked(4)) test += engine_->AnmTxt();
                         if (checked(5)) {
                             if (!test.empty()) test += "\r\n";
