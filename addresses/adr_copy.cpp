@@ -3,8 +3,8 @@
 
 #include "addresses/adr_engine.h"
 
-#include "addresses/address_chain_layout.h"
-#include "addresses/address_layout.h"
+#include "layouts/address_chain_layout.h"
+#include "layouts/address_layout.h"
 #include "addresses/master_by_key.h"
 #include "records/record_shift.h"
 

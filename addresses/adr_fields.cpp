@@ -4,7 +4,7 @@
 
 #include "addresses/adr_engine.h"
 
-#include "addresses/address_layout.h"
+#include "layouts/address_layout.h"
 #include "addresses/engine_support.h"
 #include "base/date_text.h"
 #include "base/strings.h"

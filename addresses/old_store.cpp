@@ -2,7 +2,7 @@
 
 #include "addresses/old_store.h"
 
-#include "addresses/address_layout.h"
+#include "layouts/address_layout.h"
 #include "addresses/engine_support.h"
 #include "base/error_object.h"
 #include "base/settings.h"

@@ -1,7 +1,7 @@
 #include "base/device_kinds.h"
 
 #include "base/strings.h"
-#include "resources/resource_layout.h"
+#include "layouts/resource_layout.h"
 
 namespace bau {
 

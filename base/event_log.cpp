@@ -4,7 +4,7 @@
 #include "core/automation_error.h"
 #include "base/date_value.h"
 #include "base/error_object.h"
-#include "base/event_log_layout.h"
+#include "layouts/event_log_layout.h"
 #include "base/project_basics.h"
 #include "base/registry_layer.h"
 #include "base/settings.h"

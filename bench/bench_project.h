@@ -6,7 +6,7 @@
 #include "bench/bench_folder.h"
 #include "project/header_fields.h"
 #include "project/prj.h"
-#include "project/project_header_layout.h"
+#include "layouts/project_header_layout.h"
 #include "project/project_state.h"
 
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "core/record.h"
 #include "platform/fs/file_system.h"
 #include "project/lv.h"
-#include "project/position_layout.h"
+#include "layouts/position_layout.h"
 #include "records/channels.h"
 #include "records/record_clearing.h"
 

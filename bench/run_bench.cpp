@@ -14,16 +14,16 @@
 #include "calc/resource_lines.h"
 #include "calc/resource_quantity_list.h"
 #include "project/header_fields.h"
-#include "project/position_layout.h"
+#include "layouts/position_layout.h"
 #include "project/prj.h"
-#include "project/project_header_layout.h"
+#include "layouts/project_header_layout.h"
 #include "project/project_state.h"
 #include "records/chain_packers.h"
 #include "records/file_kinds.h"
 #include "records/keyed_file.h"
 #include "records/record_clearing.h"
 #include "resources/resource_files.h"
-#include "resources/resource_layout.h"
+#include "layouts/resource_layout.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,8 @@
 #include "core/apartment.h"
 #include "platform/dialog/form_model.h"
 #include "project/close_guard.h"
-#include "project/position_layout.h"
-#include "project/uml_layout.h"
+#include "layouts/position_layout.h"
+#include "layouts/uml_layout.h"
 #include "records/record_shift.h"
 
 #include <cmath>

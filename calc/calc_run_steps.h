@@ -4,7 +4,7 @@
 // other callers.
 
 #include "base/variant.h"
-#include "calc/k7_line.h"
+#include "layouts/k7_line.h"
 #include "calc/run_results.h"
 #include "records/channels.h"
 #include "resources/resource_files.h"

@@ -16,7 +16,7 @@
 #include "platform/dialog/desktop.h"
 #include "platform/textservice/textdienst.h"
 #include "project/close_guard.h"
-#include "project/position_layout.h"
+#include "layouts/position_layout.h"
 #include "project/project_state.h"
 #include "records/field_access.h"
 #include "records/follow_chain.h"

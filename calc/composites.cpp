@@ -8,7 +8,7 @@
 #include "records/chain_packers.h"
 #include "records/follow_chain.h"
 #include "resources/resource_files.h"
-#include "resources/resource_layout.h"
+#include "layouts/resource_layout.h"
 
 #include <memory>
 #include <vector>

@@ -14,7 +14,7 @@
 // - A copied chain shares no block with the master's; a chain that yields
 //   nothing leaves the head 0 (never a block number of the master's file).
 
-#include "calc/k7_line.h"
+#include "layouts/k7_line.h"
 #include "records/channels.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "calc/resource_quantity_list.h"
 #include "calc/run_state.h"
 #include "project/project_state.h"
-#include "resources/resource_layout.h"
+#include "layouts/resource_layout.h"
 
 #include <array>
 #include <cmath>

@@ -20,7 +20,7 @@
 // any other failure text of the line routine (a missing resource). A line
 // that fails is not rounded and not added; its `Meldung` stays set.
 
-#include "calc/k7_line.h"
+#include "layouts/k7_line.h"
 
 #include <cstdint>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "calc/k7_store.h"
 #include "project/lv_hooks.h"
 #include "project/lv_state.h"
-#include "project/position_layout.h"
+#include "layouts/position_layout.h"
 #include "resources/line_store_owner.h"
 #include "resources/resource_line_hooks.h"
 

@@ -10,7 +10,7 @@
 // included (each line's are cleared before it is evaluated), so sums a
 // line left behind can never survive a recompute.
 
-#include "calc/k7_line.h"
+#include "layouts/k7_line.h"
 
 #include <cstdint>
 #include <span>

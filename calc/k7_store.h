@@ -24,7 +24,7 @@
 // - A save rewrites the blocks of the block list in place and appends
 //   blocks for further lines; blocks are never given back.
 
-#include "calc/k7_line.h"
+#include "layouts/k7_line.h"
 #include "records/follow_chain.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 // apartment's one). The target's channels must stay open throughout.
 
 #include "calc/global_variables.h"
-#include "calc/k7_line.h"
+#include "layouts/k7_line.h"
 #include "records/channels.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "calc/k7_evaluator.h"
 #include "calc/k7_state.h"
 #include "project/lv_state.h"
-#include "project/position_layout.h"
+#include "layouts/position_layout.h"
 #include "resources/line_store_owner.h"
 
 namespace bau {

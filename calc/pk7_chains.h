@@ -5,7 +5,7 @@
 // the blocks are the record layer's (`kPK7`, `kPK7Unkeyed` in
 // records/side_files.h); this table says which kind uses which.
 
-#include "calc/k7_line.h"
+#include "layouts/k7_line.h"
 #include "records/side_files.h"
 
 #include <array>

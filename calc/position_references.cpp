@@ -6,7 +6,7 @@
 #include "base/numbers.h"
 #include "calc/k7_evaluator.h"
 #include "calc/k7_state.h"
-#include "project/position_layout.h"
+#include "layouts/position_layout.h"
 #include "project/project_state.h"
 #include "records/chain_packers.h"
 #include "records/keyed_file.h"

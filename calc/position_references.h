@@ -12,7 +12,7 @@
 // project open points at its own channels and the calculation run at the
 // run's.
 
-#include "calc/k7_line.h"
+#include "layouts/k7_line.h"
 
 #include <cstdint>
 #include <string>

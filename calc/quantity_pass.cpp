@@ -9,7 +9,7 @@
 #include "project/project_state.h"
 #include "records/by_key.h"
 #include "records/record_shift.h"
-#include "resources/resource_layout.h"
+#include "layouts/resource_layout.h"
 
 #include "platform/utility/bits.h"
 

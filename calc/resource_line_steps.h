@@ -2,7 +2,7 @@
 // Inside the resource-line routines: the steps they share (lookup and
 // take-over, the cost rule of each kind, the pass). Not for other callers.
 
-#include "calc/k7_line.h"
+#include "layouts/k7_line.h"
 #include "calc/resource_kinds.h"
 
 #include <cstdint>

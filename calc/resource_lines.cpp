@@ -9,7 +9,7 @@
 #include "calc/resource_line_steps.h"
 #include "project/project_state.h"
 #include "records/channels.h"
-#include "resources/resource_layout.h"
+#include "layouts/resource_layout.h"
 
 namespace bau {
 

@@ -20,7 +20,7 @@
 // - Nothing is rounded here; the line evaluator rounds the columns.
 // - The action code comes back as it was given.
 
-#include "calc/k7_line.h"
+#include "layouts/k7_line.h"
 
 #include <cstdint>
 #include <string>

@@ -10,7 +10,7 @@
 #include "records/by_key.h"
 #include "records/keyed_file.h"
 #include "records/record_shift.h"
-#include "resources/resource_layout.h"
+#include "layouts/resource_layout.h"
 
 #include <array>
 

@@ -7,7 +7,7 @@
 #include "calc/run_state.h"
 #include "platform/fs/file_system.h"
 #include "platform/textservice/textdienst.h"
-#include "project/position_layout.h"
+#include "layouts/position_layout.h"
 #include "project/project_state.h"
 #include "records/field_access.h"
 #include "records/follow_chain.h"

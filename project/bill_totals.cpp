@@ -9,8 +9,8 @@
 #include "base/strings.h"
 #include "base/text_helpers.h"
 #include "platform/utility/number_images.h"
-#include "project/position_layout.h"
-#include "project/project_header_layout.h"
+#include "layouts/position_layout.h"
+#include "layouts/project_header_layout.h"
 #include "records/field_access.h"
 #include "records/record_window.h"
 

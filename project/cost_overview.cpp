@@ -3,7 +3,7 @@
 #include "project/cost_overview.h"
 
 #include "platform/utility/dates.h"
-#include "project/cost_overview_layout.h"
+#include "layouts/cost_overview_layout.h"
 #include "project/header_fields.h"
 #include "project/project_state.h"
 

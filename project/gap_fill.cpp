@@ -8,7 +8,7 @@
 #include "platform/utility/number_images.h"
 #include "platform/utility/text_ops.h"
 #include "project/gap_scan.h"
-#include "project/position_layout.h"
+#include "layouts/position_layout.h"
 #include "project/project_state.h"
 #include "records/chain_packers.h"
 #include "records/record_shift.h"

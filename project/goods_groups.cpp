@@ -7,7 +7,7 @@
 #include "base/variant.h"
 #include "core/apartment.h"
 #include "project/header_fields.h"
-#include "project/project_header_layout.h"
+#include "layouts/project_header_layout.h"
 #include "project/project_state.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "base/strings.h"
 #include "platform/utility/bits.h"
 #include "project/lv_state.h"
-#include "project/position_layout.h"
+#include "layouts/position_layout.h"
 #include "project/text_sets.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "base/strings.h"
 #include "project/lv_hooks.h"
 #include "project/lv_state.h"
-#include "project/position_layout.h"
+#include "layouts/position_layout.h"
 #include "project/project_state.h"
 #include "project/text_sets.h"
 #include "records/by_key.h"

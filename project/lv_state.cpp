@@ -5,10 +5,10 @@
 #include "base/strings.h"
 #include "core/apartment.h"
 #include "project/header_fields.h"
-#include "project/position_layout.h"
-#include "project/project_header_layout.h"
+#include "layouts/position_layout.h"
+#include "layouts/project_header_layout.h"
 #include "project/project_state.h"
-#include "project/uml_layout.h"
+#include "layouts/uml_layout.h"
 #include "records/record_clearing.h"
 
 namespace bau {

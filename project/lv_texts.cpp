@@ -8,7 +8,7 @@
 #include "project/header_fields.h"
 #include "project/lv_hooks.h"
 #include "project/lv_state.h"
-#include "project/position_layout.h"
+#include "layouts/position_layout.h"
 #include "project/project_state.h"
 #include "project/text_sets.h"
 #include "records/chain_packers.h"

@@ -8,7 +8,7 @@
 #include "platform/utility/bits.h"
 #include "project/lv_hooks.h"
 #include "project/lv_state.h"
-#include "project/position_layout.h"
+#include "layouts/position_layout.h"
 #include "project/position_numbers.h"
 #include "project/project_state.h"
 #include "project/uml.h"

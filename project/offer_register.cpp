@@ -8,7 +8,7 @@
 #include "base/startup.h"
 #include "base/text_helpers.h"
 #include "platform/codepage/codepage.h"
-#include "project/offer_register_layout.h"
+#include "layouts/offer_register_layout.h"
 #include "records/by_key.h"
 #include "records/keyed_file.h"
 #include "records/record_clearing.h"

@@ -6,7 +6,7 @@
 #include "base/date_text.h"
 #include "base/error_object.h"
 #include "platform/utility/dates.h"
-#include "project/offer_register_layout.h"
+#include "layouts/offer_register_layout.h"
 
 #include <array>
 #include <span>

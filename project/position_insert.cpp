@@ -6,7 +6,7 @@
 #include "platform/dialog/dialog_host.h"
 #include "platform/fs/file_system.h"
 #include "platform/textservice/textdienst.h"
-#include "project/position_layout.h"
+#include "layouts/position_layout.h"
 #include "project/position_numbers.h"
 #include "records/record_clearing.h"
 #include "records/record_shift.h"

@@ -8,7 +8,7 @@
 #include "core/apartment.h"
 #include "platform/fs/file_system.h"
 #include "platform/textservice/textdienst.h"
-#include "project/position_layout.h"
+#include "layouts/position_layout.h"
 #include "project/project_state.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "base/text_helpers.h"
 #include "core/status.h"
 #include "project/header_fields.h"
-#include "project/project_header_layout.h"
+#include "layouts/project_header_layout.h"
 #include "project/project_state.h"
 #include "project/second_currency.h"
 #include "records/chain_packers.h"

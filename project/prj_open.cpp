@@ -13,7 +13,7 @@
 #include "project/goods_groups.h"
 #include "project/header_fields.h"
 #include "project/password.h"
-#include "project/project_header_layout.h"
+#include "layouts/project_header_layout.h"
 #include "project/project_state.h"
 #include "project/project_values.h"
 #include "records/file_numbers.h"

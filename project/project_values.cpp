@@ -9,11 +9,11 @@
 #include "platform/utility/files.h"
 #include "platform/utility/text_ops.h"
 #include "project/header_fields.h"
-#include "project/project_header_layout.h"
+#include "layouts/project_header_layout.h"
 #include "project/project_state.h"
 #include "project/second_currency.h"
 #include "resources/resource_files.h"
-#include "resources/resource_layout.h"
+#include "layouts/resource_layout.h"
 #include "records/field_access.h"
 
 #include <algorithm>

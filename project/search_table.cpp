@@ -8,7 +8,7 @@
 #include "core/status.h"
 #include "project/header_fields.h"
 #include "project/info_table.h"
-#include "project/project_header_layout.h"
+#include "layouts/project_header_layout.h"
 #include "project/project_state.h"
 #include "records/keyed_file.h"
 

@@ -4,7 +4,7 @@
 #include "base/rounding.h"
 #include "base/variant.h"
 #include "project/header_fields.h"
-#include "project/project_header_layout.h"
+#include "layouts/project_header_layout.h"
 #include "project/project_state.h"
 
 #include <cmath>

@@ -8,8 +8,8 @@
 #include "core/record.h"
 #include "platform/utility/bits.h"
 #include "project/header_fields.h"
-#include "project/position_layout.h"
-#include "project/project_header_layout.h"
+#include "layouts/position_layout.h"
+#include "layouts/project_header_layout.h"
 #include "project/text_store.h"
 #include "records/chain_packers.h"
 

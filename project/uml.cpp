@@ -5,9 +5,9 @@
 #include "base/startup.h"
 #include "platform/utility/bits.h"
 #include "project/lv_state.h"
-#include "project/position_layout.h"
+#include "layouts/position_layout.h"
 #include "project/project_state.h"
-#include "project/uml_layout.h"
+#include "layouts/uml_layout.h"
 #include "records/follow_chain.h"
 #include "records/record_shift.h"
 

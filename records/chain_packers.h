@@ -14,8 +14,8 @@
 //   so the owner keeps its old head and its old text.
 // - Modes: 1 reads, 2 writes, any other value does nothing.
 
-#include "calc/k7_line.h"
-#include "quantities/measurement_layout.h"
+#include "layouts/k7_line.h"
+#include "layouts/measurement_layout.h"
 #include "records/follow_chain.h"
 
 #include <cstdint>

@@ -1,15 +1,15 @@
 #include "records/file_kinds.h"
 
-#include "addresses/address_layout.h"
+#include "layouts/address_layout.h"
 #include "base/date_text.h"
 #include "base/settings.h"
-#include "exchange/rating_layout.h"
+#include "layouts/rating_layout.h"
 #include "platform/utility/dates.h"
-#include "project/offer_register_layout.h"
-#include "quantities/measurement_layout.h"
+#include "layouts/offer_register_layout.h"
+#include "layouts/measurement_layout.h"
 #include "core/layout.h"
 #include "records/record_clearing.h"
-#include "resources/resource_layout.h"
+#include "layouts/resource_layout.h"
 
 #include <algorithm>
 

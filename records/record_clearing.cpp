@@ -3,14 +3,14 @@
 
 #include "records/record_clearing.h"
 
-#include "addresses/address_layout.h"
+#include "layouts/address_layout.h"
 #include "core/automation_error.h"
 #include "core/status.h"
-#include "project/offer_register_layout.h"
-#include "project/position_layout.h"
-#include "quantities/element_layout.h"
+#include "layouts/offer_register_layout.h"
+#include "layouts/position_layout.h"
+#include "layouts/element_layout.h"
 #include "records/clearing_plan.h"
-#include "resources/resource_layout.h"
+#include "layouts/resource_layout.h"
 
 namespace bau {
 

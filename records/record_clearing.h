@@ -9,8 +9,8 @@
 // length raises error 9 (source: the routine's name) and stays untouched.
 // None reads or writes a file.
 
-#include "calc/k7_line.h"
-#include "quantities/measurement_layout.h"
+#include "layouts/k7_line.h"
+#include "layouts/measurement_layout.h"
 #include "core/record.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "records/resource_records.h"
 
 #include "core/apartment.h"
-#include "resources/resource_layout.h"
+#include "layouts/resource_layout.h"
 
 namespace bau {
 

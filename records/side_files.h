@@ -9,11 +9,11 @@
 // rest of the header area, so chains start at the first data record G.
 // Blocks are never given back: the file only grows.
 
-#include "addresses/address_layout.h"
-#include "quantities/element_layout.h"
-#include "quantities/measurement_layout.h"
+#include "layouts/address_layout.h"
+#include "layouts/element_layout.h"
+#include "layouts/measurement_layout.h"
 #include "core/layout.h"
-#include "resources/resource_layout.h"
+#include "layouts/resource_layout.h"
 
 #include <array>
 #include <string_view>

@@ -28,7 +28,7 @@
 #include "records/by_key.h"
 #include "resources/held_text.h"
 #include "resources/resource_files.h"
-#include "resources/resource_layout.h"
+#include "layouts/resource_layout.h"
 
 #include <cstdint>
 #include <string>

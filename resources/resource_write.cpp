@@ -7,7 +7,7 @@
 #include "base/error_object.h"
 #include "base/strings.h"
 #include "platform/textservice/textdienst.h"
-#include "project/project_state.h"
+#include "base/project_basics.h"
 #include "records/chain_notices.h"
 #include "records/keyed_file.h"
 #include "resources/line_store_owner.h"
@@ -149,7 +149,7 @@ void ResourceCursor::DBInsertKey(std::string& newNr) {
     DB_SearchKey(key, count, kind_.dateiArt, kanal, position, found, true);
     if (!found) {
         bool ok = false;
-        DB_NewKey(AktPrjPfad() + kind_.extension, key, kind_.dateiArt,
+        DB_NewKey(projektBasis().AktPrjPfad + kind_.extension, key, kind_.dateiArt,
                   kanal, file().Anz, position, ok);
         if (ok) {
             // Read by its number under the lock: another user may have

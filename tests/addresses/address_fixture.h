@@ -5,7 +5,7 @@
 
 #include "addresses/adr_engine.h"
 #include "addresses/adr_v3.h"
-#include "addresses/address_layout.h"
+#include "layouts/address_layout.h"
 #include "base/error_object.h"
 #include "base/settings.h"
 #include "platform/dialog/scripted_dialog_host.h"

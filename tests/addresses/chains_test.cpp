@@ -4,7 +4,7 @@
 
 #include "tests/addresses/address_fixture.h"
 
-#include "addresses/address_chain_layout.h"
+#include "layouts/address_chain_layout.h"
 #include "platform/utility/number_images.h"
 #include "records/follow_chain.h"
 

@@ -1,6 +1,6 @@
 #include "base/date_value.h"
 #include "base/event_log.h"
-#include "base/event_log_layout.h"
+#include "layouts/event_log_layout.h"
 #include "base/project_basics.h"
 #include "base/settings.h"
 #include "platform/helperservice/hilfsdienst.h"

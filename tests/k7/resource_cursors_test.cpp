@@ -6,7 +6,7 @@
 #include "calc/resource_line_cursors.h"
 #include "resources/bma.h"
 #include "resources/bml.h"
-#include "resources/resource_layout.h"
+#include "layouts/resource_layout.h"
 
 namespace bau::test {
 namespace {

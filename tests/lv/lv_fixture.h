@@ -6,8 +6,8 @@
 #include "project/header_fields.h"
 #include "project/lv.h"
 #include "project/lv_state.h"
-#include "project/position_layout.h"
-#include "project/project_header_layout.h"
+#include "layouts/position_layout.h"
+#include "layouts/project_header_layout.h"
 #include "tests/project/project_fixture.h"
 
 #include <initializer_list>

@@ -3,7 +3,7 @@
 // the numbering of new records among the chain blocks of ".PK7".
 
 #include "project/uml.h"
-#include "project/uml_layout.h"
+#include "layouts/uml_layout.h"
 #include "tests/lv/lv_fixture.h"
 
 namespace bau::test {

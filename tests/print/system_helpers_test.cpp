@@ -2,7 +2,7 @@
 #include "base/printer_handover.h"
 
 #include "platform/printer/print_output.h"
-#include "resources/resource_layout.h"
+#include "layouts/resource_layout.h"
 #include "tests/support/test_support.h"
 
 namespace bau {

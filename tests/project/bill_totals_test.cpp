@@ -3,7 +3,7 @@
 
 #include "platform/utility/bits.h"
 #include "project/bill_totals.h"
-#include "project/position_layout.h"
+#include "layouts/position_layout.h"
 #include "records/record_clearing.h"
 #include "tests/project/project_fixture.h"
 

@@ -4,7 +4,7 @@
 #include "core/automation_error.h"
 #include "platform/utility/dates.h"
 #include "project/cost_overview.h"
-#include "project/cost_overview_layout.h"
+#include "layouts/cost_overview_layout.h"
 #include "tests/project/project_fixture.h"
 #include "tests/support/forked.h"
 

@@ -3,7 +3,7 @@
 // numbering check, and the stored table's round trip.
 
 #include "project/gap_fill.h"
-#include "project/position_layout.h"
+#include "layouts/position_layout.h"
 #include "records/chain_packers.h"
 #include "records/record_clearing.h"
 #include "tests/project/project_fixture.h"

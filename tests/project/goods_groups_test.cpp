@@ -2,7 +2,7 @@
 
 #include "project/goods_groups.h"
 #include "project/header_fields.h"
-#include "project/project_header_layout.h"
+#include "layouts/project_header_layout.h"
 #include "tests/project/project_fixture.h"
 
 namespace bau::test {

@@ -7,7 +7,7 @@
 #include "core/automation_error.h"
 #include "platform/registry/keys.h"
 #include "project/offer_register.h"
-#include "project/offer_register_layout.h"
+#include "layouts/offer_register_layout.h"
 #include "records/by_key.h"
 #include "tests/project/project_fixture.h"
 #include "tests/support/forked.h"

@@ -2,7 +2,7 @@
 // the lets and their errors.
 
 #include "project/header_fields.h"
-#include "project/project_header_layout.h"
+#include "layouts/project_header_layout.h"
 #include "tests/project/project_fixture.h"
 
 namespace bau::test {

@@ -3,7 +3,7 @@
 
 #include "base/project_basics.h"
 #include "project/header_fields.h"
-#include "project/project_header_layout.h"
+#include "layouts/project_header_layout.h"
 #include "records/field_access.h"
 #include "tests/project/project_fixture.h"
 

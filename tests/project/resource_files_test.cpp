@@ -2,7 +2,7 @@
 
 #include "base/strings.h"
 #include "project/header_fields.h"
-#include "project/project_header_layout.h"
+#include "layouts/project_header_layout.h"
 #include "resources/resource_files.h"
 #include "tests/project/project_fixture.h"
 

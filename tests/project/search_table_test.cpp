@@ -1,7 +1,7 @@
 // The search table ".PST" and the info variables.
 
 #include "project/info_table.h"
-#include "project/project_header_layout.h"
+#include "layouts/project_header_layout.h"
 #include "project/header_fields.h"
 #include "records/field_access.h"
 #include "tests/project/project_fixture.h"

@@ -1,7 +1,7 @@
 #include "records/record_clearing.h"
 
 #include "core/automation_error.h"
-#include "exchange/rating_layout.h"  // compiled here for its layout checks
+#include "layouts/rating_layout.h"  // compiled here for its layout checks
 
 #include "tests/support/layout_bytes.h"
 

@@ -2,6 +2,7 @@
 #include "platform/system/system_info_twin.h"
 #include "tests/support/test_support.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,12 +24,17 @@ TEST_F(System, ReportsAWindowsVersionThatStartUpAccepts) {
 }
 
 TEST_F(System, FindsTheFileThatHoldsTheServer) {
-    // These tests link the server in, so its file is this program.
-    char exe[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(n, 0);
-    const std::string self(exe, static_cast<std::size_t>(n));
-    EXPECT_EQ(systemInfo().serverFolder() + systemInfo().serverFileName(), self);
+    // The server's file is the object that holds its code: the shared
+    // library when this program links it, else this program.
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&systemInfo), &info), 0);
+    char path[PATH_MAX];
+    ASSERT_NE(realpath(info.dli_fname, path), nullptr);
+    // The name comes without its extension (the log is "<name>.LOG").
+    std::string expected(path);
+    const std::size_t dot = expected.rfind('.');
+    if (dot != std::string::npos && dot > expected.rfind('/')) expected.erase(dot);
+    EXPECT_EQ(systemInfo().serverFolder() + systemInfo().serverFileName(), expected);
     EXPECT_EQ(systemInfo().serverFolder().back(), '/');
 }
 

@@ -4,7 +4,7 @@
 // saves the resource sheets as the calculation will (chain "K" in ".BMF").
 
 #include "base/strings.h"
-#include "calc/k7_line.h"
+#include "layouts/k7_line.h"
 #include "records/chain_packers.h"
 #include "resources/bma.h"
 #include "resources/bmg.h"

@@ -6,7 +6,7 @@
 #include "core/automation_error.h"
 #include "platform/fs/faulty_file_system.h"
 #include "platform/utility/bits.h"
-#include "project/uml_layout.h"
+#include "layouts/uml_layout.h"
 #include "records/field_access.h"
 #include "records/follow_chain.h"
 #include "tests/run/run_fixture.h"

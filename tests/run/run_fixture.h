@@ -14,15 +14,15 @@
 #include "platform/textservice/textdienst.h"
 #include "project/header_fields.h"
 #include "project/lv.h"
-#include "project/position_layout.h"
-#include "project/project_header_layout.h"
+#include "layouts/position_layout.h"
+#include "layouts/project_header_layout.h"
 #include "records/by_key.h"
 #include "records/chain_packers.h"
 #include "records/file_kinds.h"
 #include "records/keyed_file.h"
 #include "records/resource_records.h"
 #include "resources/resource_files.h"
-#include "resources/resource_layout.h"
+#include "layouts/resource_layout.h"
 #include "tests/project/project_fixture.h"
 
 #include <initializer_list>
