@@ -128,10 +128,25 @@ void FindPosNrSorted(benchmark::State& state) {
     }
 }
 
+// The same lookups through the project's open channel, as the cursor's seek
+// makes them.
+void FindPosNrOnChannel(benchmark::State& state) {
+    const int n = int(state.range(0));
+    auto prj = grossesLV(n);
+    const std::vector<std::string> keys = gemischt(n);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        std::string k = keys[i++ % keys.size()];
+        int32_t anz = 0;
+        if (DB_FindPosNr(k, projektZustand().PLVKan, anz) == 0) state.SkipWithError("not found");
+    }
+}
+
 BENCHMARK(LVInsertKeyRandom)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LVInsertKeySorted)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(NewKeyRandom)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PositionTableLoad)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FindPosNrSorted)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FindPosNrOnChannel)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -142,7 +142,14 @@ void LV::setKey(const std::string& v) {
     constexpr int kVersuche = 20;
     for (int i = 0; i < kVersuche; ++i) {
         std::string gesucht = schluessel;
-        int32_t satz = DB_FindPosNr(gesucht, AktPrjPfad(), -1, anz);
+        // Through the project's own channel: no open and close per lookup.
+        const Kanal& plv = projektZustand().PLVKan;
+        int32_t satz = 0;
+        if (plv.nr != 0) {
+            satz = DB_FindPosNr(gesucht, plv, anz);
+        } else {
+            satz = DB_FindPosNr(gesucht, AktPrjPfad(), -1, anz);
+        }
         // A lookup that met another user's lock reads record by record, and
         // a shift between two reads can hide a position that is there: the
         // look under the whole-file lock decides.
