@@ -19,8 +19,10 @@ namespace E = layout::COEintrag;
 
 constexpr int32_t kKopfSatz = 4;
 constexpr int kKopfSatzLaenge = 384;
-// The four heads lie side by side: "H" 137, "g" 141, "k" 145, "B" 149.
-constexpr int64_t kSperreAb = int64_t{kKopfSatz - 1} * kKopfSatzLaenge + (kHauptgruppen.kopf - 1);
+// The lock lies far beyond any record of ".PLV": a lock on the heads
+// themselves would refuse every reader of record 4 (the project's open,
+// another cursor's load) while a chain is written.
+constexpr int64_t kSperreAb = (int64_t{1} << 61) + (kHauptgruppen.kopf - 1);
 constexpr int64_t kSperreLaenge = 16;
 // Another user's change of a chain of 10,000 entries takes well under this.
 constexpr std::chrono::milliseconds kSperreWarten{10000};

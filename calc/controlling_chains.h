@@ -7,9 +7,10 @@
 // - Every read-modify-write of a controlling chain (the run's targets, the
 //   actual hours of `CO_BAS.DBPut`, the text import) holds the controlling
 //   lock from the read of the head to the write of the new head: an
-//   exclusive lock on the four heads (".PLV" record 4, bytes 137 to 152),
-//   taken through the project's ".PLV" channel. A change another user makes
-//   meanwhile waits, so it is never read stale and overwritten.
+//   exclusive lock on 16 bytes of ".PLV" at 2^61 + 136 (far beyond its
+//   records, so readers of the heads are never refused), taken through the
+//   project's ".PLV" channel. A change another user makes meanwhile waits,
+//   so it is never read stale and overwritten.
 // - A change starts from the chain as stored at that moment, read whole
 //   (up to the Integer count of a chain), never from a table a client
 //   loaded earlier: no chain is written back shorter than it is stored.

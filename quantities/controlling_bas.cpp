@@ -30,6 +30,7 @@ int16_t nummer(const std::string& e) { return Record(e).int16(E::nummer.pos); }
 CO_BAS::CO_BAS() : COTabelle("CO_BAS") {}
 
 void CO_BAS::DBOpen() {
+    gesetzt_.clear();
     laden(controlling::kBASEintraege);
     gesetzt_.assign(std::size_t(Anz()) + 1, false);
 }

@@ -34,6 +34,10 @@ void COTabelle::freigeben() {
 
 void COTabelle::laden(controlling::KettenArt art) {
     (void)G_Init(10);
+    // The table starts empty: a load that fails leaves none to write from.
+    eintraege_.assign(std::size_t(kPlaetze) + 1, std::string());
+    anz_ = 0;
+    geladenUnter_ = Kanal{};
     ProjektZustand& p = projektZustand();
     controlling::Kette kette;
     if (Status s = controlling::ketteLesen(p.PLVKan, p.PK7Kan, p.PK7Ind, art, kette); !s.ok())
@@ -44,7 +48,6 @@ void COTabelle::laden(controlling::KettenArt art) {
         showReadCheck("F003 - " + chainText(chaintext::kZuLangeKette));
         n = kPlaetze;
     }
-    eintraege_.assign(std::size_t(kPlaetze) + 1, std::string());
     for (int i = 1; i <= n; ++i) eintraege_[std::size_t(i)] = std::move(kette.daten[std::size_t(i)]);
     anz_ = n;
     geladenUnter_ = p.PLVKan;
