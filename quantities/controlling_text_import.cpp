@@ -15,6 +15,9 @@ namespace {
 
 constexpr Long kKeinProjekt = 99003;
 constexpr const char* kImport = "CO_KOA:ImportASCII";
+// A foreign file may hold thousands of unreadable lines: the first are
+// reported one by one, the rest in one report.
+constexpr std::size_t kMeldungenJeArt = 100;
 
 std::string beschreibung(const Status& s) { return s.detail.empty() ? errorText(s.code) : s.detail; }
 
@@ -63,7 +66,12 @@ void CO_KOA::ImportASCII(std::string& strASCIIFile, bool& bHauptgruppen, bool& b
                 FehlerMelden(kKeinProjekt, kImport,
                              strASCIIFile + ": die Kette \"" + std::string(1, w.kette.art) +
                                  "\" ist beschädigt; nichts übernommen.");
-            for (const kostentext::Zeilenfehler& f : fehler) FehlerMelden(f.nummer, kImport, strASCIIFile + ": " + f.text);
+            for (std::size_t i = 0; i < fehler.size() && i < kMeldungenJeArt; ++i)
+                FehlerMelden(fehler[i].nummer, kImport, strASCIIFile + ": " + fehler[i].text);
+            if (fehler.size() > kMeldungenJeArt)
+                FehlerMelden(fehler[kMeldungenJeArt].nummer, kImport,
+                             strASCIIFile + ": " + std::to_string(fehler.size() - kMeldungenJeArt) +
+                                 " weitere Zeilen nicht übernommen.");
         }
     }
     try {

@@ -103,8 +103,12 @@ void felderUebernehmen(std::string& e, const std::string& zeile, const Importart
     e = std::move(r.bytes());
 }
 
-Zeilenfehler voll(std::size_t i) {
-    return {err::kSubscript, zeilenName(i) + ": die Tabelle ist voll (" + std::to_string(kMaxEintraege) + " Einträge)."};
+// A full table is reported once, at the first line it refuses.
+void voll(std::size_t i, std::vector<Zeilenfehler>& fehler, bool& gemeldet) {
+    if (gemeldet) return;
+    gemeldet = true;
+    fehler.push_back({err::kSubscript, zeilenName(i) + ": die Tabelle ist voll (" + std::to_string(kMaxEintraege) +
+                                           " Einträge); neue Nummern ab hier werden nicht übernommen."});
 }
 
 // The search and insertion as written: the first entry of the number, else
@@ -112,7 +116,7 @@ Zeilenfehler voll(std::size_t i) {
 bool woertlichMischen(const std::vector<std::string>& zeilen, const Importart& art, controlling::Kette& k,
                       std::vector<Zeilenfehler>& fehler) {
     std::vector<std::string> t(k.daten.begin() + 1, k.daten.begin() + 1 + k.n);
-    bool geaendert = false;
+    bool geaendert = false, vollGemeldet = false;
     for (std::size_t i = 2; i < zeilen.size(); ++i) {
         const std::string& zeile = zeilen[i];
         if (zeile.empty() || zeile[0] != art.buchstabe) continue;
@@ -130,7 +134,7 @@ bool woertlichMischen(const std::vector<std::string>& zeilen, const Importart& a
         if (gefunden == t.size()) {
             if (w.nummer > art.maximum) continue;
             if (t.size() >= std::size_t(kMaxEintraege)) {
-                fehler.push_back(voll(i));
+                voll(i, fehler, vollGemeldet);
                 continue;
             }
             gefunden = groesser;
@@ -156,7 +160,7 @@ bool geordnetMischen(const std::vector<std::string>& zeilen, const Importart& ar
     std::vector<int32_t> erster(65536, 0);  // 1 .. n stored, n + 1 .. new entries; 0 none
     for (int j = k.n; j >= 1; --j) erster[std::size_t(nummerVon(k.daten[std::size_t(j)]) + kVersatz)] = j;
     std::vector<std::string> neu;
-    bool geaendert = false;
+    bool geaendert = false, vollGemeldet = false;
     for (std::size_t i = 2; i < zeilen.size(); ++i) {
         const std::string& zeile = zeilen[i];
         if (zeile.empty() || zeile[0] != art.buchstabe) continue;
@@ -166,7 +170,7 @@ bool geordnetMischen(const std::vector<std::string>& zeilen, const Importart& ar
         if (platz == 0) {
             if (w.nummer > art.maximum) continue;
             if (std::size_t(k.n) + neu.size() >= std::size_t(kMaxEintraege)) {
-                fehler.push_back(voll(i));
+                voll(i, fehler, vollGemeldet);
                 continue;
             }
             neu.push_back(neuerEintrag(zeile, w.nummer));
