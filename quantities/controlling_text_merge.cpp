@@ -53,7 +53,10 @@ std::optional<int16_t> ganzeZahl(const std::string& text) {
     return int16_t(wert);
 }
 
-int16_t nummerVon(const std::string& e) { return Record(e).int16(E::nummer.pos); }
+// The Integer at position 1, read in place: the merge compares it often.
+int16_t nummerVon(const std::string& e) {
+    return int16_t(uint16_t(uint8_t(e[0])) | uint16_t(uint16_t(uint8_t(e[1])) << 8));
+}
 
 // What one line asks of its entry, checked before anything changes.
 struct Zeilenwerte {
