@@ -69,6 +69,9 @@ enum class Zeilenart { H, G, K, S };
 // One data line of the export (126 characters, no line end); false with
 // error 6 in `fehler` when the number or amount does not fit its columns.
 bool exportZeile(Zeilenart art, const std::string& eintrag, std::string& zeile, Zeilenfehler& fehler);
+// The target amount as the export writes it: "#,0.00;;\ \" (a zero amount
+// blank), or "0.00" when that is wider than the 12 columns.
+std::string betragText(double wert);
 // The header line: tag, the project's designation, the server's version.
 std::string kopfZeile(const std::string& bez1);
 // Lines 1 to n sorted as 128-byte records on columns 1 to 13 in the order

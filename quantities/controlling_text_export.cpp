@@ -10,11 +10,14 @@
 #include "layouts/controlling_layout.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/temporary_names.h"
+#include "platform/locale/locale.h"
 #include "platform/system/version.h"
 #include "project/project_state.h"
 #include "quantities/controlling_koa.h"
 #include "records/channel_table.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace bau {
@@ -42,13 +45,56 @@ bool rechts(std::string& zeile, int bis, int breite, const std::string& text) {
     return true;
 }
 
-std::string betragText(double wert) {
-    std::string t = Format(wert, kBetragMuster);
-    if (int(t.size()) > kBetragBreite) t = Format(wert, kBetragOhneTausender);
-    return t;
+// Format(wert, pattern) for the two amount patterns, "#,0.00;;\ \" and
+// "0.00", by the same rule (15 significant digits, then half away from zero
+// at two places) without parsing the pattern for each of 10,000 lines.
+std::string betragNach(double wert, bool tausender) {
+    if (!std::isfinite(wert)) return Format(wert, tausender ? kBetragMuster : kBetragOhneTausender);
+    char puffer[40];
+    const std::to_chars_result r =
+        std::to_chars(puffer, puffer + sizeof puffer, std::fabs(wert), std::chars_format::scientific, 14);
+    const std::string_view text(puffer, std::size_t(r.ptr - puffer));  // "d.dddddddddddddde+XX"
+    std::string ziffern;
+    ziffern += text[0];
+    ziffern.append(text.substr(2, 14));
+    int exponent = 0;
+    (void)std::from_chars(text.data() + text.find('e') + (text[text.find('e') + 1] == '+' ? 2 : 1),
+                          text.data() + text.size(), exponent);
+    const bool null = wert == 0;
+    const auto ziffer = [&](int stelle) {
+        const int i = exponent - stelle;
+        return !null && i >= 0 && i < int(ziffern.size()) ? ziffern[std::size_t(i)] : '0';
+    };
+    std::string alle;  // places max(exponent, 0) .. -2
+    for (int p = std::max(exponent, 0); p >= -2; --p) alle += ziffer(p);
+    if (ziffer(-3) >= '5') {
+        int i = int(alle.size()) - 1;
+        for (; i >= 0 && alle[std::size_t(i)] == '9'; --i) alle[std::size_t(i)] = '0';
+        if (i >= 0) ++alle[std::size_t(i)];
+        else alle.insert(alle.begin(), '1');
+    }
+    std::string ganz = alle.substr(0, alle.size() - 2);
+    const std::string bruch = alle.substr(alle.size() - 2);
+    ganz.erase(0, std::min(ganz.find_first_not_of('0'), ganz.size()));
+    if (ganz.empty() && bruch == "00") return tausender ? " " : "0" + std::string(1, currentLocale().decimalSep) + "00";
+    if (ganz.empty()) ganz = "0";
+    const LocaleProfile& ort = currentLocale();
+    std::string out = wert < 0 ? "-" : "";
+    for (std::size_t i = 0; i < ganz.size(); ++i) {
+        out += ganz[i];
+        const std::size_t rest = ganz.size() - 1 - i;
+        if (tausender && rest > 0 && rest % 3 == 0) out += ort.thousandsSep;
+    }
+    return out + ort.decimalSep + bruch;
 }
 
 }  // namespace
+
+std::string betragText(double wert) {
+    std::string t = betragNach(wert, true);
+    if (int(t.size()) > kBetragBreite) t = betragNach(wert, false);
+    return t;
+}
 
 bool exportZeile(Zeilenart art, const std::string& eintrag, std::string& zeile, Zeilenfehler& fehler) {
     const Record e(eintrag);
@@ -115,7 +161,8 @@ void melden(const Status& s, const std::string& datei) {
 }
 
 // Writes the bytes into a new file beside the target, then puts it in the
-// target's place: an existing file stays whole until the new one is.
+// target's place: an existing file stays whole until the new one is. (No
+// sync: the file is made again from the tables whenever it is needed.)
 Status ersetzen(const std::string& ziel, const std::string& inhalt) {
     const std::string neu = ziel + ".neu" + unpredictableTag();
     OpenMode modus;
@@ -125,7 +172,6 @@ Status ersetzen(const std::string& ziel, const std::string& inhalt) {
     Status s = fileSystem().open(neu, modus, datei);
     if (!s.ok()) return s;
     s = datei->writeAt(0, inhalt);
-    if (s.ok()) s = datei->sync();
     const Status zu = datei->close();
     if (s.ok()) s = zu;
     if (s.ok()) s = fileSystem().replace(neu, ziel);

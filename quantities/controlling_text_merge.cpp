@@ -184,15 +184,17 @@ bool geordnetMischen(const std::vector<std::string>& zeilen, const Importart& ar
         geaendert = true;
     }
     if (neu.empty()) return geaendert;
-    std::sort(neu.begin(), neu.end(),
-              [](const std::string& a, const std::string& b) { return nummerVon(a) < nummerVon(b); });
+    // New numbers are all different: sorted by number alone.
+    std::vector<std::pair<int16_t, uint32_t>> ordnung;
+    ordnung.reserve(neu.size());
+    for (std::size_t j = 0; j < neu.size(); ++j) ordnung.emplace_back(nummerVon(neu[j]), uint32_t(j));
+    std::sort(ordnung.begin(), ordnung.end());
     std::vector<std::string> alle;
     alle.reserve(std::size_t(k.n) + neu.size());
     std::size_t a = 1, b = 0;
-    while (a <= std::size_t(k.n) || b < neu.size()) {
-        const bool neuZuerst = b < neu.size() && (a > std::size_t(k.n) ||
-                                                  nummerVon(neu[b]) < nummerVon(k.daten[a]));
-        alle.push_back(std::move(neuZuerst ? neu[b++] : k.daten[a++]));
+    while (a <= std::size_t(k.n) || b < ordnung.size()) {
+        const bool neuZuerst = b < ordnung.size() && (a > std::size_t(k.n) || ordnung[b].first < nummerVon(k.daten[a]));
+        alle.push_back(std::move(neuZuerst ? neu[ordnung[b++].second] : k.daten[a++]));
     }
     const int16_t alt = k.n;
     for (std::size_t j = 0; j < alle.size(); ++j) {
@@ -210,8 +212,8 @@ Status TextdateiZeilenLesen(std::string_view inhalt, std::vector<std::string>& z
     std::size_t at = 0;
     Status status;
     while (at < inhalt.size()) {
-        std::size_t ende = inhalt.find_first_of("\r\n", at);
-        if (ende == std::string_view::npos) ende = inhalt.size();
+        std::size_t ende = at;
+        while (ende < inhalt.size() && inhalt[ende] != '\r' && inhalt[ende] != '\n') ++ende;
         std::string_view zeile = inhalt.substr(at, ende - at);
         at = ende;
         if (at < inhalt.size()) at += inhalt.compare(at, 2, "\r\n") == 0 ? 2 : 1;

@@ -6,7 +6,11 @@
 #include "quantities/controlling_text.h"
 #include "tests/quantities/controlling_fixture.h"
 
+#include "base/format.h"
+
+#include <cmath>
 #include <initializer_list>
+#include <random>
 #include <utility>
 
 namespace bau::test {
@@ -75,6 +79,24 @@ TEST_F(ControllingTextTest, ExportedBytes) {
     EXPECT_EQ(bytes("konten.txt"),
               datei({kopf, zeile('S', {{6, "4711"}, {13, "Beton"}, {54, "11"}, {71, "       99,50"}})}));
     EXPECT_TRUE(meldungen_.empty());
+}
+
+// The export's amount text is Format's, with and without separators.
+TEST_F(ControllingTextTest, AmountTextIsFormats) {
+    std::vector<double> werte{0,       0.004,   -0.004,   0.005,     -0.005,    1.005,       2.675,     1234.565,
+                              999.995, -999.995, 1E-300,  99999999.995, 1E15,    123456789012.34, -1E12, 5E22,
+                              0.125,   10000000, -1000000, 999999.999};
+    std::mt19937_64 zufall(11);
+    for (int i = 0; i < 20000; ++i) {
+        const double basis = std::ldexp(double(zufall() >> 11) / double(uint64_t{1} << 53), int(zufall() % 60) - 20);
+        werte.push_back(i % 2 ? -basis : basis);
+        werte.push_back(std::round(basis * 1000) / 1000);  // ties at the third place
+    }
+    for (double w : werte) {
+        std::string erwartet = Format(w, "#,0.00;;\\ \\");
+        if (erwartet.size() > 12) erwartet = Format(w, "0.00");
+        ASSERT_EQ(kostentext::betragText(w), erwartet) << w;
+    }
 }
 
 // Whatever fails is reported; an existing file stays as it was.
