@@ -46,10 +46,10 @@ Herkunft nichtGefunden(int32_t text) { return {textdienst().GetText(text), "", 0
 
 Herkunft position(ElementListe* liste, const std::string& nr) {
     if (liste == nullptr || !liste->verzeichnis) return nichtGefunden(34285);
-    const auto it = liste->verzeichnis->find(nr);
-    if (it == liste->verzeichnis->end() || it->second <= kLetzterKopfsatz) return nichtGefunden(34285);
+    const int32_t satzNr = liste->verzeichnis->find(nr);
+    if (satzNr <= kLetzterKopfsatz) return nichtGefunden(34285);
     std::string daten;
-    raiseIfFailed(readRecord(liste->vorlage, it->second, daten, LV::kLength), "ElementZeileRechnen");
+    raiseIfFailed(readRecord(liste->vorlage, satzNr, daten, LV::kLength), "ElementZeileRechnen");
     daten.resize(std::size_t(LV::kLength), '\0');
     const Record satz(std::move(daten));
     return {satz.text(LV::KTx), satz.text(LV::EH),

@@ -92,15 +92,16 @@ bool PositionsVerzeichnisAufbauen(ElementListe& liste, const std::string& pfad) 
     host.StatusBar_Handler(1, 1, liste.vorlageAnz, textdienst().GetText(34255));
     bool gebaut = false;
     if (liste.vorlage.nr > 0 && liste.vorlageAnz > kLetzterKopfsatz + 1) {
-        auto& v = liste.verzeichnis.emplace();
+        PositionsVerzeichnis& v = liste.verzeichnis.emplace();
         v.reserve(std::size_t(liste.vorlageAnz - kLetzterKopfsatz));
+        const std::string leer;
         (void)scanRecords(liste.vorlage, LV::kLength, LV::kFirstDataRecord, liste.vorlageAnz,
                           "PositionsVerzeichnisAufbauen", [&](int32_t r, std::string_view satz) {
-                              if (r % 10 == 0) host.StatusBar_Handler(2, r, 0, "");
+                              if (r % 10 == 0) host.StatusBar_Handler(2, r, 0, leer);
+                              std::string_view nr = satz.substr(std::size_t(LV::PNr.pos - 1), std::size_t(LV::PNr.width));
+                              while (!nr.empty() && nr.back() == ' ') nr.remove_suffix(1);
                               // A number met twice keeps its first record.
-                              v.try_emplace(RTrim(satz.substr(std::size_t(LV::PNr.pos - 1),
-                                                              std::size_t(LV::PNr.width))),
-                                            r);
+                              (void)v.add(nr, r);
                               return true;
                           });
         gebaut = true;

@@ -25,6 +25,7 @@
 #include "records/channels.h"
 #include "records/follow_chain.h"
 #include "layouts/element_layout.h"
+#include "quantities/position_directory.h"
 
 #include <array>
 #include <cstdint>
@@ -33,7 +34,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace bau {
@@ -74,8 +74,8 @@ public:
     Kanal vorlage;  // the template's ".PLV", read-only
     int32_t vorlageAnz = 0;
     bool vorlageWarOffen = false;
-    // `PositionsVerzeichnis`: right-trimmed position number -> record.
-    std::optional<std::unordered_map<std::string, int32_t>> verzeichnis;
+    // Right-trimmed position number -> record; absent until built.
+    std::optional<PositionsVerzeichnis> verzeichnis;
 
     // The count of ".PEL" as its header says now (other users insert).
     int32_t anzahlLesen();

@@ -138,7 +138,8 @@ TEST_F(ElementLinesCompute, DirectoryNeedsTwoPositions) {
     EXPECT_FALSE(l.verzeichnis.has_value());
     ASSERT_TRUE(PositionsVerzeichnisAufbauen(l, pfad("ZWEI")));
     // A number twice: the first wins.
-    EXPECT_EQ(l.verzeichnis->at("1"), 41);
+    EXPECT_EQ(l.verzeichnis->find("1"), 41);
+    EXPECT_EQ(l.verzeichnis->find("3"), 0);
     EXPECT_EQ(l.verzeichnis->size(), 2u);
 }
 

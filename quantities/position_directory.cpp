@@ -1,0 +1,58 @@
+#include "quantities/position_directory.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace bau {
+
+uint64_t PositionsVerzeichnis::hash(std::string_view key) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
+    return h ^ (h >> 31);
+}
+
+void PositionsVerzeichnis::reserve(std::size_t n) {
+    entries_.reserve(n);
+    keys_.reserve(n * 8);
+    if (n * 2 > slots_.size()) rehash(std::bit_ceil(n * 2));
+}
+
+std::size_t PositionsVerzeichnis::slotOf(std::string_view key, uint64_t h) const {
+    const std::size_t mask = slots_.size() - 1;
+    const uint64_t tag = h >> 32;
+    for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+        const uint64_t slot = slots_[s];
+        const uint32_t i = uint32_t(slot);
+        if (i == 0 || ((slot >> 32) == tag && keyOf(entries_[i - 1]) == key)) return s;
+    }
+}
+
+void PositionsVerzeichnis::rehash(std::size_t slots) {
+    slots_.assign(slots, 0);
+    const std::size_t mask = slots - 1;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const uint64_t h = hash(keyOf(entries_[i]));
+        std::size_t s = h & mask;
+        while (slots_[s] != 0) s = (s + 1) & mask;
+        slots_[s] = ((h >> 32) << 32) | uint64_t(i + 1);
+    }
+}
+
+bool PositionsVerzeichnis::add(std::string_view key, int32_t record) {
+    if ((entries_.size() + 1) * 2 > slots_.size()) rehash(std::max<std::size_t>(16, slots_.size() * 2));
+    const uint64_t h = hash(key);
+    const std::size_t s = slotOf(key, h);
+    if (slots_[s] != 0) return false;
+    entries_.push_back({uint32_t(keys_.size()), uint32_t(key.size()), record});
+    keys_.append(key);
+    slots_[s] = ((h >> 32) << 32) | uint64_t(entries_.size());
+    return true;
+}
+
+int32_t PositionsVerzeichnis::find(std::string_view key) const {
+    if (slots_.empty()) return 0;
+    const uint32_t i = uint32_t(slots_[slotOf(key, hash(key))]);
+    return i == 0 ? 0 : entries_[i - 1].record;
+}
+
+}  // namespace bau
