@@ -13,7 +13,7 @@
 #include "layouts/position_layout.h"
 #include "platform/utility/number_images.h"
 #include "quantities/element_lines.h"
-#include "quantities/pel.h"
+#include "quantities/element_list.h"
 #include "records/chain_packers.h"
 #include "records/keyed_file.h"
 

@@ -51,6 +51,13 @@ Herkunft position(ElementListe* liste, const std::string& nr) {
     std::string daten;
     raiseIfFailed(readRecord(liste->vorlage, satzNr, daten, LV::kLength), "ElementZeileRechnen");
     daten.resize(std::size_t(LV::kLength), '\0');
+    if (RTrim(std::string_view(daten).substr(std::size_t(LV::PNr.pos - 1), std::size_t(LV::PNr.width))) != nr) {
+        // Another user shifted the template since the directory was built:
+        // the number is the position's identity, its record only a hint.
+        const KeyPlace ort{LV::PNr, LV::kFirstDataRecord, false, LV::kLength};
+        if (readByKey(liste->vorlage, ort, nr, satzNr, daten).outcome == ByKey::Gone) return nichtGefunden(34285);
+        daten.resize(std::size_t(LV::kLength), '\0');
+    }
     const Record satz(std::move(daten));
     return {satz.text(LV::KTx), satz.text(LV::EH),
             satz.dbl(LV::EP1.pos) + satz.dbl(LV::EP2.pos) + satz.dbl(LV::EP3.pos) + satz.dbl(LV::EP4.pos)};

@@ -25,7 +25,7 @@
 #include "records/channels.h"
 #include "records/follow_chain.h"
 #include "layouts/element_layout.h"
-#include "quantities/position_directory.h"
+#include "quantities/element_position_directory.h"
 
 #include <array>
 #include <cstdint>

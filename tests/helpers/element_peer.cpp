@@ -7,7 +7,7 @@
 #include "base/error_object.h"
 #include "records/io_error_dialog.h"
 #include "base/strings.h"
-#include "quantities/pel.h"
+#include "quantities/element_list.h"
 #include "tests/helpers/peer_line.h"
 
 #include <iostream>

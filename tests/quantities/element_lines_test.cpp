@@ -88,10 +88,12 @@ TEST_F(ElementLinesCompute, ReadingDerivesWithoutEvaluating) {
     elementZustand().ElementZeilenRec = 0;
     EXPECT_DOUBLE_EQ(f.Bet(), 52);
 
-    // A later price of the template shows at the next move; quantities stay.
-    vorlage("V", {{"1", "Mauerwerk neu", "m2", 20}, {"2", "Putz", "m2", 5}, {"3", "Anstrich", "m2", 2}});
+    // A later price of the template shows at the next move; quantities
+    // stay. A position that moved in the template is found by its number.
+    vorlage("V", {{"0", "Neu", "m", 1}, {"1", "Mauerwerk neu", "m2", 20}, {"2", "Putz", "m2", 5},
+                  {"3", "Anstrich", "m2", 2}});
     pel.setKey("W");
-    pruefen({{1, "Mauerwerk neu", "m2", 2, 20, 40, 0}});
+    pruefen({{1, "Mauerwerk neu", "m2", 2, 20, 40, 0}, {8, "Putz", "m2", 0, 5, 0, 0}});
 }
 
 TEST_F(ElementLinesCompute, SaveEvaluatesWithTheDimensions) {

@@ -1,6 +1,6 @@
 // The object calculation `POK` and its number list `POKF`.
 
-#include "quantities/pok.h"
+#include "quantities/object_calculation.h"
 #include "tests/quantities/element_fixture.h"
 
 namespace bau::test {

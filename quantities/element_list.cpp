@@ -1,6 +1,6 @@
 // Opening an element list and moving over its elements.
 
-#include "quantities/pel.h"
+#include "quantities/element_list.h"
 
 #include "base/error_object.h"
 #include "base/startup.h"

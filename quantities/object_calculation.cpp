@@ -1,4 +1,4 @@
-#include "quantities/pok.h"
+#include "quantities/object_calculation.h"
 
 #include "base/error_object.h"
 #include "base/startup.h"

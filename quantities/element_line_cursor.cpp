@@ -1,4 +1,4 @@
-#include "quantities/pelf.h"
+#include "quantities/element_line_cursor.h"
 
 #include "base/error_object.h"
 #include "base/strings.h"

@@ -1,7 +1,7 @@
 // Inserting, writing and deleting elements: each reaches its record by the
 // element number, under the whole-file lock of the list.
 
-#include "quantities/pel.h"
+#include "quantities/element_list.h"
 
 #include "base/error_object.h"
 #include "base/strings.h"

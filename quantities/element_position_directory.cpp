@@ -1,4 +1,4 @@
-#include "quantities/position_directory.h"
+#include "quantities/element_position_directory.h"
 
 #include <algorithm>
 #include <bit>
