@@ -43,8 +43,11 @@ void PEL::DBOpen(const std::string& strAktPrj) {
         return;
     }
     // From here on the object gives up the list it held; a failure leaves
-    // it with none, and closes only what this open opened.
-    liste_.reset();
+    // it with none, and closes only what this open opened. An element read
+    // from another list is no element of the new one: nothing of it may be
+    // written there.
+    const std::shared_ptr<ElementListe> vorher = std::move(liste_);
+    key_.clear();
     LVVorlProj_.clear();
     auto liste = std::make_shared<ElementListe>();
     liste->pfad = pfad_;
@@ -61,6 +64,8 @@ void PEL::DBOpen(const std::string& strAktPrj) {
             if (std::shared_ptr<ElementListe> offen = it->second.lock(); offen && offen->pel == liste->pel) {
                 liste_ = std::move(offen);
                 LVVorlProj_ = liste_->LVVorlProj;
+                // The same list again: the element the cursor stands on stays.
+                if (liste_ == vorher && rec_ != 0) key_ = satz_.text(P::Nr);
                 return;
             }
     }

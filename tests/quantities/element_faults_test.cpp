@@ -81,6 +81,12 @@ TEST_F(ElementFaults, AnObjectWritesOnlyIntoItsOwnList) {
     a.setKey("M");
     PELF f;
     EXPECT_EQ(f.Anz(), 2);
+
+    // Opened on the other list, a writes nothing of P's element there.
+    a.DBOpen(pfad("Q"));
+    a.DBPut();
+    EXPECT_TRUE(gemeldet(99003, "PEL:DBPut"));
+    EXPECT_EQ(bytes("Q.PEL"), q);
 }
 
 TEST_F(ElementFaults, ChannelsAreHandlesAndPLinesNeedADirectory) {
