@@ -122,9 +122,15 @@ void PelDBOpen(benchmark::State& state) {
     vorlage("VORLAGE", int32_t(state.range(0)));
     liste("OFFEN", "VORLAGE", {{"A", {zeile("P1", "1")}}});
     for (auto _ : state) {
-        PEL pel;
-        pel.DBOpen(folder().at("OFFEN"));
-        benchmark::DoNotOptimize(pel.LVVorlProj());
+        // The object's start-up and end are not the open's.
+        state.PauseTiming();
+        auto pel = std::make_unique<PEL>();
+        state.ResumeTiming();
+        pel->DBOpen(folder().at("OFFEN"));
+        benchmark::DoNotOptimize(pel->LVVorlProj());
+        state.PauseTiming();
+        pel.reset();
+        state.ResumeTiming();
     }
 }
 

@@ -2,13 +2,21 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace bau {
 
 uint64_t PositionsVerzeichnis::hash(std::string_view key) {
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
-    return h ^ (h >> 31);
+    // Eight bytes at a time: a position number is at most 14 characters, so
+    // two rounds of a multiply-xorshift mix.
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
+    for (std::size_t i = 0; i < key.size(); i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, key.data() + i, std::min<std::size_t>(8, key.size() - i));
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    return h * 0x94D049BB133111EBull;
 }
 
 void PositionsVerzeichnis::reserve(std::size_t n) {
