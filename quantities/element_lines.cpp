@@ -55,7 +55,8 @@ Herkunft position(ElementListe* liste, const std::string& nr) {
         // Another user shifted the template since the directory was built:
         // the number is the position's identity, its record only a hint.
         const KeyPlace ort{LV::PNr, LV::kFirstDataRecord, false, LV::kLength};
-        if (readByKey(liste->vorlage, ort, nr, satzNr, daten).outcome == ByKey::Gone) return nichtGefunden(34285);
+        const auto lesen = [&] { return readByKey(liste->vorlage, ort, nr, satzNr, daten); };
+        if (waitingForFile(lesen).outcome == ByKey::Gone) return nichtGefunden(34285);
         daten.resize(std::size_t(LV::kLength), '\0');
     }
     const Record satz(std::move(daten));
@@ -70,8 +71,10 @@ Herkunft element(ElementListe* liste, const std::string& nr, double erg, std::ve
     // without end.
     if (std::find(pfad.begin(), pfad.end(), schluessel) != pfad.end()) return nichtGefunden(33440);
     std::string daten;
-    const ByKeyResult r = readByKey(liste->pel, *keyPlaceOf(kDateiArtElemente), schluessel,
-                                    P::kFirstDataRecord, daten);
+    // Another user's insert or delete holds the list only while it shifts.
+    const ByKeyResult r = waitingForFile([&] {
+        return readByKey(liste->pel, *keyPlaceOf(kDateiArtElemente), schluessel, P::kFirstDataRecord, daten);
+    });
     if (r.outcome == ByKey::Gone) return nichtGefunden(33440);
     daten.resize(std::size_t(P::kLength), '\0');
     const Record satz(std::move(daten));

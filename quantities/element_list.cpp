@@ -176,7 +176,8 @@ void PEL::setKey(const std::string& value) {
     // The element of the number is found and read under one lock, so another
     // user's insert between a search and the read cannot hand us a neighbour.
     std::string daten;
-    const ByKeyResult r = readByKey(liste_->pel, *keyPlaceOf(kDateiArt), nr, std::max(rec_, P::kFirstDataRecord), daten);
+    const ByKeyResult r = waitingForFile(
+        [&] { return readByKey(liste_->pel, *keyPlaceOf(kDateiArt), nr, std::max(rec_, P::kFirstDataRecord), daten); });
     if (r.outcome != ByKey::Gone) {
         rec_ = r.position;
     } else {

@@ -58,7 +58,7 @@ void PEL::DBInsertKey(std::string& NewPELNr) {
         // Read by its number under the lock: another user may have shifted
         // it already.
         std::string daten;
-        const ByKeyResult r = readByKey(liste_->pel, ort(), NewPELNr, position, daten);
+        const ByKeyResult r = waitingForFile([&] { return readByKey(liste_->pel, ort(), NewPELNr, position, daten); });
         if (r.outcome != ByKey::Gone) rec_ = r.position;
     }
     DBMove();
@@ -73,7 +73,8 @@ void PEL::DBPut() {
     ElementListe& l = *liste_;
     // The element must still be there: another user may have deleted it.
     std::string gespeichert;
-    ByKeyResult r = readByKey(l.pel, ort(), key_, rec_, gespeichert);
+    // Another user's insert or delete holds the list only while it shifts.
+    ByKeyResult r = waitingForFile([&] { return readByKey(l.pel, ort(), key_, rec_, gespeichert); });
     if (r.outcome == ByKey::Gone) {
         keinElement(kKeinElement, quelle);
         return;
@@ -110,8 +111,9 @@ void PEL::DBPut() {
             }
         }
     }
-    r = updateByKey(l.pel, ort(), key_, rec_, [&](std::string& stored) {
-        // A head this object did not write is the stored one.
+    // A head this object did not write is the stored one, taken under the
+    // write's lock.
+    const auto einsetzen = [&](std::string& stored) {
         auto behalten = [&](Field f, bool geschrieben) {
             if (!geschrieben)
                 satz_.bytes().replace(std::size_t(f.pos - 1), std::size_t(f.width), stored, std::size_t(f.pos - 1),
@@ -121,7 +123,8 @@ void PEL::DBPut() {
         behalten(P::bauBeHead, bauBeGeschrieben);
         behalten(P::linesHead, zeilenGeschrieben);
         stored = satz_.bytes();
-    });
+    };
+    r = waitingForFile([&] { return updateByKey(l.pel, ort(), key_, rec_, einsetzen); });
     if (r.outcome == ByKey::Gone) {
         keinElement(kKeinElement, quelle);
         return;
@@ -136,7 +139,7 @@ void PEL::DBDelete() {
         return;
     }
     // By the number read at the move, never by the record number alone.
-    const ByKeyResult r = deleteByKey(liste_->pel, ort(), key_, rec_);
+    const ByKeyResult r = waitingForFile([&] { return deleteByKey(liste_->pel, ort(), key_, rec_); });
     if (r.outcome == ByKey::Gone) {
         keinElement(kKeinElement, quelle);
         return;
