@@ -1,5 +1,7 @@
 // The element side: PEL.DBOpen over a template of 10,000 positions (the
-// position directory) against one plain read of the template's bytes;
+// position directory, of a sorted and of an unsorted template; a template
+// of 100 positions shows the fixed cost of the open) against one plain read
+// of the template's bytes;
 // PEL.DBPut of an element of 200 lines, 20 of them "E" lines nested three
 // deep, against one of 200 "P" lines and against the move that reads and
 // derives the same sheet; and the size of ".PEF" after 100 saves of an
@@ -41,8 +43,16 @@ void home() {
     (void)gesetzt;
 }
 
-// Template `name`.PLV with positions "1" .. n, written in one piece.
-void vorlage(const std::string& name, int32_t n) {
+// The number of position i in a sorted template, as a "P" line names it.
+std::string pos(int i) {
+    const std::string nr = std::to_string(i);
+    return "PP" + std::string(6 - std::min<std::size_t>(6, nr.size()), '0') + nr;
+}
+
+// Template `name`.PLV with positions "1" .. n, written in one piece: in
+// ascending order as a sorted bill keeps them ("P000001" ...), or unsorted
+// ("1", "2", ... "10" before "2" in byte order).
+void vorlage(const std::string& name, int32_t n, bool sortiert = true) {
     std::string pfad = folder().at(name + ".PLV");
     std::filesystem::remove(pfad);
     Kanal k;
@@ -53,7 +63,9 @@ void vorlage(const std::string& name, int32_t n) {
     alle.reserve(std::size_t(n) * LV::kLength);
     for (int32_t i = 1; i <= n; ++i) {
         Record s(std::size_t(LV::kLength), ' ');
-        s.setText(LV::PNr, std::to_string(i));
+        std::string nr = std::to_string(i);
+        if (sortiert) nr = pos(i).substr(1);
+        s.setText(LV::PNr, nr);
         s.setText(LV::KTx, "Position " + std::to_string(i));
         s.setDbl(LV::EP1.pos, 1.25 * (i % 100));
         alle += s.bytes();
@@ -120,7 +132,7 @@ void liste(const std::string& name, const std::string& vorlageName, const std::v
 void PelDBOpen(benchmark::State& state) {
     home();
     vorlage("VORLAGE", int32_t(state.range(0)));
-    liste("OFFEN", "VORLAGE", {{"A", {zeile("P1", "1")}}});
+    liste("OFFEN", "VORLAGE", {{"A", {zeile(pos(1), "1")}}});
     for (auto _ : state) {
         // The object's start-up and end are not the open's.
         state.PauseTiming();
@@ -134,10 +146,11 @@ void PelDBOpen(benchmark::State& state) {
     }
 }
 
-// The position directory alone: the open of the template and its build.
+// The position directory alone: the open of the template and its build,
+// of a sorted template (range 1) and an unsorted one (0).
 void DirectoryBuild(benchmark::State& state) {
     home();
-    vorlage("VORLAGE", int32_t(state.range(0)));
+    vorlage("VORLAGE", int32_t(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
         ElementListe l;
         benchmark::DoNotOptimize(PositionsVerzeichnisAufbauen(l, folder().at("VORLAGE")));
@@ -180,13 +193,13 @@ std::vector<Element> verschachtelt(int eZeilen) {
             top.zeilen.push_back(zeile("EL1_" + n, "2"));
             for (int tiefe = 1; tiefe <= 3; ++tiefe) {
                 Element t{"L" + std::to_string(tiefe) + "_" + n, {}};
-                for (int j = 0; j < 9; ++j) t.zeilen.push_back(zeile("P" + std::to_string(j * 37 + tiefe), "L*2"));
+                for (int j = 0; j < 9; ++j) t.zeilen.push_back(zeile(pos(j * 37 + tiefe), "L*2"));
                 t.zeilen.push_back(tiefe < 3 ? zeile("EL" + std::to_string(tiefe + 1) + "_" + n, "1")
-                                             : zeile("P5", "1"));
+                                             : zeile(pos(5), "1"));
                 e.push_back(t);
             }
         } else {
-            top.zeilen.push_back(zeile("P" + std::to_string(i * 13 + 1), "L*B+" + std::to_string(i)));
+            top.zeilen.push_back(zeile(pos(i * 13 + 1), "L*B+" + std::to_string(i)));
         }
     }
     e.push_back(top);
@@ -226,7 +239,7 @@ void PefGrowthOver100Saves(benchmark::State& state) {
     home();
     vorlage("VORLAGE", 100);
     std::vector<Elementzeile> zeilen;
-    for (int i = 0; i < 50; ++i) zeilen.push_back(zeile("P" + std::to_string(i + 1), "1"));
+    for (int i = 0; i < 50; ++i) zeilen.push_back(zeile(pos(i + 1), "1"));
     const std::string pef = folder().at("WACHS.PEF");
     double inPlace = 0, neu = 0;
     for (auto _ : state) {
@@ -275,7 +288,7 @@ void PefGrowthOver100Saves(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(PelDBOpen)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(DirectoryBuild)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DirectoryBuild)->Args({10000, 1})->Args({10000, 0})->Args({100, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(TemplatePlainRead)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PelDBPutNested)->Unit(benchmark::kMillisecond);
 BENCHMARK(PelDBPutPositionsOnly)->Unit(benchmark::kMillisecond);

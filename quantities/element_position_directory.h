@@ -5,6 +5,9 @@
 // live in one block of text and the table holds small entries, so building
 // a directory of 10,000 positions allocates a few times instead of once per
 // position: it is built at every open of an element list.
+// A bill kept sorted by its numbers (the usual case) needs no table: while
+// the keys come in ascending order they are searched by halves, and the
+// first key out of order builds the hash table over those before it.
 
 #include <cstdint>
 #include <string>
@@ -15,8 +18,10 @@ namespace bau {
 
 class PositionsVerzeichnis {
 public:
+    static constexpr std::size_t kMaxEntries = (std::size_t{1} << 24) - 1;
     void reserve(std::size_t n);
-    // False (and nothing changed) when the key is there already.
+    // False (and nothing changed) when the key is there already, or when
+    // the directory holds kMaxEntries keys.
     bool add(std::string_view key, int32_t record);
     // The record of the key; 0 when the directory lacks it.
     int32_t find(std::string_view key) const;
@@ -33,12 +38,14 @@ private:
     // The slot of the key, or of the empty slot where it belongs.
     std::size_t slotOf(std::string_view key, uint64_t h) const;
     void rehash(std::size_t slots);
+    bool sorted() const { return slots_.empty(); }
 
     std::string keys_;
     std::vector<Entry> entries_;
-    // Entry index + 1 in the low half (0: an empty slot), the key's hash in
-    // the high half, so a probe compares keys only when the hashes agree.
-    std::vector<uint64_t> slots_;
+    // Entry index + 1 in the low 24 bits (0: an empty slot), 8 bits of the
+    // key's hash above, so a probe compares keys only when those agree. Four
+    // bytes a slot keep the table of a large template in the cache.
+    std::vector<uint32_t> slots_;
 };
 
 }  // namespace bau

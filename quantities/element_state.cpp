@@ -14,7 +14,9 @@
 #include "records/chain_packers.h"
 #include "records/field_access.h"
 #include "records/file_header.h"
-#include "records/record_window.h"
+#include "records/record_shift.h"
+
+#include <algorithm>
 
 namespace bau {
 
@@ -35,6 +37,36 @@ bool vollstaendigVorhanden(const std::string& pfad) {
     const std::optional<DateiTyp> typ = dateiTypVon(pfad);
     int64_t laenge = 0;
     return typ && fileSystem().fileSize(pfad, laenge).ok() && laenge >= typ->kopfbereich();
+}
+
+// Reads the template's positions in pieces of 1 MiB, each read in one call
+// under its own short lock, no further than the records the file holds,
+// and enters each number with its record.
+void verzeichnisLesen(ElementListe& liste, MDIMainForm& host) {
+    PositionsVerzeichnis& v = *liste.verzeichnis;
+    int64_t bytes = 0;
+    raiseIfFailed(fileLength(liste.vorlage, bytes), "PositionsVerzeichnisAufbauen");
+    const int32_t letzter = int32_t(std::min<int64_t>(liste.vorlageAnz, bytes / LV::kLength));
+    if (letzter < LV::kFirstDataRecord) return;
+    v.reserve(std::size_t(letzter - kLetzterKopfsatz));
+    constexpr int32_t kProStueck = int32_t((int64_t{1} << 20) / LV::kLength);
+    const std::string leer;
+    std::string stueck;
+    for (int32_t r = LV::kFirstDataRecord; r <= letzter;) {
+        const int32_t anzahl = std::min(kProStueck, letzter - r + 1);
+        raiseIfFailed(readBytes(liste.vorlage, int64_t(r - 1) * LV::kLength + 1, std::size_t(anzahl) * LV::kLength,
+                                stueck),
+                      "PositionsVerzeichnisAufbauen");
+        const std::string_view alle = stueck;
+        for (int32_t k = 0; k < anzahl; ++k, ++r) {
+            if (r % 10 == 0) host.StatusBar_Handler(2, r, 0, leer);
+            std::string_view nr =
+                alle.substr(std::size_t(k) * LV::kLength + std::size_t(LV::PNr.pos - 1), std::size_t(LV::PNr.width));
+            while (!nr.empty() && nr.back() == ' ') nr.remove_suffix(1);
+            // A number met twice keeps its first record.
+            (void)v.add(nr, r);
+        }
+    }
 }
 
 }  // namespace
@@ -92,18 +124,8 @@ bool PositionsVerzeichnisAufbauen(ElementListe& liste, const std::string& pfad) 
     host.StatusBar_Handler(1, 1, liste.vorlageAnz, textdienst().GetText(34255));
     bool gebaut = false;
     if (liste.vorlage.nr > 0 && liste.vorlageAnz > kLetzterKopfsatz + 1) {
-        PositionsVerzeichnis& v = liste.verzeichnis.emplace();
-        v.reserve(std::size_t(liste.vorlageAnz - kLetzterKopfsatz));
-        const std::string leer;
-        (void)scanRecords(liste.vorlage, LV::kLength, LV::kFirstDataRecord, liste.vorlageAnz,
-                          "PositionsVerzeichnisAufbauen", [&](int32_t r, std::string_view satz) {
-                              if (r % 10 == 0) host.StatusBar_Handler(2, r, 0, leer);
-                              std::string_view nr = satz.substr(std::size_t(LV::PNr.pos - 1), std::size_t(LV::PNr.width));
-                              while (!nr.empty() && nr.back() == ' ') nr.remove_suffix(1);
-                              // A number met twice keeps its first record.
-                              (void)v.add(nr, r);
-                              return true;
-                          });
+        liste.verzeichnis.emplace();
+        verzeichnisLesen(liste, host);
         gebaut = true;
     }
     host.StatusBar_Handler(3, 0, 0, "");

@@ -34,6 +34,25 @@ TEST(ElementLinesStored, EntryBytes) {
     EXPECT_EQ(z.ErrFlag, 3);
 }
 
+TEST(ElementPositionDirectory, FirstOfARepeatedNumberWins) {
+    // Ascending numbers are searched by halves; the first out of order
+    // moves the directory to its hash table. Either way the first wins.
+    const std::vector<std::vector<std::string>> folgen = {
+        {"01", "02", "02", "03"}, {"03", "01", "02", "01"}, {"01", "02", "03", "01", "04"}, {"a", "A", "a "},
+    };
+    for (const auto& folge : folgen) {
+        PositionsVerzeichnis v;
+        v.reserve(folge.size());
+        for (std::size_t i = 0; i < folge.size(); ++i) (void)v.add(folge[i], int32_t(41 + i));
+        for (std::size_t i = 0; i < folge.size(); ++i) {
+            const auto erstes = std::find(folge.begin(), folge.end(), folge[i]) - folge.begin();
+            EXPECT_EQ(v.find(folge[i]), 41 + erstes) << folge[i];
+        }
+        EXPECT_EQ(v.find("9"), 0);
+        EXPECT_EQ(v.find(""), 0);
+    }
+}
+
 class ElementLinesCompute : public ElementTest {
 protected:
     void SetUp() override {
