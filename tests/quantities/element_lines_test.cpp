@@ -1,6 +1,7 @@
 // Element lines: their stored bytes, their derivation when read and their
 // computation with the dimension variables.
 
+#include "base/host_form.h"
 #include "calc/formula_command.h"
 #include "platform/textservice/textdienst.h"
 #include "tests/quantities/element_fixture.h"
@@ -162,6 +163,20 @@ TEST_F(ElementLinesCompute, DirectoryNeedsTwoPositions) {
     EXPECT_EQ(l.verzeichnis->find("1"), 41);
     EXPECT_EQ(l.verzeichnis->find("3"), 0);
     EXPECT_EQ(l.verzeichnis->size(), 2u);
+
+    // Progress: a start with the count, every tenth record, an end.
+    std::vector<VorlagePos> viele;
+    for (int i = 1; i <= 25; ++i) viele.push_back({std::to_string(i), "", "", 1});
+    vorlage("VIELE", viele);
+    std::vector<std::string> gemeldet;
+    MDIMain().setProgressHook([&](int16_t a, int32_t w1, int32_t w2, const std::string& k) {
+        gemeldet.push_back(std::to_string(a) + " " + std::to_string(w1) + " " + std::to_string(w2) + " " + k);
+    });
+    ElementListe viel;
+    ASSERT_TRUE(PositionsVerzeichnisAufbauen(viel, pfad("VIELE")));
+    MDIMain().setProgressHook({});
+    EXPECT_EQ(gemeldet, (std::vector<std::string>{"1 1 65 " + textdienst().GetText(34255), "2 50 0 ", "2 60 0 ",
+                                                  "3 0 0 "}));
 }
 
 TEST_F(ElementLinesCompute, GridShowsEveryRow) {
