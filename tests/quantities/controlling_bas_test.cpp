@@ -7,6 +7,8 @@
 #include "tests/quantities/controlling_fixture.h"
 #include "tests/support/forked.h"
 
+#include <poll.h>
+#include <unistd.h>
 #include <chrono>
 #include <thread>
 
@@ -179,24 +181,33 @@ TEST_F(ControllingBasTest, AChainLongerThanTheTableIsNeverCutShort) {
 // one that holds it for a while), then writes into the chain as stored.
 TEST_F(ControllingBasTest, AWriteWaitsForTheControllingLock) {
     using namespace std::chrono;
-    const std::vector<int> ergebnisse = runForked(2, [this](int wer) {
+    // The holder tells the writer when it holds the lock, however slowly it
+    // came up.
+    int gesperrt[2];
+    ASSERT_EQ(::pipe(gesperrt), 0);
+    const std::vector<int> ergebnisse = runForked(2, [this, &gesperrt](int wer) {
         wiederOeffnen();
         if (wer == 0) {
             controlling::KettenSperre sperre(projektZustand().PLVKan);
             if (!sperre.status().ok()) return 1;
+            const char ja = 1;
+            if (::write(gesperrt[1], &ja, 1) != 1) return 1;
             std::this_thread::sleep_for(milliseconds(600));
             return 0;
         }
-        std::this_thread::sleep_for(milliseconds(150));
         CO_BAS b;
         b.DBOpen();
         b.MoveFirst();
         b.setIstStunden(77);
+        pollfd warten{gesperrt[0], POLLIN, 0};
+        if (::poll(&warten, 1, 20000) != 1) return 3;
         const auto start = steady_clock::now();
         b.DBPut();
         const bool gewartet = steady_clock::now() - start > milliseconds(300);
         return meldungen_.empty() && gewartet ? 0 : 2;
     });
+    ::close(gesperrt[0]);
+    ::close(gesperrt[1]);
     EXPECT_EQ(ergebnisse, (std::vector<int>{0, 0}));
     EXPECT_EQ(ist(kette(controlling::kBASEintraege)[0]), 77);
 }
