@@ -28,6 +28,11 @@ namespace bau {
 // The run; a run type of 10 is rewritten to 0 in the caller's variable.
 void AufmassAbrechnen(int16_t& Abrechnungsart);
 
+// The run as `ABV.Rechnen` starts it after storing the settings: the
+// project's ".PAV" and ".PAF" channels are closed for it and opened again
+// however it ends.
+void AufmassLaufen(int16_t& Abrechnungsart);
+
 // Whether a position passes the position filter: -1 passes, 0 not.
 // `Mark` and `ZA` are the position record's fields of that name.
 int16_t AufmassFilterPruefen(char Mark, int16_t ZA, const std::string& PNr, int16_t PosFilterArt,

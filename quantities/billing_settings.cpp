@@ -93,6 +93,11 @@ void ABV::Rechnen(std::string& VonLZ, std::string& BisLZ, std::string& vonAZ, st
     ProjektZustand& p = projektZustand();
     einstellungenSchreiben(p.PLVKan, zahlen, texte);
 
+    int16_t art = 0;
+    AufmassLaufen(art);
+}
+
+void AufmassLaufen(int16_t& Abrechnungsart) {
     // The run holds ".PAV" exclusively: the project's own channels make
     // way, and are opened again however the run ends.
     struct Wiederoeffnen {
@@ -103,17 +108,17 @@ void ABV::Rechnen(std::string& VonLZ, std::string& BisLZ, std::string& vonAZ, st
                 DB_Open(pav, access::kRecordsShared2, z.PAVKan, z.PAVInd, z.PAVKanWasOpen);
                 seitendateiOeffnen(AktPrjPfad() + ".PAF", z.PAFKan, z.PAFInd, z.PAFKanWasOpen);
             } catch (...) {
-                // The channels stay closed; the next use reports them dead.
+                // The channels stay closed; their next use reports them dead.
             }
         }
     };
+    ProjektZustand& p = projektZustand();
     for (Kanal* k : {&p.PAVKan, &p.PAFKan}) {
         if (k->nr > 0) DB_Close(*k, false);
         *k = {};
     }
     Wiederoeffnen wiederoeffnen;
-    int16_t art = 0;
-    AufmassAbrechnen(art);
+    AufmassAbrechnen(Abrechnungsart);
 }
 
 namespace abrechnung {
