@@ -40,9 +40,14 @@ std::string chunkOf(const ABFZeile& z) {
     return c.bytes();  // `Res109` stays NUL
 }
 
-void befehl(int16_t code, std::string& text, int16_t& status) {
+// Every call starts from status 0: the interpreter's message step works
+// with the status it is given, so a fault left over from the call before
+// would be shown again.
+int16_t befehl(int16_t code, std::string& text) {
     double ergebnis = 0;
+    int16_t status = 0;
     FormelBefehl(code, text, ergebnis, projektZustand().werte.AufmassNachkomma, status);
+    return status;
 }
 
 }  // namespace
@@ -56,17 +61,15 @@ void formelNachrechnen(std::span<ABFZeile> zeilen, int j) {
     ABFZeile& z = zeilen[std::size_t(j)];
     if (z.Ans.view().front() == '@' || Trim(z.PNr.view()) == "#") return;
     std::string leer;
-    int16_t status = 0;
-    befehl(formel::kStillAn, leer, status);
+    (void)befehl(formel::kStillAn, leer);
     std::string formel = z.Ans.str();
-    status = 0;
-    befehl(formel::kRechnen, formel, status);
+    const int16_t status = befehl(formel::kRechnen, formel);
     z.Ans.assign(formel);
     if (status == formel::kEingesetzt || status == 2) {
         // The variables of the rows above, as the row's status sees them:
         // a corrected row does not read "O" rows, nor an "O" row "K" rows.
         leer.clear();
-        befehl(formel::kLeeren, leer, status);
+        (void)befehl(formel::kLeeren, leer);
         const std::string_view prv = z.PrV.view();
         for (int m = 1; m < j; ++m) {
             const ABFZeile& v = zeilen[std::size_t(m)];
@@ -78,14 +81,13 @@ void formelNachrechnen(std::span<ABFZeile> zeilen, int j) {
             if (Trim(text).find("=@") != std::string::npos && gespeichert != std::string::npos)
                 text = text.substr(0, gespeichert + 1) + Format(v.Erg, projektZustand().werte.FormatAufmassLeer);
             if (Trim(text).empty()) continue;
-            status = 0;
-            befehl(formel::kZuweisen, text, status);
+            (void)befehl(formel::kZuweisen, text);
         }
         std::string gross = UCase(z.Ans.view());
-        befehl(formel::kMitWertenUndBemerkung, gross, status);
+        (void)befehl(formel::kMitWertenUndBemerkung, gross);
     }
     leer.clear();
-    befehl(formel::kStillAus, leer, status);
+    (void)befehl(formel::kStillAus, leer);
 }
 
 }  // namespace bau::abrechnung

@@ -201,6 +201,22 @@ TEST_F(BillingRunTest, MissingPositionIsShownAndNotWritten) {
     EXPECT_EQ(ArM("1"), 1);
 }
 
+// Re-evaluating the billed rows' formulas (run types 0 to 2) leaves their
+// results and the sums as measured, and shows no message.
+TEST_F(BillingRunTest, FormulaReevaluationKeepsTheResults) {
+    positionen({"1"});
+    blatt("S1", {{"#", 0, " ", "A=2"}, {"1", 6, " ", "A*3"}, {"1", 4, "K", "B*2"}, {"1", 5, " ", "2+3"}});
+    rechnen();
+    einstellung(E::FormelNachrechnen, 1);
+    const std::size_t vorher = dialogs_->messageBoxes().size();
+    laufen();
+    EXPECT_EQ(ArM("1"), 11);
+    EXPECT_EQ(KArM("1"), 4);
+    EXPECT_EQ(dialogs_->messageBoxes().size(), vorher);
+    EXPECT_EQ(zeileIn(block(11, 2)).Erg, 6);
+    EXPECT_EQ(zeileIn(block(11, 3)).Erg, 4);
+}
+
 TEST_F(BillingRunTest, NoSheetChangesNothing) {
     positionen({"1"});
     LV lv;

@@ -5,6 +5,7 @@
 
 #include "base/host_form.h"
 #include "platform/fs/faulty_file_system.h"
+#include "platform/fs/forwarding.h"
 #include "tests/helpers/peer_process.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,32 @@ namespace bau::test {
 namespace {
 
 namespace P = layout::LVSatz;
+
+// Records the byte ranges written into files whose name ends in ".PAV".
+class WriteRecorder final : public ForwardingFileSystem {
+public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) override {
+        Status s = target().open(path, mode, file);
+        if (s.ok() && path.ends_with(".PAV")) file = std::make_unique<Recorded>(std::move(file), writes);
+        return s;
+    }
+    std::vector<std::pair<int64_t, std::size_t>> writes;
+
+private:
+    class Recorded final : public ForwardingFile {
+    public:
+        Recorded(std::unique_ptr<File> target, std::vector<std::pair<int64_t, std::size_t>>& writes)
+            : ForwardingFile(std::move(target)), writes_(writes) {}
+        Status writeAt(int64_t offset, std::string_view data) override {
+            writes_.emplace_back(offset, data.size());
+            return ForwardingFile::writeAt(offset, data);
+        }
+
+    private:
+        std::vector<std::pair<int64_t, std::size_t>>& writes_;
+    };
+};
 
 class BillingSharedTest : public MeasurementTest {
 protected:
@@ -46,6 +73,26 @@ TEST_F(BillingSharedTest, RunWhileAnotherUserHoldsTheSheetsChangesNothing) {
     peer.ask("close " + offen.substr(3));
     rechnen();
     EXPECT_EQ(ArM("1"), 5);
+}
+
+// The lock test proves that ".PAV" can be written without writing to it:
+// the passwords' record 2 is never written back, so another user's change
+// of a password during the test survives. Only sheets whose selection
+// fields were out of range are written.
+TEST_F(BillingSharedTest, LockTestWritesNothing) {
+    positionen({"1"});
+    blatt("S1", {{"1", 5}});
+    blatt("S2", {{"1", 1}});
+    Record s2 = blattSatz(12);
+    s2.setInt16(layout::ABVSatz::Fi.pos, -3);
+    schreiben("P.PAV", 12, 128, s2);
+    auto recorder = std::make_shared<WriteRecorder>(currentFileSystem());
+    setFileSystem(recorder);
+    rechnen();
+    setFileSystem(nullptr);
+    ASSERT_EQ(recorder->writes.size(), 1u);
+    EXPECT_EQ(recorder->writes[0].first / 128, 11);  // record 12
+    EXPECT_EQ(ArM("1"), 6);
 }
 
 // Another user changes a position's text, and inserts a position in front,
