@@ -154,4 +154,26 @@ void BM_AbrechnungPositionen(benchmark::State& state) {
 }
 BENCHMARK(BM_AbrechnungPositionen)->Unit(benchmark::kMillisecond);
 
+// Parts of the run: the rows of every sheet read through their chains.
+void BM_AbrechnungBlaetterLesen(benchmark::State& state) {
+    (void)projekt();
+    ProjektZustand& z = projektZustand();
+    std::vector<ABFZeile> zeilen(std::size_t(kABFLastRow) + 1);
+    std::vector<int32_t> bloecke(std::size_t(kABFLastRow) + 2, 0);
+    for (auto _ : state) {
+        for (int b = 0; b < kBlaetter; ++b) {
+            std::string satz;
+            (void)readRecord(z.PAVKan, S::kFirstDataRecord + b, satz, S::kLength);
+            std::fill(bloecke.begin(), bloecke.end(), 0);
+            bloecke[1] = Record(satz).int32(S::FKopf.pos);
+            int16_t n = 0, k = 0;
+            std::string bits;
+            (void)DB_FolgeABF(folgemodus::kLesen, "F", nummer("B", b) + "  ", z.PAFKan, z.PAFInd, zeilen, bloecke, n,
+                              bits, k);
+            benchmark::DoNotOptimize(n);
+        }
+    }
+}
+BENCHMARK(BM_AbrechnungBlaetterLesen)->Unit(benchmark::kMillisecond);
+
 }  // namespace
