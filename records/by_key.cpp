@@ -142,7 +142,8 @@ ByKeyResult withRecord(const Kanal& kanal, const KeyPlace& place, std::string_vi
     WholeFileLock lock(file);
     raiseIfFailed(lock.take(), routine);
     // A change reads the header once, with its check.
-    const int32_t header = changes ? checkShiftable(file, length, routine).last : readLastRecord(file, routine);
+    const int32_t header =
+        changes ? checkShiftable(file, length, routine, place.firstRecord).last : readLastRecord(file, routine);
     LockedRecords records(file, length, place, routine, header);
     int32_t position = records.find(padded, remembered);
     if (position != 0 && place.sorted) position = records.firstCopy(position, padded);
@@ -230,7 +231,7 @@ void writeFieldsOfEachRecord(
     File& file = fileOf(kanal, place, length, routine);
     WholeFileLock lock(file);
     raiseIfFailed(lock.take(), routine);
-    const int32_t header = checkShiftable(file, length, routine).last;
+    const int32_t header = checkShiftable(file, length, routine, place.firstRecord).last;
     LockedRecords records(file, length, place, routine, header);
     const int32_t piece = int32_t(std::max<int64_t>(1, kShiftPiece / length));
     std::vector<FieldWrite> writes;
@@ -260,6 +261,15 @@ ByKeyResult waitingForFile(const std::function<ByKeyResult()>& change, std::chro
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+void readAfterChange(const std::function<void()>& read, std::chrono::milliseconds limit) {
+    (void)waitingForFile(
+        [&] {
+            read();
+            return ByKeyResult{};
+        },
+        limit);
 }
 
 }  // namespace bau
