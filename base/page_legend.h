@@ -26,7 +26,6 @@
 #include <array>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace bau {
 
@@ -87,8 +86,5 @@ void legendeFreigeben();
 // A legend parameter counts as set when it equals True in a Variant
 // comparison: Boolean True or a number equal to -1.
 bool legendeParGesetzt(const Variant& wert);
-
-// Every legend name of the dispatch, in the order of its rows.
-std::vector<std::string> legendenNamen();
 
 }  // namespace bau

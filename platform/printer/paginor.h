@@ -22,6 +22,9 @@
 // operation under two names (the log shows the name used). Setting a
 // property is logged as "Let HeadHeight(0)".
 //
+// The page geometry follows the paper and orientation; a test may set it
+// (`setGeometry`) to reproduce a given page.
+//
 // The font, pen, fill and position of the document are kept aside while an
 // event runs, so a legend drawn at the end of a page does not change the
 // list's own font or line on the next page.
