@@ -119,6 +119,8 @@ bool pruefen(const Seite& s) {
     for (std::string text : s.texte) {
         for (char& c : text)
             if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        // A blank caption leaves nothing a reader of the page could find.
+        if (text.find_first_not_of(' ') == std::string::npos) continue;
         const std::string utf8 = cp1252ToUtf8(text);
         bool da = false;
         for (const std::string& g : gefunden) da = da || g == utf8;
@@ -167,6 +169,10 @@ int main(int argc, char** argv) {
             prj.SetEPText(lohn, material, geraet, sonstiges);
             prj.setWaeh("EUR");
             prj.setWaehRu(2);
+            prj.DBPut();
+            // Opened again: the number formats are built at the open.
+            prj.DBClose();
+            (void)prj.DBOpen(pfad);
             for (const galerie::Eintrag& e : galerie::eintraege()) {
                 for (const Seite& s : drucken(e, ziel)) {
                     ++anzahl;

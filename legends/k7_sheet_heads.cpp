@@ -3,6 +3,7 @@
 // print object.
 
 #include "base/page_legend.h"
+#include "base/strings.h"
 #include "core/automation_error.h"
 #include "core/status.h"
 #include "legends/k7_sheet_print.h"
@@ -23,6 +24,8 @@ int32_t summe(int64_t v) {
     return static_cast<int32_t>(v);
 }
 
+// The component captions are the project's names right-trimmed (they are
+// stored blank-padded to 10 characters).
 struct Kopf {
     Paginor_4& pp;
     const K7DruckZustand& z;
@@ -67,7 +70,7 @@ void legK7(Kopf& k) {
     if (an(z.K7DruckBAS)) k.text(k.S(2, -20), k.T(1080), 2);
     k.text(k.S(3, -8), k.T(1845), 2);
     k.text(k.S(4, -8), z.K7WaehrungText + "/" + k.T(65), 2);
-    for (int i = 1; i <= n; ++i) k.text(k.S(4 + i, -8), w.EPText[std::size_t(i)] + " (" + w.Waeh + ")", 2);
+    for (int i = 1; i <= n; ++i) k.text(k.S(4 + i, -8), RTrim(w.EPText[std::size_t(i)]) + " (" + w.Waeh + ")", 2);
     k.text(k.S(9, -8), k.T(80) + " (" + w.Waeh + ")", 2, true);
     pp.SetFont(std::nullopt, std::nullopt, std::nullopt, std::nullopt, false);
 
@@ -123,7 +126,7 @@ void legK7Buch(Kopf& k) {
     if (an(z.K7DruckBAS)) k.text(k.S(2, -20), "BASNr", 2);
     k.text(k.S(3, -8), "Ansatzmenge", 2);
     k.text(k.S(4, -8), z.K7WaehrungText + "/EH", 2);
-    for (int i = 1; i <= n; ++i) k.text(k.S(4 + i, -8), w.EPText[std::size_t(i)], 2);
+    for (int i = 1; i <= n; ++i) k.text(k.S(4 + i, -8), RTrim(w.EPText[std::size_t(i)]), 2);
     k.text(k.S(9, -8), "Einheitspreis", 2);
     pp.SetFont(std::nullopt, std::nullopt, std::nullopt, std::nullopt, false);
     pp.SetPen(0, 0, 3);

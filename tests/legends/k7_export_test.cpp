@@ -171,5 +171,37 @@ TEST_F(K7ExportTest, PrintActionReachesTheSheetPrint) {
     EXPECT_NE(std::find(texte.begin(), texte.end(), "PrintText(400, \"2\", 1, False, -1, 0, \"\")"), texte.end());
 }
 
+TEST_F(K7ExportTest, LongTextOfALinePrintsAsABlockUnderItsRow) {
+    ProjektZustand& p = projektZustand();
+    std::vector<int32_t> bloecke(3, 0);
+    const std::string text = "Ziegel trocken lagern und vor Frost schützen.";
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    ASSERT_EQ(DB_FolgeBytes(2, 103, "S", std::string(14, ' '), p.PK7Kan, p.PK7Ind, bloecke, bytes),
+              ChainResult::Complete);
+    auto pp = std::make_shared<Paginor_4>();
+    pp->StartDocument(-1, 1, "Blatt", "Q", 0);
+    K7DruckZustand& z = k7DruckZustand();
+    z.K7Analyseprogramm = false;
+    z.K7DruckObjekt = pp;
+    z.K7Spalten = {0, 100, 1300, 1500, 1650, 1800, 1950, 2050, 2100, 2100, 400, 400, 0, 1500, 1700};
+    z.K7TextKanal = p.PK7Kan;
+    z.K7TextAnzahl = p.PK7Ind;
+    K7Zeile b = zeile("B", 0);
+    b.SPtr = bloecke[1];
+    double eins = 1;
+    for (int16_t langtext : {0, -1}) {
+        z.K7DruckLangtext = langtext;
+        pp->log().clear();
+        K7ZeileDrucken(b, eins);
+        const auto gedruckt = pp->log().calls("PrintTextBlock");
+        if (langtext == 0) {
+            EXPECT_TRUE(gedruckt.empty());
+            continue;
+        }
+        EXPECT_EQ(gedruckt, std::vector<std::string>{"PrintTextBlock(400, 1290, \"" + text + "\", -1, -1, 3)"});
+        EXPECT_EQ(pp->log().calls("MoveDown"), std::vector<std::string>{"MoveDown(10)"});
+    }
+}
+
 }  // namespace
 }  // namespace bau
