@@ -114,6 +114,23 @@ protected:
         e.PutADR();
     }
 
+    static std::string logOf(const Paginor_4& p) {
+        std::string all;
+        for (const std::string& l : p.log().lines()) all += l + "\n";
+        return all;
+    }
+    // The texts printed with PrintText at x (all when x < 0), in order.
+    static std::vector<std::string> printed(const Paginor_4& p, int x = -1) {
+        std::vector<std::string> out;
+        for (const std::string& l : p.log().calls("PrintText")) {
+            const std::size_t open = l.find(", \""), close = l.rfind("\", 1, True");
+            if (open == std::string::npos || close == std::string::npos) continue;
+            if (x >= 0 && l.substr(0, open) != "PrintText(" + std::to_string(x)) continue;
+            out.push_back(l.substr(open + 3, close - open - 3));
+        }
+        return out;
+    }
+
     void catalogue(ADRV3Cls& e, const ADRV3Cls::CatalogueRows& rows) { e.PutBRA(rows); }
 
     TempDir out_;
