@@ -9,6 +9,7 @@
 #include "base/strings.h"
 #include "base/xml_document.h"
 #include "base/xml_load.h"
+#include "core/automation_error.h"
 #include "core/status.h"
 #include "exchange/address_xml_read.h"
 #include "exchange/address_xml_values.h"
@@ -19,6 +20,8 @@
 #include "records/keyed_file.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 
 namespace bau {
@@ -76,6 +79,22 @@ bool placeAddress(ADRV3Cls& engine, const std::string& nr, int16_t flag1, int16_
     if (!ok) return false;
     lists.neu += nr + kTrenner;
     return true;
+}
+
+// `placeAddress` again while another user's insert or delete holds the
+// master (70), for at most 2 s: such a lock lasts only while its records
+// move, and nothing of the address is written before it is placed.
+bool placeWaiting(ADRV3Cls& engine, const std::string& nr, int16_t flag1, int16_t flag2, AdressImportListen& lists,
+                  int32_t& record) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        try {
+            return placeAddress(engine, nr, flag1, flag2, lists, record);
+        } catch (const AutomationError& e) {
+            if (e.number() != err::kPermissionDenied || std::chrono::steady_clock::now() > deadline) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 // Writes the chains of the address over fresh block lists, so that they go
@@ -151,7 +170,7 @@ void runAddresses(ADRV3Cls& engine, pugi::xml_node root, bool version4, int16_t 
         const std::string nr = a.satz.text(A::Nr);
         if (Trim(nr).empty()) continue;
         int32_t record = 0;
-        if (!placeAddress(engine, nr, flag1, flag2, lists, record)) continue;
+        if (!placeWaiting(engine, nr, flag1, flag2, lists, record)) continue;
         writeAddress(engine, a, flag2, record);
     }
     if (flag3 != 0) {

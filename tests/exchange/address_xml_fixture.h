@@ -9,7 +9,11 @@
 #include "platform/printer/print_output.h"
 #include "tests/addresses/address_fixture.h"
 
+#include "base/strings.h"
+
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -112,6 +116,20 @@ protected:
         e.setKozAnm(1, head);
         e.PutKont();
         e.PutADR();
+    }
+
+    // Runs the import, answering the protocol question with No.
+    void import(ADRV3Cls& e, const std::string& file, int16_t f1 = -1, int16_t f2 = -1, int16_t f3 = 0) {
+        dialogs_->answer(vbNo);
+        XML_Import(e, file, f1, f2, f3);
+    }
+    // Loads the address of the code into the engine.
+    void load(ADRV3Cls& e, const std::string& code) {
+        e.GetIndexADR();
+        std::string c = code;
+        int32_t nr = e.AdrSatzNrvonMatch(c);
+        ASSERT_GT(nr, 0) << code;
+        e.GetADR(nr);
     }
 
     static std::string logOf(const Paginor_4& p) {

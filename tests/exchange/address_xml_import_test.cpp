@@ -18,23 +18,10 @@ std::string adresse(const std::string& match, const std::string& more = "", cons
 
 class AddressXmlImport : public AddressXmlTest {
 protected:
-    // Runs the import, answering the protocol question with No.
-    void import(ADRV3Cls& e, const std::string& file, int16_t f1 = -1, int16_t f2 = -1, int16_t f3 = 0) {
-        dialogs_->answer(vbNo);
-        XML_Import(e, file, f1, f2, f3);
-    }
     // The protocol question came (and was answered No).
     bool asked() const {
         const auto boxes = dialogs_->messageBoxes();
         return !boxes.empty() && boxes.back().title == "XML Import von Adressdaten" && boxes.back().style == (4 | 32);
-    }
-    // The address of the code, loaded into the engine.
-    void load(ADRV3Cls& e, const std::string& code) {
-        e.GetIndexADR();
-        std::string c = code;
-        int32_t nr = e.AdrSatzNrvonMatch(c);
-        ASSERT_GT(nr, 0) << code;
-        e.GetADR(nr);
     }
 };
 
