@@ -22,6 +22,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,10 @@ public:
     // every carriage return, which a reader would otherwise join with the
     // line feed after it.
     Status save(const std::string& path) const;
+    // The same with further children of the document element after its
+    // own: `appendChildren` prints each (node.print at depth 1, UTF-8) into
+    // the writer it is given, so a long list never has to be held as a tree.
+    Status saveAppending(const std::string& path, const std::function<void(pugi::xml_writer&)>& appendChildren);
 
     // The tree itself, for callers that build or write documents. Texts in
     // it are UTF-8: convert with xmlText/xmlFromServer at the border.

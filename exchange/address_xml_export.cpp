@@ -41,7 +41,65 @@ int32_t cellNumber(const GridModel& SS, int32_t col, int32_t row, bool wide) {
     return wide ? adrxml::readLong(text, kQuelleExport) : adrxml::readInteger(text, kQuelleExport);
 }
 
-void addressData(ADRV3Cls& engine, const Record& r, pugi::xml_node root) {
+// One address as read from the files: the document is built only after
+// every marked address has been read, so that reading the chains does not
+// meet a growing document in memory (which doubled its cost).
+struct ExportAddress {
+    Record r;
+    std::string land, remark;
+    ADRV3Cls::BranchRows branches;
+    std::vector<Record> persons, contacts;
+    std::vector<std::string> personRemarks, contactRemarks;
+    ADRV3Cls::FurtherRows further;
+    bool hasPersons = false, hasFurther = false, hasContacts = false;
+};
+
+// The marked row's record (3 to the count only: the header and the
+// catalogue head are no addresses) with its chains.
+ExportAddress readRow(ADRV3Cls& engine, const GridModel& SS, int32_t row) {
+    const int32_t nr = cellNumber(SS, 8, row, true);
+    // The count is read again only when the number lies beyond it.
+    if (nr > engine.Ind()) engine.GetIndexADR();
+    if (nr < ADRV3Cls::kFirstSatz || nr > engine.Ind())
+        throw AutomationError(err::kSubscript, kQuelleExport, errorText(err::kSubscript));
+    std::string bytes;
+    raiseIfFailed(readRecord(engine.masterChannel(), nr, bytes), "XML_Export");
+    engine.setCurrentRecord(Record(std::move(bytes)));
+    ExportAddress a;
+    a.r = engine.currentRecord();
+    a.land = engine.GetLänderCodeName(1, a.r.text(A::LndKen));
+    a.remark = engine.AnmTxt();
+    a.branches.resize(11);
+    int16_t count = 0;
+    engine.GetAdrBra(a.branches, count);
+    std::string text;
+    if ((a.hasPersons = a.r.int32(A::contactPersonsHead.pos) != 0)) {
+        engine.GetAnspPers(count);
+        for (int16_t k = 1; k <= count; ++k) {
+            a.persons.push_back(engine.personEntry(k));
+            int32_t head = a.persons.back().int32(P::apzAnm.pos);
+            engine.apAnmTxt(1, head, text);
+            a.personRemarks.push_back(text);
+        }
+    }
+    if ((a.hasFurther = a.r.int32(A::furtherAddressesHead.pos) != 0)) {
+        a.further.resize(std::size_t(ADRV3Cls::kAnzWAdr) + 1);
+        engine.GetwAdr(a.further);
+    }
+    if ((a.hasContacts = a.r.int32(A::contactsHead.pos) != 0)) {
+        engine.GetKont(count);
+        for (int16_t m = 1; m <= count; ++m) {
+            a.contacts.push_back(engine.contactEntry(m));
+            int32_t head = a.contacts.back().int32(K::KozAnm.pos);
+            engine.KoAnmTxt(1, head, text);
+            a.contactRemarks.push_back(text);
+        }
+    }
+    return a;
+}
+
+void addressData(const ExportAddress& a, pugi::xml_node root) {
+    const Record& r = a.r;
     pugi::xml_node n = XMLElementAnhaengen(root, "Adressdaten").last_child();
     auto text = [&](const char* name, Field f) { XMLWertAnhaengen(n, name, r.text(f)); };
     text("MATCH", A::Nr);
@@ -56,7 +114,7 @@ void addressData(ADRV3Cls& engine, const Record& r, pugi::xml_node root) {
     text("PLZ", A::PLZ);
     text("Ort", A::Ort);
     XMLWertAnhaengen(n, "LandID", Trim(r.text(A::LndKen)));
-    XMLWertAnhaengen(n, "Land", engine.GetLänderCodeName(1, r.text(A::LndKen)));
+    XMLWertAnhaengen(n, "Land", a.land);
     text("Tel1", A::Tel1);
     text("Tel2", A::Tel2);
     text("Fax", A::Fax);
@@ -67,9 +125,10 @@ void addressData(ADRV3Cls& engine, const Record& r, pugi::xml_node root) {
     XMLWertAnhaengen(n, "AdressArt", number(r.int16(A::AdrArt.pos)));
 }
 
-void remarks(ADRV3Cls& engine, const Record& r, pugi::xml_node root, pugi::xml_node adresse) {
+void remarks(const ExportAddress& a, pugi::xml_node root, pugi::xml_node adresse) {
+    const Record& r = a.r;
     pugi::xml_node anm = XMLElementAnhaengen(root, "Anmerkungen").last_child();
-    XMLWertAnhaengen(anm, "Text", engine.AnmTxt());
+    XMLWertAnhaengen(anm, "Text", a.remark);
     pugi::xml_node bank = XMLElementAnhaengen(adresse, "Bankverbindung").last_child();
     XMLWertAnhaengen(bank, "BaNa", r.text(A::BaNa));
     XMLWertAnhaengen(bank, "Blz", r.text(A::Blz));
@@ -89,17 +148,15 @@ void remarks(ADRV3Cls& engine, const Record& r, pugi::xml_node root, pugi::xml_n
     XMLWertAnhaengen(pay, "KostenstellenNr", r.text(A::KoStNr));
 }
 
-void branches(ADRV3Cls& engine, const Record& r, pugi::xml_node root) {
-    ADRV3Cls::BranchRows rows(11);
-    int16_t count = 0;
-    engine.GetAdrBra(rows, count);
+void branches(const ExportAddress& a, pugi::xml_node root) {
+    const Record& r = a.r;
     pugi::xml_node group = XMLElementAnhaengen(root, "Branchen").last_child();
     for (int j = 1; j <= 10; ++j) {
-        if (RTrim(rows[std::size_t(j)][0]).empty()) continue;
+        if (RTrim(a.branches[std::size_t(j)][0]).empty()) continue;
         pugi::xml_node b = group.append_child("Branche");
         XMLWertAnhaengen(b, "ZeilenNr", number(j));
-        XMLWertAnhaengen(b, "Nummer", rows[std::size_t(j)][0]);
-        XMLWertAnhaengen(b, "Bezeichnung", rows[std::size_t(j)][1]);
+        XMLWertAnhaengen(b, "Nummer", a.branches[std::size_t(j)][0]);
+        XMLWertAnhaengen(b, "Bezeichnung", a.branches[std::size_t(j)][1]);
     }
     pugi::xml_node q = group.append_child("Qualitaetsmerkmale");
     XMLWertAnhaengen(q, "Herold", r.text(A::Herold));
@@ -112,9 +169,7 @@ void branches(ADRV3Cls& engine, const Record& r, pugi::xml_node root) {
     XMLWertAnhaengen(q, "KundeSeit", Dat_NumZuText(r.int32(A::KdSeit.pos)));
 }
 
-void persons(ADRV3Cls& engine, pugi::xml_node root) {
-    int16_t count = 0;
-    engine.GetAnspPers(count);
+void persons(const ExportAddress& a, pugi::xml_node root) {
     pugi::xml_node group = XMLElementAnhaengen(root, "Ansprechpersonen").last_child();
     constexpr std::pair<const char*, Field> texts1[] = {
         {"AnPe_Anr", P::apAnr}, {"AnPe_Nam1", P::apNam1}, {"AnPe_Nam2", P::apNam2}, {"AnPe_Fkt", P::apFkt},
@@ -122,39 +177,32 @@ void persons(ADRV3Cls& engine, pugi::xml_node root) {
     constexpr std::pair<const char*, Field> texts2[] = {
         {"AnPe_Tel1", P::apTel1}, {"AnPe_Tel2", P::apTel2}, {"AnPe_Email", P::apEmail}, {"AnPe_Fax", P::apFax},
         {"AnPe_Sex", P::apSex},   {"AnPe_Hob", P::apHob},   {"AnPe_Kenn", P::apKenn}};
-    for (int16_t k = 1; k <= count; ++k) {
-        const Record& p = engine.personEntry(k);
+    for (std::size_t k = 0; k < a.persons.size(); ++k) {
+        const Record& p = a.persons[k];
         pugi::xml_node n = group.append_child("Ansprechperson");
         for (auto [name, f] : texts1) XMLWertAnhaengen(n, name, p.text(f));
         XMLWertAnhaengen(n, "AnPe_GDat", number(p.int32(P::apGDat.pos)));
         for (auto [name, f] : texts2) XMLWertAnhaengen(n, name, p.text(f));
-        int32_t head = p.int32(P::apzAnm.pos);
-        std::string text;
-        engine.apAnmTxt(1, head, text);
-        XMLWertAnhaengen(n, "AnPe_Text", text);
+        XMLWertAnhaengen(n, "AnPe_Text", a.personRemarks[k]);
     }
 }
 
-void further(ADRV3Cls& engine, pugi::xml_node root) {
-    ADRV3Cls::FurtherRows rows(std::size_t(ADRV3Cls::kAnzWAdr) + 1);
-    engine.GetwAdr(rows);
+void further(const ExportAddress& a, pugi::xml_node root) {
     pugi::xml_node group = XMLElementAnhaengen(root, "weiterenAdressen").last_child();
     for (int r = 1; r <= ADRV3Cls::kAnzWAdr; ++r) {
         // A row inside the chain but without a code is stored as blanks.
-        if (Trim(rows[std::size_t(r)][0]).empty()) continue;
+        if (Trim(a.further[std::size_t(r)][0]).empty()) continue;
         pugi::xml_node n = group.append_child("weiterenAdresse");
         XMLWertAnhaengen(n, "ZeilenNr", number(r));
-        XMLWertAnhaengen(n, "MATCH", rows[std::size_t(r)][0]);
-        XMLWertAnhaengen(n, "Anmerkung", rows[std::size_t(r)][1]);
+        XMLWertAnhaengen(n, "MATCH", a.further[std::size_t(r)][0]);
+        XMLWertAnhaengen(n, "Anmerkung", a.further[std::size_t(r)][1]);
     }
 }
 
-void contacts(ADRV3Cls& engine, pugi::xml_node root) {
-    int16_t count = 0;
-    engine.GetKont(count);
+void contacts(const ExportAddress& a, pugi::xml_node root) {
     pugi::xml_node group = XMLElementAnhaengen(root, "Kontakte").last_child();
-    for (int16_t m = 1; m <= count; ++m) {
-        const Record& k = engine.contactEntry(m);
+    for (std::size_t m = 0; m < a.contacts.size(); ++m) {
+        const Record& k = a.contacts[m];
         pugi::xml_node n = group.append_child("Kontakt");
         XMLWertAnhaengen(n, "Dat", number(k.int32(K::koDat.pos)));
         XMLWertAnhaengen(n, "Zeit", number(k.int32(K::koZeit.pos)));
@@ -167,31 +215,19 @@ void contacts(ADRV3Cls& engine, pugi::xml_node root) {
         XMLWertAnhaengen(n, "nxtArt", number(k.int16(K::konxtArt.pos)));
         XMLWertAnhaengen(n, "nxtAnsp", k.text(K::konxtAnsp));
         XMLWertAnhaengen(n, "Stat", number(k.int16(K::koStat.pos)));
-        int32_t head = k.int32(K::KozAnm.pos);
-        std::string text;
-        engine.KoAnmTxt(1, head, text);
-        XMLWertAnhaengen(n, "Anmerkung", text);
+        XMLWertAnhaengen(n, "Anmerkung", a.contactRemarks[m]);
     }
 }
 
-// One marked row: its record read (3 to the count only: the header and the
-// catalogue head are no addresses) and written as an "Adresse" element.
-void exportRow(ADRV3Cls& engine, const GridModel& SS, int32_t row, pugi::xml_node root) {
-    const int32_t nr = cellNumber(SS, 8, row, true);
-    engine.GetIndexADR();
-    if (nr < ADRV3Cls::kFirstSatz || nr > engine.Ind())
-        throw AutomationError(err::kSubscript, kQuelleExport, errorText(err::kSubscript));
-    std::string bytes;
-    raiseIfFailed(readRecord(engine.masterChannel(), nr, bytes), "XML_Export");
-    engine.setCurrentRecord(Record(std::move(bytes)));
-    const Record r = engine.currentRecord();
+// One "Adresse" element with its groups in their order.
+void writeAddress(const ExportAddress& a, pugi::xml_node root) {
     pugi::xml_node adresse = root.append_child("Adresse");
-    addressData(engine, r, root);
-    remarks(engine, r, root, adresse);
-    branches(engine, r, root);
-    if (r.int32(A::contactPersonsHead.pos) != 0) persons(engine, root);
-    if (r.int32(A::furtherAddressesHead.pos) != 0) further(engine, root);
-    if (r.int32(A::contactsHead.pos) != 0) contacts(engine, root);
+    addressData(a, root);
+    remarks(a, root, adresse);
+    branches(a, root);
+    if (a.hasPersons) persons(a, root);
+    if (a.hasFurther) further(a, root);
+    if (a.hasContacts) contacts(a, root);
 }
 
 }  // namespace
@@ -237,6 +273,7 @@ void XML_Export(ADRV3Cls& engine, GridModel& SS) {
     if (!XML_Laden(doc, ziel).toBool()) return;
     const pugi::xml_node root = doc.dom().document_element();
     engine.BRAVerzInit();
+    engine.GetIndexADR();
     const int32_t rows = SS.MaxRows();
     {
         MDIMain().StatusBar_Handler(1, 1, rows, "Adressen werden exportiert");
@@ -245,15 +282,30 @@ void XML_Export(ADRV3Cls& engine, GridModel& SS) {
         struct ProgressEnd {
             ~ProgressEnd() { MDIMain().StatusBar_Handler(3, 0, 0, ""); }
         } progressEnd;
+        std::vector<ExportAddress> marked;
         for (int32_t i = 1; i <= rows; ++i) {
             if (cellNumber(SS, 1, i, false) != -1) continue;
             if (i % 10 == 0) {
                 MDIMain().StatusBar_Handler(2, i, 0, "");
                 FormModel::doEvents();
             }
-            exportRow(engine, SS, i, root);
+            marked.push_back(readRow(engine, SS, i));
         }
-        raiseIfFailed(doc.save(ziel), "XML_Export");
+        if (marked.empty()) {
+            raiseIfFailed(doc.save(ziel), "XML_Export");
+        } else {
+            // Each "Adresse" is built under a root of its own, printed after
+            // the template's children and dropped: the file is the same as
+            // with every address in one tree, without holding that tree.
+            raiseIfFailed(doc.saveAppending(ziel, [&](pugi::xml_writer& w) {
+                for (const ExportAddress& a : marked) {
+                    pugi::xml_document one;
+                    pugi::xml_node own = one.append_child(root.name());
+                    writeAddress(a, own);
+                    own.last_child().print(w, "\t", pugi::format_indent, pugi::encoding_utf8, 1);
+                }
+            }), "XML_Export");
+        }
     }
     dialogHost().messageBox("Export abgeschlossen", vbInformation, adrxml::kTitelExport);
 }
