@@ -409,3 +409,27 @@ TEST_F(AddressXmlImport, FurtherAddressRowsAreTakenPerElement) {
 
 }  // namespace
 }  // namespace bau::test
+
+namespace bau::test {
+namespace {
+
+// Texts are cut to their fields; a remark longer than its chain can hold is
+// refused and the address comes in without it.
+TEST_F(AddressXmlImport, LongTextsAreCutOrRefused) {
+    auto e = engine();
+    const std::string groups = "<Anmerkungen><Text>" + std::string(400000, 'x') +
+                               "</Text></Anmerkungen><Ansprechpersonen><Ansprechperson><AnPe_Nam1>" +
+                               std::string(200, 'N') + "</AnPe_Nam1></Ansprechperson></Ansprechpersonen>";
+    import(*e, exchangeFile(adresse("LANG", "<Nam1>" + std::string(100, 'n') + "</Nam1>", groups)));
+    load(*e, "LANG");
+    EXPECT_EQ(e->Nam1(), std::string(40, 'n'));
+    EXPECT_EQ(e->AnmTxt(), "");
+    EXPECT_EQ(e->zAnm(), 0);
+    int16_t n = 0;
+    e->GetAnspPers(n);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(e->apNam1(1), std::string(30, 'N'));
+}
+
+}  // namespace
+}  // namespace bau::test
