@@ -298,11 +298,12 @@ void XML_Export(ADRV3Cls& engine, GridModel& SS) {
             // the template's children and dropped: the file is the same as
             // with every address in one tree, without holding that tree.
             raiseIfFailed(doc.saveAppending(ziel, [&](pugi::xml_writer& w) {
+                pugi::xml_document one;
+                pugi::xml_node own = one.append_child(root.name());
                 for (const ExportAddress& a : marked) {
-                    pugi::xml_document one;
-                    pugi::xml_node own = one.append_child(root.name());
                     writeAddress(a, own);
                     own.last_child().print(w, "\t", pugi::format_indent, pugi::encoding_utf8, 1);
+                    own.remove_child(own.last_child());
                 }
             }), "XML_Export");
         }

@@ -61,9 +61,9 @@ bool masterWritable(ADRV3Cls& engine) {
 // master's lock), or a new record for it. False when it is not written.
 bool placeAddress(ADRV3Cls& engine, const std::string& nr, int16_t flag1, int16_t flag2, AdressImportListen& lists,
                   int32_t& record) {
-    std::string key = nr;
-    engine.GetIndexADR();
-    record = engine.AdrSatzNrvonMatch(key);
+    // Looked for under the master's lock: a search made while another
+    // user's records move can miss an address that is there.
+    record = 0;
     std::string bytes;
     if (readAddressByKey(engine.masterChannel(), nr, record, bytes) == ByKeyOutcome::Done) {
         if (flag1 == 0) return false;
@@ -73,7 +73,7 @@ bool placeAddress(ADRV3Cls& engine, const std::string& nr, int16_t flag1, int16_
     if (flag2 == 0) return false;
     int32_t count = engine.Ind();
     bool ok = false;
-    key = nr;
+    std::string key = nr;
     DB_NewKey(engine.masterPath(), key, kKind, engine.masterChannel(), count, record, ok);
     engine.GetIndexADR();
     if (!ok) return false;
