@@ -63,22 +63,27 @@ bool placeAddress(ADRV3Cls& engine, const std::string& nr, int16_t flag1, int16_
                   int32_t& record) {
     // Looked for under the master's lock: a search made while another
     // user's records move can miss an address that is there.
-    record = 0;
-    std::string bytes;
-    if (readAddressByKey(engine.masterChannel(), nr, record, bytes) == ByKeyOutcome::Done) {
-        if (flag1 == 0) return false;
-        lists.aktualisiert += nr + kTrenner;
+    const auto existing = [&] {
+        record = 0;
+        std::string bytes;
+        if (readAddressByKey(engine.masterChannel(), nr, record, bytes) != ByKeyOutcome::Done) return false;
+        if (flag1 != 0) lists.aktualisiert += nr + kTrenner;
         return true;
-    }
+    };
+    if (existing()) return flag1 != 0;
     if (flag2 == 0) return false;
     int32_t count = engine.Ind();
     bool ok = false;
     std::string key = nr;
     DB_NewKey(engine.masterPath(), key, kKind, engine.masterChannel(), count, record, ok);
     engine.GetIndexADR();
-    if (!ok) return false;
-    lists.neu += nr + kTrenner;
-    return true;
+    if (ok) {
+        lists.neu += nr + kTrenner;
+        return true;
+    }
+    // Another user entered the code in between: it is replaced like any
+    // address the master holds.
+    return existing() && flag1 != 0;
 }
 
 // `placeAddress` again while another user's insert or delete holds the
