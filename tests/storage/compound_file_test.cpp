@@ -4,7 +4,9 @@
 #include "tests/support/forked.h"
 #include "tests/support/test_support.h"
 
+#include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <fstream>
 #include <iterator>
 
@@ -107,12 +109,44 @@ TEST_F(CompoundFileTest, HoldIsExclusiveAcrossRewritesAndProcesses) {
     EXPECT_EQ(tool_->OpenStorageFile(p, kRW, other), 0);
 }
 
-TEST_F(CompoundFileTest, FailedWriteKeepsFileAndTree) {
+TEST_F(CompoundFileTest, FailedRewriteKeepsFileAndTree) {
+    const std::string p = path("f.stg");
+    std::shared_ptr<Storage> root, sub;
+    std::shared_ptr<Stream> s;
+    ASSERT_EQ(tool_->CreateStorageFile(p, kNew, root), 0);
+    ASSERT_EQ(root->CreateStorage("eins", kNew, sub), 0);
+    ASSERT_EQ(sub->CreateStream("DATA", kNew, s), 0);
+    ASSERT_EQ(s->Put(0, Bytes(100, 7)), 0);
+    // A child whose files may not grow past 64 KiB: the rewrite fails, the
+    // tree and the file stay as they were.
+    int code = test::runForked([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {65536, 65536};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        if (s->Put(0, Bytes(200000, 1)) != kMediumFull) return 1;
+        Bytes got(1000);
+        if (s->Get(0, got) != 0 || got != Bytes(100, 7)) return 2;
+        std::shared_ptr<Storage> z;
+        if (root->CreateStorage("zwei", kNew, z) != 0) return 3;  // a small change still works
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    root.reset();
+    sub.reset();
+    s.reset();
+    ASSERT_EQ(tool_->OpenStorageFile(p, kRW, root), 0);
+    std::vector<std::string> names;
+    std::vector<bool> dirs;
+    ASSERT_EQ(root->ElementNames(names, dirs), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"eins", "zwei"}));
+}
+
+TEST_F(CompoundFileTest, TwinFailsTheChosenCall) {
     auto faulty = std::make_shared<FaultyStorageTool>(tool_);
     std::shared_ptr<Storage> root, sub;
-    ASSERT_EQ(faulty->CreateStorageFile(path("f.stg"), kNew, root), 0);
-    ASSERT_EQ(root->CreateStorage("eins", kNew, sub), 0);
-    faulty->failCall(1, kMediumFull);
+    ASSERT_EQ(faulty->CreateStorageFile(path("t.stg"), kNew, root), 0);
+    faulty->failCall(2, kMediumFull);
+    EXPECT_EQ(root->CreateStorage("eins", kNew, sub), 0);
     EXPECT_EQ(root->CreateStorage("zwei", kNew, sub), kMediumFull);
     EXPECT_TRUE(faulty->plan().hit);
     std::vector<std::string> names;
