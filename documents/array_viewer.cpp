@@ -197,9 +197,12 @@ void QV4ArrayViewerFrm::quickSearch(int16_t ch) {
     GridModel& g = SS();
     const Long rows = g.MaxRows();
     for (Long r = tippStartZeile_; r <= rows; ++r) {
-        const std::string text = g.cellText(r, 1);
+        const std::string& text = g.cellTextRef(r, 1);
         if (text.size() < tippText_.size()) continue;
-        if (upperCp1252(std::string_view(text).substr(0, tippText_.size())) != tippText_) continue;
+        if (!std::equal(tippText_.begin(), tippText_.end(), text.begin(), [](char typed, char shown) {
+                return typed == char(upperCp1252(static_cast<unsigned char>(shown)));
+            }))
+            continue;
         g.setTopRow(r);
         g.setActiveCell(g.ActiveCol(), r);
         g.ShowCell(g.ActiveCol(), r, GridModel::ShowPosition::TopLeft);
@@ -223,7 +226,7 @@ void QV4ArrayViewerFrm::filter() {
     Long first = 0;
     const Long rows = g.MaxRows();
     for (Long r = 1; r <= rows; ++r) {
-        std::string text = g.cellText(r, suchSpalte_);
+        std::string text = g.cellTextRef(r, suchSpalte_);
         util::UpperTbl(text, kUmlautPairs);
         S_SuchWorte(2, "", text, result);
         if (result == 0)

@@ -14,10 +14,9 @@ constexpr const char* kSource = "DataHolderCls";
 }  // namespace
 
 Long DataHolderCls::GetNextIndex() {
-    if (upperBound_ == capacity_) {
-        capacity_ += kChunk;
-        rows_.reserve(std::size_t(capacity_));
-    }
+    // The capacity grows by a chunk as the holder's callers see it; the
+    // vector underneath grows geometrically, so adding stays linear.
+    if (upperBound_ == capacity_) capacity_ += kChunk;
     rows_.emplace_back();
     return ++upperBound_;
 }

@@ -26,6 +26,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -100,6 +101,9 @@ public:
     void setMaxRows(int32_t n);
     void setMaxCols(int32_t n);
     std::string cellText(int32_t row, int32_t col) const;
+    // The same without a copy: for loops over many rows (an empty text for
+    // a cell never written). Valid until the cell is written again.
+    const std::string& cellTextRef(int32_t row, int32_t col) const;
     void setCellText(int32_t row, int32_t col, std::string text);
     // An attribute of a cell as the cell shows it (its own or the grid's
     // default); nothing when neither was written.
@@ -205,7 +209,14 @@ private:
     bool isCellAttribute(int32_t dispid) const;
 
     int32_t maxRows_ = 0, maxCols_ = 0;
-    std::map<std::pair<int32_t, int32_t>, std::string> texts_;
+    // Cell texts by (row, column), hashed: lists of 100,000 rows are read
+    // row by row by searches and filters.
+    struct CellHash {
+        std::size_t operator()(const std::pair<int32_t, int32_t>& cell) const noexcept {
+            return std::hash<uint64_t>()((uint64_t(uint32_t(cell.first)) << 32) | uint32_t(cell.second));
+        }
+    };
+    std::unordered_map<std::pair<int32_t, int32_t>, std::string, CellHash> texts_;
     std::map<std::pair<int32_t, int32_t>, Attributes> cells_;
     Attributes defaults_;
     std::map<int32_t, DispValue> plain_;  // grid-wide members

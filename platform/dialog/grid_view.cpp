@@ -14,6 +14,12 @@ constexpr double kTwipsPerPoint = 20;
 constexpr int16_t kKeyPageUp = 33, kKeyPageDown = 34, kKeyUp = 38, kKeyDown = 40;
 }  // namespace
 
+const std::string& GridModel::cellTextRef(int32_t row, int32_t col) const {
+    static const std::string empty;
+    auto it = texts_.find({row, col});
+    return it == texts_.end() ? empty : it->second;
+}
+
 void GridModel::setColHeaderRows(int32_t n) { headerRows_ = std::max(1, n); }
 
 std::string GridModel::headerText(int32_t headerRow, int32_t col) const {
