@@ -19,13 +19,13 @@ namespace bau {
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonEntry {
     Long value;
     int32_t text;
 };
 
 // The button sets by code; codes 11 to 15 have no button.
-const std::vector<ButtonSpec> kButtonSets[] = {
+const std::vector<ButtonEntry> kButtonSets[] = {
     {{1, 820}},
     {{1, 820}, {2, 815}},
     {{3, 815}, {4, 2370}, {5, 4895}},
@@ -164,7 +164,7 @@ void QV4MsgBoxV4Frm::ButtonsAufbauen() {
     count_ = 0;
     Long code = style_ & 15;
     if (code >= Long(std::size(kButtonSets))) return;
-    for (const ButtonSpec& b : kButtonSets[code]) {
+    for (const ButtonEntry& b : kButtonSets[code]) {
         ++count_;
         table_[std::size_t(count_)] = {b.value, textdienst().GetText(b.text, 0, 0), true};
     }

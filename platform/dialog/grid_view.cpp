@@ -3,8 +3,6 @@
 
 #include "platform/dialog/grid_model.h"
 
-#include "platform/dialog/keys.h"
-
 #include <algorithm>
 
 namespace bau {

@@ -4,7 +4,10 @@
 
 #include <gsf/gsf.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <mutex>
+#include <unistd.h>
 
 namespace bau::stg {
 
@@ -100,6 +103,38 @@ int32_t decodeCompound(const Bytes& file, Element& root) {
         return kInvalidHeader;
     }
     return 0;
+}
+
+int32_t writeCompound(const Element& root, int fd) {
+    initialiseOnce();
+    // The stream gets a descriptor of its own, which it closes.
+    int own = ::dup(fd);
+    if (own < 0) return storageErrorOf(errno);
+    FILE* stream = ::fdopen(own, "w+b");
+    if (!stream) {
+        int32_t e = storageErrorOf(errno);
+        ::close(own);
+        return e;
+    }
+    Ref<GsfOutput> sink(gsf_output_stdio_new_FILE("store", stream, FALSE));
+    if (!sink) {
+        ::fclose(stream);
+        return kInsufficientMemory;
+    }
+    bool ok;
+    errno = 0;
+    {
+        Ref<GsfOutfile> ole(gsf_outfile_msole_new(sink.get()));
+        if (!ole) return kInsufficientMemory;
+        ok = writeChildren(ole.get(), root);
+        ok = gsf_output_close(GSF_OUTPUT(ole.get())) && ok;
+    }
+    // A failed write of the system leaves its reason (a full disk ...) in errno.
+    const int failure = errno;
+    // The outfile closes its sink with itself; a sink still open is closed here.
+    if (!gsf_output_is_closed(sink.get())) ok = gsf_output_close(sink.get()) && ok;
+    if (ok) return 0;
+    return failure != 0 ? storageErrorOf(failure) : kWriteFault;
 }
 
 int32_t encodeCompound(const Element& root, Bytes& file) {

@@ -29,5 +29,8 @@ inline constexpr int kMaxDepth = 64;
 int32_t decodeCompound(const Bytes& file, Element& root);
 // 0 and the file's bytes, or an error number.
 int32_t encodeCompound(const Element& root, Bytes& file);
+// Writes the file straight to an open descriptor (from its start), without
+// a copy of the whole file in memory; 0 or an error number.
+int32_t writeCompound(const Element& root, int fd);
 
 }  // namespace bau::stg

@@ -24,7 +24,9 @@ int32_t checkMode(int32_t mode) {
 bool writes(int32_t mode) { return (mode & 3) != 0; }
 
 bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && upperCp1252(a) == upperCp1252(b);
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return upperCp1252(static_cast<unsigned char>(x)) == upperCp1252(static_cast<unsigned char>(y));
+           });
 }
 
 std::vector<Element>::iterator findChild(Element& dir, const std::string& name) {

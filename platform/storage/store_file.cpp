@@ -110,7 +110,7 @@ int32_t StoreFile::open(const std::string& osPath, bool writable) {
     return 0;
 }
 
-int32_t StoreFile::writeTemporary(const Bytes& bytes, int& fd, std::string& tmp) const {
+int32_t StoreFile::writeTemporary(int& fd, std::string& tmp) const {
     tmp = osPath_ + kTemporaryMarker + unpredictableTag();
     fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return errno == ENOENT ? kPathNotFound : storageErrorOf(errno);
@@ -118,13 +118,7 @@ int32_t StoreFile::writeTemporary(const Bytes& bytes, int& fd, std::string& tmp)
     struct stat old {};
     if (fd_ >= 0 && ::fstat(fd_, &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
     if (!lockWhole(fd, true)) result = lockError(errno);
-    std::size_t done = 0;
-    while (result == 0 && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) result = n == 0 ? kWriteFault : storageErrorOf(errno);
-        else done += std::size_t(n);
-    }
+    if (result == 0) result = writeCompound(root_, fd);
     if (result == 0 && ::fsync(fd) != 0) result = storageErrorOf(errno);
     if (result != 0) {
         ::close(fd);
@@ -136,11 +130,9 @@ int32_t StoreFile::writeTemporary(const Bytes& bytes, int& fd, std::string& tmp)
 
 int32_t StoreFile::rewrite() {
     if (!writable_) return kAccessDenied;
-    Bytes bytes;
-    if (int32_t e = encodeCompound(root_, bytes)) return e;
     int fd = -1;
     std::string tmp;
-    if (int32_t e = writeTemporary(bytes, fd, tmp)) return e;
+    if (int32_t e = writeTemporary(fd, tmp)) return e;
     if (::rename(tmp.c_str(), osPath_.c_str()) != 0) {
         int32_t e = storageErrorOf(errno);
         ::close(fd);
@@ -167,11 +159,9 @@ int32_t StoreFile::create(const std::string& osPath, bool replace) {
             if (int32_t e = hold(true)) return e;
             return rewrite();
         }
-        Bytes bytes;
-        if (int32_t e = encodeCompound(root_, bytes)) return e;
         int fd = -1;
         std::string tmp;
-        if (int32_t e = writeTemporary(bytes, fd, tmp)) return e;
+        if (int32_t e = writeTemporary(fd, tmp)) return e;
         // A link never replaces a file another creator put there first.
         int linked = ::link(tmp.c_str(), osPath_.c_str());
         int e = errno;

@@ -36,7 +36,7 @@ public:
 private:
     int32_t hold(bool writable);
     int32_t readAll(Bytes& bytes) const;
-    int32_t writeTemporary(const Bytes& bytes, int& fd, std::string& tmp) const;
+    int32_t writeTemporary(int& fd, std::string& tmp) const;
 
     std::string osPath_;
     int fd_ = -1;
