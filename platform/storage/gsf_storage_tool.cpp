@@ -25,7 +25,8 @@ bool writes(int32_t mode) { return (mode & 3) != 0; }
 
 bool sameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return upperCp1252(static_cast<unsigned char>(x)) == upperCp1252(static_cast<unsigned char>(y));
+               return x == y ||
+                      upperCp1252(static_cast<unsigned char>(x)) == upperCp1252(static_cast<unsigned char>(y));
            });
 }
 
@@ -37,7 +38,7 @@ std::vector<Element>::iterator findChild(Element& dir, const std::string& name) 
 using Path = std::vector<std::string>;
 
 // The element at the path; nullptr when another handle destroyed it.
-Element* walk(Element& root, const Path& path) {
+Element* walkFrom(Element& root, const Path& path) {
     Element* at = &root;
     for (const std::string& name : path) {
         if (!at->storage) return nullptr;
@@ -48,27 +49,50 @@ Element* walk(Element& root, const Path& path) {
     return at;
 }
 
+// A handle's way to its element: the path, and the element found for it
+// while the tree has not changed since.
+class Place {
+public:
+    Place(std::shared_ptr<StoreFile> file, Path path) : file_(std::move(file)), path_(std::move(path)) {}
+    Element* get() {
+        if (!cached_ || generation_ != file_->generation()) {
+            cached_ = walkFrom(file_->root(), path_);
+            generation_ = file_->generation();
+        }
+        return cached_;
+    }
+    StoreFile& file() const { return *file_; }
+    const std::shared_ptr<StoreFile>& shared() const { return file_; }
+    const Path& path() const { return path_; }
+
+private:
+    std::shared_ptr<StoreFile> file_;
+    Path path_;
+    Element* cached_ = nullptr;
+    uint64_t generation_ = 0;
+};
+
 class FileStream : public Stream {
 public:
     FileStream(std::shared_ptr<StoreFile> file, Path path, bool writable)
-        : file_(std::move(file)), path_(std::move(path)), writable_(writable) {}
+        : place_(std::move(file), std::move(path)), writable_(writable) {}
 
     int32_t Put(int64_t offset, const Bytes& data) override {
         if (!writable_) return kAccessDenied;
-        Element* e = walk(file_->root(), path_);
+        Element* e = place_.get();
         if (!e) return kReverted;
         if (offset < 0) return kInvalidParameter;
         Bytes next(e->data.begin(), e->data.begin() + std::min<int64_t>(offset, int64_t(e->data.size())));
         next.resize(std::size_t(offset));
         next.insert(next.end(), data.begin(), data.end());
         std::swap(e->data, next);
-        int32_t result = file_->rewrite();
+        int32_t result = place_.file().rewrite();
         if (result != 0) std::swap(e->data, next);
         return result;
     }
 
     int32_t Get(int64_t offset, Bytes& data) override {
-        Element* e = walk(file_->root(), path_);
+        Element* e = place_.get();
         if (!e) return kReverted;
         if (offset < 0) return kInvalidParameter;
         std::size_t from = std::min<std::size_t>(std::size_t(offset), e->data.size());
@@ -79,22 +103,22 @@ public:
     }
 
     int32_t GetSize(int64_t& size) override {
-        Element* e = walk(file_->root(), path_);
+        Element* e = place_.get();
         if (!e) return kReverted;
         size = int64_t(e->data.size());
         return 0;
     }
 
 private:
-    std::shared_ptr<StoreFile> file_;
-    Path path_;
+    Place place_;
     bool writable_;
 };
 
 class FileStorage : public Storage {
 public:
     FileStorage(std::shared_ptr<StoreFile> file, Path path, bool writable)
-        : file_(std::move(file)), path_(std::move(path)), writable_(writable) {}
+        : place_(std::move(file), std::move(path)), file_(place_.shared()), path_(place_.path()),
+          writable_(writable) {}
 
     int32_t Commit(int32_t) override { return self() ? 0 : kReverted; }
 
@@ -127,6 +151,7 @@ public:
         auto it = findChild(*dir, name);
         if (it == dir->children.end()) return kFileNotFound;
         std::size_t place = std::size_t(it - dir->children.begin());
+        file_->touch();
         Element gone = std::move(*it);
         dir->children.erase(it);
         int32_t result = file_->rewrite();
@@ -143,6 +168,7 @@ public:
         if (it == dir->children.end()) return kFileNotFound;
         auto clash = findChild(*dir, newName);
         if (clash != dir->children.end() && clash != it) return kFileAlreadyExists;
+        file_->touch();
         std::string before = std::exchange(it->name, newName);
         int32_t result = file_->rewrite();
         if (result != 0) it->name = std::move(before);
@@ -162,7 +188,7 @@ public:
     }
 
 private:
-    Element* self() { return walk(file_->root(), path_); }
+    Element* self() { return place_.get(); }
 
     template <class Made>
     int32_t create(const std::string& name, int32_t mode, bool storage, Made made) {
@@ -173,6 +199,7 @@ private:
         if (!writable_ || !writes(mode)) return kAccessDenied;
         auto it = findChild(*dir, name);
         if (it != dir->children.end() && !(mode & STGM_CREATE)) return kFileAlreadyExists;
+        file_->touch();
         Element fresh;
         fresh.name = name;
         fresh.storage = storage;
@@ -211,8 +238,9 @@ private:
         return 0;
     }
 
-    std::shared_ptr<StoreFile> file_;
-    Path path_;
+    Place place_;
+    const std::shared_ptr<StoreFile>& file_;
+    const Path& path_;
     bool writable_;
 };
 

@@ -31,6 +31,10 @@ public:
     [[nodiscard]] int32_t rewrite();
 
     Element& root() { return root_; }
+    // Counts the changes of the tree: a handle's remembered element is good
+    // while the count is the one it was found at.
+    uint64_t generation() const { return generation_; }
+    void touch() { ++generation_; }
     bool writable() const { return writable_; }
 
 private:
@@ -42,6 +46,7 @@ private:
     int fd_ = -1;
     bool writable_ = false;
     Element root_;
+    uint64_t generation_ = 0;
 };
 
 // The system path of a server path text.
