@@ -119,8 +119,9 @@ void ArrayViewerFilter(benchmark::State& state) {
         // The filter loop of F3 without its input dialog.
         S_SuchWorte(1, "dach ziegel holz", word, result);
         g.setReDraw(false);
+        std::string text;
         for (Long r = 1; r <= n; ++r) {
-            std::string text = g.cellTextRef(r, 2);
+            text = g.cellTextRef(r, 2);
             util::UpperTbl(text, "\xE4\xC4\xF6\xD6\xFC\xDC");
             S_SuchWorte(2, "", text, result);
             if (result == 0) g.setRowHidden(r, true);

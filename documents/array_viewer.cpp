@@ -177,6 +177,7 @@ void QV4ArrayViewerFrm::placePanel() {
 
 void QV4ArrayViewerFrm::fillCells(const Variant& Werte, Long n, Long k) {
     GridModel& g = SS();
+    g.reserveCells(std::size_t(n) * std::size_t(k));
     for (Long r = 1; r <= n; ++r)
         for (Long c = 1; c <= k; ++c)
             g.setCellText(r, c, viewerCellText(Werte.at(r, c), layout_.columns[std::size_t(c - 1)]));
@@ -225,8 +226,9 @@ void QV4ArrayViewerFrm::filter() {
     g.setReDraw(false);
     Long first = 0;
     const Long rows = g.MaxRows();
+    std::string text;  // one buffer for every row
     for (Long r = 1; r <= rows; ++r) {
-        std::string text = g.cellTextRef(r, suchSpalte_);
+        text = g.cellTextRef(r, suchSpalte_);
         util::UpperTbl(text, kUmlautPairs);
         S_SuchWorte(2, "", text, result);
         if (result == 0)

@@ -104,6 +104,8 @@ public:
     // The same without a copy: for loops over many rows (an empty text for
     // a cell never written). Valid until the cell is written again.
     const std::string& cellTextRef(int32_t row, int32_t col) const;
+    // Makes room for that many cell texts before a long list is filled.
+    void reserveCells(std::size_t cells);
     void setCellText(int32_t row, int32_t col, std::string text);
     // An attribute of a cell as the cell shows it (its own or the grid's
     // default); nothing when neither was written.

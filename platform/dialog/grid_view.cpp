@@ -18,6 +18,8 @@ const std::string& GridModel::cellTextRef(int32_t row, int32_t col) const {
     return it == texts_.end() ? empty : it->second;
 }
 
+void GridModel::reserveCells(std::size_t cells) { texts_.reserve(texts_.size() + cells); }
+
 void GridModel::setColHeaderRows(int32_t n) { headerRows_ = std::max(1, n); }
 
 std::string GridModel::headerText(int32_t headerRow, int32_t col) const {
