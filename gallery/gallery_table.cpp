@@ -100,7 +100,8 @@ Eintrag schaetz(std::string name, std::string satz = "standard",
 void schaetzEintraege(std::vector<Eintrag>& t) {
     const Variant wahr(true);
     t.push_back(schaetz("Leg_\xD6NErr"));  // "Leg_ÖNErr"
-    for (const char* name : {"Leg_BMUmrech_Lohn", "Leg_BMUmrech_Mat", "Leg_BMUmrech_Geraet"}) t.push_back(schaetz(name));
+    for (const char* name : {"Leg_BMUmrech_Lohn", "Leg_BMUmrech_Mat", "Leg_BMUmrech_Geraet"})
+        t.push_back(schaetz(name));
     t.push_back(schaetz("Leg_WK_KO"));
     t.push_back(schaetz("Leg_WK_KO", "par1", {{1, wahr}}));
     for (const char* name : {"Leg_WK_GR", "Leg_WK_GR_ZuSt", "Leg_ABC_BM_Kosten", "Leg_ABC_BM_Preis",

@@ -40,11 +40,13 @@ std::string text(const std::vector<Piece>& pieces, const LayoutValues& values) {
             case Piece::Kind::Text: out += textdienst().GetDruckText(piece.number); break;
             case Piece::Kind::Upper: out += UCase(textdienst().GetDruckText(piece.number)); break;
             case Piece::Kind::Literal: out += piece.literal; break;
-            case Piece::Kind::Value:
-                if (piece.number < 0 || std::size_t(piece.number) >= values.texts.size() || !values.texts[std::size_t(piece.number)])
+            case Piece::Kind::Value: {
+                const auto n = std::size_t(piece.number);
+                if (piece.number < 0 || n >= values.texts.size() || !values.texts[n])
                     throw AutomationError(err::kSubscript, "PPLegendenCls", errorText(err::kSubscript));
-                out += values.texts[std::size_t(piece.number)]();
+                out += values.texts[n]();
                 break;
+            }
         }
     }
     return out;

@@ -20,9 +20,10 @@
 //
 // Invariants of the interpreter
 // - W (`UsableWidth`) is read just before each caption or rule point that
-//   uses it (unless the caller read it once and hands it in, LayoutValues), H (`LegendHeight` + `BodyHeight` + 2 × `RegionGap`, read in
-//   that order) just before each rule point that uses it; so a layout on
-//   another page geometry moves with it.
+//   uses it (unless the procedure read it once and hands it in, see
+//   LayoutValues), H (`LegendHeight` + `BodyHeight` + 2 × `RegionGap`,
+//   read in that order) just before each rule point that uses it; so a
+//   layout on another page geometry moves with it.
 // - Every Tn is fetched from the text service once, when its caption is
 //   printed; captions pass -1, 0 and "" as the fixed trailing arguments.
 // - Positions and sums are 32-bit: one that leaves the range raises error

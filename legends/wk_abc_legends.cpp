@@ -100,8 +100,10 @@ void arge(PPLegendenCls& legende) {
 
     drawLayout(pp, rahmen);
     const int16_t anteile = projektZustand().werte.PaCounter;
-    for (int16_t i = 1; i <= anteile; ++i) beschriften(pp, integer(75 + int32_t(integer(225 * int32_t(i)))), epText(i), R);
-    schritt(pp, caption(integer(75 + int32_t(integer(225 * int32_t(integer(int32_t(anteile) + 1))))), R, T(80)));
+    // Component i right-aligned at 75 + 225 × i, in Integer arithmetic.
+    auto spalte = [](int32_t i) { return integer(75 + int32_t(integer(225 * i))); };
+    for (int16_t i = 1; i <= anteile; ++i) beschriften(pp, spalte(i), epText(i), R);
+    schritt(pp, caption(spalte(integer(int32_t(anteile) + 1)), R, T(80)));
     schritt(pp, caption(lng(int64_t(d) - 200), R, T(75)));
     if (parFalsch(par[8])) schritt(pp, caption(lng(int64_t(d) - 10), R, T(1302)));
 }

@@ -96,5 +96,17 @@ TEST_F(EstimatingLegendFailureTest, TheFailureIsThePageEventsAndTheDocumentGoesO
     EXPECT_TRUE(pp_->documentEnded());
 }
 
+TEST_F(EstimatingLegendFailureTest, LayoutValueWithoutItsTextRaises9) {
+    using namespace legenden;
+    LayoutValues werte;
+    werte.usableWidth = 1234;
+    werte.texts = {[] { return std::string("Wert"); }};
+    pp_->log().clear();
+    drawLayout(*pp_, {caption(W, R, {"<", value(0), ">"})}, werte);
+    EXPECT_EQ(pp_->log().lines(), test::Calls().P(1234, "<Wert>", 2).lines());
+    EXPECT_EQ(test::raisedError([&] { drawLayout(*pp_, {caption(0, L, value(1))}, werte); }), 9);
+    EXPECT_EQ(test::raisedError([&] { drawLayout(*pp_, {caption(0, L, value(0))}); }), 9);
+}
+
 }  // namespace
 }  // namespace bau

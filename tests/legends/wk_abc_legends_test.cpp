@@ -98,7 +98,8 @@ TEST_F(WKABCLegendTest, JointVentureColumnsWithNamesCutAndStoredBack) {
     c.W().Pen(1, 0, 1);
     for (int i = 0; i < 3; ++i) {
         const int x = 1000 + 400 * i;
-        c.H().Rule(x, 0, x, kH).add("FitText(\"" + namen[std::size_t(i)] + "\", 385)").P(x + 8, kurz[std::size_t(i)], 1);
+        const std::size_t k = std::size_t(i);
+        c.H().Rule(x, 0, x, kH).add("FitText(\"" + namen[k] + "\", 385)").P(x + 8, kurz[k], 1);
     }
     c.Pen(1, 0, 2).W().Rule(0, 0, kW, 0).H().Rule(0, 0, 0, kH + 40).W().W().H().Rule(kW, 0, kW, kH + 40).LF();
     // Two components: their names at 300 and 525, T80 at 750.
