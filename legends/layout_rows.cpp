@@ -17,9 +17,10 @@ int32_t checked(int64_t v) {
     return static_cast<int32_t>(v);
 }
 
-int32_t resolve(Paginor_4& pp, const Pos& p) {
+int32_t resolve(Paginor_4& pp, const Pos& p, const LayoutValues& values) {
     switch (p.base) {
-        case Pos::Base::W: return checked(int64_t(pp.UsableWidth()) + p.offset);
+        case Pos::Base::W:
+            return checked(int64_t(values.usableWidth ? *values.usableWidth : pp.UsableWidth()) + p.offset);
         case Pos::Base::H: {
             const int64_t legend = pp.LegendHeight();
             const int64_t body = pp.BodyHeight();
@@ -32,13 +33,20 @@ int32_t resolve(Paginor_4& pp, const Pos& p) {
     return p.offset;
 }
 
-std::string text(const std::vector<Piece>& pieces) {
+std::string text(const std::vector<Piece>& pieces, const LayoutValues& values) {
     std::string out;
     for (const Piece& piece : pieces) {
         switch (piece.kind) {
             case Piece::Kind::Text: out += textdienst().GetDruckText(piece.number); break;
             case Piece::Kind::Upper: out += UCase(textdienst().GetDruckText(piece.number)); break;
             case Piece::Kind::Literal: out += piece.literal; break;
+            case Piece::Kind::Value: {
+                const auto n = std::size_t(piece.number);
+                if (piece.number < 0 || n >= values.texts.size() || !values.texts[n])
+                    throw AutomationError(err::kSubscript, "PPLegendenCls", errorText(err::kSubscript));
+                out += values.texts[n]();
+                break;
+            }
         }
     }
     return out;
@@ -92,22 +100,24 @@ LayoutStep rule(Pos x1, Pos y1, Pos x2, Pos y2) {
 
 LayoutStep columnRule(Pos x, Pos from) { return rule(x, from, x, H); }
 
-void drawLayout(Paginor_4& pp, const Layout& layout) {
+void drawLayout(Paginor_4& pp, const Layout& layout) { drawLayout(pp, layout, LayoutValues{}); }
+
+void drawLayout(Paginor_4& pp, const Layout& layout, const LayoutValues& values) {
     for (const LayoutStep& s : layout) {
         switch (s.kind) {
             case LayoutStep::Kind::Caption: {
-                const int32_t x = resolve(pp, s.x1);
-                pp.PrintText(x, text(s.pieces), s.align, s.lineBreak, int16_t(-1), 0, std::string());
+                const int32_t x = resolve(pp, s.x1, values);
+                pp.PrintText(x, text(s.pieces, values), s.align, s.lineBreak, int16_t(-1), 0, std::string());
                 break;
             }
             case LayoutStep::Kind::LineFeed: pp.LineFeed(1.0); break;
             case LayoutStep::Kind::Font: pp.SetFont(std::nullopt, s.fontSize); break;
             case LayoutStep::Kind::Pen: pp.SetPen(s.pen[0], s.pen[1], s.pen[2]); break;
             case LayoutStep::Kind::Rule: {
-                const int32_t x1 = resolve(pp, s.x1);
-                const int32_t y1 = resolve(pp, s.y1);
-                const int32_t x2 = resolve(pp, s.x2);
-                const int32_t y2 = resolve(pp, s.y2);
+                const int32_t x1 = resolve(pp, s.x1, values);
+                const int32_t y1 = resolve(pp, s.y1, values);
+                const int32_t x2 = resolve(pp, s.x2, values);
+                const int32_t y2 = resolve(pp, s.y2, values);
                 pp.DrawLine(x1, y1, x2, y2, kAreaLegend);
                 break;
             }

@@ -14,14 +14,16 @@
 //     rule(0, 0, W, 0)                             Rule 0,0 to W,0 (region 2)
 //     rule(0, 0, 0, H + 40)                        Rule 0,0 to 0,H+40
 //     columnRule(1450, 45)                         column rule at 1450 from 45 down to H
+//     caption(1330, L, value(0))                   1330 L Text1245 (a text known when drawn)
 // A layout with variants is drawn as several layouts one after the other,
 // the procedure choosing the pieces by the legend name or parameters.
 //
 // Invariants of the interpreter
 // - W (`UsableWidth`) is read just before each caption or rule point that
-//   uses it, H (`LegendHeight` + `BodyHeight` + 2 × `RegionGap`, read in
-//   that order) just before each rule point that uses it; so a layout on
-//   another page geometry moves with it.
+//   uses it (unless the procedure read it once and hands it in, see
+//   LayoutValues), H (`LegendHeight` + `BodyHeight` + 2 × `RegionGap`,
+//   read in that order) just before each rule point that uses it; so a
+//   layout on another page geometry moves with it.
 // - Every Tn is fetched from the text service once, when its caption is
 //   printed; captions pass -1, 0 and "" as the fixed trailing arguments.
 // - Positions and sums are 32-bit: one that leaves the range raises error
@@ -30,7 +32,9 @@
 #include "platform/printer/paginor.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,9 +53,10 @@ constexpr Pos operator-(Pos p, int32_t d) { return Pos(p.offset - d, p.base); }
 inline constexpr Pos W{0, Pos::Base::W};
 inline constexpr Pos H{0, Pos::Base::H};
 
-// One piece of a caption: print text n, print text n in capitals, or a literal.
+// One piece of a caption: print text n, print text n in capitals, a
+// literal, or value n of the texts handed to drawLayout.
 struct Piece {
-    enum class Kind : int8_t { Text, Upper, Literal };
+    enum class Kind : int8_t { Text, Upper, Literal, Value };
     Kind kind = Kind::Literal;
     int32_t number = 0;
     const char* literal = "";
@@ -60,6 +65,9 @@ struct Piece {
 };
 inline Piece T(int32_t n) { return Piece(Piece::Kind::Text, n); }
 inline Piece up(int32_t n) { return Piece(Piece::Kind::Upper, n); }
+// A text known only when the legend is drawn (`Text1245`, a project text, a
+// legend parameter): entry n of LayoutValues::texts, taken as its caption prints.
+inline Piece value(int32_t n) { return Piece(Piece::Kind::Value, n); }
 
 // Alignment as `PrintText` takes it.
 enum Align : int32_t { L = 1, R = 2, C = 3 };
@@ -86,7 +94,18 @@ LayoutStep rule(Pos x1, Pos y1, Pos x2, Pos y2);
 // A column rule at x from y `from` down to H.
 LayoutStep columnRule(Pos x, Pos from = 0);
 
+// What a layout reads besides the print texts.
+struct LayoutValues {
+    // W read once by the procedure; empty: read before each use.
+    std::optional<int32_t> usableWidth;
+    // The texts of value(n), each produced when its caption prints.
+    std::vector<std::function<std::string()>> texts;
+};
+
 // Draws the steps on the preview, in order.
 void drawLayout(Paginor_4& pp, const Layout& layout);
+// The same with a given W and the texts of value(n); a value(n) without an
+// entry n raises 9.
+void drawLayout(Paginor_4& pp, const Layout& layout, const LayoutValues& values);
 
 }  // namespace bau::legenden
