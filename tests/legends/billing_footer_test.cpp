@@ -1,4 +1,4 @@
-// The measurement-sheet footer against its step table: the sheet caption,
+// The measurement-sheet footer against the calls it must make: the sheet caption,
 // the frame with dates and pictures, the short and the standard footer, a
 // date that is no number, and a preview failing part-way.
 
@@ -155,7 +155,7 @@ TEST_F(BillingFooterTest, DateThatIsNoNumberStopsAtTheDateCaption) {
     pp_->log().clear();
     EXPECT_EQ(test::raisedError([&] { AmblFussDrucken(*drawer_); }), 13);
     std::vector<std::string> bisRahmen = erwartet(Fuss{}).lines();
-    bisRahmen.resize(11);  // steps 1 to 8
+    bisRahmen.resize(11);  // up to the frame and its date line
     EXPECT_EQ(pp_->log().lines(), bisRahmen);
 
     pp_->StartDocument(-1, 1, "Aufmass", "H", 0);

@@ -1,5 +1,5 @@
-// The quantity comparison, invoice and joint-venture headings against their
-// step tables: the drawer's text 1245, the project's price shares and their
+// The quantity comparison, invoice and joint-venture headings against the
+// calls they must make: the drawer's text 1245, the project's price shares and their
 // count, the line height of the two-line invoices, the one cut caption.
 
 #include "base/numbers.h"

@@ -1,4 +1,4 @@
-// The measurement-sheet headings against their step tables: parameter 10 of
+// The measurement-sheet headings against the calls they must make: parameter 10 of
 // the plain sheet, the layout mode, parameter 1 as True, False or neither,
 // and the position table of "Leg_Ambl03"/"Leg_Ambl03Q".
 
