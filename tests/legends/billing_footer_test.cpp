@@ -187,5 +187,33 @@ TEST_F(BillingFooterTest, PreviewFailingPartWayKeepsWhatWasDrawn) {
     EXPECT_TRUE(pp_->log().calls("DrawLine").empty());
 }
 
+// On the preview's own page layout (upright A4) the footer lies on the paper
+// in both forms, and a page whose footer the legend drew keeps it alone; a
+// list legend that leaves the footer gets the component's footer lines.
+TEST_F(BillingFooterTest, FooterLiesOnTheDefaultPageAndReplacesTheComponentsLines) {
+    for (int16_t standard : {0, 1}) {
+        SCOPED_TRACE(standard);
+        auto pp = std::make_shared<Paginor_4>();
+        drawer_->SetPPReferenz(pp);
+        drawer_->AmblStandFuß = standard;
+        legendenZustand().LegendeAktuell = "Leg_Ambl01P";
+        pp->StartDocument(-1, 1, "Aufmass", "H", 0);
+        pp->EndDocument();
+        ASSERT_TRUE(pp->eventFailures().empty());
+        const Surface& s = pp->surface();
+        for (const DrawCall& c : s.page(0).calls) {
+            const double unten = c.kind == DrawCall::Kind::Text ? c.y1 + s.textHeight(c.font) : std::max(c.y1, c.y2);
+            EXPECT_LE(unten, s.height()) << c.text;
+        }
+        EXPECT_THAT(s.page(0).texts(), ::testing::Not(::testing::Contains("Seite 1")));
+    }
+    auto pp = std::make_shared<Paginor_4>();
+    drawer_->SetPPReferenz(pp);
+    legendenZustand().LegendeAktuell = "Leg_RE_01";
+    pp->StartDocument(-1, 1, "Rechnungen", "H", 0);
+    pp->EndDocument();
+    EXPECT_THAT(pp->surface().page(0).texts(), ::testing::Contains("Seite 1"));
+}
+
 }  // namespace
 }  // namespace bau
