@@ -192,6 +192,7 @@ std::vector<Eintrag> eintraege() {
           "Leg_BM_AK_WeitKos", "Leg_BmZuL", "Leg_BmZuM", "Leg_BmZuG", "Leg_BmZuA", "Leg_WGR", "Leg_UML", "Leg_PW"})
         t.push_back(eintrag(name));
     schaetzEintraege(t);
+    billingEintraege(t);
     return t;
 }
 
