@@ -142,7 +142,8 @@ ByKeyResult withRecord(const Kanal& kanal, const KeyPlace& place, std::string_vi
     WholeFileLock lock(file);
     raiseIfFailed(lock.take(), routine);
     // A change reads the header once, with its check.
-    const int32_t header = changes ? checkShiftable(file, length, routine).last : readLastRecord(file, routine);
+    const int32_t header =
+        changes ? checkShiftable(file, length, routine, place.firstRecord).last : readLastRecord(file, routine);
     LockedRecords records(file, length, place, routine, header);
     int32_t position = records.find(padded, remembered);
     if (position != 0 && place.sorted) position = records.firstCopy(position, padded);
@@ -232,6 +233,15 @@ ByKeyResult waitingForFile(const std::function<ByKeyResult()>& change, std::chro
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+void readAfterChange(const std::function<void()>& read, std::chrono::milliseconds limit) {
+    (void)waitingForFile(
+        [&] {
+            read();
+            return ByKeyResult{};
+        },
+        limit);
 }
 
 }  // namespace bau

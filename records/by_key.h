@@ -97,4 +97,11 @@ ByKeyResult deleteByKey(const Kanal& kanal, const KeyPlace& place, std::string_v
 ByKeyResult waitingForFile(const std::function<ByKeyResult()>& change,
                            std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
 
+// The reads that follow a change of this process (the cursor reloading the
+// record it inserted, or the one after the record it deleted): the change
+// has happened, so another user holding the file meanwhile (70) is waited
+// out as above instead of being reported as the change's failure.
+void readAfterChange(const std::function<void()>& read,
+                     std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
+
 }  // namespace bau
