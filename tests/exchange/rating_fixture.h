@@ -12,6 +12,7 @@
 #include "records/keyed_file.h"
 #include "tests/addresses/address_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,8 +41,12 @@ protected:
     // A fixture workbook of tests/data/rating_workbooks copied into the
     // export folder; its path.
     std::string workbook(const std::string& name) const {
-        const std::filesystem::path from =
-            std::filesystem::path(std::getenv("BAUSERVER_TEST_DATA")) / "rating_workbooks" / name;
+        const char* data = std::getenv("BAUSERVER_TEST_DATA");  // set by CTest
+        if (!data) {
+            ADD_FAILURE() << "BAUSERVER_TEST_DATA is not set";
+            return out_.folder() + name;
+        }
+        const std::filesystem::path from = std::filesystem::path(data) / "rating_workbooks" / name;
         std::filesystem::copy_file(from, out_.path() / name, std::filesystem::copy_options::overwrite_existing);
         return out_.folder() + name;
     }
@@ -86,7 +91,37 @@ protected:
         ASSERT_TRUE(ok) << match << site;
     }
 
+    // A workbook held in memory: one sheet of text cells, row by row.
+    std::string memoryBook(const std::string& name, const std::vector<std::vector<std::string>>& rows) {
+        if (!books_) {
+            books_ = std::make_shared<MemoryWorkbookReader>();
+            setWorkbookReader(books_);
+        }
+        WorkbookSheet sheet;
+        sheet.name = "Blatt1";
+        sheet.rows = int32_t(rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            sheet.cols = std::max(sheet.cols, int32_t(rows[r].size()));
+            for (std::size_t c = 0; c < rows[r].size(); ++c)
+                if (!rows[r][c].empty()) sheet.cells.push_back({int32_t(r), int32_t(c), WorkbookCell::Kind::Text, 0, rows[r][c]});
+        }
+        const std::string path = out_.folder() + name;
+        books_->add(path, {sheet});
+        return path;
+    }
+    static std::vector<std::string> row(const std::string& match, const std::string& site, const std::string& trade,
+                                        const std::string& mark1, const std::string& total, const std::string& text) {
+        std::vector<std::string> r(25);
+        r[0] = match;
+        r[1] = site;
+        r[2] = trade;
+        r[13] = mark1;
+        r[23] = total;
+        r[24] = text;
+        return r;
+    }
     TempDir out_, prj_;
+    std::shared_ptr<MemoryWorkbookReader> books_;
     std::unique_ptr<ADRV3Cls> engine_;
     std::unique_ptr<SupplierRatings> ratings_;
     GridModel grid_{"vaSpread1"};

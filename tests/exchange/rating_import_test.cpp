@@ -15,39 +15,7 @@ namespace {
 std::string le16(int v) { return {char(v & 0xFF), char((v >> 8) & 0xFF)}; }
 std::string le32(int32_t v) { return le16(v & 0xFFFF) + le16((v >> 16) & 0xFFFF); }
 
-class RatingImportTest : public RatingTest {
-protected:
-    // A workbook held in memory: one sheet of text cells, row by row.
-    std::string memoryBook(const std::string& name, const std::vector<std::vector<std::string>>& rows) {
-        if (!books_) {
-            books_ = std::make_shared<MemoryWorkbookReader>();
-            setWorkbookReader(books_);
-        }
-        WorkbookSheet sheet;
-        sheet.name = "Blatt1";
-        sheet.rows = int32_t(rows.size());
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            sheet.cols = std::max(sheet.cols, int32_t(rows[r].size()));
-            for (std::size_t c = 0; c < rows[r].size(); ++c)
-                if (!rows[r][c].empty()) sheet.cells.push_back({int32_t(r), int32_t(c), WorkbookCell::Kind::Text, 0, rows[r][c]});
-        }
-        const std::string path = out_.folder() + name;
-        books_->add(path, {sheet});
-        return path;
-    }
-    static std::vector<std::string> row(const std::string& match, const std::string& site, const std::string& trade,
-                                        const std::string& mark1, const std::string& total, const std::string& text) {
-        std::vector<std::string> r(25);
-        r[0] = match;
-        r[1] = site;
-        r[2] = trade;
-        r[13] = mark1;
-        r[23] = total;
-        r[24] = text;
-        return r;
-    }
-    std::shared_ptr<MemoryWorkbookReader> books_;
-};
+using RatingImportTest = RatingTest;
 
 TEST_F(RatingImportTest, FixtureWorkbookBecomesSortedRatingsByteForByte) {
     importFile(workbook("Bewertung_PLT.xls"));
