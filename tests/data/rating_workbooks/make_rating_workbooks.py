@@ -44,3 +44,31 @@ def write(path, rows, sheets=("Beurteilungen",)):
 
 write("Bewertung_PLT.xls", rating_rows(), ("Beurteilungen", "Zweites"))
 write("Klein_plt.xls", rating_rows())
+
+
+def fuzz_corpus(folder="../rating_workbook_fuzz"):
+    """The replay corpus of fuzz/rating_workbook_fuzz.cpp: the fixtures,
+    truncated and mutated copies, a sheet with the largest dimensions, and
+    foreign bytes."""
+    import os
+    import random
+    os.makedirs(folder, exist_ok=True)
+    whole = open("Bewertung_PLT.xls", "rb").read()
+    book = xlwt.Workbook()
+    sheet = book.add_sheet("Gross")
+    sheet.write(0, 0, "Anfang")
+    sheet.write(65535, 255, 1.5)
+    book.save(os.path.join(folder, "huge.xls"))
+    files = {"fixture.xls": whole, "empty.xls": b"", "text.xls": "Kein Arbeitsblatt\r\n".encode() * 40,
+             "cut_512.xls": whole[:512], "cut_3000.xls": whole[:3000], "cut_last.xls": whole[:-7]}
+    rng = random.Random(30)
+    for n in range(6):
+        b = bytearray(whole)
+        for _ in range(8 + 4 * n):
+            b[rng.randrange(512, len(b))] = rng.randrange(256)
+        files["mutated_%d.xls" % n] = bytes(b)
+    for name, data in files.items():
+        open(os.path.join(folder, name), "wb").write(data)
+
+
+fuzz_corpus()
