@@ -13,6 +13,8 @@
 #include "platform/dialog/grid_model.h"
 #include "records/chain_packers.h"
 
+#include <algorithm>
+
 namespace bau {
 
 namespace {
@@ -23,6 +25,7 @@ constexpr const char* kQuelle = "ADRV3Cls:LiefBeurtAdrToSS";
 constexpr int16_t kChunk = 363;
 constexpr std::size_t kListSize = 1002;
 constexpr int32_t kErsteNote = 14, kLetzteSpalte = 24;
+constexpr int32_t kRun = 32;
 
 std::string readSlot(const Kanal& kanal, int32_t nr, int length) {
     std::string data;
@@ -60,8 +63,20 @@ void SupplierRatings::LiefBeurtAdrToSS(GridModel& SS, const std::string& AktMatc
             if (readSlot(adb_, mid, B::AdrMatch.width) < code) lo = mid + 1;
             else hi = mid;
         }
+        // The address's ratings follow each other: they are read in runs of
+        // records, not one call per record.
+        std::string run;
+        int32_t runFirst = 0, runCount = 0;
         for (int32_t nr = lo; nr <= anz; ++nr) {
-            const Record rec(readSlot(adb_, nr, B::kSlotLength));
+            if (nr >= runFirst + runCount) {
+                runFirst = nr;
+                runCount = std::min<int32_t>(kRun, anz - nr + 1);
+                if (Status st = readBytes(adb_, int64_t(nr - 1) * B::kSlotLength + 1,
+                                          std::size_t(runCount) * B::kSlotLength, run);
+                    !st)
+                    throw AutomationError(st.code, kQuelle, errorText(st.code));
+            }
+            const Record rec(run.substr(std::size_t(nr - runFirst) * B::kSlotLength, B::kSlotLength));
             if (rec.text(B::AdrMatch) != code) break;
             ++r;
             if (r >= SS.MaxRows()) SS.setMaxRows(SS.MaxRows() + r);
