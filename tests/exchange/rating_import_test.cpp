@@ -5,6 +5,8 @@
 
 #include "base/date_text.h"
 #include "core/automation_error.h"
+#include "platform/fs/file_system.h"
+#include "platform/locale/locale.h"
 #include "platform/textservice/textdienst.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +136,51 @@ TEST_F(RatingImportTest, LongCellTextsAreCutToTheirFields) {
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0].substr(0, 68), key(std::string(10, 'K'), std::string(43, 's'), "Maurer"));
     EXPECT_EQ(s[0].substr(188, 6), "benutz");
+}
+
+}  // namespace
+}  // namespace bau::test
+
+namespace bau::test {
+namespace {
+
+TEST_F(RatingImportTest, GridShowsTheWorkbookAsItsCellsRead) {
+    GridModel g("SS");
+    std::vector<std::string> sheets;
+    int16_t count = 0, handle = 0;
+    ASSERT_TRUE(g.GetExcelSheetList(workbook("Bewertung_PLT.xls"), sheets, count, "", handle, true));
+    EXPECT_EQ(sheets, (std::vector<std::string>{"Beurteilungen", "Zweites"}));
+    EXPECT_EQ(count, 2);
+    ASSERT_TRUE(g.ImportExcelSheet(handle, 0));
+    EXPECT_EQ(g.MaxRows(), 4);
+    EXPECT_EQ(g.MaxCols(), 25);
+    EXPECT_EQ(g.cellText(1, 9), "01.03.2024");
+    EXPECT_EQ(g.cellText(1, 14), "2,6");
+    EXPECT_EQ(g.cellText(1, 25), "Gute Arbeit, p\xFCnktlich");
+    EXPECT_EQ(g.cellText(2, 2), "Baustelle S\xFC" "d");
+    EXPECT_FALSE(g.ImportExcelSheet(handle, 2));
+    EXPECT_FALSE(g.ImportExcelSheet(int16_t(handle + 1), 0));
+    // The locale's decimal sign.
+    LocaleProfile en;
+    en.decimalSep = '.';
+    en.thousandsSep = ',';
+    setCurrentLocale(en);
+    ASSERT_TRUE(g.ImportExcelSheet(handle, 0));
+    EXPECT_EQ(g.cellText(1, 24), "2.45");
+    // A missing file lists nothing.
+    EXPECT_FALSE(g.GetExcelSheetList(out_.folder() + "fehlt.xls", sheets, count, "", handle, true));
+}
+
+TEST_F(RatingImportTest, ExportFolderSettingAndCurrentFolderStayAsTheyWere) {
+    const std::string missing = out_.folder() + "fehlt/";
+    einstellungen().glExpPf = missing;
+    const std::string before = fileSystem().currentDirectory();
+    dialogs_->fileAnswer(std::nullopt);
+    ratings_->LiefBeurtAdrImport(grid_);
+    EXPECT_EQ(einstellungen().glExpPf, missing);
+    EXPECT_EQ(fileSystem().currentDirectory(), before);
+    ASSERT_EQ(dialogs_->fileDialogs().size(), 1u);
+    EXPECT_EQ(dialogs_->fileDialogs()[0].file.InitDir, missing);
 }
 
 }  // namespace
