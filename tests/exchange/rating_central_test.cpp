@@ -82,6 +82,8 @@ TEST_F(RatingListTest, DeleteTakesTheListedRatingByItsKey) {
     // still deletes "MAYER".
     insertRating("AAA", "eins", "T");
     insertRating("AAA", "zwei", "T");
+    // A new rating holds its whole key from the insert on.
+    EXPECT_EQ(slots()[0], key("AAA", "eins", "T") + std::string(188, '\0'));
     int32_t nr = 3;
     ratings_->LiefBeurtAdrDel(nr);
     EXPECT_EQ(nr, 5);
