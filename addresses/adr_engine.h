@@ -115,6 +115,10 @@ public:
         satz_.bytes().resize(std::size_t(kADRSatzLen), '\0');
     }
     const Kanal& masterChannel() const { return master_; }
+    // The follow-up file "STAMM___.ADF" and its block count, for chains that
+    // other members of the suite keep there (the supplier ratings' texts).
+    const Kanal& followChannel() const { return follow_; }
+    int32_t& followCount() { return followCount_; }
     const std::string& masterPath() const { return masterPath_; }
 
     // --- Fields of the current record ---------------------------------------

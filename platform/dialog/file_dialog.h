@@ -23,6 +23,7 @@ inline constexpr int32_t cdlCancel = 32755;
 
 inline constexpr int32_t cdlOFNOverwritePrompt = 2;
 inline constexpr int32_t cdlOFNHideReadOnly = 4;
+inline constexpr int32_t cdlOFNPathMustExist = 2048;
 inline constexpr int32_t cdlOFNFileMustExist = 4096;
 
 enum class FileDialogKind { Save, Open };

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,8 @@
 #include <vector>
 
 namespace bau {
+
+class Workbook;
 
 // A value passed through dispatch: nothing, a Boolean, a whole number, a
 // number or a text.
@@ -213,6 +216,28 @@ private:
     int32_t activeRow_ = 0, activeCol_ = 1;
     int32_t redraws_ = 0;
 
+public:
+    // --- Workbooks (grid_workbook.cpp) ----------------------------------------
+    // Lists the sheets of a workbook file (read by the apartment's workbook
+    // reader): their names, their count and a handle for ImportExcelSheet.
+    // False, with nothing changed, when the file cannot be read.
+    bool GetExcelSheetList(const std::string& FileName, std::vector<std::string>& ListArray, int16_t& ListCount,
+                           const std::string& LogFileName, int16_t& WorkbookHandle, bool Replace);
+    // Replaces the grid's cells by sheet `Sheet` (0-based) of a listed
+    // workbook: cell (r, c) of the sheet into row r + 1, column c + 1, the
+    // grid as large as the sheet. Numbers become number texts in the
+    // locale's notation, dates "dd.mm.yyyy". False for an unknown handle or
+    // sheet, or a sheet that cannot be read.
+    bool ImportExcelSheet(int16_t WorkbookHandle, int16_t Sheet);
+    // Draws a border over the block (the grid's own edge, colour and style
+    // values); recorded.
+    struct Border {
+        int32_t col, row, col2, row2, edges, color, style;
+    };
+    void SetCellBorder(int32_t col, int32_t row, int32_t col2, int32_t row2, int32_t edges, int32_t color,
+                       int32_t style);
+    const std::vector<Border>& borders() const { return borders_; }
+
 private:
     using Attributes = std::map<int32_t, DispValue>;
     [[noreturn]] void noSuchMember(int32_t dispid) const;
@@ -236,6 +261,9 @@ private:
     std::vector<Write> writes_;
     std::vector<ActionDone> actions_;
     std::vector<CallDone> dataCalls_;
+    std::map<int16_t, std::shared_ptr<Workbook>> workbooks_;
+    int16_t lastWorkbook_ = 0;
+    std::vector<Border> borders_;
 };
 
 }  // namespace bau
