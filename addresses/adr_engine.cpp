@@ -14,6 +14,7 @@
 #include "platform/dialog/dialog_host.h"
 #include "platform/fs/file_system.h"
 #include "platform/textservice/textdienst.h"
+#include "records/held_count.h"
 #include "records/follow_chain.h"
 #include "records/keyed_file.h"
 #include "records/record_clearing.h"
@@ -81,6 +82,7 @@ bool ADRV3Cls::OpenADR(int16_t AccessMode) {
     std::string path = masterPath_;
     DB_Open(path, AccessMode, master_, ind_, masterWasOpen_);
     useChannel(master_, masterWasOpen_);
+    if (master_.nr > 0) ind_ = heldCount(master_, ind_, "ADR_V3:Move");
     std::vector<std::string> chunks;
     std::vector<int32_t> blocks;
     int16_t n = 0;
@@ -234,7 +236,11 @@ int32_t ADRV3Cls::AdrSatzNrvonMatchUngefähr(std::string& AdrMatch) {
     return position;
 }
 
-void ADRV3Cls::GetIndexADR() { DB_GetAnz(ind_, master_); }
+void ADRV3Cls::GetIndexADR() {
+    DB_GetAnz(ind_, master_);
+    // A cursor never walks past the addresses the file holds.
+    ind_ = heldCount(master_, ind_, "ADR_V3:Move");
+}
 
 void ADRV3Cls::InitialisiereADRType() { ADRV3SatzLeeren(satz_); }
 

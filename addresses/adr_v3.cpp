@@ -10,6 +10,7 @@
 #include "base/strings.h"
 #include "core/apartment.h"
 #include "core/status.h"
+#include "records/by_key.h"
 
 namespace bau {
 
@@ -180,11 +181,15 @@ void ADR_V3::DBInsertKey(std::string& NewOFANr) {
         return;
     }
     cursor_ = engine_->NewADR(NewOFANr);
-    engine_->GetIndexADR();
-    count_ = engine_->Ind();
-    Move();
-    // Another user may have shifted the new address before it was read.
-    if (cursor_ > 0 && fitted(engine_->Nr(), 10) != key) (void)moveToKey(key);
+    const int32_t inserted = cursor_;
+    readAfterChange([&] {
+        cursor_ = inserted;
+        engine_->GetIndexADR();
+        count_ = engine_->Ind();
+        Move();
+        // Another user may have shifted the new address before it was read.
+        if (cursor_ > 0 && fitted(engine_->Nr(), 10) != key) (void)moveToKey(key);
+    });
 }
 
 void ADR_V3::DBPut() {

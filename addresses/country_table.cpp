@@ -12,38 +12,58 @@
 #include "platform/registry/keys.h"
 #include "platform/utility/text_ops.h"
 
+#include <new>
+#include <string_view>
+
 namespace bau {
 
 const char* const kCountryFileName = "ADR_Ländercodes.csv";
 
 namespace {
 
+// What one line of the table may hold: the rows are a code and a few names,
+// so a longer line (a damaged file) is read up to here and no further.
+constexpr std::size_t kMaxLine = 4096;
+
 // The lines of a text file as the platform's line input gives them: a line
-// ends at CR LF or LF, and a last line break opens no further line.
-std::vector<std::string> linesOf(const std::string& content) {
-    std::vector<std::string> lines;
+// ends at CR LF or LF, and a last line break opens no further line. Each
+// line is seen in place, cut to kMaxLine.
+template <class F>
+void forEachLine(std::string_view content, F f) {
     std::size_t start = 0;
     while (start < content.size()) {
         std::size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        std::string line = content.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
+        if (end == std::string_view::npos) end = content.size();
+        std::string_view line = content.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!f(line.substr(0, kMaxLine))) return;
         start = end + 1;
     }
-    return lines;
+}
+
+// Field `i` (from 0) of a line separated by ";", in place; empty past the last.
+std::string_view fieldAt(std::string_view line, std::size_t i) {
+    std::size_t start = 0;
+    for (std::size_t n = 0; n < i; ++n) {
+        const std::size_t sep = line.find(';', start);
+        if (sep == std::string_view::npos) return {};
+        start = sep + 1;
+    }
+    return line.substr(start, line.find(';', start) - start);
 }
 
 // The last field from 1 on equal to the language; 1 when none is.
-std::size_t languageColumn(const std::vector<std::string>& header, const std::string& language) {
+std::size_t languageColumn(std::string_view header, const std::string& language) {
     std::size_t column = 1;
-    for (std::size_t i = 1; i < header.size(); ++i)
-        if (header[i] == language) column = i;
-    return column;
-}
-
-std::string fieldOr(const std::vector<std::string>& fields, std::size_t i) {
-    return i < fields.size() ? Trim(fields[i]) : std::string();
+    std::size_t i = 0, start = 0;
+    for (;;) {
+        const std::size_t sep = header.find(';', start);
+        const std::string_view field = header.substr(start, sep - start);
+        if (i >= 1 && field == language) column = i;
+        if (sep == std::string_view::npos) return column;
+        start = sep + 1;
+        ++i;
+    }
 }
 
 }  // namespace
@@ -59,29 +79,36 @@ void readLanguageSettings(std::string& uiLanguage, std::string& printLanguage) {
 void CountryTable::load(const std::string& path, const std::string& uiLanguage, const std::string& printLanguage) {
     rows_.clear();
     if (!fileSystem().exists(path)) return;
-    std::string content;
-    if (!readWholeFile(path, content)) {
-        // An unreadable table must not stop the address work: the lookups
-        // then find nothing.
-        appendToErrorLog(0, "ADRV3Cls:LänderCodesLaden", path + " kann nicht gelesen werden");
-        return;
+    // An unreadable table must not stop the address work: the lookups then
+    // find nothing. Memory running out on a damaged file counts as unreadable.
+    try {
+        std::string content;
+        if (readWholeFile(path, content)) {
+            parse(content, uiLanguage, printLanguage);
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+        rows_.clear();
     }
-    parse(content, uiLanguage, printLanguage);
+    appendToErrorLog(0, "ADRV3Cls:LänderCodesLaden", path + " kann nicht gelesen werden");
 }
 
 void CountryTable::parse(const std::string& content, const std::string& uiLanguage, const std::string& printLanguage) {
     rows_.clear();
-    const std::vector<std::string> lines = linesOf(content);
-    if (lines.empty()) return;
-    const std::vector<std::string> header = util::ParseString(lines[0], ";");
-    const std::size_t uiColumn = languageColumn(header, uiLanguage);
-    const std::size_t printColumn = languageColumn(header, printLanguage);
-    for (std::size_t l = 1; l < lines.size() && rows_.size() < kMaxRows; ++l) {
-        const std::vector<std::string> fields = util::ParseString(lines[l], ";");
-        std::string code = Left(fields[0], 2);
+    std::size_t uiColumn = 1, printColumn = 1;
+    bool header = true;
+    forEachLine(content, [&](std::string_view line) {
+        if (header) {
+            uiColumn = languageColumn(line, uiLanguage);
+            printColumn = languageColumn(line, printLanguage);
+            header = false;
+            return true;
+        }
+        std::string code(fieldAt(line, 0).substr(0, 2));
         code.resize(2, ' ');
-        rows_.push_back({code, fieldOr(fields, uiColumn), fieldOr(fields, printColumn)});
-    }
+        rows_.push_back({code, Trim(std::string(fieldAt(line, uiColumn))), Trim(std::string(fieldAt(line, printColumn)))});
+        return rows_.size() < kMaxRows;
+    });
 }
 
 void CountryTable::GetLänderCodeTabelle(int16_t Aktion, Variant& LndCodTab) const {

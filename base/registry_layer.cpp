@@ -151,13 +151,14 @@ void Reg_Copy_Key(std::string_view key) {
     if (rcZiel == reg::ERROR_SUCCESS) {
         std::string name, data;
         uint32_t type = 0;
+        std::vector<reg::NamedValue> werte;
         for (uint32_t index = 0; enumWhole(r, quelle, index, name, type, data) == reg::ERROR_SUCCESS; ++index) {
-            if (type == reg::REG_SZ)
-                (void)Reg_SetValueEx(ziel, name, reg::REG_SZ, Variant(reg::textOf(data)));
-            else if (type == reg::REG_DWORD)
-                (void)Reg_SetValueEx(ziel, name, reg::REG_DWORD,
-                                     Variant(static_cast<Long>(reg::dwordOf(data))));
+            if (type == reg::REG_SZ || type == reg::REG_DWORD) werte.push_back({name, type, data});
         }
+        // Another process of the same user may have copied the key (and
+        // changed a setting) since the marker was found empty: the marker is
+        // looked at again in the same change that writes the copy.
+        (void)r.setValuesUnlessMarked(ziel, marker ? marker : "", werte);
     }
     schliessen();
 }

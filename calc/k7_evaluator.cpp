@@ -3,6 +3,7 @@
 #include "calc/k7_evaluator.h"
 
 #include "base/strings.h"
+#include "calc/k7_print_hook.h"
 #include "calc/k7_state.h"
 #include "calc/position_references.h"
 #include "core/apartment.h"
@@ -22,6 +23,7 @@ constexpr int32_t kZuTief = 17050;
 constexpr int32_t kPositionFehlt = 17056;
 constexpr int32_t kNichtVorhanden = 17060;
 constexpr int16_t kAusrufezeichen = 48;
+constexpr int16_t kDrucken = 2;
 
 BMZeileRechnenRegel& vorgabe() {
     static BMZeileRechnenRegel regel;
@@ -141,6 +143,9 @@ void K7ZeileAuswerten(int16_t Aktion, bool Oberste, std::span<K7Zeile> Tabelle, 
         return;
     }
     rundenUndAddieren(z, s, n, k7Nachkomma());
+    // The print action prints the lines without costs of their own here;
+    // resource lines print in their own routine.
+    if (Aktion == kDrucken && (art == '#' || art == 'I' || art == 'E')) k7ZeileDruckenAufrufen(z, 1.0);
 }
 
 }  // namespace bau

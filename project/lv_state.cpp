@@ -8,6 +8,7 @@
 #include "layouts/position_layout.h"
 #include "layouts/project_header_layout.h"
 #include "project/project_state.h"
+#include "records/held_count.h"
 #include "layouts/uml_layout.h"
 #include "records/record_clearing.h"
 
@@ -48,7 +49,8 @@ int32_t lvAnzahlLesen() {
     ProjektZustand& z = projektZustand();
     if (z.PLVKan.nr == 0) return z.PLVInd = 0;
     DB_GetAnz(z.PLVInd, z.PLVKan);
-    return z.PLVInd;
+    // A cursor never walks past the positions the file holds.
+    return heldCount(z.PLVKan, z.PLVInd, "LV:Move");
 }
 
 }  // namespace bau

@@ -110,15 +110,17 @@ void LV::DBDelete() {
         return;
     }
     rec_ = r.position;
-    const int32_t anz = lvAnzahlLesen();
-    if (anz < rec_) rec_ = anz;
-    if (anz < kErster) {
-        eof_ = -1;
-        bof_ = -1;
-        keinSatz(kLetzterGeloescht, "LV:DBDelte");
-        return;
-    }
-    move(rec_);
+    readAfterChange([&] {
+        const int32_t anz = lvAnzahlLesen();
+        if (anz < rec_) rec_ = anz;
+        if (anz < kErster) {
+            eof_ = -1;
+            bof_ = -1;
+            keinSatz(kLetzterGeloescht, "LV:DBDelte");
+            return;
+        }
+        move(rec_);
+    });
 }
 
 void LV::DBInsertKey(std::string& NewLVNr) {
@@ -145,9 +147,11 @@ void LV::DBInsertKey(std::string& NewLVNr) {
     if (platz == 0) return;
     // The insert wrote the cleared record with its key under its lock; the
     // move finds it by key should another user have shifted it since.
-    move(platz);
-    if (rec_ != 0 && LVSatz().text(P::PNr) == NewLVNr) return;
-    setKey(NewLVNr);
+    readAfterChange([&] {
+        move(platz);
+        if (rec_ != 0 && LVSatz().text(P::PNr) == NewLVNr) return;
+        setKey(NewLVNr);
+    });
 }
 
 void LV::SummenRechnen(std::vector<double>& LVSumMitZuNa, std::vector<double>& LVSumOhneZuNa, double& LVEnthZuNa,

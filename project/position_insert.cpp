@@ -44,12 +44,12 @@ bool istSchluessel(std::string_view feld, const std::string& schluessel) {
 // pieces from the end towards record 41.
 class GesperrtesLV {
 public:
+    // A damaged header (another record length, a count beyond the file or
+    // inside the header area while positions follow) is refused before
+    // anything is read, moved or written, as every keyed change does.
     explicit GesperrtesLV(File& datei) : datei_(datei) {
-        letzter_ = readLastRecord(datei, kRoutine);
-        int64_t bytes = 0;
-        raiseIfFailed(datei.size(bytes), kRoutine);
-        // A count beyond the file reads no records that are not there.
-        imFile_ = int32_t(std::min<int64_t>(letzter_, (bytes + P::kLength - 1) / P::kLength));
+        letzter_ = checkShiftable(datei, P::kLength, kRoutine, kErster).last;
+        imFile_ = letzter_;
     }
     int32_t letzter() const { return letzter_; }
 

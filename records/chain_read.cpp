@@ -181,6 +181,7 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
     FileEnd fileEnd(call);
     Visited visited;
     bool countTaken = false;
+    bool countReported = false;
     int32_t announced = 0;
     std::string single;
     std::string_view work;  // the block being checked
@@ -188,9 +189,14 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
     while (block > 1) {
         if (std::size_t(n) >= capacity) break;
         if (block > Anz) {
-            reportBeyond(call, block, Anz);
+            // Blocks past a damaged low count still hold their chain: it is
+            // read whole where the file holds it, and the count reported.
+            const int64_t last = fileEnd.lastBlockIfBeyond(block, result);
+            if (result == ChainResult::Abandoned) return result;
+            if (!countReported) reportBeyond(call, block, last >= 0 ? last : int64_t{Anz});
+            countReported = true;
             result = ChainResult::Damaged;
-            break;
+            if (last >= 0) break;
         }
         if (const int16_t seen = visited.placeOf(block); seen != 0) {
             // A chain that leads back into itself: the block already holds

@@ -76,6 +76,14 @@ bool numberBlocks(const Call& call, int32_t& Anz, std::vector<std::string>& Date
     DB_KanalInfo(call.kanal.nr, nullptr, nullptr, nullptr, &first);
     const int32_t firstBlock = std::max<int32_t>(first, 2);
     int32_t count = std::max(util::CVL(header), firstBlock - 1);
+    // Blocks are never given back and the count is raised before a block is
+    // written, so blocks past the count mean a damaged count: new blocks go
+    // past the file's end as well, never over a stored chain.
+    int64_t bytes = 0;
+    if (File* file = channelFile(call.kanal); file && file->size(bytes).ok()) {
+        const int64_t inFile = (bytes + call.blockLength - 1) / call.blockLength;
+        count = int32_t(std::min<int64_t>(std::max<int64_t>(count, inFile), std::numeric_limits<int32_t>::max()));
+    }
     const std::vector<int32_t> before = Bloecke;
     for (std::size_t i = 1; i <= std::size_t(n); ++i) {
         if (Bloecke[i] < firstBlock) {

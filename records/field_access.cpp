@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace bau {
 
@@ -54,6 +55,13 @@ bool frischeAnzahl(const Kanal& seitenDatei, int32_t& anz) {
     namespace K = layout::DateiKopf;
     if (!readBytes(seitenDatei, K::LetzterSatz.pos, std::size_t(K::LetzterSatz.width), feld).ok()) return false;
     anz = util::CVL(feld);
+    // A head into blocks the file holds past a damaged low count still leads
+    // to its chain: only a head past both is removed.
+    int16_t laenge = 0;
+    DB_KanalInfo(seitenDatei.nr, nullptr, &laenge);
+    int64_t bytes = 0;
+    if (laenge > 0 && fileLength(seitenDatei, bytes).ok())
+        anz = int32_t(std::min<int64_t>(std::max<int64_t>(anz, bytes / laenge), std::numeric_limits<int32_t>::max()));
     return true;
 }
 

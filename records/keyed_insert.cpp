@@ -40,9 +40,10 @@ void DB_NewKey(const std::string& /*Dateiname*/, std::string& Schluessel, int16_
 
     WholeFileLock lock(*file);
     raiseIfFailed(lock.take(), routine);
-    // A damaged header (another length, a count beyond the file) is refused
-    // before the search, so nothing is moved or written.
-    Anz = checkShiftable(*file, length, routine).last;
+    // A damaged header (another length, a count beyond the file or inside
+    // its header area while records follow) is refused before the search,
+    // so nothing is moved or written.
+    Anz = checkShiftable(*file, length, routine, first).last;
     Schluessel = UCase(Schluessel);
     bool found = false;
     DB_SearchKey(Schluessel, Anz, DateiArt, kanal, Position, found, true);

@@ -25,7 +25,7 @@ void DB_InsertRec(const std::string& Dateiname, int32_t& Position, int16_t Satzl
     raiseIfFailed(lock.take(), routine);
     // The caller's length is the one its records have: a header that says
     // otherwise is damaged or of another kind.
-    const ShiftableHeader h = checkShiftable(own.file(), Satzlaenge, routine);
+    const ShiftableHeader h = checkShiftable(own.file(), Satzlaenge, routine, own.firstRecord());
 
     if (Position > h.last) {
         // Only the count moves; the file first grows to hold it (the new
@@ -49,7 +49,7 @@ void DB_DeleteRec(const std::string& Dateiname, int32_t& Position) {
     raiseIfFailed(lock.take(), routine);
     // The header's length must be the one of the file's kind, or the records
     // would be moved out of their slots.
-    const ShiftableHeader h = checkShiftable(own.file(), own.kindLength(), routine);
+    const ShiftableHeader h = checkShiftable(own.file(), own.kindLength(), routine, own.firstRecord());
 
     if (Position > h.last) {
         // Past the end nothing moves; the file is still cut after its last record.

@@ -93,13 +93,15 @@ private:
 // and, when `expected` is not 0, equal to it (else 59: records of another
 // length would be moved out of their slots); its `LetzterSatz` no further
 // than the records the file holds, a short last one included (else 62: a
-// damaged count would have the shift write up to gigabytes). Nothing has
-// been written when it raises.
+// damaged count would have the shift write up to gigabytes), and, when
+// `first` (the first data record) is given, not inside the header area
+// while the file holds records past it (else 62 too: the next record would
+// go over the first stored one). Nothing has been written when it raises.
 struct ShiftableHeader {
     int32_t length = 0;
     int32_t last = 0;
 };
-ShiftableHeader checkShiftable(File& file, int32_t expected, const std::string& routine);
+ShiftableHeader checkShiftable(File& file, int32_t expected, const std::string& routine, int32_t first = 0);
 
 // `LetzterSatz` of the header read or written through an open file.
 int32_t readLastRecord(File& file, const std::string& routine);

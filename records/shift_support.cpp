@@ -41,7 +41,7 @@ OwnFile::~OwnFile() {
 
 void OwnFile::setLastRecord(int32_t last) const { writeLastRecord(*file_, last, routine_); }
 
-ShiftableHeader checkShiftable(File& file, int32_t expected, const std::string& routine) {
+ShiftableHeader checkShiftable(File& file, int32_t expected, const std::string& routine, int32_t first) {
     namespace K = layout::DateiKopf;
     std::string bytes(std::size_t(K::kLength), '\0');
     std::size_t got = 0;
@@ -53,7 +53,10 @@ ShiftableHeader checkShiftable(File& file, int32_t expected, const std::string& 
                               errorText(err::kBadRecordLength) + ": Satzlaenge " + std::to_string(h.length));
     int64_t size = 0;
     raiseIfFailed(file.size(size), routine);
-    if (h.last < 0 || int64_t(h.last) > (size + h.length - 1) / h.length)
+    // A count inside the header area while records lie past it would have
+    // the next record written over the first stored one.
+    const bool belowRecords = first > 1 && h.last < first - 1 && size > int64_t(first - 1) * h.length;
+    if (h.last < 0 || int64_t(h.last) > (size + h.length - 1) / h.length || belowRecords)
         throw AutomationError(err::kInputPastEnd, routine,
                               errorText(err::kInputPastEnd) + ": LetzterSatz " + std::to_string(h.last));
     return h;

@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "platform/textservice/textdienst.h"
 #include "base/project_basics.h"
+#include "records/by_key.h"
 #include "records/chain_notices.h"
 #include "records/keyed_file.h"
 #include "resources/line_store_owner.h"
@@ -120,15 +121,17 @@ void ResourceCursor::DBDelete() {
         noRecord(kNoRecord, kind_.deleteSource);
         return;
     }
-    const int32_t count = readCount();
-    rec_ = std::min(r.position, count);
-    if (count < S::kFirstDataRecord) {
-        eof_ = -1;
-        bof_ = -1;
-        noRecord(kLastDeleted, kind_.deleteSource);
-        return;
-    }
-    Move();
+    readAfterChange([&] {
+        const int32_t count = readCount();
+        rec_ = std::min(r.position, count);
+        if (count < S::kFirstDataRecord) {
+            eof_ = -1;
+            bof_ = -1;
+            noRecord(kLastDeleted, kind_.deleteSource);
+            return;
+        }
+        Move();
+    });
 }
 
 void ResourceCursor::DBInsertKey(std::string& newNr) {
@@ -154,11 +157,13 @@ void ResourceCursor::DBInsertKey(std::string& newNr) {
         if (ok) {
             // Read by its number under the lock: another user may have
             // shifted it already.
-            if (!standOnKey(nr, position)) {
-                noRecord(kNoRecord, kind_.moveSource);
-                return;
-            }
-            loadLines();
+            readAfterChange([&] {
+                if (!standOnKey(nr, position)) {
+                    noRecord(kNoRecord, kind_.moveSource);
+                    return;
+                }
+                loadLines();
+            });
             return;
         }
         // Another user inserted the number meanwhile.

@@ -69,10 +69,12 @@ inline constexpr int32_t kRowHeight = 220;
 inline constexpr int32_t kColWidthToTwips = 235;
 inline constexpr int32_t kClientArea = 240;
 inline constexpr int32_t kRowVisible = 255;
+inline constexpr int32_t kSetText = 269;           // method: column, row, value
 inline constexpr int32_t kTwipsToColWidth = 270;
 inline constexpr int32_t kTypeSetting275 = 275;
 inline constexpr int32_t kValue280 = 280;
 inline constexpr int32_t kTypeSetting365 = 365;
+inline constexpr int32_t kClearRange = 464;        // method: column, row, column 2, row 2, data only
 // The standard members.
 inline constexpr int32_t kBackColor = -501;
 inline constexpr int32_t kForeColor = -513;
@@ -134,6 +136,13 @@ public:
         bool blockMode;
     };
     const std::vector<ActionDone>& actions() const { return actions_; }
+    // The calls of the methods that change cell data (set text, clear),
+    // with their arguments as passed.
+    struct CallDone {
+        int32_t dispid;
+        std::vector<DispValue> args;
+    };
+    const std::vector<CallDone>& dataCalls() const { return dataCalls_; }
 
     // --- Header rows, hidden rows, the active cell, scrolling, drawing and
     // the grid's events (grid_view.cpp) ------------------------------------
@@ -226,6 +235,7 @@ private:
     std::optional<std::pair<int32_t, int32_t>> clientArea_;
     std::vector<Write> writes_;
     std::vector<ActionDone> actions_;
+    std::vector<CallDone> dataCalls_;
 };
 
 }  // namespace bau

@@ -37,7 +37,7 @@ private:
 // other opener kept out, so none may hold it now or open it meanwhile.
 Status holdAlone(const std::string& osPath, FdHolder& holder) {
     int fd = -1;
-    Status s = sys::openFile(osPath, O_RDONLY, fd);
+    Status s = sys::openFile(osPath, O_RDONLY | O_NONBLOCK, fd);
     if (!s.ok()) return s;
     holder.reset(fd);
     s = share::claim(fd, OpenMode{Access::read, false, Share::denyReadWrite});
@@ -84,6 +84,11 @@ Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std:
     int flags = (writes ? O_RDWR : O_RDONLY) | (mode.create ? O_CREAT : 0);
     if (mode.create && mode.exclusive) flags |= O_EXCL;
     if (mode.noFollow) flags |= O_NOFOLLOW;
+    // A named pipe or device planted under a data file's name would block
+    // the open (or every read) for ever: the open does not wait, and what it
+    // finds is refused unless it is a regular file. On a regular file the
+    // flag changes nothing.
+    flags |= O_NONBLOCK;
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         int fd = -1;
         s = sys::openFile(target.os, flags, fd);
@@ -93,6 +98,7 @@ Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std:
         s = sys::statFd(fd, opened);
         if (!s.ok()) return s;
         if (S_ISDIR(opened.st_mode)) return Status::Error(err::kPathFileAccess, path + ": is a folder");
+        if (!S_ISREG(opened.st_mode)) return Status::Error(err::kDeviceIo, path + ": is no regular file");
         s = share::claim(fd, mode);
         if (!s.ok()) return Status::Error(s.code, path + ": " + s.detail);
         // A remove or copy-over between our open and our claim leaves us a

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bau {
 
@@ -61,6 +62,13 @@ std::string dwordData(uint32_t value);
 // The number of REG_DWORD data; 0 unless the data has four bytes.
 uint32_t dwordOf(std::string_view data);
 
+// A value with its name, as a copy carries it.
+struct NamedValue {
+    std::string name;
+    uint32_t type = REG_NONE;
+    std::string data;
+};
+
 }  // namespace reg
 
 class Registry {
@@ -82,6 +90,21 @@ public:
     virtual int32_t setValue(reg::HKEY key, std::string_view name, uint32_t type,
                              std::string_view data) = 0;
     virtual int32_t deleteValue(reg::HKEY key, std::string_view name) = 0;
+    // Sets `values` in `key` unless its value `marker` holds a text: the
+    // copy of a key's defaults, which another process may have made (and
+    // then changed) since the caller found the marker empty. The look and
+    // the writes are one change of the hive where the store allows it; here
+    // they are several calls. An empty `marker` sets the values always.
+    virtual int32_t setValuesUnlessMarked(reg::HKEY key, std::string_view marker,
+                                          const std::vector<reg::NamedValue>& values) {
+        uint32_t type = 0;
+        std::string data;
+        if (!marker.empty() && queryValue(key, marker, type, data) == reg::ERROR_SUCCESS && !reg::textOf(data).empty())
+            return reg::ERROR_SUCCESS;
+        for (const reg::NamedValue& v : values)
+            if (int32_t rc = setValue(key, v.name, v.type, v.data)) return rc;
+        return reg::ERROR_SUCCESS;
+    }
 
     // The value at `index` (from 0, in the order of creation). `nameRoom` is
     // counted in characters with the terminator, as Windows does: the name

@@ -128,6 +128,21 @@ int32_t StoreRegistry::setValue(HKEY handle, std::string_view name, uint32_t typ
     return changeHandle(handle, [&](HiveKey& k) { return k.setValue(name, type, data) ? ERROR_SUCCESS : kUnchanged; });
 }
 
+int32_t StoreRegistry::setValuesUnlessMarked(HKEY handle, std::string_view marker,
+                                             const std::vector<NamedValue>& values) {
+    // Looked at under the hive's lock, so a copy another process made (and
+    // a setting it changed after) just before stays as it is.
+    return changeHandle(handle, [&](HiveKey& k) {
+        if (!marker.empty()) {
+            const HiveValue* m = k.value(marker);
+            if (m != nullptr && !textOf(m->data).empty()) return kUnchanged;
+        }
+        bool changed = false;
+        for (const NamedValue& v : values) changed = k.setValue(v.name, v.type, v.data) || changed;
+        return changed ? ERROR_SUCCESS : kUnchanged;
+    });
+}
+
 int32_t StoreRegistry::deleteValue(HKEY handle, std::string_view name) {
     return changeHandle(handle, [&](HiveKey& k) {
         return k.deleteValue(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;

@@ -27,6 +27,7 @@ public:
     int32_t closeKey(HKEY key) override;
     int32_t queryValue(HKEY key, std::string_view name, uint32_t& type, std::string& data) override;
     int32_t setValue(HKEY key, std::string_view name, uint32_t type, std::string_view data) override;
+    int32_t setValuesUnlessMarked(HKEY key, std::string_view marker, const std::vector<NamedValue>& values) override;
     int32_t deleteValue(HKEY key, std::string_view name) override;
     int32_t enumValue(HKEY key, uint32_t index, std::size_t nameRoom, std::size_t dataRoom,
                       std::string& name, uint32_t& type, std::string& data) override;

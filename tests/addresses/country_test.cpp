@@ -6,6 +6,13 @@
 
 #include "addresses/engine_support.h"
 #include "base/error_log.h"
+#include "tests/support/forked.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
 
 namespace bau::test {
 namespace {
@@ -83,6 +90,42 @@ TEST_F(CountryCodes, AFileThatCannotBeReadGivesAnEmptyTableAndALogLine) {
     std::string log;
     ASSERT_TRUE(readErrorLog(log).ok());
     EXPECT_NE(log.find("ADR_L\xE4ndercodes.csv"), std::string::npos);
+}
+
+TEST_F(CountryCodes, APlantedPipeIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo((exe_.path() / "ADR_L\xC3\xA4ndercodes.csv").c_str(), 0600), 0);
+    // Nobody ever writes the pipe: an open that waited for a writer would
+    // hang here until the child is killed.
+    const int rc = runForked(
+        [] {
+            ADR_V3 a;
+            return a.Land().empty() ? 0 : 1;
+        },
+        std::chrono::seconds(5));
+    EXPECT_EQ(rc, 0);
+}
+
+TEST_F(CountryCodes, ADamagedFileOfOneLongLineStaysWithinItsMemory) {
+    // 24 MB of separators on one line, then rows: read in a child whose
+    // address space is limited to 1 GB.
+    std::string content = "x;Austria" + std::string(24u << 20, ';') + "\nAT;\xD6sterreich\n";
+    std::ofstream(exe_.path() / "ADR_L\xC3\xA4ndercodes.csv", std::ios::binary) << content;
+    content.clear();
+    content.shrink_to_fit();
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = runForked(
+        [] {
+            rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+            CountryTable t;
+            t.parse(std::string("x;Austria") + std::string(24u << 20, ';') + "\nAT;Name\n", "Austria", "Austria");
+            if (t.rows().size() != 1 || t.rows()[0].NameUI != "Name") return 3;
+            ADR_V3 a;  // the engine reads the file
+            return 0;
+        },
+        std::chrono::seconds(30));
+    EXPECT_EQ(rc, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST_F(CountryCodes, OldPostalCodesGetTheirCountryId) {

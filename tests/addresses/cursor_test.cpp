@@ -3,6 +3,12 @@
 
 #include "tests/addresses/address_fixture.h"
 
+#include "base/strings.h"
+#include "tests/support/refusals.h"
+
+#include <algorithm>
+#include <fstream>
+
 namespace bau::test {
 namespace {
 
@@ -55,6 +61,22 @@ TEST_F(AddressCursor, MovesSetEofOnlyPastTheLastAndBofOnTheFirst) {
         EXPECT_EQ(state(a), s.after) << s.what;
     }
     EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(AddressCursor, AWalkEndsAtTheLastAddressTheFileHolds) {
+    addresses({"A", "B"});
+    {
+        std::fstream f(adr_.path() / "STAMM___.ADR", std::ios::binary | std::ios::in | std::ios::out);
+        const char far[4] = {0x40, 0x42, 0x0F, 0x00};  // 1,000,000
+        f.write(far, 4);
+    }
+    ADR_V3 a;
+    std::vector<std::string> seen;
+    int moves = 0;
+    for (a.MoveFirst(); !a.Eof() && moves < 10; a.MoveNext(), ++moves) seen.push_back(Trim(a.Key()));
+    EXPECT_EQ(seen, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(a.Anz(), 2);
+    EXPECT_EQ(std::count_if(reports_.begin(), reports_.end(), [](const Reported& r) { return r.nr == 62; }), 1);
 }
 
 TEST_F(AddressCursor, AKeyNotFoundLeavesNoCurrentAddressToSave) {
@@ -190,6 +212,31 @@ TEST_F(AddressCursor, TheSearchDialogChoosesTheCurrentAddress) {
     EXPECT_TRUE(a.AdresseSuchen(TextSuchen));
     EXPECT_EQ(asked, 114);
     EXPECT_EQ(a.Key(), "B");
+}
+
+TEST_F(AddressCursor, AnInsertReportsTheOutcomeOnDisk) {
+    auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
+    setFileSystem(faulty);
+    addresses({"A", "Z"});
+    auto stored = [&](const std::string& code) {
+        const std::vector<std::string> c = codes();
+        return std::find(c.begin(), c.end(), code) != c.end();
+    };
+    int round = 0;
+    std::string code;
+    std::unique_ptr<ADR_V3> a;
+    eachLockRefusal(
+        *faulty,
+        [&](int) {
+            code = "N" + std::to_string(++round);
+            code.resize(10, ' ');
+            a = std::make_unique<ADR_V3>();
+        },
+        [&] {
+            std::string k = code;
+            a->DBInsertKey(k);
+        },
+        [&](int) { return stored(code); });
 }
 
 }  // namespace

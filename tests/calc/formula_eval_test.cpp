@@ -4,6 +4,7 @@
 
 #include "calc/formula_eval.h"
 
+#include "core/automation_error.h"
 #include "tests/calc/formula_reference.h"
 #include "tests/support/test_support.h"
 
@@ -107,6 +108,47 @@ TEST_F(FormelRechnenTest, OutOfRangeRaisesOverflow) {
                   FormelRechnen(std::string(40000, '1'), w, s);
               }),
               6);
+}
+
+TEST_F(FormelRechnenTest, ExponentLettersAndArcFunctionsOutOfRange) {
+    struct Fall {
+        const char* text;
+        double wert;
+        int16_t status;
+        int32_t fehler;  // the run-time error raised, 0 for none
+    };
+    const Fall faelle[] = {
+        // only "D" and "E" are exponent letters, in the leading number as in
+        // the operand's measure: a lower-case letter ends the number there
+        {"2*1.5E3", 3000, 0, 0}, {"2*1.5D3", 3000, 0, 0}, {"2*1.5e3", 3, 0, 0}, {"2*1.5d3", 3, 0, 0},
+        {"1e3*244", 1, 0, 0}, {"10-1e3**2", 9, 0, 0}, {"1E3", 1000, 0, 0}, {"1e3", 1, 0, 0},
+        // a square beyond the Double range overflows as every other value
+        {"ARCSIN1E200", kUnberuehrt, 22, 6}, {"ARCCOS-1E200", kUnberuehrt, 22, 6},
+        {"ARCSIN1E150", 0, 18, 0}, {"ARCCOS-1E150", 0, 18, 0}, {"COT1E-320", kUnberuehrt, 22, 6},
+    };
+    for (const Fall& f : faelle) {
+        double wert = kUnberuehrt;
+        int16_t status = 0;
+        int32_t fehler = 0;
+        try {
+            FormelRechnen(f.text, wert, status);
+        } catch (const AutomationError& e) {
+            fehler = e.number();
+        }
+        EXPECT_EQ(fehler, f.fehler) << f.text;
+        EXPECT_EQ(wert, f.wert) << f.text;
+        EXPECT_EQ(status, f.status) << f.text;
+        double referenz = kUnberuehrt;
+        int16_t referenzStatus = 0;
+        int32_t referenzFehler = 0;
+        try {
+            test::referenzRechnen(f.text, referenz, referenzStatus);
+        } catch (const AutomationError& e) {
+            referenzFehler = e.number();
+        }
+        EXPECT_EQ(referenzFehler, f.fehler) << f.text;
+        EXPECT_EQ(referenz, f.wert) << f.text;
+    }
 }
 
 TEST_F(FormelRechnenTest, DeepBracketsEndWithAStatus) {

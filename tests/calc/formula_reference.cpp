@@ -4,11 +4,16 @@
 
 #include "tests/calc/formula_reference.h"
 
+#include "base/basic_types.h"
 #include "base/strings.h"
 #include "calc/formula_eval.h"
 #include "calc/formula_number.h"
 #include "calc/formula_tables.h"
 #include "calc/global_variables.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 
 namespace bau::test {
 
@@ -16,6 +21,46 @@ namespace {
 
 bool ziffer(const std::string& s, Long p) { return p >= 1 && p <= Long(s.size()) && s[p - 1] >= '0' && s[p - 1] <= '9'; }
 char zeichenAn(const std::string& s, Long p) { return p >= 1 && p <= Long(s.size()) ? s[p - 1] : '\0'; }
+
+// The leading number of a text, read on its own here so that a fault of the
+// evaluator's reader shows as a difference: sign, digits with at most one
+// ".", then "D" or "E" with an optional sign and digits; blanks are passed
+// over; no number reads as 0; above the Double range error 6.
+double fuehrendeZahl(const std::string& s) {
+    std::string ohne;
+    for (char c : s)
+        if (c != ' ') ohne += c;
+    std::size_t i = 0;
+    std::string klar;
+    if (i < ohne.size() && (ohne[i] == '+' || ohne[i] == '-')) klar += ohne[i++];
+    bool ziffern = false, punkt = false;
+    for (; i < ohne.size(); ++i) {
+        const char c = ohne[i];
+        if (c >= '0' && c <= '9') {
+            ziffern = true;
+        } else if (c == '.' && !punkt) {
+            punkt = true;
+        } else {
+            break;
+        }
+        klar += c;
+    }
+    if (!ziffern) return 0;
+    if (i < ohne.size() && (ohne[i] == 'D' || ohne[i] == 'E')) {
+        std::string exponent = "e";
+        std::size_t j = i + 1;
+        if (j < ohne.size() && (ohne[j] == '+' || ohne[j] == '-')) exponent += ohne[j++];
+        const std::size_t ab = j;
+        while (j < ohne.size() && ohne[j] >= '0' && ohne[j] <= '9') exponent += ohne[j++];
+        if (j > ab) klar += exponent;
+    }
+    // Below the Double range the value is what is left of it (a subnormal
+    // value, or 0).
+    errno = 0;
+    const double wert = std::strtod(klar.c_str(), nullptr);
+    if (errno == ERANGE && std::isinf(wert)) raiseOverflow();
+    return wert;
+}
 
 std::string zahlText(double x) {
     bool zuGross = false;
@@ -29,8 +74,8 @@ bool zuGross(double x) {
 }
 
 bool istZahl(const std::string& s) {
-    if (zuGross(formelLeadingNumber(s))) return false;
-    const std::string z = zahlText(formelLeadingNumber(s));
+    if (zuGross(fuehrendeZahl(s))) return false;
+    const std::string z = zahlText(fuehrendeZahl(s));
     return s == z || s == "+" + z;
 }
 
@@ -73,13 +118,13 @@ struct Lauf {
         const std::string vor = Left(t, start - 1);
         for (char c : vor)
             if (formelBuchstabe(c)) stehenEnde(2);
-        wert = formelLeadingNumber(Mid(t, start, p - start));
+        wert = fuehrendeZahl(Mid(t, start, p - start));
     }
 
     // Right operand behind p: sets the position behind it and its value.
     void rechts(Long p, Long& hinter, double& wert, bool operatorRechts) {
         const std::string rest = Mid(t, p + 1);
-        wert = formelLeadingNumber(rest);
+        wert = fuehrendeZahl(rest);
         if (istZahl(rest)) {
             hinter = Long(t.size()) + 1;
             return;
@@ -123,7 +168,7 @@ struct Lauf {
         const std::string z = zahlText(wert);
         t = Left(t, von - 1) + z + Mid(t, bis);
         if (t == z) {
-            erg = formelLeadingNumber(z);
+            erg = fuehrendeZahl(z);
             return true;
         }
         return false;
@@ -194,7 +239,7 @@ struct Lauf {
             const std::string inhalt = Mid(t, p + 1, m - 2);
             std::string z;
             if (istZahl(inhalt)) {
-                z = zahlText(formelLeadingNumber(inhalt));
+                z = zahlText(fuehrendeZahl(inhalt));
             } else {
                 Lauf innerer{inhalt, innen, st};
                 try {
@@ -210,7 +255,7 @@ struct Lauf {
         }
         // 10. whole number
         if (istZahl(t)) {
-            erg = formelLeadingNumber(t);
+            erg = fuehrendeZahl(t);
             return;
         }
         // 11. functions
@@ -290,7 +335,7 @@ struct Lauf {
             Long minus = 0;
             for (Long i = InStr(t, "-"); i > 0; i = InStr(i + 1, t, "-")) {
                 if (i == 1) {
-                    const double zahl = formelLeadingNumber(t);
+                    const double zahl = fuehrendeZahl(t);
                     if (Long(zahlText(zahl).size()) == Long(t.size()) && !zuGross(zahl)) {
                         erg = zahl;
                         return;
@@ -303,7 +348,7 @@ struct Lauf {
             }
             Long q = plus == 0 ? minus : (minus == 0 ? plus : std::min(plus, minus));
             if (q == 0 || q == Long(t.size())) {
-                erg = formelLeadingNumber(t);
+                erg = fuehrendeZahl(t);
                 return;
             }
             Long von = 0, hinter = 0;

@@ -83,6 +83,42 @@ TEST_F(FollowChain, DamagedHeaderCountNeverNumbersAHeaderBlock) {
     }
 }
 
+TEST_F(FollowChain, ALowCountNeverSendsANewChainOverStoredOnes) {
+    for (int32_t damaged : {-5, 0, 10, 12}) {
+        SCOPED_TRACE(damaged);
+        const std::string name = "low" + std::to_string(damaged + 10) + ".PEF";
+        int32_t count = 0;
+        Kanal kanal = openSide(name, count);
+        std::vector<int32_t> stored(5, 0);
+        ASSERT_EQ(writeChain(kanal, count, "T", kKey, kC, chunksOf('s', 3), stored), ChainResult::Complete);
+        ASSERT_EQ(stored, (std::vector<int32_t>{0, 11, 12, 13, 0}));
+        patch(name, 1, MKL(damaged));
+
+        std::vector<int32_t> fresh(4, 0);
+        ASSERT_EQ(writeChain(kanal, count, "T", kKey, kC, chunksOf('n', 2), fresh), ChainResult::Complete);
+        EXPECT_EQ(fresh, (std::vector<int32_t>{0, 14, 15, 0})) << "past the file's end";
+        EXPECT_EQ(CVL(bytes(name)), 15);
+        ChainRead back = readChain(kanal, count, "T", kKey, kC, 11, 4);
+        EXPECT_EQ(back.n, 3);
+        EXPECT_EQ(back.chunks[3], std::string(kC, 'u'));
+    }
+}
+
+TEST_F(FollowChain, AChainPastALowCountIsReadWholeAndTheCountReported) {
+    int32_t count = 0;
+    Kanal kanal = openSide("lowread.PEF", count);
+    std::vector<int32_t> stored(5, 0);
+    ASSERT_EQ(writeChain(kanal, count, "T", kKey, kC, chunksOf('s', 3), stored), ChainResult::Complete);
+    patch("lowread.PEF", 1, MKL(11));
+    dialogs_->clear();
+    ChainRead back = readChain(kanal, count, "T", kKey, kC, 11, 4);
+    EXPECT_EQ(back.n, 3);
+    EXPECT_EQ(back.chunks[2], std::string(kC, 't'));
+    EXPECT_EQ(back.result, ChainResult::Damaged);
+    ASSERT_EQ(boxTexts().size(), 1u) << "reported once";
+    EXPECT_EQ(boxTexts()[0].rfind("F004", 0), 0u);
+}
+
 TEST_F(FollowChain, ShortChunkIsPaddedWithNulAndLongChunkCut) {
     int32_t count = 0;
     Kanal kanal = openSide("cut.PLT", count);

@@ -96,6 +96,11 @@ TEST_F(DamagedHeader, ShiftsRefuseADamagedHeaderAndMoveNothing) {
         {"count at the top, new key", 128, top, newKey, err::kInputPastEnd},
         {"count 5, delete", 128, 5, deleteRec, err::kInputPastEnd},
         {"negative count, delete", 128, -3, deleteRec, err::kInputPastEnd},
+        // A count inside the header area while keys lie past it: the next
+        // record would go over the first stored one.
+        {"count 0, new key", 128, 0, newKey, err::kInputPastEnd},
+        {"count 0, insert", 128, 0, insertRec, err::kInputPastEnd},
+        {"count 0, delete by key", 128, 0, byKey, err::kInputPastEnd},
     };
     for (const Case& c : cases) {
         makeDamaged("X.PST", c.length, c.last);

@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,14 +21,18 @@ namespace {
 constexpr int16_t kElements = 70;  // ".PEL": 128 bytes, data from record 11, key 1-14
 
 // Inserts a key before every other one and deletes it again, for ever: each
-// change moves the whole file by one record, up and then down.
-[[noreturn]] void shiftForEver(const std::string& path) {
+// change moves the whole file by one record, up and then down. One byte on
+// `started` tells the parent that the changes begin, so the kill is timed
+// from there, however slowly this process came up.
+[[noreturn]] void shiftForEver(const std::string& path, int started) {
     Apartment::reset();
     std::string name = path;
     Kanal kanal;
     int32_t anz = 0;
     bool wasOpen = false;
     DB_Open(name, access::kRecordsShared, kanal, anz, wasOpen);
+    const char go = 1;
+    if (::write(started, &go, 1) != 1) ::_exit(5);
     try {
         for (int n = 0;; ++n) {
             std::string key = "A" + std::to_string(100000 + n);
@@ -50,13 +55,20 @@ TEST_F(KeyedTest, AProcessKilledMidShiftLosesNoRecord) {
     int killedMidChange = 0;
     for (int round = 0; round < 30; ++round) {
         makeFile("GROSS.PEL", kElements, base);
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) shiftForEver(at("GROSS.PEL"));
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 10000));
+        if (pid == 0) shiftForEver(at("GROSS.PEL"), started[1]);
+        ::close(started[1]);
+        pollfd wait{started[0], POLLIN, 0};
+        const bool began = ::poll(&wait, 1, 60000) == 1;
+        ::close(started[0]);
+        if (began) std::this_thread::sleep_for(std::chrono::microseconds(random() % 10000));
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(began) << "the changes never began";
         ASSERT_TRUE(WIFSIGNALED(status)) << "the changes stopped by themselves: " << WEXITSTATUS(status);
 
         // Every key of the file in order; one of the inserted keys may

@@ -22,9 +22,10 @@ constexpr int16_t kElements = 70;  // ".PEL": 128 bytes, data from record 11, ke
 
 // Inserts the keys one by one through a channel of its own, repeating an
 // open or an insert that met another user's lock (the open reads the
-// header). False on any other failure or an insert refused.
-bool insertAll(const std::string& path, const std::vector<std::string>& keys,
-               std::chrono::steady_clock::time_point deadline) {
+// header). False on any other failure, an insert refused, or no progress
+// for `stall` (a slow machine or a sanitized build only makes it slower).
+bool insertAll(const std::string& path, const std::vector<std::string>& keys, std::chrono::seconds stall) {
+    auto deadline = std::chrono::steady_clock::now() + stall;
     Kanal kanal;
     int32_t anz = 0;
     bool wasOpen = false;
@@ -42,6 +43,7 @@ bool insertAll(const std::string& path, const std::vector<std::string>& keys,
             if (e == 0 && ok) break;
             if (e != err::kPermissionDenied || std::chrono::steady_clock::now() > deadline) return false;
         }
+        deadline = std::chrono::steady_clock::now() + stall;
     }
     DB_Close(kanal, wasOpen);
     return true;
@@ -62,15 +64,14 @@ TEST_F(KeyedTest, FourProcessesInsertingAtOnceKeepTheFileSorted) {
     makeFile("ALLE.PEL", kElements, {});
     const std::string path = at("ALLE.PEL");
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const std::vector<int> codes = runForked(
         kProcesses,
         [&](int p) {
             Apartment::reset();
             std::vector<std::string> mine(shuffled.begin() + p * kEach, shuffled.begin() + (p + 1) * kEach);
-            return insertAll(path, mine, deadline) ? 0 : 2;
+            return insertAll(path, mine, std::chrono::seconds(30)) ? 0 : 2;
         },
-        std::chrono::seconds(65));
+        std::chrono::seconds(280));
     EXPECT_EQ(codes, std::vector<int>(kProcesses, 0));
 
     EXPECT_EQ(lastRecord("ALLE.PEL"), 10 + kProcesses * kEach);

@@ -3,6 +3,9 @@
 // insert, or change a neighbour after another user shifted the file.
 
 #include "tests/resources/resource_fixture.h"
+#include "tests/support/refusals.h"
+
+#include <algorithm>
 
 namespace bau::test {
 namespace {
@@ -240,6 +243,43 @@ TEST_F(Faults, RefusedInsertReloadsTheLinesOfMaterialOnly) {
     EXPECT_EQ(loads_, loadsBefore + 1);
     EXPECT_EQ(stores_['G'].count, 2);
     EXPECT_EQ(RTrim(stores_['G'].lines[1].Ans.str()), "g");
+}
+
+// Another user holding the resource file at any moment of an insert or a
+// delete: the change fails before it happens, or is not reported as failed.
+TEST_F(Faults, ResourceChangesReportTheOutcomeOnDisk) {
+    auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
+    setFileSystem(faulty);
+    prj_.reset();
+    prj_ = neuesPRJ();
+    std::string name = "P";
+    ASSERT_EQ(oeffnen(*prj_, name), Variant(int16_t(-1)));
+    auto stored = [&](const std::string& nr) {
+        const std::vector<std::string> n = numbers(".BML");
+        return std::find(n.begin(), n.end(), nr) != n.end();
+    };
+    int round = 0;
+    std::string nr;
+    eachLockRefusal(
+        *faulty, [&](int) { nr = "N" + std::to_string(++round); },
+        [&] {
+            BML bml;
+            std::string k = nr;
+            bml.DBInsertKey(k);
+        },
+        [&](int) { return stored(nr); });
+    std::unique_ptr<BML> bml;
+    eachLockRefusal(
+        *faulty,
+        [&](int) {
+            nr = "D" + std::to_string(++round);
+            BML fresh;
+            fill(fresh, {nr.c_str()});
+            bml = std::make_unique<BML>();
+            bml->setKey(nr);
+        },
+        [&] { bml->DBDelete(); },
+        [&](int) { return !stored(nr); });
 }
 
 }  // namespace

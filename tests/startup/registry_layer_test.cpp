@@ -119,5 +119,18 @@ TEST_F(RegistryLayer, CopyKeyCopiesEveryValueWhateverItsLength) {
     EXPECT_FALSE(registry_->hasKey(HKEY_CURRENT_USER, std::string(kCommon) + "\\Unter"));
 }
 
+TEST_F(RegistryLayer, CopyKeyLeavesAKeyThatAnotherProcessCopiedMeanwhile) {
+    // The caller found the marker empty; before its copy another process
+    // of the same user copied the key and then changed a folder.
+    machine(kCommon, "glAdrPf", "/m/adr/");
+    machine(kCommon, "glABBDat", "/m/abb/");
+    user(kCommon, "glAdrPf", "/m/adr/");
+    user(kCommon, "glABBDat", "/u/abb/");
+
+    Reg_Copy_Key(kCommon);
+
+    EXPECT_EQ(userText(kCommon, "glABBDat"), "/u/abb/");
+}
+
 }  // namespace
 }  // namespace bau::test

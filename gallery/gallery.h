@@ -1,0 +1,36 @@
+#pragma once
+// The legend gallery: one document per legend name and parameter set, each
+// of two pages with its legend and a few list lines, written as SVG so a
+// person can look at every legend.
+//
+// How a name is added: one row in gallery_table.cpp -- the legend name, a
+// short name of the set (part of the file name), the legend parameters and,
+// where the legend reads more state (the sheet print's flags), a set-up
+// function run before the pages are built and a function printing the
+// list lines of a page (plain sample lines when none is given).
+
+#include "base/variant.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bau {
+class Paginor_4;
+}
+
+namespace bau::galerie {
+
+struct Eintrag {
+    std::string legende;
+    std::string satz;
+    std::array<Variant, 11> par{};  // 1 to 10, as `LegendePar`
+    std::function<void(const std::shared_ptr<Paginor_4>&)> einrichten;
+    std::function<void(Paginor_4&)> zeilen;
+};
+
+std::vector<Eintrag> eintraege();
+
+}  // namespace bau::galerie

@@ -1,0 +1,67 @@
+// A bill whose header count is damaged: an insert refuses it before a byte
+// moves, and a walk ends at the last position the file holds.
+
+#include "core/automation_error.h"
+#include "core/status.h"
+#include "records/file_header.h"
+#include "tests/lv/lv_fixture.h"
+
+namespace bau::test {
+namespace {
+
+namespace K = layout::DateiKopf;
+
+class DamagedBillCount : public LVTest {
+protected:
+    void zaehlerSetzen(int32_t letzter) const {
+        Record kopf = satz("P.PLV", 1, 384);
+        kopf.setInt32(K::LetzterSatz.pos, letzter);
+        schreiben("P.PLV", 1, 384, kopf);
+    }
+    int gemeldet(Long nr) const {
+        int n = 0;
+        for (const Meldung& m : meldungen_) n += m.nr == nr;
+        return n;
+    }
+};
+
+TEST_F(DamagedBillCount, AnInsertRefusesTheCountAndMovesNothing) {
+    anlegen({"A", "B", "C"});
+    struct Fall {
+        const char* was;
+        int32_t letzter;
+    };
+    const Fall faelle[] = {
+        {"count inside the header area", 10},
+        {"count 0", 0},
+        {"count far beyond the file", 1000000},
+    };
+    for (const Fall& f : faelle) {
+        zaehlerSetzen(f.letzter);
+        const std::string vorher = bytes("P.PLV");
+        LV lv;
+        std::string nr = "AA";
+        EXPECT_EQ(raisedError([&] { lv.DBInsertKey(nr); }), err::kInputPastEnd) << f.was;
+        EXPECT_EQ(bytes("P.PLV"), vorher) << f.was << ": nothing moved, nothing grown";
+    }
+    zaehlerSetzen(43);
+    EXPECT_EQ(nummern(), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(DamagedBillCount, AWalkEndsAtTheLastPositionTheFileHolds) {
+    anlegen({"A", "B", "C"});
+    zaehlerSetzen(1000000);
+    meldungen_.clear();
+    LV lv;
+    std::vector<std::string> gesehen;
+    int schritte = 0;
+    for (lv.MoveFirst(); !lv.Eof() && schritte < 10; lv.MoveNext(), ++schritte) gesehen.push_back(RTrim(lv.Key()));
+    EXPECT_EQ(gesehen, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_TRUE(lv.Eof());
+    EXPECT_EQ(lv.Anz(), 3);
+    // The damage reaches the client once, not at every move.
+    EXPECT_EQ(gemeldet(err::kInputPastEnd), 1);
+}
+
+}  // namespace
+}  // namespace bau::test
