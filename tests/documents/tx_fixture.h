@@ -30,7 +30,7 @@ namespace bau::test {
 
 // One entry of a table chain: four cells, the flags and the format code.
 struct TabEintrag {
-    std::string c1, c2, c3, c4;
+    std::string c1, c2 = {}, c3 = {}, c4 = {};
     int16_t f1 = 0, f2 = 0, f3 = 0;
     int32_t code = 0;
     int16_t f4 = 0;
@@ -72,20 +72,24 @@ protected:
     void adressen() {
         ADRV3Cls e;
         ASSERT_TRUE(e.OpenADR(101));
-        for (std::string code : {"HUBER", "MAIER", "ZACH"}) {
-            int32_t nr = e.NewADR(code);
+        for (const std::string code : {"HUBER", "MAIER", "ZACH"}) {
+            std::string neu = code;  // the engine pads it to the key's width
+            int32_t nr = e.NewADR(neu);
             ASSERT_GT(nr, 0);
             e.GetADR(nr);
             e.setNam1("Name " + code);
             e.setLndKen(code == "MAIER" ? "DE" : code == "HUBER" ? "AT" : "");
-            e.PutADR();
-            if (code != "MAIER") continue;
+            if (code != "MAIER") {
+                e.PutADR();
+                continue;
+            }
             e.DimAnspPers();
             e.setapAnr(1, "");
             e.setapNam1(1, "Eva");
             e.setapNam2(1, "Berger");
             e.setapSex(1, "w");
             e.PutAnspPers();
+            e.PutADR();
         }
         e.CloseADR();
     }
