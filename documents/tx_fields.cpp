@@ -5,6 +5,7 @@
 
 #include "base/format.h"
 #include "base/registry_layer.h"
+#include "base/strings.h"
 #include "base/settings.h"
 #include "documents/tx_controller.h"
 #include "platform/textservice/textdienst.h"
@@ -52,7 +53,7 @@ void gruppe16(TxFelderBau& b) {
     InfoTabelle tabelle;
     for (auto& zeile : tabelle) zeile = {"", ""};
     std::vector<int32_t> bloecke(kInfoZeilen + 2, 0);
-    bloecke[1] = txKopfLong(2, 342);
+    bloecke[1] = b.kopfLong(2, 342);
     if (bloecke[1] >= 1) PositionsInfoLesenSchreiben(1, bloecke, tabelle);
     for (int r = 1; r <= int(kInfoZeilen); ++r) {
         const std::string rr = (r < 10 ? "0" : "") + std::to_string(r);
@@ -97,15 +98,34 @@ std::string txKopfText(int32_t satz, int16_t pos, int16_t len) {
     return DB_GetFeld(projektZustand().PLVKan, satz, kPLVSatz, pos, len).toString();
 }
 
-std::string txKopfBetrag(int32_t satz, int16_t pos) {
-    if (!txProjektLesbar()) return {};
-    const double v = util::CVD(txKopfText(satz, pos, 8));
-    return Format(v, projektZustand().werte.FormatWaehRuLeer);
-}
-
 int32_t txKopfLong(int32_t satz, int16_t pos) {
     if (!txProjektLesbar()) return 0;
     return util::CVL(txKopfText(satz, pos, 4));
+}
+
+std::string TxFelderBau::kopfText(int32_t satz, int16_t pos, int16_t len) {
+    if (!txProjektLesbar()) return {};
+    auto it = kopfSaetze.find(satz);
+    if (it == kopfSaetze.end()) {
+        std::string s;
+        // A record that cannot be read is read field by field, so the
+        // file layer reports its error as it does for every header field.
+        if (!readRecord(projektZustand().PLVKan, satz, s, kPLVSatz).ok()) return txKopfText(satz, pos, len);
+        it = kopfSaetze.emplace(satz, std::move(s)).first;
+    }
+    const std::string& s = it->second;
+    if (pos < 1 || std::size_t(pos) > s.size()) return {};
+    return RTrim(s.substr(std::size_t(pos - 1), std::size_t(len)));
+}
+
+std::string TxFelderBau::kopfBetrag(int32_t satz, int16_t pos) {
+    if (!txProjektLesbar()) return {};
+    return Format(util::CVD(kopfText(satz, pos, 8)), projektZustand().werte.FormatWaehRuLeer);
+}
+
+int32_t TxFelderBau::kopfLong(int32_t satz, int16_t pos) {
+    if (!txProjektLesbar()) return 0;
+    return util::CVL(kopfText(satz, pos, 4));
 }
 
 int16_t TXAllgCls::GetFelder(const int32_t& Aktion, std::vector<DokFeld>& FelderV3) {

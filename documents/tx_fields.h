@@ -5,6 +5,7 @@
 #include "core/document_field.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,16 @@ struct TxFelderBau {
     TXAllgCls& tx;
     std::vector<DokFeld>& felder;
     std::size_t index = 0;
+    std::map<int32_t, std::string> kopfSaetze = {};
 
     void add(int16_t nr, std::string bez, std::string tag, std::string wert, int32_t gruppe,
              int32_t aktualisierbar = 0);
     std::string countryName(const std::string& code);
+    // Header fields of ".PLV" as the free functions below give them, each
+    // record read once per list: the list shows one state of the header.
+    std::string kopfText(int32_t satz, int16_t pos, int16_t len);
+    std::string kopfBetrag(int32_t satz, int16_t pos);
+    int32_t kopfLong(int32_t satz, int16_t pos);
     bool sbDruckAktiv() const;
     void freePrintVariables();
 };
@@ -34,9 +41,6 @@ bool txProjektLesbar();
 // A header text of ".PLV" (record length 384), right-trimmed; empty while
 // the project may not be read.
 std::string txKopfText(int32_t satz, int16_t pos, int16_t len);
-// A header amount: the Double at the position in the project's amount
-// format (zero as a blank); empty while the project may not be read.
-std::string txKopfBetrag(int32_t satz, int16_t pos);
 // A header Long (4 bytes); 0 while the project may not be read.
 int32_t txKopfLong(int32_t satz, int16_t pos);
 

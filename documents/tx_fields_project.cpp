@@ -24,8 +24,8 @@ struct TxKopfFeld {
     bool M;
 };
 
-std::string wertVon(const TxKopfFeld& k) {
-    return k.len > 0 ? txKopfText(k.satz, k.pos, k.len) : txKopfBetrag(k.satz, k.pos);
+std::string wertVon(TxFelderBau& b, const TxKopfFeld& k) {
+    return k.len > 0 ? b.kopfText(k.satz, k.pos, k.len) : b.kopfBetrag(k.satz, k.pos);
 }
 
 // Entry 7 of each address is its country; captions end by row.
@@ -95,21 +95,21 @@ void txGruppe2(TxFelderBau& b, int32_t M) {
         {1002, 16510, 24505, 16, 216, 0, false},
         {519, 11730, 24510, 16, 240, 0, true},
     }};
-    for (const TxKopfFeld& k : kVorne) b.add(k.nr, txText(k.bez), txText(k.tag), wertVon(k), k.M ? M : 2);
-    b.add(525, txText(11735), txText(24515), txKopfBetrag(16, 324), M);
+    for (const TxKopfFeld& k : kVorne) b.add(k.nr, txText(k.bez), txText(k.tag), wertVon(b, k), k.M ? M : 2);
+    b.add(525, txText(11735), txText(24515), b.kopfBetrag(16, 324), M);
     // The amount at 33 belongs to the kind at 41: kind "B" has none to show.
     std::string v1001;
-    if (txProjektLesbar() && txKopfText(16, 41, 1) != "B")
-        v1001 = Format(util::CVD(txKopfText(16, 33, 8)), "#,0.00;;\\ \\");
+    if (txProjektLesbar() && b.kopfText(16, 41, 1) != "B")
+        v1001 = Format(util::CVD(b.kopfText(16, 33, 8)), "#,0.00;;\\ \\");
     b.add(1001, txText(16505), txText(24520), v1001, 2);
-    b.add(1004, txText(16520), "{PRJSTAND}", txKopfText(2, 192, 10), 2);
+    b.add(1004, txText(16520), "{PRJSTAND}", b.kopfText(2, 192, 10), 2);
     b.add(1006, txText(6520), "{DRUCKTITEL}", "", 2);
-    b.add(1007, txText(26355), "{ABGABEDATUM}", txKopfText(6, 33, 10), 2);
-    b.add(1008, txText(26360), "{ABGABEZEIT}", txKopfText(6, 43, 5), 2);
-    b.add(1009, txText(18365), "{ABGABEORT}", txKopfText(6, 48, 30), 2);
-    b.add(1010, txText(26365), "{ERÖFFNUNGSDATUM}", txKopfText(6, 78, 10), 2);
-    b.add(1011, txText(26370), "{ERÖFFNUNGSZEIT}", txKopfText(6, 88, 5), 2);
-    b.add(1012, txText(18367), "{ERÖFFNUNGSORT}", txKopfText(6, 93, 30), 2);
+    b.add(1007, txText(26355), "{ABGABEDATUM}", b.kopfText(6, 33, 10), 2);
+    b.add(1008, txText(26360), "{ABGABEZEIT}", b.kopfText(6, 43, 5), 2);
+    b.add(1009, txText(18365), "{ABGABEORT}", b.kopfText(6, 48, 30), 2);
+    b.add(1010, txText(26365), "{ERÖFFNUNGSDATUM}", b.kopfText(6, 78, 10), 2);
+    b.add(1011, txText(26370), "{ERÖFFNUNGSZEIT}", b.kopfText(6, 88, 5), 2);
+    b.add(1012, txText(18367), "{ERÖFFNUNGSORT}", b.kopfText(6, 93, 30), 2);
 }
 
 void txGruppe4(TxFelderBau& b, int32_t M) {
@@ -127,8 +127,8 @@ void txGruppe4(TxFelderBau& b, int32_t M) {
         {521, 16485, 24555, 8, 219, 0, false},
         {522, 16490, 24560, 8, 203, 0, false},
     }};
-    for (const TxKopfFeld& k : kBetraege) b.add(k.nr, txText(k.bez), txText(k.tag), wertVon(k), k.M ? M : 4);
-    for (const TxKopfFeld& k : kHoch) b.add(k.nr, txText(k.bez), txText(k.tag), wertVon(k), 4);
+    for (const TxKopfFeld& k : kBetraege) b.add(k.nr, txText(k.bez), txText(k.tag), wertVon(b, k), k.M ? M : 4);
+    for (const TxKopfFeld& k : kHoch) b.add(k.nr, txText(k.bez), txText(k.tag), wertVon(b, k), 4);
     // The two table fields: their value is a table the controller builds
     // when the server asks for it.
     b.add(524, txText(16500), txText(24600), "", 4, 1);
@@ -136,7 +136,7 @@ void txGruppe4(TxFelderBau& b, int32_t M) {
 }
 
 void txGruppeHoch(TxFelderBau& b) {
-    for (const TxKopfFeld& k : kHoch) b.add(k.nr, txText(k.bez), txText(k.tag), wertVon(k), -32768);
+    for (const TxKopfFeld& k : kHoch) b.add(k.nr, txText(k.bez), txText(k.tag), wertVon(b, k), -32768);
 }
 
 }  // namespace bau
