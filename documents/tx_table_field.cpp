@@ -4,6 +4,7 @@
 
 #include "documents/tx_controller.h"
 #include "documents/tx_fields.h"
+#include "documents/tx_table_build.h"
 
 #include "base/strings.h"
 #include "platform/dialog/desktop.h"
@@ -51,8 +52,8 @@ TabellenZeile zerlegen(std::string chunk) {
 
 // The entries of the table's chain; empty when the chain is empty, damaged
 // or the project's text store is missing (nothing is created).
-std::vector<TabellenZeile> tabelleLesen(const std::string& art, int16_t kopfPos) {
-    std::vector<TabellenZeile> zeilen;
+std::vector<std::string> tabelleLesen(const std::string& art, int16_t kopfPos) {
+    std::vector<std::string> zeilen;
     const int32_t kopf = txKopfLong(8, kopfPos);
     std::string plt = AktPrjPfad() + ".PLT";
     if (kopf < 2 || !util::Exist(plt)) return zeilen;
@@ -75,7 +76,7 @@ std::vector<TabellenZeile> tabelleLesen(const std::string& art, int16_t kopfPos)
     }
     DB_Close(kanal, warOffen);
     if (r != ChainResult::Complete) return zeilen;
-    for (int16_t i = 1; i <= n && std::size_t(i) < daten.size(); ++i) zeilen.push_back(zerlegen(daten[std::size_t(i)]));
+    for (int16_t i = 1; i <= n && std::size_t(i) < daten.size(); ++i) zeilen.push_back(daten[std::size_t(i)]);
     return zeilen;
 }
 
@@ -88,10 +89,15 @@ void TXAllgCls::InsertTableVariable(std::string& Value, int32_t nTXFieldID, int3
     if (!skriptor_ || !txProjektLesbar()) return;
     const bool s = ID == 524;
     const int32_t tabelle = s ? 32767 : 32766;
-    const std::vector<TabellenZeile> e = tabelleLesen(s ? "s" : "b", s ? 235 : 378);
-    if (e.empty()) return;
+    const std::vector<std::string> eintraege = tabelleLesen(s ? "s" : "b", s ? 235 : 378);
+    if (eintraege.empty()) return;
+    txTabelleBauen(*skriptor_, eintraege, tabelle, nTXFieldID, Value);
+}
 
-    Skriptor_4& tx = *skriptor_;
+void txTabelleBauen(Skriptor_4& tx, const std::vector<std::string>& eintraege, int32_t tabelle, int32_t nTXFieldID,
+                    std::string& Value) {
+    std::vector<TabellenZeile> e;
+    for (const std::string& chunk : eintraege) e.push_back(zerlegen(chunk));
     if (tx.DocumentState() != 2) {
         tx.RemoveTable(tabelle);
         return;
