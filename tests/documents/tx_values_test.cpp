@@ -173,7 +173,7 @@ protected:
         for (const char* m : {"TopMost", "pTbNr", "pFilter", "pOk", "pSaNr"}) picker_->declareMember(m);
         setTextbausteinformular(picker_);
     }
-    // The store with one module "TB1" at record 2.
+    // The store with module "TB1" at record 2 and a damaged one at 3.
     void speicher(const std::string& text) {
         std::string tbv = adr_.folder() + "Textbausteine.TBV", tbf = adr_.folder() + "Textbausteine.TBF";
         Kanal v, f;
@@ -187,7 +187,9 @@ protected:
         DB_Open(tbv, access::kRecordsShared, v, anzV, ov);
         std::string satz = "TB1       " + std::string(54, ' ') + util::MKL(b[1]) + std::string(60, ' ');
         ASSERT_TRUE(writeRecord(v, 2, satz).ok());
-        DB_PutAnz(2, v);
+        // Module "TB2" names a chain head past the end of the text file.
+        ASSERT_TRUE(writeRecord(v, 3, "TB2       " + std::string(54, ' ') + util::MKL(999) + std::string(60, ' ')).ok());
+        DB_PutAnz(3, v);
         DB_Close(v, ov);
     }
     void picker(bool ok, Variant satzNr) {
@@ -214,7 +216,8 @@ TEST_F(TxTextModules, ReadsTheChosenModuleOnly) {
     } cases[] = {
         {true, "2", rtf},
         {false, "2", "alt"},  // cancelled
-        {true, "3", "alt"},   // past the store's count
+        {true, "3", "alt"},   // a broken chain: reported, nothing taken
+        {true, "4", "alt"},   // past the store's count
         {true, "1", "alt"},   // the header
         {true, "0", "alt"},
     };
