@@ -24,9 +24,9 @@ std::string userValue(const std::string& name) {
 TXAllgCls::TXAllgCls() : adr_(std::make_unique<ADRV3Cls>()) { adr_->OpenADR(kAdrZugriff); }
 
 TXAllgCls::~TXAllgCls() {
-    // The server is let go without closing it; it sends nothing more here.
-    release();
     try {
+        // The server is let go without closing it; it sends nothing more here.
+        release();
         adr_->CloseADR();
     } catch (...) {
         // A destructor reports nothing; the close-all of the apartment frees the files.
