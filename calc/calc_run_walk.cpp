@@ -212,11 +212,11 @@ void Lauf::positionRechnen(const Record& position) {
         const Record b(block);
         zeile.BNr.assign(b.text(kBlockBNr));
         zeile.Erg = b.dbl(kBlockErg);
-        const std::string bas = b.text(kBlockBAS);
-        if (StrComp(bas, "0   ") > 0) {
-            zeile.BAS.assign(bas);
-            kz.COBASNr = basNummer(zeile);
-        }
+        // The line keeps its own BAS text, blank included: a reference line
+        // books under it once its referenced lines are done, and a blank one
+        // must not take the BAS of a line before it.
+        zeile.BAS.assign(b.text(kBlockBAS));
+        if (StrComp(zeile.BAS.str(), "0   ") > 0) kz.COBASNr = basNummer(zeile);
         const char art = zeile.BNr.str()[0];
         if (art != '\0' && std::strchr("LMGAR", art) != nullptr) {
             zeile.PrHr = 0;

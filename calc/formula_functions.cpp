@@ -33,16 +33,18 @@ double formelGeprueft(double wert) {
 
 double formelFunktionWert(int nummer, double x, int16_t& status) {
     const double halbPi = 2.0 * std::atan(1.0);
+    // A square beyond the Double range is an overflow like any other, not an
+    // argument outside the domain.
     switch (nummer) {
     case 1: {  // ARCSIN
-        const double rest = 1.0 - x * x;
+        const double rest = 1.0 - formelGeprueft(x * x);
         if (rest < 0) break;
         // At x = 1 and -1 the quotient has no value; the angle there is +-pi/2.
         if (rest == 0) return x > 0 ? halbPi : -halbPi;
         return std::atan(x / std::sqrt(rest));
     }
     case 2: {  // ARCCOS
-        const double rest = 1.0 - x * x;
+        const double rest = 1.0 - formelGeprueft(x * x);
         if (rest < 0) break;
         if (rest == 0) return 0.0;
         return kArccosBasis - std::atan(x / std::sqrt(rest));

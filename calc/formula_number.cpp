@@ -161,7 +161,10 @@ double formelLeadingNumber(std::string_view text) {
         }
     }
     if (digits == 0) return 0.0;
-    if (i < end && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    // Only the capitals are exponent letters, as where an operand's text is
+    // measured: otherwise "1.5e3" would read as one number here and as
+    // "1.5" followed by other text there.
+    if (i < end && (text[i] == 'E' || text[i] == 'D')) {
         std::size_t j = i + 1;
         while (j < end && text[j] == ' ') ++j;
         char sign = 0;

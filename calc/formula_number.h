@@ -29,7 +29,8 @@ std::string formelZahlText(double wert, bool& zuGross);
 double formelZahlWert(double wert, bool& zuGross);
 
 // The leading number of a text: an optional sign, digits with at most one
-// ".", optionally D or E with an optional sign and digits; blanks are passed
+// ".", optionally D or E (capitals only) with an optional sign and digits;
+// blanks are passed
 // over; no number reads as 0. A number beyond the Double range raises the
 // run-time error 6.
 double formelLeadingNumber(std::string_view text);

@@ -3,6 +3,7 @@
 #include "calc/k7_evaluator.h"
 
 #include "base/strings.h"
+#include "calc/k7_print_hook.h"
 #include "calc/k7_state.h"
 #include "calc/position_references.h"
 #include "core/apartment.h"
@@ -22,6 +23,7 @@ constexpr int32_t kZuTief = 17050;
 constexpr int32_t kPositionFehlt = 17056;
 constexpr int32_t kNichtVorhanden = 17060;
 constexpr int16_t kAusrufezeichen = 48;
+constexpr int16_t kDrucken = 2;
 
 BMZeileRechnenRegel& vorgabe() {
     static BMZeileRechnenRegel regel;
@@ -40,7 +42,7 @@ void zeigen(int32_t nummer, const std::string& wert) {
 bool istRessource(char art) { return art == 'L' || art == 'M' || art == 'G' || art == 'A'; }
 bool ohneKosten(char art) { return art == 'T' || art == 'Z' || art == '#' || art == 'I' || art == 'E'; }
 
-// Steps 1 and 2: the line's old amounts leave the totals.
+// The line's old amounts leave the totals before it is evaluated again.
 void herausnehmen(K7Zeile& z, K7Zeile& s, int n) {
     for (std::size_t k = 0; k <= std::size_t(n); ++k) {
         s.Pr[k] -= z.Pr[k];
@@ -56,7 +58,8 @@ void herausnehmen(K7Zeile& z, K7Zeile& s, int n) {
     z.BKo = 0;
 }
 
-// Steps 7 and 8.
+// The columns in use are rounded, summed into column 0, and the line's
+// new amounts enter the totals.
 void rundenUndAddieren(K7Zeile& z, K7Zeile& s, int n, int d) {
     for (std::size_t k = 1; k <= std::size_t(n); ++k) {
         z.Pr[k] = k7Runden(z.Pr[k], d);
@@ -141,6 +144,9 @@ void K7ZeileAuswerten(int16_t Aktion, bool Oberste, std::span<K7Zeile> Tabelle, 
         return;
     }
     rundenUndAddieren(z, s, n, k7Nachkomma());
+    // The print action prints the lines without costs of their own here;
+    // resource lines print in their own routine.
+    if (Aktion == kDrucken && (art == '#' || art == 'I' || art == 'E')) k7ZeileDruckenAufrufen(z, 1.0);
 }
 
 }  // namespace bau

@@ -6,6 +6,7 @@
 
 #include "calc/composites.h"
 #include "calc/k7_evaluator.h"
+#include "calc/k7_print_hook.h"
 #include "calc/resource_line_steps.h"
 #include "project/project_state.h"
 #include "records/channels.h"
@@ -71,8 +72,8 @@ void BMZeileRechnen(char kind, int16_t& Aktion, K7Zeile& Zeile, double Faktor, s
         Zeile.EH = gemerkt.EH;
         Aktion = gegeben;
     }
-    // Action 2 would print the line on the sheet print, which the server
-    // does not drive; no caller passes it.
+    // The print action: the line as a row of the printed sheet.
+    if (Aktion == kDrucken) k7ZeileDruckenAufrufen(Zeile, Faktor);
 }
 
 int16_t BMPreisDezimalen() {

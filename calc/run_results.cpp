@@ -4,6 +4,7 @@
 #include "base/strings.h"
 #include "base/host_form.h"
 #include "base/text_helpers.h"
+#include "calc/controlling_chains.h"
 #include "calc/run_state.h"
 #include "platform/fs/file_system.h"
 #include "platform/textservice/textdienst.h"
@@ -24,45 +25,25 @@ namespace {
 namespace E = layout::COEintrag;
 namespace X = layout::StundenExportSatz;
 
-constexpr int32_t kKopfSatz = 4;
-constexpr int kKostenartenKopf = 145;
-constexpr int kBASKopf = 149;
 constexpr int32_t kMaxEintraege = 9999;
 constexpr double kGebucht = 1E-7;
 constexpr double kExportSchwelle = 0.00001;
 constexpr const char* kPlatzhalter = "???";
 
-// A controlling chain read into its work table (entries 1 to n).
-struct Kette {
-    std::string art;
-    std::vector<std::string> daten = std::vector<std::string>(std::size_t(kMaxEintraege) + 1);
-    std::vector<int32_t> bloecke;
-    int16_t n = 0;
-};
+using controlling::Kette;
 
-int32_t kopfLesen(const Kanal& plv, int pos) {
-    std::string satz;
-    raiseIfFailed(readRecord(plv, kKopfSatz, satz, 384), "K7Rechenlauf");
-    return Record(satz).int32(pos);
-}
-
-Kette lesen(const Kanal& plv, int kopfPos, const char* art, Kanal& pk7, int32_t& pk7Anz) {
-    Kette k;
-    k.art = art;
-    k.bloecke.assign(k.daten.size() + 1, 0);
-    k.bloecke[1] = kopfLesen(plv, kopfPos);
-    std::string pfad = AktPrjPfad() + ".PK7";
-    (void)DB_Folgedaten(folgemodus::kLesen, pfad, E::kLength, art, "", pk7, pk7Anz, k.daten, k.bloecke, k.n);
-    for (int i = 1; i <= k.n; ++i) k.daten[std::size_t(i)].resize(std::size_t(E::kLength), '\0');
-    return k;
-}
-
-void schreiben(const Kanal& plv, int kopfPos, Kette& k, Kanal& pk7, int32_t& pk7Anz) {
-    std::string pfad = AktPrjPfad() + ".PK7";
-    if (DB_Folgedaten(folgemodus::kSchreiben, pfad, E::kLength, k.art, "", pk7, pk7Anz, k.daten, k.bloecke, k.n) !=
-        ChainResult::Complete)
-        return;  // the header keeps the old head, whose chain is whole
-    (void)DB_WriteByte(plv, kKopfSatz, 384, int16_t(kopfPos), 4, Variant(int32_t(k.bloecke[1])));
+// Changes the chain under the controlling lock, from the chain as stored
+// now; a failed lock, read or write ends the run's result step.
+void aendern(const Kanal& plv, controlling::KettenArt art, Kanal& pk7, int32_t& pk7Anz,
+             const std::function<void(Kette&)>& schritt) {
+    Status status;
+    const controlling::Aenderung a = controlling::ketteAendern(plv, pk7, pk7Anz, art,
+                                                               [&](Kette& k) {
+                                                                   schritt(k);
+                                                                   return true;
+                                                               },
+                                                               status);
+    if (a == controlling::Aenderung::Fehlgeschlagen) raiseIfFailed(status, "K7Rechenlauf");
 }
 
 int16_t nummer(const std::string& e) { return Record(e).int16(E::nummer.pos); }
@@ -88,10 +69,8 @@ int suchen(const Kette& k, int32_t code) {
 }
 
 int anfuegen(Kette& k, std::string eintrag) {
-    if (k.n >= kMaxEintraege) return 0;  // the work table is full: the amount stays unbooked
-    ++k.n;
-    k.daten[std::size_t(k.n)] = std::move(eintrag);
-    k.bloecke[std::size_t(k.n)] = 0;
+    // The work table is full: the amount stays unbooked.
+    if (k.n >= kMaxEintraege || !k.anfuegen(std::move(eintrag))) return 0;
     return k.n;
 }
 
@@ -101,11 +80,13 @@ void fortschritt(int32_t code) {
 
 }  // namespace
 
-void kostenartenSchreiben(const Kanal& plv, Kanal& pk7, int32_t& pk7Anz) {
-    MDIMain().StatusBar_Handler(1, 0, kMaxEintraege, textdienst().GetText(20200));
-    Kette k = lesen(plv, kKostenartenKopf, "k", pk7, pk7Anz);
+namespace {
+
+// The targets of the cost types: zeroed, then booked; placeholders of an
+// earlier run are used again, or become blank entries when not booked.
+void kostenBuchen(Kette& k) {
     for (int i = 1; i <= k.n; ++i) sollSetzen(k.daten[std::size_t(i)], 0);
-    std::vector<bool> genutzt(std::size_t(kMaxEintraege) + 1, false);
+    std::vector<bool> genutzt(std::size_t(std::max<int>(k.n, kMaxEintraege)) + 1, false);
     const std::vector<double>& kosten = rechenlaufZustand().COKosten;
     for (int32_t code = 0; code < int32_t(kosten.size()); ++code) {
         fortschritt(code);
@@ -127,13 +108,11 @@ void kostenartenSchreiben(const Kanal& plv, Kanal& pk7, int32_t& pk7Anz) {
         r.setText(E::bezeichnung, "");
         e = std::move(r.bytes());
     }
-    schreiben(plv, kKostenartenKopf, k, pk7, pk7Anz);
-    MDIMain().StatusBar_Handler(3, 0, 0, "");
 }
 
-void basStundenSchreiben(const Kanal& plv, Kanal& pk7, int32_t& pk7Anz) {
-    MDIMain().StatusBar_Handler(1, 0, kMaxEintraege, textdienst().GetText(16570));
-    Kette k = lesen(plv, kBASKopf, "B", pk7, pk7Anz);
+// The targets of the BAS entries: zeroed, then booked; entries sorted when
+// a placeholder was added.
+void stundenBuchen(Kette& k) {
     for (int i = 1; i <= k.n; ++i) sollSetzen(k.daten[std::size_t(i)], 0);
     bool hinzu = false;
     const std::vector<double>& stunden = rechenlaufZustand().COStunden;
@@ -154,7 +133,19 @@ void basStundenSchreiben(const Kanal& plv, Kanal& pk7, int32_t& pk7Anz) {
         std::stable_sort(k.daten.begin() + 1, k.daten.begin() + k.n + 1,
                          [](const std::string& a, const std::string& b) { return nummer(a) < nummer(b); });
     }
-    schreiben(plv, kBASKopf, k, pk7, pk7Anz);
+}
+
+}  // namespace
+
+void kostenartenSchreiben(const Kanal& plv, Kanal& pk7, int32_t& pk7Anz) {
+    MDIMain().StatusBar_Handler(1, 0, kMaxEintraege, textdienst().GetText(20200));
+    aendern(plv, controlling::kKostenarten, pk7, pk7Anz, kostenBuchen);
+    MDIMain().StatusBar_Handler(3, 0, 0, "");
+}
+
+void basStundenSchreiben(const Kanal& plv, Kanal& pk7, int32_t& pk7Anz) {
+    MDIMain().StatusBar_Handler(1, 0, kMaxEintraege, textdienst().GetText(16570));
+    aendern(plv, controlling::kBASEintraege, pk7, pk7Anz, stundenBuchen);
     MDIMain().StatusBar_Handler(3, 0, 0, "");
 }
 

@@ -5,6 +5,9 @@
 // export modes the hours go into a file of 79-byte records instead.
 //
 // Invariants
+// - Both chains are changed under the controlling lock, from the chains as
+//   stored at that moment (calc/controlling_chains.h), so actual hours or
+//   amounts another user writes meanwhile are kept.
 // - Every target of both chains is set to 0 before the run's amounts are
 //   booked, so a code the run did not book keeps no old target.
 // - A booked code without an entry gets a placeholder ("???"); a placeholder

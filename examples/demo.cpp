@@ -11,6 +11,7 @@
 #include "base/error_object.h"
 #include "base/format.h"
 #include "base/host_form.h"
+#include "base/print_setup.h"
 #include "base/qv4.h"
 #include "base/strings.h"
 #include "calc/calc_run.h"
@@ -21,6 +22,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/dialog/dialog_host.h"
 #include "platform/fs/file_system.h"
+#include "platform/system/version.h"
 #include "project/lv.h"
 #include "project/prj.h"
 #include "project/project_state.h"
@@ -126,6 +128,20 @@ public:
     int anzahl = 0;
 };
 
+// Calls `f` on every record of a cursor, first to last, without a move past
+// the last one (which the cursor reports as an error).
+template <class C, class F>
+void jederSatz(C& cursor, F f) {
+    const int32_t anzahl = cursor.Anz();
+    if (anzahl < 1) return;
+    cursor.MoveFirst();
+    for (int32_t i = 1;; ++i) {
+        f();
+        if (i >= anzahl) break;
+        cursor.MoveNext();
+    }
+}
+
 struct Gruppe {
     std::string nr, text;
     std::array<double, 5> preis{};  // 0 the sum, 1 to 4 the columns
@@ -137,16 +153,16 @@ std::vector<Gruppe> gruppenSummen() {
     std::vector<Gruppe> gruppen;
     LV lv;
     KALK kalk;
-    for (lv.MoveFirst(); !lv.Eof(); lv.MoveNext()) {
+    jederSatz(lv, [&] {
         if (lv.SaA() == "LG") {
             gruppen.push_back({RTrim(lv.PNr()), RTrim(lv.KTx()), {}});
-            continue;
+            return;
         }
-        if (gruppen.empty()) continue;
+        if (gruppen.empty()) return;
         const double menge = lv.LvM();
         const std::array<double, 5> ep{kalk.Pr0(), kalk.Pr1(), kalk.Pr2(), kalk.Pr3(), kalk.Pr4()};
         for (std::size_t k = 0; k < ep.size(); ++k) gruppen.back().preis[k] += ep[k] * menge;
-    }
+    });
     return gruppen;
 }
 
@@ -196,11 +212,11 @@ void stundenZeigen() {
 // `einheit` in place of the resource's unit when given.
 template <class C>
 void mengenZeigen(C& cursor, const char* art, const char* einheit = nullptr) {
-    for (cursor.MoveFirst(); !cursor.Eof(); cursor.MoveNext()) {
+    jederSatz(cursor, [&] {
         std::string z = "  " + links(art, 9) + links(RTrim(cursor.Nr()), 11) + links(RTrim(cursor.Bez()), 30) +
                         rechts(Format(cursor.Mg(), "#,##0.000"), 13) + " " + (einheit ? einheit : RTrim(cursor.EH()));
         std::printf("%s\n", utf8(z).c_str());
-    }
+    });
 }
 
 }  // namespace
@@ -219,7 +235,10 @@ int main(int argc, char** argv) {
     std::printf("Bauserver: Kalkulation eines Leistungsverzeichnisses\n\n");
     std::printf("Start\n");
     QV4 qv4;  // the start-up: machine defaults, user keys, settings
-    zeile("Serverversion", qv4.ServerVersion());
+    // One version: the start shows it in full, printed lists as major and
+    // two-digit minor (0.1.0 prints as 0.01).
+    zeile("Serverversion", qv4.ServerVersion() + " (gedruckt " +
+                               printVersionText(version::kMajor, version::kMinor) + ")");
     zeile("Ordner", home);
     for (const std::string& ordner : {qv4.PrjPf(), qv4.StmPf()}) (void)fileSystem().createFolder(ordner);
 
@@ -288,5 +307,11 @@ int main(int argc, char** argv) {
             if (e.path().extension() == ".svg") zeile("Seite", e.path().string());
     }
     prj.DBClose();
-    return 0;
+
+    // A clean job leaves the error object (and so the error log) without a
+    // report.
+    std::printf("\nFehlermeldungen\n");
+    if (fehlerMeldungen.empty()) std::printf("  keine\n");
+    for (const std::string& m : fehlerMeldungen) std::printf("  Fehler %s\n", utf8(m).c_str());
+    return fehlerMeldungen.empty() ? 0 : 1;
 }

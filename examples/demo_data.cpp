@@ -7,6 +7,8 @@
 
 #include "examples/demo_data.h"
 
+#include "base/numbers.h"
+#include "calc/k7_store.h"
 #include "calc/kalk.h"
 #include "project/lv.h"
 #include "records/channels.h"
@@ -114,11 +116,29 @@ void geraeteFaktoren(const Kanal& plv, const std::string& pfad) {
     DB_Close(pk7, offen);
 }
 
+// Names the master data of the project at `pfad` in its header (record 4 of
+// the bill) before the project is first opened, as the suite's project
+// set-up does: the open then finds the master resource files instead of
+// reporting that they are missing.
+void stammdatenVorgeben(const std::string& pfad, const std::string& stamm) {
+    Kanal plv;
+    int32_t anz = 0;
+    bool offen = false;
+    std::string plvName = pfad + ".PLV";
+    DB_Open(plvName, access::kRecordsShared, plv, anz, offen);
+    pruefen(plv.nr > 0, "Projektkopf");
+    (void)DB_WriteByte(plv, 4, 384, 44, 43, Variant(stamm));
+    DB_Close(plv, offen);
+}
+
 }  // namespace
 
 Anzahlen stammdatenAnlegen(const std::string& stammOrdner, const std::string& name) {
     PRJ stamm;
     std::string pfad = stammOrdner + name;
+    // The master set is entered as a project in the master folder whose
+    // master data are its own files.
+    stammdatenVorgeben(pfad, name);
     pruefen(stamm.DBOpen(pfad) == Variant(int16_t(-1)), "Stammdaten");
     Anzahlen a;
     BML bml;
@@ -169,6 +189,7 @@ Anzahlen stammdatenAnlegen(const std::string& stammOrdner, const std::string& na
 }
 
 void projektAnlegen(PRJ& prj, std::string& pfad, const std::string& stamm) {
+    stammdatenVorgeben(pfad, stamm);
     pruefen(prj.DBOpen(pfad) == Variant(int16_t(-1)), "Projekt");
     prj.setNr("2025-014");
     prj.setBez1("Wohnanlage Süd");
@@ -192,7 +213,6 @@ void projektAnlegen(PRJ& prj, std::string& pfad, const std::string& stamm) {
     std::string plvName = pfad + ".PLV";
     DB_Open(plvName, access::kRecordsShared, plv, anz, offen);
     (void)DB_WriteByte(plv, 2, 384, 288, 2, Variant(int16_t(-1)));  // the bill is kept sorted
-    (void)DB_WriteByte(plv, 4, 384, 44, 43, Variant(stamm));
     (void)DB_WriteByte(plv, 4, 384, 87, 15, Variant(std::string("HA")));
     // Cost shares 0-3 (labour) in column 1, 4-6 (material) in 2, 7-9
     // (equipment) in 3.
@@ -223,6 +243,14 @@ int leistungsverzeichnisAnlegen() {
                 kalk.setBNr(z.BNr);
                 kalk.setAns(z.Ans);
                 kalk.setBAS(z.BAS);
+                if (z.BNr.starts_with("R")) {
+                    // A reference keeps the quantity it is stored with: the
+                    // sheet editor stores the value of its formula (here 1 m²
+                    // of the referenced position per m²), the recompute
+                    // evaluates no formula for it.
+                    K7Zeilen& blatt = LVK7Zeilen();
+                    blatt.zeilen[std::size_t(blatt.aktuell)].Erg = Val(z.Ans);
+                }
                 ++zeilen;
             }
         }

@@ -13,6 +13,7 @@
 #include "project/goods_groups.h"
 #include "project/header_fields.h"
 #include "project/password.h"
+#include "project/prj_hooks.h"
 #include "layouts/project_header_layout.h"
 #include "project/project_state.h"
 #include "project/project_values.h"
@@ -63,6 +64,7 @@ void schliessen(Kanal& kanal) {
 PRJ::PRJ() {
     ServerStart();
     (void)G_Init(10);
+    PRJErzeugt();
 }
 
 PRJ::~PRJ() {

@@ -223,6 +223,34 @@ ByKeyResult deleteByKey(const Kanal& kanal, const KeyPlace& place, std::string_v
                       });
 }
 
+void writeFieldsOfEachRecord(
+    const Kanal& kanal, const KeyPlace& place,
+    const std::function<void(int32_t position, std::string_view record, std::vector<FieldWrite>& writes)>& visit) {
+    const std::string routine = "writeFieldsOfEachRecord";
+    int32_t length = 0;
+    File& file = fileOf(kanal, place, length, routine);
+    WholeFileLock lock(file);
+    raiseIfFailed(lock.take(), routine);
+    const int32_t header = checkShiftable(file, length, routine, place.firstRecord).last;
+    LockedRecords records(file, length, place, routine, header);
+    const int32_t piece = int32_t(std::max<int64_t>(1, kShiftPiece / length));
+    std::vector<FieldWrite> writes;
+    for (int64_t from = records.first(); from <= records.last(); from += piece) {
+        const int32_t to = int32_t(std::min<int64_t>(from + piece - 1, records.last()));
+        const std::string data = records.read(int32_t(from), to);
+        for (int32_t r = int32_t(from); r <= to; ++r) {
+            writes.clear();
+            visit(r, std::string_view(data).substr(std::size_t(r - from) * std::size_t(length), std::size_t(length)),
+                  writes);
+            for (const FieldWrite& w : writes) {
+                if (w.start < 1 || int64_t(w.start) - 1 + int64_t(w.data.size()) > length)
+                    raiseIoError(Status::Error(err::kBadRecordLength), routine);
+                raiseIfFailed(file.writeAt(int64_t(r - 1) * length + w.start - 1, w.data), routine);
+            }
+        }
+    }
+}
+
 ByKeyResult waitingForFile(const std::function<ByKeyResult()>& change, std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     for (;;) {

@@ -38,6 +38,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bau {
 
@@ -89,6 +90,23 @@ ByKeyResult updateByKey(const Kanal& kanal, const KeyPlace& place, std::string_v
 // Deletes the record that holds `key`: the following records move down,
 // `LetzterSatz` goes down and the file is cut after the new last record.
 ByKeyResult deleteByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered);
+
+// A change of some bytes of one record: `data` from byte `start` (1-based).
+struct FieldWrite {
+    int start;
+    std::string data;
+};
+
+// Shows every record from the place's first record to `LetzterSatz` (read
+// under the lock) to `visit`, in order, with its number; the field writes
+// `visit` adds are written into that record. All of it under one whole-file
+// lock: every record is seen as the last writer left it, and each one gets
+// exactly the bytes of its own fields, so another user's change of any
+// other field survives. A field write outside the record fails with 59
+// (the writes made before it stay).
+void writeFieldsOfEachRecord(
+    const Kanal& kanal, const KeyPlace& place,
+    const std::function<void(int32_t position, std::string_view record, std::vector<FieldWrite>& writes)>& visit);
 
 // Runs a by-key change again while another user's insert or delete holds
 // the file (70), for at most `limit`: such a lock lasts only as long as its

@@ -76,6 +76,12 @@ void Desktop::deactivate(const std::shared_ptr<FormModel*>& handle) {
     std::erase_if(shown_, [&](const std::shared_ptr<FormModel*>& h) { return h == handle || !*h; });
 }
 
+void Desktop::SetWindowPos(int32_t hwnd, int32_t insertAfter, int32_t, int32_t, int32_t, int32_t, int32_t flags) {
+    windowPosCalls_.push_back(std::to_string(hwnd) + " " + std::to_string(insertAfter) + " " + std::to_string(flags));
+    if (insertAfter == -1) topmost_.insert(hwnd);
+    if (insertAfter == -2) topmost_.erase(hwnd);
+}
+
 Desktop& desktop() { return gDesktop.get(); }
 
 int16_t scanCodeOf(int16_t keyCode) {

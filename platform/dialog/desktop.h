@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace bau {
@@ -128,7 +129,17 @@ public:
     // before it is active again.
     void deactivate(const std::shared_ptr<FormModel*>& handle);
 
+    // SetWindowPos as far as the z-order goes: `insertAfter` -1 (HWND_TOPMOST)
+    // puts the window on top of all others, -2 (HWND_NOTOPMOST) takes it back
+    // among them; every call is recorded ("hwnd insertAfter flags").
+    void SetWindowPos(int32_t hwnd, int32_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                      int32_t flags);
+    bool topmost(int32_t hwnd) const { return topmost_.count(hwnd) != 0; }
+    const std::vector<std::string>& windowPosCalls() const { return windowPosCalls_; }
+
 private:
+    std::set<int32_t> topmost_;
+    std::vector<std::string> windowPosCalls_;
     std::deque<KeyEvent> queue_;
     std::vector<KeyEvent> posted_;
     std::set<int16_t> held_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace bau {
 
@@ -24,11 +25,21 @@ constexpr int32_t kCellAttributes[] = {grid::kCellType,     grid::kValue64,     
 constexpr int32_t kPlainMembers[] = {grid::kAction,  grid::kBlockMode, grid::kTypeSetting16, grid::kTypeSetting17,
                                      grid::kCol,     grid::kCol2,      grid::kReDraw,        grid::kRow,
                                      grid::kRow2,    grid::kSetting116, grid::kTopRow};
-constexpr int32_t kMethods[] = {grid::kColWidthToTwips, grid::kClientArea, grid::kRowVisible, grid::kTwipsToColWidth};
+constexpr int32_t kMethods[] = {grid::kColWidthToTwips, grid::kClientArea, grid::kRowVisible, grid::kTwipsToColWidth,
+                                grid::kSetText, grid::kClearRange};
 
 template <std::size_t N>
 bool among(const int32_t (&list)[N], int32_t v) {
     return std::find(std::begin(list), std::end(list), v) != std::end(list);
+}
+
+// The text a cell takes from a value set through dispatch.
+std::string cellTextOf(const DispValue& v) {
+    if (const std::string* s = std::get_if<std::string>(&v)) return *s;
+    if (std::holds_alternative<std::monostate>(v)) return {};
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.15g", dispNumber(v));
+    return buffer;
 }
 
 bool isFlag(int32_t dispid) {
@@ -204,6 +215,27 @@ DispValue GridModel::call(int32_t dispid, std::vector<DispValue*> args) {
             for (int32_t r = top; r < row; ++r) start += rowHeight(r);
             const double limit = clientHeight() / kTwipsPerPoint;
             return dispBool(*args[2]) ? start < limit : start + rowHeight(row) <= limit;
+        }
+        case grid::kSetText: {
+            need(3);
+            setCellText(int32_t(dispNumber(*args[1])), int32_t(dispNumber(*args[0])), cellTextOf(*args[2]));
+            dataCalls_.push_back({dispid, {*args[0], *args[1], *args[2]}});
+            return true;
+        }
+        case grid::kClearRange: {
+            // Column, row, column 2, row 2 (-1: all); the data-only flag
+            // leaves the attributes, which are all this grid keeps apart.
+            need(5);
+            auto n = [&](std::size_t i) { return int32_t(dispNumber(*args[i])); };
+            const int32_t c1 = n(0), r1 = n(1), c2 = n(2), r2 = n(3);
+            for (auto it = texts_.begin(); it != texts_.end();) {
+                const auto [row, col] = it->first;
+                const bool rowIn = r1 == -1 || r2 == -1 || (row >= std::min(r1, r2) && row <= std::max(r1, r2));
+                const bool colIn = c1 == -1 || c2 == -1 || (col >= std::min(c1, c2) && col <= std::max(c1, c2));
+                it = rowIn && colIn ? texts_.erase(it) : std::next(it);
+            }
+            dataCalls_.push_back({dispid, {*args[0], *args[1], *args[2], *args[3], *args[4]}});
+            return true;
         }
         default: break;
     }

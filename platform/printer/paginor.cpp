@@ -32,12 +32,38 @@ void Paginor_4::removeEventSink(PaginorEvents* sink) {
     sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
 }
 
+bool Paginor_4::hasEventSink(const PaginorEvents* sink) const {
+    return std::find(sinks_.begin(), sinks_.end(), sink) != sinks_.end();
+}
+
+void Paginor_4::setGeometry(const PageGeometry& g) {
+    if (g.usableWidth) usableWidthSet_ = checkedHeight(*g.usableWidth, "UsableWidth");
+    if (g.headHeight) headHeight_ = checkedHeight(*g.headHeight, "HeadHeight");
+    if (g.legendHeight) legendHeight_ = checkedHeight(*g.legendHeight, "LegendHeight");
+    if (g.bodyHeight) bodyHeightSet_ = checkedHeight(*g.bodyHeight, "BodyHeight");
+    if (g.footHeight) footHeight_ = checkedHeight(*g.footHeight, "FootHeight");
+    if (g.gap) gap_ = checkedHeight(*g.gap, "RegionGap");
+}
+
 // ---- geometry ------------------------------------------------------------
 
 double Paginor_4::left() const { return kMargin; }
 
 int32_t Paginor_4::usableWidth() const {
+    if (usableWidthSet_) return *usableWidthSet_;
     return static_cast<int32_t>((landscape_ ? kLongSide : kShortSide) - 2 * kMargin);
+}
+
+// The paper: the orientation's sheet, wider or longer when a set geometry
+// needs it.
+double Paginor_4::paperWidth() const {
+    return std::max<double>(landscape_ ? kLongSide : kShortSide, usableWidth() + 2 * kMargin);
+}
+
+double Paginor_4::paperHeight() const {
+    double sheet = landscape_ ? kShortSide : kLongSide;
+    if (!bodyHeightSet_) return sheet;
+    return std::max(sheet, areaTop(kAreaBody) + *bodyHeightSet_ + gap_ + footHeight_ + kMargin);
 }
 
 double Paginor_4::areaTop(int32_t area) const {
@@ -47,12 +73,15 @@ double Paginor_4::areaTop(int32_t area) const {
     switch (area) {
         case kAreaHeader: return head;
         case kAreaLegend: return legend;
-        case kAreaFooter: return (landscape_ ? kShortSide : kLongSide) - kMargin - footHeight_;
+        case kAreaFooter:
+            if (bodyHeightSet_) return body + *bodyHeightSet_ + gap_;
+            return (landscape_ ? kShortSide : kLongSide) - kMargin - footHeight_;
         default: return body;
     }
 }
 
 int32_t Paginor_4::bodyHeight() const {
+    if (bodyHeightSet_) return *bodyHeightSet_;
     return std::max(0, static_cast<int32_t>(areaTop(kAreaFooter) - gap_ - areaTop(kAreaBody)));
 }
 
@@ -136,6 +165,7 @@ void Paginor_4::beginPage() {
     ++page_;
     surface_.newPage();
     fields_.clear();
+    footerUsed_ = false;
     x_ = 0;
     y_ = areaTop(kAreaBody);
     area_ = kAreaBody;
@@ -164,6 +194,7 @@ void Paginor_4::finishPage() {
             y += textHeight(small, kUnitsPerMm);
         }
     }
+    if (footerUsed_) return;
     double fy = areaTop(kAreaFooter);
     surface_.line(left(), fy, left() + w, fy, Pen{});
     double lh = textHeight(small, kUnitsPerMm);
@@ -190,7 +221,7 @@ bool Paginor_4::StartDocument(int32_t mode, int32_t copies, const std::string& t
     if (open_) return false;
     title_ = title;
     landscape_ = !(orientation.size() == 1 && std::toupper(static_cast<unsigned char>(orientation[0])) == 'H');
-    surface_ = Surface(landscape_ ? kLongSide : kShortSide, landscape_ ? kShortSide : kLongSide, kUnitsPerMm);
+    surface_ = Surface(paperWidth(), paperHeight(), kUnitsPerMm);
     page_ = 0;
     open_ = true;
     ended_ = false;

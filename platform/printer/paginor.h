@@ -22,6 +22,15 @@
 // operation under two names (the log shows the name used). Setting a
 // property is logged as "Let HeadHeight(0)".
 //
+// The page geometry follows the paper and orientation; a test may set it
+// (`setGeometry`) to reproduce a given page.
+//
+// The footer area is 350 units high by default, room for a footer block of
+// a framed field and two lines under it (the measurement sheets' footer,
+// the site diary's letterhead). A page whose footer area was drawn into
+// (positioned in or drawn on, area 3) keeps that footer alone: the
+// component's own footer lines are left out, so they never overprint it.
+//
 // The font, pen, fill and position of the document are kept aside while an
 // event runs, so a legend drawn at the end of a page does not change the
 // list's own font or line on the next page.
@@ -51,6 +60,14 @@ inline constexpr int32_t kAreaLegend = 2;
 inline constexpr int32_t kAreaFooter = 3;
 inline constexpr int32_t kAreaBody = 4;
 
+// A page geometry set from outside, in layout units, to reproduce a given
+// page (a usable width of 2200, a legend of a given height). A value left
+// empty keeps what the paper and the orientation give. The paper grows
+// when the regions need more room than it has.
+struct PageGeometry {
+    std::optional<int32_t> usableWidth, headHeight, legendHeight, bodyHeight, footHeight, gap;
+};
+
 class Paginor_4 {
 public:
     static constexpr double kUnitsPerMm = 10;
@@ -61,6 +78,11 @@ public:
     // before it is destroyed.
     void addEventSink(PaginorEvents* sink);
     void removeEventSink(PaginorEvents* sink);
+    bool hasEventSink(const PaginorEvents* sink) const;
+
+    // Sets the page geometry; not a call of the component, so not logged.
+    // Takes effect at once (and for the paper at the next StartDocument).
+    void setGeometry(const PageGeometry& geometry);
 
     // Document.
     bool StartDocument(int32_t mode, int32_t copies, const std::string& title, const std::string& orientation,
@@ -167,6 +189,8 @@ public:
 private:
     int32_t usableWidth() const;
     int32_t bodyHeight() const;
+    double paperWidth() const;
+    double paperHeight() const;
     std::string versionText() const;
     double areaTop(int32_t area) const;
     double bodyBottom() const;
@@ -194,7 +218,9 @@ private:
     int32_t page_ = 0;
     int32_t outputs_ = 0;
     std::string title_;
-    int32_t headHeight_ = 200, legendHeight_ = 100, footHeight_ = 150, gap_ = 20;
+    int32_t headHeight_ = 200, legendHeight_ = 100, footHeight_ = 350, gap_ = 20;
+    bool footerUsed_ = false;  // this page's footer area was drawn into
+    std::optional<int32_t> usableWidthSet_, bodyHeightSet_;
     int32_t layoutMode_ = 0;
     int32_t jobValue_ = 0;
     std::string headLayout_, layoutName_, projectText_, footerStamp_, programName_, version_, installationId_;

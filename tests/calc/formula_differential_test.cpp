@@ -82,20 +82,22 @@ public:
     std::string formel() {
         std::string s = ausdruck(0);
         const int stoerungen = zahl(3) == 0 ? 1 + zahl(2) : 0;
-        static const char* const stuecke[] = {"E",  "X",  "(", ")", ".", "-", "+", "*", "/", "^",
-                                              " ",  "1E", "D", ",", "SIN", "0", "\"", "AR", "+-", "()"};
+        // Lower-case "e" and "d" are no exponent letters: a direct caller
+        // may pass them, and both ways must read them as other text.
+        static const char* const stuecke[] = {"E",  "X",  "(", ")", ".", "-", "+",  "*",  "/",  "^", " ",
+                                              "1E", "D", ",", "SIN", "0", "\"", "AR", "+-", "()", "1e", "d"};
         for (int k = 0; k < stoerungen && !s.empty(); ++k) {
             const std::size_t pos = static_cast<std::size_t>(zahl(static_cast<int>(s.size())));
             const int wie = zahl(3);
             if (wie == 0) s.erase(pos, 1);
-            else s.insert(pos, stuecke[zahl(20)]);
+            else s.insert(pos, stuecke[zahl(int(std::size(stuecke)))]);
         }
         return s;
     }
 
     // A text of the characters formulas are made of, in any order.
     std::string zeichenSuppe() {
-        static const std::string_view zeichen = "0123456789..++--**//^^(())EDXSINWLGPIAR,\" &_";
+        static const std::string_view zeichen = "0123456789..++--**//^^(())EDedXSINWLGPIAR,\" &_";
         std::string s;
         const int n = zahl(16);
         for (int i = 0; i < n; ++i) s += zeichen[static_cast<std::size_t>(zahl(static_cast<int>(zeichen.size())))];

@@ -4,6 +4,7 @@
 
 #include "calc/formula_eval.h"
 
+#include "core/automation_error.h"
 #include "tests/calc/formula_reference.h"
 #include "tests/support/test_support.h"
 
@@ -41,7 +42,7 @@ TEST_F(FormelRechnenTest, ValuesAndStatuses) {
         {"LG(1000)", 3, 0}, {"W(16)", 4, 0}, {"ABS(-5)", 5, 0}, {"EXP(1)", 2.71828182845905, 0},
         {"ARCCOT(1)", 0.785398163397448, 0}, {"ARCCOS(1)", 0, 0}, {"ARCCOS(-1)", 0, 0},
         {"ARCSIN(0.5)*AR", 29.9999999983861, 0},
-        // mended: ARCSIN at 1 and -1 gives the right angle
+        // ARCSIN at 1 and -1 gives the right angle
         {"ARCSIN(1)", 1.5707963267949, 0}, {"ARCSIN(-1)", -1.5707963267949, 0},
         // faults that end with 0
         {"5/(2-2)", 0, 15}, {"(-8)^(1/3)", 0, 13}, {"LN(0)", 0, 12}, {"LG(-1)", 0, 12}, {"W(-4)", 0, 13},
@@ -54,7 +55,7 @@ TEST_F(FormelRechnenTest, ValuesAndStatuses) {
         {"SIN1", 0.841470984807897, 22},
         // an exponent letter is read in a right operand only
         {"2*1.5E3", 3000, 0},
-        // mended: a partial result of 1E15 or more is a fault, not a value that drops out
+        // a partial result of 1E15 or more has no number text: a fault that ends with 0
         {"10^15", 0, 23}, {"10^15+1", 0, 23}, {"(10^15)+1", 1, 23}, {"EXP(40)", 0, 23},
         {"1000000000000000", 1e15, 0},
     };
@@ -73,7 +74,7 @@ TEST_F(FormelRechnenTest, NamesLeaveTheResultAlone) {
         {"1.5E3*2", kUnberuehrt, 2},
         {"2<3", kUnberuehrt, 3},
         {"2&3", kUnberuehrt, 3},
-        // mended: a name right of an operator is a fault as left of it
+        // a name right of an operator is a fault as left of it
         {"2*X", kUnberuehrt, 2},
         {"2+X", kUnberuehrt, 2},
     };
@@ -107,6 +108,47 @@ TEST_F(FormelRechnenTest, OutOfRangeRaisesOverflow) {
                   FormelRechnen(std::string(40000, '1'), w, s);
               }),
               6);
+}
+
+TEST_F(FormelRechnenTest, ExponentLettersAndArcFunctionsOutOfRange) {
+    struct Fall {
+        const char* text;
+        double wert;
+        int16_t status;
+        int32_t fehler;  // the run-time error raised, 0 for none
+    };
+    const Fall faelle[] = {
+        // only "D" and "E" are exponent letters, in the leading number as in
+        // the operand's measure: a lower-case letter ends the number there
+        {"2*1.5E3", 3000, 0, 0}, {"2*1.5D3", 3000, 0, 0}, {"2*1.5e3", 3, 0, 0}, {"2*1.5d3", 3, 0, 0},
+        {"1e3*244", 1, 0, 0}, {"10-1e3**2", 9, 0, 0}, {"1E3", 1000, 0, 0}, {"1e3", 1, 0, 0},
+        // a square beyond the Double range overflows as every other value
+        {"ARCSIN1E200", kUnberuehrt, 22, 6}, {"ARCCOS-1E200", kUnberuehrt, 22, 6},
+        {"ARCSIN1E150", 0, 18, 0}, {"ARCCOS-1E150", 0, 18, 0}, {"COT1E-320", kUnberuehrt, 22, 6},
+    };
+    for (const Fall& f : faelle) {
+        double wert = kUnberuehrt;
+        int16_t status = 0;
+        int32_t fehler = 0;
+        try {
+            FormelRechnen(f.text, wert, status);
+        } catch (const AutomationError& e) {
+            fehler = e.number();
+        }
+        EXPECT_EQ(fehler, f.fehler) << f.text;
+        EXPECT_EQ(wert, f.wert) << f.text;
+        EXPECT_EQ(status, f.status) << f.text;
+        double referenz = kUnberuehrt;
+        int16_t referenzStatus = 0;
+        int32_t referenzFehler = 0;
+        try {
+            test::referenzRechnen(f.text, referenz, referenzStatus);
+        } catch (const AutomationError& e) {
+            referenzFehler = e.number();
+        }
+        EXPECT_EQ(referenzFehler, f.fehler) << f.text;
+        EXPECT_EQ(referenz, f.wert) << f.text;
+    }
 }
 
 TEST_F(FormelRechnenTest, DeepBracketsEndWithAStatus) {

@@ -4,11 +4,16 @@
 
 #include "tests/calc/formula_reference.h"
 
+#include "base/basic_types.h"
 #include "base/strings.h"
 #include "calc/formula_eval.h"
 #include "calc/formula_number.h"
 #include "calc/formula_tables.h"
 #include "calc/global_variables.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 
 namespace bau::test {
 
@@ -16,6 +21,46 @@ namespace {
 
 bool ziffer(const std::string& s, Long p) { return p >= 1 && p <= Long(s.size()) && s[p - 1] >= '0' && s[p - 1] <= '9'; }
 char zeichenAn(const std::string& s, Long p) { return p >= 1 && p <= Long(s.size()) ? s[p - 1] : '\0'; }
+
+// The leading number of a text, read on its own here so that a fault of the
+// evaluator's reader shows as a difference: sign, digits with at most one
+// ".", then "D" or "E" with an optional sign and digits; blanks are passed
+// over; no number reads as 0; above the Double range error 6.
+double fuehrendeZahl(const std::string& s) {
+    std::string ohne;
+    for (char c : s)
+        if (c != ' ') ohne += c;
+    std::size_t i = 0;
+    std::string klar;
+    if (i < ohne.size() && (ohne[i] == '+' || ohne[i] == '-')) klar += ohne[i++];
+    bool ziffern = false, punkt = false;
+    for (; i < ohne.size(); ++i) {
+        const char c = ohne[i];
+        if (c >= '0' && c <= '9') {
+            ziffern = true;
+        } else if (c == '.' && !punkt) {
+            punkt = true;
+        } else {
+            break;
+        }
+        klar += c;
+    }
+    if (!ziffern) return 0;
+    if (i < ohne.size() && (ohne[i] == 'D' || ohne[i] == 'E')) {
+        std::string exponent = "e";
+        std::size_t j = i + 1;
+        if (j < ohne.size() && (ohne[j] == '+' || ohne[j] == '-')) exponent += ohne[j++];
+        const std::size_t ab = j;
+        while (j < ohne.size() && ohne[j] >= '0' && ohne[j] <= '9') exponent += ohne[j++];
+        if (j > ab) klar += exponent;
+    }
+    // Below the Double range the value is what is left of it (a subnormal
+    // value, or 0).
+    errno = 0;
+    const double wert = std::strtod(klar.c_str(), nullptr);
+    if (errno == ERANGE && std::isinf(wert)) raiseOverflow();
+    return wert;
+}
 
 std::string zahlText(double x) {
     bool zuGross = false;
@@ -29,8 +74,8 @@ bool zuGross(double x) {
 }
 
 bool istZahl(const std::string& s) {
-    if (zuGross(formelLeadingNumber(s))) return false;
-    const std::string z = zahlText(formelLeadingNumber(s));
+    if (zuGross(fuehrendeZahl(s))) return false;
+    const std::string z = zahlText(fuehrendeZahl(s));
     return s == z || s == "+" + z;
 }
 
@@ -73,13 +118,13 @@ struct Lauf {
         const std::string vor = Left(t, start - 1);
         for (char c : vor)
             if (formelBuchstabe(c)) stehenEnde(2);
-        wert = formelLeadingNumber(Mid(t, start, p - start));
+        wert = fuehrendeZahl(Mid(t, start, p - start));
     }
 
     // Right operand behind p: sets the position behind it and its value.
     void rechts(Long p, Long& hinter, double& wert, bool operatorRechts) {
         const std::string rest = Mid(t, p + 1);
-        wert = formelLeadingNumber(rest);
+        wert = fuehrendeZahl(rest);
         if (istZahl(rest)) {
             hinter = Long(t.size()) + 1;
             return;
@@ -109,7 +154,7 @@ struct Lauf {
             }
             ++n;
         }
-        // mended: a name right of an operator stops like one left of it.
+        // A name right of an operator stops like one left of it.
         if (operatorRechts && ((n >= zahlAb && formelBuchstabe(rest[zahlAb - 1])) || (n < L && formelBuchstabe(rest[n]))))
             stehenEnde(2);
         hinter = p + 1 + n;
@@ -118,25 +163,25 @@ struct Lauf {
     // Puts the partial result in place of [von, bis); true when the text is
     // then that number alone.
     bool einsetzen(Long von, Long bis, double wert) {
-        // mended: a partial result without number text is a fault.
+        // A partial result without number text is a fault.
         if (zuGross(wert)) nullEnde(formel::kZuGross);
         const std::string z = zahlText(wert);
         t = Left(t, von - 1) + z + Mid(t, bis);
         if (t == z) {
-            erg = formelLeadingNumber(z);
+            erg = fuehrendeZahl(z);
             return true;
         }
         return false;
     }
 
     void los(int tiefe) {
-        // 1. blanks
+        // blanks
         t = Replace(t, " ", "");
-        // 2. characters
+        // characters
         const std::string verboten = globVarTabelle().geladen ? "<>!$%?@\\" : "<>!$%&?@\\";
         for (char c : verboten)
             if (InStr(t, std::string(1, c)) > 0) stehenEnde(3);
-        // 4. constants
+        // constants
         for (const FormelKonstante& k : FormelKonstanten) {
             Long p = InStr(1, t, k.name);
             while (p > 0) {
@@ -153,20 +198,20 @@ struct Lauf {
                 p = InStr(p + Long(k.ersatz.size()), t, k.name);
             }
         }
-        // 5. balance
+        // balance
         Long auf = 0, zu = 0;
         for (char c : t) {
             auf += c == '(';
             zu += c == ')';
         }
         if (auf != zu) nullEnde(11);
-        // 6. after ")"
+        // after ")"
         for (Long i = 1; i < Long(t.size()); ++i)
             if (t[i - 1] == ')' && InStr(")/*-+^", std::string(1, t[i])) == 0) nullEnde(16);
-        // 7. before "("
+        // before "("
         for (Long i = 2; i <= Long(t.size()); ++i)
             if (t[i - 1] == '(' && (ziffer(t, i - 1) || t[i - 2] == ',')) nullEnde(16);
-        // 8. function names
+        // function names
         for (std::string_view f : FormelFunktionen) {
             Long p = InStr(1, t, f);
             while (p > 0) {
@@ -175,7 +220,7 @@ struct Lauf {
                 p = InStr(p + 1, t, f);
             }
         }
-        // 9. brackets
+        // brackets
         double innen = 0;
         Long p = InStr(1, t, "(");
         while (p > 0) {
@@ -194,26 +239,26 @@ struct Lauf {
             const std::string inhalt = Mid(t, p + 1, m - 2);
             std::string z;
             if (istZahl(inhalt)) {
-                z = zahlText(formelLeadingNumber(inhalt));
+                z = zahlText(fuehrendeZahl(inhalt));
             } else {
                 Lauf innerer{inhalt, innen, st};
                 try {
                     innerer.los(tiefe + 1);
                 } catch (const Raus&) {
                 }
-                // mended: a partial result without number text is a fault.
+                // A partial result without number text is a fault.
                 if (zuGross(innen)) nullEnde(formel::kZuGross);
                 z = zahlText(innen);
             }
             t = Left(t, p - 1) + z + Mid(t, p + m);
             p = InStr(p + 1, t, "(");
         }
-        // 10. whole number
+        // whole number
         if (istZahl(t)) {
-            erg = formelLeadingNumber(t);
+            erg = fuehrendeZahl(t);
             return;
         }
-        // 11. functions
+        // functions
         for (std::size_t f = 0; f < FormelFunktionen.size(); ++f) {
             const std::string_view name = FormelFunktionen[f];
             Long q = InStr(1, t, name);
@@ -224,12 +269,12 @@ struct Lauf {
                 int16_t s = 0;
                 const double w = formelFunktionWert(int(f) + 1, x, s);
                 if (s != 0) nullEnde(s);
-                if (zuGross(w)) nullEnde(formel::kZuGross);  // mended
+                if (zuGross(w)) nullEnde(formel::kZuGross);  // no number text: a fault
                 t = Left(t, q - 1) + zahlText(w) + Mid(t, hinter);
                 q = InStr(1, t, name);
             }
         }
-        // 12. signs
+        // signs
         while (true) {
             Long q = InStr(t, "++");
             if (q > 0) {
@@ -248,7 +293,7 @@ struct Lauf {
             }
             break;
         }
-        // 13. powers
+        // powers
         for (Long q = InStr(t, "^"); q > 0; q = InStr(t, "^")) {
             if (q == 1) nullEnde(14);
             Long von = 0, hinter = 0;
@@ -260,7 +305,7 @@ struct Lauf {
             if (s != 0) nullEnde(s);
             if (einsetzen(von, hinter, w)) return;
         }
-        // 14. products
+        // products
         while (true) {
             Long q1 = InStr(t, "*"), q2 = InStr(t, "/");
             Long q = q1 == 0 ? q2 : (q2 == 0 ? q1 : std::min(q1, q2));
@@ -279,7 +324,7 @@ struct Lauf {
             }
             if (einsetzen(von, hinter, w)) return;
         }
-        // 15. sums
+        // sums
         while (true) {
             Long plus = 0;
             for (Long i = 2; i <= Long(t.size()); ++i)
@@ -290,7 +335,7 @@ struct Lauf {
             Long minus = 0;
             for (Long i = InStr(t, "-"); i > 0; i = InStr(i + 1, t, "-")) {
                 if (i == 1) {
-                    const double zahl = formelLeadingNumber(t);
+                    const double zahl = fuehrendeZahl(t);
                     if (Long(zahlText(zahl).size()) == Long(t.size()) && !zuGross(zahl)) {
                         erg = zahl;
                         return;
@@ -303,7 +348,7 @@ struct Lauf {
             }
             Long q = plus == 0 ? minus : (minus == 0 ? plus : std::min(plus, minus));
             if (q == 0 || q == Long(t.size())) {
-                erg = formelLeadingNumber(t);
+                erg = fuehrendeZahl(t);
                 return;
             }
             Long von = 0, hinter = 0;

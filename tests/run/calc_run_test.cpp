@@ -167,6 +167,21 @@ TEST_F(CalcRunTest, HoursCarryTheBASNumberForwardAndMissingResourcesAreListedOnc
     EXPECT_EQ(k7Rechenzustand().K7RechenlaufAktiv, false);
 }
 
+TEST_F(CalcRunTest, AReferenceLineWithoutBASBooksUnderItsOwnBlankBAS) {
+    // 03.01 ends on BAS 12; 03.02 starts with a reference to it that names
+    // no BAS: the referenced line books under its 12, the reference and the
+    // labour line after it under 0, not under the 12 of the line before.
+    position("03.01", 1, {{"LL1", 1, "12"}});
+    position("03.02", 1, {{"R03.01", 1}, {"LL1", 2}});
+    (void)laufen(100, "03.01", "03.02");
+    const std::vector<Record> bas = kette(149, "B");
+    ASSERT_EQ(bas.size(), 2u);
+    EXPECT_EQ(nummer(bas[0]), 0);
+    EXPECT_DOUBLE_EQ(soll(bas[0]), 2);
+    EXPECT_EQ(nummer(bas[1]), 12);
+    EXPECT_DOUBLE_EQ(soll(bas[1]), 1 + 1);
+}
+
 TEST_F(CalcRunTest, ARunWhileOneIsInProgressAndAProjectCloseAreRefused) {
     int aufrufe = 0;
     Variant zweites;

@@ -1,0 +1,17 @@
+# Tests of the examples as a user meets them: the example job's figures and
+# clean error log, and the client example built against an installed tree.
+
+if(TARGET bauserver_demo)
+  add_test(NAME demo_job_figures
+    COMMAND ${CMAKE_COMMAND} -DDEMO=$<TARGET_FILE:bauserver_demo> -P ${CMAKE_SOURCE_DIR}/cmake/demo_test.cmake)
+  set_tests_properties(demo_job_figures PROPERTIES TIMEOUT 300)
+endif()
+
+if(NOT BAUSERVER_FUZZ)
+  add_test(NAME client_example_installed
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+      -DCXX=${CMAKE_CXX_COMPILER} -DGENERATOR=${CMAKE_GENERATOR}
+      -P ${CMAKE_SOURCE_DIR}/cmake/client_test.cmake)
+  # It installs the whole build, so it runs alone.
+  set_tests_properties(client_example_installed PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+endif()

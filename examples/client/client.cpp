@@ -1,0 +1,166 @@
+// The smallest real client of the server, built against the installed
+// library: it creates a master resource set and a project in a home folder,
+// marks the new bill sorted, inserts three positions by key, prices one of
+// them through its calculation sheet, runs the calculation and reads the
+// totals; it fails when the error object received a report.
+//
+//   client <home folder>     (a fresh, empty folder; BAUSERVER_HOME is set
+//                             to it before the server starts)
+//
+// Texts at the server's classes are Windows-1252. This file holds only
+// ASCII texts for the server, so it needs no charset flag; a client that
+// holds UTF-8 converts with utf8ToCp1252 / cp1252ToUtf8.
+
+#include "base/error_object.h"
+#include "base/qv4.h"
+#include "calc/calc_run.h"
+#include "calc/kalk.h"
+#include "core/automation_error.h"
+#include "layouts/project_header_layout.h"
+#include "platform/codepage/codepage.h"
+#include "platform/fs/file_system.h"
+#include "project/header_fields.h"
+#include "project/lv.h"
+#include "project/prj.h"
+#include "records/channels.h"
+#include "resources/bml.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bau;
+
+// Writes the header fields of a new project's bill before its first open,
+// through the record layer's field write on the ".PLV" file: the bill is
+// kept sorted (record 2, position 288: -1), so that LV.DBInsertKey may
+// insert by key (990071 otherwise), and its master data are `stamm` (record
+// 4), so that the open finds the master resource files.
+void neuesLV(const std::string& pfad, const std::string& stamm) {
+    namespace K = layout::LVKopf;
+    std::string name = pfad + ".PLV";
+    Kanal plv;
+    int32_t anzahl = 0;
+    bool warOffen = false;
+    DB_Open(name, access::kRecordsShared, plv, anzahl, warOffen);
+    (void)feldSchreiben(plv, K::kProjektSatz, K::kLength, layout::LVKopfProjekt::sortedFlag, Variant(int16_t(-1)));
+    (void)feldSchreiben(plv, K::kKalkulationSatz, K::kLength, layout::LVKopfKalkulation::Preisliste2,
+                        Variant(stamm));
+    // Labour (cost shares 0 to 3) is priced in cost column 1.
+    for (int k = 0; k < 4; ++k)
+        (void)feldSchreiben(plv, K::kKalkulationSatz, K::kLength, layout::LVKopfKalkulation::KostenartSpalte(k),
+                            Variant(int16_t(1)));
+    DB_Close(plv, warOffen);
+}
+
+bool pruefen(bool ok, const char* was) {
+    if (!ok) std::fprintf(stderr, "client: %s\n", was);
+    return ok;
+}
+
+int kunde() {
+    // Expected failures are reported to the error object and the call
+    // returns normally: the client subscribes to the newest one.
+    auto fehler = Fehler::create();
+    std::vector<std::string> meldungen;
+    fehler->subscribe([&](Long& nr, std::string& modul, std::string& text) {
+        meldungen.push_back(std::to_string(nr) + " " + cp1252ToUtf8(modul) + ": " + cp1252ToUtf8(text));
+    });
+
+    QV4 qv4;  // starts the server: settings under BAUSERVER_HOME
+    for (const std::string& ordner : {qv4.PrjPf(), qv4.StmPf()}) (void)fileSystem().createFolder(ordner);
+
+    // The master data: a project in the master folder whose master data are
+    // its own files, holding one labour resource.
+    {
+        std::string stamm = qv4.StmPf() + "STAMM";
+        neuesLV(stamm, "STAMM");
+        PRJ prj;
+        if (!pruefen(prj.DBOpen(stamm) == Variant(int16_t(-1)), "Stammdaten nicht geöffnet")) return 1;
+        BML bml;
+        std::string nr = "FA";
+        bml.DBInsertKey(nr);
+        bml.setBez("Facharbeiter");
+        bml.setEH("h");
+        bml.setKoA1(50);
+        bml.setProd(1);
+        bml.DBPut();
+        prj.DBClose();
+    }
+
+    std::string pfad = qv4.PrjPf() + "KUNDE";
+    neuesLV(pfad, "STAMM");
+    PRJ prj;
+    if (!pruefen(prj.DBOpen(pfad) == Variant(int16_t(-1)), "Projekt nicht geöffnet")) return 1;
+
+    struct Position {
+        const char* nr;
+        const char* text;
+        double menge;
+    };
+    const Position positionen[] = {
+        {"01.0020", "Schalung", 40}, {"01.0010", "Mauerwerk", 120}, {"01.0030", "Bewehrung", 2}};
+    LV lv;
+    KALK kalk;
+    for (const Position& p : positionen) {
+        std::string nr = p.nr;
+        lv.DBInsertKey(nr);  // at its sorted place
+        lv.setKTx(p.text);
+        lv.setEH("m2");
+        lv.setLvM(p.menge);
+        if (std::string(p.nr) == "01.0010") {
+            // The sheet: 0.8 hours of the labour resource per unit; the
+            // resource is taken over from the master data.
+            kalk.DBInsert();
+            kalk.setBNr("LFA");
+            kalk.setAns("0.8");
+            kalk.setBAS("10");
+        }
+        lv.DBPut();  // recomputes and stores the sheet with the position
+    }
+
+    Variant ergebnis;
+    std::string von, bis;
+    K7Rechenlauf(100, Variant::missing(), Variant::missing(), ergebnis, von, bis);
+
+    // The unit price of the priced position (totals line of its sheet) and
+    // the quantity of the labour resource the run wrote into the project.
+    std::string nr = "01.0010";
+    lv.setKey(nr);
+    const double preis = kalk.Pr0();
+    BML bml;
+    std::string fa = "FA";
+    bml.setKey(fa);
+    const double stunden = bml.Mg();
+    const int32_t anzahl = lv.Anz();
+    std::printf("Positionen %d, Einheitspreis 01.0010 %.2f, Stunden FA %.2f\n", int(anzahl), preis, stunden);
+    prj.DBClose();
+
+    bool ok = pruefen(anzahl == 3, "drei Positionen erwartet");
+    ok &= pruefen(std::fabs(preis - 40.0) < 0.005, "Einheitspreis 0,8 h x 50,00 erwartet");
+    ok &= pruefen(std::fabs(stunden - 96.0) < 0.005, "96 Stunden (0,8 h x 120) erwartet");
+    for (const std::string& m : meldungen) std::fprintf(stderr, "client: Fehler %s\n", m.c_str());
+    return ok && meldungen.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: client <home folder>\n");
+        return 2;
+    }
+    setenv("BAUSERVER_HOME", argv[1], 1);
+    try {
+        return kunde();
+    } catch (const AutomationError& e) {
+        // What the server lets escape as a run-time error arrives as an
+        // AutomationError (number, source, description).
+        std::fprintf(stderr, "client: %s\n", cp1252ToUtf8(e.what()).c_str());
+        return 1;
+    }
+}

@@ -1,0 +1,192 @@
+// The legend gallery program: prints one document per row of the gallery
+// table (gallery_table.cpp) -- two pages, each with its legend and a few
+// list lines -- and writes its pages as SVG into the folder given (default
+// BAUSERVER_PRINT_DIR), named after legend and set. The project values
+// (unit-price components, currency, number formats) come from a small
+// project it creates in a temporary folder; the wording from data/texte.txt.
+//
+//     bauserver_legend_gallery [--check] [folder]
+//
+// With --check every page written is read back and must be well-formed SVG
+// holding every text its legend drew; the exit code is 1 otherwise.
+
+#include "base/page_legend.h"
+#include "base/qv4.h"
+#include "base/settings.h"
+#include "core/apartment.h"
+#include "gallery/gallery.h"
+#include "legends/k7_sheet_print.h"
+#include "platform/codepage/codepage.h"
+#include "platform/printer/paginor.h"
+#include "project/prj.h"
+
+#include <pugixml.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bau;
+namespace fs = std::filesystem;
+
+// Notes how many texts the current page holds when its legend begins and
+// ends: one sink before the drawer, one after it.
+struct Zaehler : PaginorEvents {
+    Paginor_4* pp = nullptr;
+    std::vector<std::size_t>* marken = nullptr;
+    void NewPage(int32_t) override {}
+    void EndPage(int32_t) override { marken->push_back(pp->surface().page(pp->surface().pageCount() - 1).texts().size()); }
+};
+
+struct Seite {
+    fs::path datei;
+    std::vector<std::string> texte;  // the legend's texts, Windows-1252
+};
+
+void listenzeilen(Paginor_4& pp, int seite) {
+    pp.SetFont(std::nullopt, 9.0);
+    for (int i = 1; i <= 4; ++i)
+        pp.PrintText(0, "Listenzeile " + std::to_string(seite) + "." + std::to_string(i), 1, true, -1, 0, "");
+}
+
+std::vector<Seite> drucken(const galerie::Eintrag& e, const fs::path& ordner) {
+    auto pp = std::make_shared<Paginor_4>();
+    std::vector<std::size_t> marken;
+    Zaehler vor, nach;
+    vor.pp = nach.pp = pp.get();
+    vor.marken = nach.marken = &marken;
+    pp->addEventSink(&vor);
+    {
+        PPLegendenCls legende(legendenZustand());
+        legende.SetPPReferenz(pp);
+        if (e.zeichner) e.zeichner(legende);
+        pp->addEventSink(&nach);
+        LegendenZustand& z = legendenZustand();
+        z.LegendeAktuell = e.legende;
+        for (std::size_t i = 1; i <= 10; ++i) z.LegendePar[i] = e.par[i];
+        if (e.einrichten) e.einrichten(pp);
+        pp->setLegendHeight(300);
+        pp->StartDocument(-1, 1, e.legende + " " + e.satz, e.ausrichtung, 0);
+        for (int seite = 1; seite <= 2; ++seite) {
+            if (seite > 1) pp->NewPage();
+            if (e.zeilen)
+                e.zeilen(*pp);
+            else
+                listenzeilen(*pp, seite);
+        }
+        pp->EndDocument();
+        z.LegendeAktuell.clear();
+        k7DruckZustand().K7DruckObjekt.reset();
+    }
+    pp->removeEventSink(&vor);
+    pp->removeEventSink(&nach);
+    for (const std::string& f : pp->eventFailures()) std::fprintf(stderr, "%s %s: %s\n", e.legende.c_str(), e.satz.c_str(), f.c_str());
+    std::vector<fs::path> dateien;
+    if (Status s = pp->surface().writeSvg(ordner, e.legende + "_" + e.satz, &dateien); !s.ok()) {
+        std::fprintf(stderr, "%s: nicht geschrieben (%d)\n", ordner.string().c_str(), s.code);
+        return {};
+    }
+    std::vector<Seite> seiten;
+    for (std::size_t i = 0; i < dateien.size(); ++i) {
+        Seite s{dateien[i], {}};
+        const std::vector<std::string> alle = pp->surface().page(i).texts();
+        if (2 * i + 1 < marken.size())
+            s.texte.assign(alle.begin() + long(marken[2 * i]), alle.begin() + long(marken[2 * i + 1]));
+        seiten.push_back(std::move(s));
+    }
+    if (!pp->eventFailures().empty()) seiten.push_back(Seite{fs::path(), {"\x01"}});  // a failure fails the check
+    return seiten;
+}
+
+// The page is well-formed SVG and holds every text of its legend.
+bool pruefen(const Seite& s) {
+    if (s.datei.empty()) return false;
+    pugi::xml_document doc;
+    if (!doc.load_file(s.datei.c_str()) || std::string(doc.document_element().name()) != "svg") {
+        std::fprintf(stderr, "%s: kein SVG\n", s.datei.string().c_str());
+        return false;
+    }
+    std::vector<std::string> gefunden;
+    for (const pugi::xpath_node& n : doc.select_nodes("//*[local-name()='text']")) {
+        std::string t;
+        for (const pugi::xpath_node& teil : n.node().select_nodes(".//text()")) t += teil.node().value();
+        gefunden.push_back(t);
+    }
+    bool ok = !s.texte.empty();
+    for (std::string text : s.texte) {
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        // A blank caption leaves nothing a reader of the page could find.
+        if (text.find_first_not_of(' ') == std::string::npos) continue;
+        const std::string utf8 = cp1252ToUtf8(text);
+        bool da = false;
+        for (const std::string& g : gefunden) da = da || g == utf8;
+        if (!da) {
+            std::fprintf(stderr, "%s: fehlt \"%s\"\n", s.datei.string().c_str(), utf8.c_str());
+            ok = false;
+        }
+    }
+    if (s.texte.empty()) std::fprintf(stderr, "%s: Legende ohne Text\n", s.datei.string().c_str());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool check = false;
+    std::string ziel;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--check")
+            check = true;
+        else
+            ziel = argv[i];
+    }
+    if (ziel.empty() && std::getenv("BAUSERVER_PRINT_DIR")) ziel = std::getenv("BAUSERVER_PRINT_DIR");
+    if (ziel.empty()) {
+        std::fprintf(stderr, "Aufruf: bauserver_legend_gallery [--check] [Ordner]  (oder BAUSERVER_PRINT_DIR)\n");
+        return 2;
+    }
+    std::string vorlage = (fs::temp_directory_path() / "bauserver-galerie-XXXXXX").string();
+    if (!mkdtemp(vorlage.data())) return 2;
+    const fs::path tmp = vorlage;
+    fs::create_directories(tmp / "home");
+    ::setenv("BAUSERVER_HOME", (tmp / "home").c_str(), 1);
+    int fehler = 0;
+    std::size_t anzahl = 0;
+    {
+        Apartment::reset();
+        QV4 qv4;
+        PRJ prj;
+        std::string pfad = (tmp / "GALERIE").string();
+        if (prj.DBOpen(pfad) != Variant(int16_t(-1))) {
+            std::fprintf(stderr, "Projekt nicht angelegt\n");
+            fehler = 1;
+        } else {
+            std::string lohn = "Lohn", material = "Material", geraet = "Gerät", sonstiges = "Sonstiges";
+            prj.SetEPText(lohn, material, geraet, sonstiges);
+            prj.setWaeh("EUR");
+            prj.setWaehRu(2);
+            prj.DBPut();
+            // Opened again: the number formats are built at the open.
+            prj.DBClose();
+            (void)prj.DBOpen(pfad);
+            for (const galerie::Eintrag& e : galerie::eintraege()) {
+                for (const Seite& s : drucken(e, ziel)) {
+                    ++anzahl;
+                    if (check && !pruefen(s)) fehler = 1;
+                }
+            }
+            prj.DBClose();
+        }
+    }
+    Apartment::reset();
+    std::error_code ec;
+    fs::remove_all(tmp, ec);
+    const std::string ergebnis = !check ? "" : fehler ? ", Prüfung fehlgeschlagen" : ", geprüft";
+    std::printf("%zu Seiten in %s%s\n", anzahl, ziel.c_str(), cp1252ToUtf8(ergebnis).c_str());
+    return fehler;
+}

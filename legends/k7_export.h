@@ -1,0 +1,39 @@
+#pragma once
+// The calculation-sheet export record of the analysis program: one text
+// line of 338 characters ended by CR LF per resource line (types "L", "M",
+// "G") whose quantity is not zero, written to the file on `K7ExportKanal`.
+// Numbers are 31-character fixed-point texts (`ZahlFestformat`).
+//
+// Invariants
+// - A record is built whole before it is written: a number that does not
+//   fit its field raises 6 and writes nothing.
+// - The cost type is looked up by the resource number on the project's
+//   resource files as the calculation opened them (resources/resource_files.h);
+//   a resource not found, or files not open, gives "0".
+
+#include "layouts/k7_line.h"
+
+#include <cstdint>
+#include <string>
+
+namespace bau {
+
+inline constexpr std::size_t kK7ExportSatzLaenge = 338;
+
+// 15 characters of integer part (sign in front of its digits), ".", 15
+// fraction digits (at most 8 significant, zero-filled). 6 when the integer
+// part needs more than 15 characters.
+std::string ZahlFestformat(double v);
+
+// The record of a line (without CR LF); empty when the line exports nothing.
+std::string k7ExportSatz(const K7Zeile& Zeile, double Faktor);
+// Writes the record of the line to the file on `K7ExportKanal` (dropped when
+// that is 0).
+void k7ExportSchreiben(const K7Zeile& Zeile, double Faktor);
+
+// Opens (empties or creates) the export file on a free file number and sets
+// `K7ExportKanal` to it; closes one open before.
+void K7ExportDateiOeffnen(const std::string& Pfad);
+void K7ExportDateiSchliessen();
+
+}  // namespace bau
