@@ -26,6 +26,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bau {
 
@@ -86,5 +87,8 @@ void legendeFreigeben();
 // A legend parameter counts as set when it equals True in a Variant
 // comparison: Boolean True or a number equal to -1.
 bool legendeParGesetzt(const Variant& wert);
+
+// Every legend name of the dispatch, in the order of its rows.
+std::vector<std::string> legendenNamen();
 
 }  // namespace bau

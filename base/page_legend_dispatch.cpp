@@ -93,6 +93,13 @@ const Verteiler& verteiler() {
 
 }  // namespace
 
+// The names of every row, in order (the gallery and the tests walk them).
+std::vector<std::string> legendenNamen() {
+    std::vector<std::string> alle;
+    for (const Zeile& z : verteiler().tabelle) alle.insert(alle.end(), z.namen.begin(), z.namen.end());
+    return alle;
+}
+
 bool legendeVerteilen(PPLegendenCls& legende, const std::string& name) {
     const Verteiler& v = verteiler();
     const auto it = v.zeileVon.find(name);

@@ -19,6 +19,7 @@
 
 namespace bau {
 class Paginor_4;
+class PPLegendenCls;
 }
 
 namespace bau::galerie {
@@ -29,8 +30,14 @@ struct Eintrag {
     std::array<Variant, 11> par{};  // 1 to 10, as `LegendePar`
     std::function<void(const std::shared_ptr<Paginor_4>&)> einrichten;
     std::function<void(Paginor_4&)> zeilen;
+    // Set-up of the drawer itself (its footer members), after it was made.
+    std::function<void(PPLegendenCls&)> zeichner;
+    // "Q" across, "H" upright (the measurement sheets with their footer).
+    std::string ausrichtung = "Q";
 };
 
 std::vector<Eintrag> eintraege();
+// The billing legends' rows (gallery_billing.cpp).
+void billingEintraege(std::vector<Eintrag>& t);
 
 }  // namespace bau::galerie

@@ -82,6 +82,7 @@ std::vector<Eintrag> eintraege() {
           "Leg_BM_MA", "Leg_BM_MA_WeitKos", "Leg_BM_GE", "Leg_BM_GE_WeitKos", "Leg_BM_K6", "Leg_BM_AK", "Leg_BM_K5",
           "Leg_BM_AK_WeitKos", "Leg_BmZuL", "Leg_BmZuM", "Leg_BmZuG", "Leg_BmZuA", "Leg_WGR", "Leg_UML", "Leg_PW"})
         t.push_back(eintrag(name));
+    billingEintraege(t);
     return t;
 }
 

@@ -63,13 +63,14 @@ std::vector<Seite> drucken(const galerie::Eintrag& e, const fs::path& ordner) {
     {
         PPLegendenCls legende(legendenZustand());
         legende.SetPPReferenz(pp);
+        if (e.zeichner) e.zeichner(legende);
         pp->addEventSink(&nach);
         LegendenZustand& z = legendenZustand();
         z.LegendeAktuell = e.legende;
         for (std::size_t i = 1; i <= 10; ++i) z.LegendePar[i] = e.par[i];
         if (e.einrichten) e.einrichten(pp);
         pp->setLegendHeight(300);
-        pp->StartDocument(-1, 1, e.legende + " " + e.satz, "Q", 0);
+        pp->StartDocument(-1, 1, e.legende + " " + e.satz, e.ausrichtung, 0);
         for (int seite = 1; seite <= 2; ++seite) {
             if (seite > 1) pp->NewPage();
             if (e.zeilen)

@@ -32,13 +32,19 @@ int32_t resolve(Paginor_4& pp, const Pos& p) {
     return p.offset;
 }
 
-std::string text(const std::vector<Piece>& pieces) {
+std::string text(const std::vector<Piece>& pieces, std::span<const std::string> texts) {
     std::string out;
     for (const Piece& piece : pieces) {
         switch (piece.kind) {
             case Piece::Kind::Text: out += textdienst().GetDruckText(piece.number); break;
             case Piece::Kind::Upper: out += UCase(textdienst().GetDruckText(piece.number)); break;
             case Piece::Kind::Literal: out += piece.literal; break;
+            case Piece::Kind::Held:
+                if (piece.number < 0 || std::size_t(piece.number) >= texts.size())
+                    throw AutomationError(err::kSubscript, "PPLegendenCls",
+                                          errorText(err::kSubscript));
+                out += texts[std::size_t(piece.number)];
+                break;
         }
     }
     return out;
@@ -92,15 +98,45 @@ LayoutStep rule(Pos x1, Pos y1, Pos x2, Pos y2) {
 
 LayoutStep columnRule(Pos x, Pos from) { return rule(x, from, x, H); }
 
-void drawLayout(Paginor_4& pp, const Layout& layout) {
+LayoutStep advanceY(int32_t units) {
+    LayoutStep s;
+    s.kind = LayoutStep::Kind::AdvanceY;
+    s.fitWidth = units;
+    return s;
+}
+
+LayoutStep fitted(Pos x, Align a, std::initializer_list<Piece> pieces, int32_t width) {
+    LayoutStep s = caption(x, a, pieces);
+    s.fitWidth = width;
+    return s;
+}
+
+void drawLayout(Paginor_4& pp, const Layout& layout, Face face, std::span<const std::string> texts) {
+    const bool caption = face == Face::Caption;
     for (const LayoutStep& s : layout) {
         switch (s.kind) {
             case LayoutStep::Kind::Caption: {
                 const int32_t x = resolve(pp, s.x1);
-                pp.PrintText(x, text(s.pieces), s.align, s.lineBreak, int16_t(-1), 0, std::string());
+                std::string t = text(s.pieces, texts);
+                if (s.fitWidth > 0) t = pp.FitText(t, s.fitWidth);
+                if (caption)
+                    pp.PrintCaption(x, t, s.align, s.lineBreak, int16_t(-1), 0, std::string());
+                else
+                    pp.PrintText(x, t, s.align, s.lineBreak, int16_t(-1), 0, std::string());
                 break;
             }
-            case LayoutStep::Kind::LineFeed: pp.LineFeed(1.0); break;
+            case LayoutStep::Kind::LineFeed:
+                if (caption)
+                    pp.AdvanceLines(1.0);
+                else
+                    pp.LineFeed(1.0);
+                break;
+            case LayoutStep::Kind::AdvanceY:
+                if (caption)
+                    pp.AdvanceY(s.fitWidth);
+                else
+                    pp.MoveDown(s.fitWidth);
+                break;
             case LayoutStep::Kind::Font: pp.SetFont(std::nullopt, s.fontSize); break;
             case LayoutStep::Kind::Pen: pp.SetPen(s.pen[0], s.pen[1], s.pen[2]); break;
             case LayoutStep::Kind::Rule: {

@@ -14,8 +14,16 @@
 //     rule(0, 0, W, 0)                             Rule 0,0 to W,0 (region 2)
 //     rule(0, 0, 0, H + 40)                        Rule 0,0 to 0,H+40
 //     columnRule(1450, 45)                         column rule at 1450 from 45 down to H
+//     advanceY(50)                                 move 50 units down
+//     caption(0, L, held(0))                       the caller's text 0 (a drawer member,
+//                                                  a price-share name)
+//     fitted(1350, R, {T(500), "-", held(2)}, 200)  the caption cut to 200 units
 // A layout with variants is drawn as several layouts one after the other,
 // the procedure choosing the pieces by the legend name or parameters.
+//
+// Two faces: the list legends draw through `PrintText`, `LineFeed` and
+// `MoveDown`, the billing legends through `PrintCaption`, `AdvanceLines` and
+// `AdvanceY` (`Face::Caption`), so each log reads like its own step table.
 //
 // Invariants of the interpreter
 // - W (`UsableWidth`) is read just before each caption or rule point that
@@ -31,6 +39,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,9 +58,10 @@ constexpr Pos operator-(Pos p, int32_t d) { return Pos(p.offset - d, p.base); }
 inline constexpr Pos W{0, Pos::Base::W};
 inline constexpr Pos H{0, Pos::Base::H};
 
-// One piece of a caption: print text n, print text n in capitals, or a literal.
+// One piece of a caption: print text n, print text n in capitals, a
+// literal, or text n of the texts the caller hands to `drawLayout`.
 struct Piece {
-    enum class Kind : int8_t { Text, Upper, Literal };
+    enum class Kind : int8_t { Text, Upper, Literal, Held };
     Kind kind = Kind::Literal;
     int32_t number = 0;
     const char* literal = "";
@@ -60,13 +70,14 @@ struct Piece {
 };
 inline Piece T(int32_t n) { return Piece(Piece::Kind::Text, n); }
 inline Piece up(int32_t n) { return Piece(Piece::Kind::Upper, n); }
+inline Piece held(int32_t n) { return Piece(Piece::Kind::Held, n); }
 
 // Alignment as `PrintText` takes it.
 enum Align : int32_t { L = 1, R = 2, C = 3 };
 inline constexpr bool brk = true;
 
 struct LayoutStep {
-    enum class Kind : int8_t { Caption, LineFeed, Font, Pen, Rule };
+    enum class Kind : int8_t { Caption, LineFeed, Font, Pen, Rule, AdvanceY };
     Kind kind = Kind::Caption;
     Pos x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // caption: x1; rule: both points
     int32_t align = L;
@@ -74,6 +85,7 @@ struct LayoutStep {
     bool lineBreak = false;
     int32_t pen[3] = {0, 0, 0};
     double fontSize = 0;
+    int32_t fitWidth = 0;  // caption: > 0 cuts it to this width (`FitText`); advanceY: the units
 };
 using Layout = std::vector<LayoutStep>;
 
@@ -85,8 +97,15 @@ LayoutStep pen(int32_t colour, int32_t style, int32_t width);
 LayoutStep rule(Pos x1, Pos y1, Pos x2, Pos y2);
 // A column rule at x from y `from` down to H.
 LayoutStep columnRule(Pos x, Pos from = 0);
+LayoutStep advanceY(int32_t units);
+// A caption cut to `width` by the preview (`FitText`) before it is printed.
+LayoutStep fitted(Pos x, Align a, std::initializer_list<Piece> pieces, int32_t width);
 
-// Draws the steps on the preview, in order.
-void drawLayout(Paginor_4& pp, const Layout& layout);
+enum class Face : int8_t { Text, Caption };
+
+// Draws the steps on the preview, in order, through the given face;
+// `held(i)` pieces take element i of `texts` (error 9 outside it).
+void drawLayout(Paginor_4& pp, const Layout& layout, Face face = Face::Text,
+                std::span<const std::string> texts = {});
 
 }  // namespace bau::legenden

@@ -165,6 +165,7 @@ void Paginor_4::beginPage() {
     ++page_;
     surface_.newPage();
     fields_.clear();
+    footerUsed_ = false;
     x_ = 0;
     y_ = areaTop(kAreaBody);
     area_ = kAreaBody;
@@ -193,6 +194,7 @@ void Paginor_4::finishPage() {
             y += textHeight(small, kUnitsPerMm);
         }
     }
+    if (footerUsed_) return;
     double fy = areaTop(kAreaFooter);
     surface_.line(left(), fy, left() + w, fy, Pen{});
     double lh = textHeight(small, kUnitsPerMm);

@@ -25,6 +25,12 @@
 // The page geometry follows the paper and orientation; a test may set it
 // (`setGeometry`) to reproduce a given page.
 //
+// The footer area is 350 units high by default, room for a footer block of
+// a framed field and two lines under it (the measurement sheets' footer,
+// the site diary's letterhead). A page whose footer area was drawn into
+// (positioned in or drawn on, area 3) keeps that footer alone: the
+// component's own footer lines are left out, so they never overprint it.
+//
 // The font, pen, fill and position of the document are kept aside while an
 // event runs, so a legend drawn at the end of a page does not change the
 // list's own font or line on the next page.
@@ -212,7 +218,8 @@ private:
     int32_t page_ = 0;
     int32_t outputs_ = 0;
     std::string title_;
-    int32_t headHeight_ = 200, legendHeight_ = 100, footHeight_ = 150, gap_ = 20;
+    int32_t headHeight_ = 200, legendHeight_ = 100, footHeight_ = 350, gap_ = 20;
+    bool footerUsed_ = false;  // this page's footer area was drawn into
     std::optional<int32_t> usableWidthSet_, bodyHeightSet_;
     int32_t layoutMode_ = 0;
     int32_t jobValue_ = 0;

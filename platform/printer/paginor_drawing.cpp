@@ -92,6 +92,7 @@ void Paginor_4::AdvanceY(int32_t units) {
 }
 
 void Paginor_4::setPos(int32_t y, int32_t area) {
+    if (area == kAreaFooter) footerUsed_ = true;
     area_ = area;
     y_ = areaTop(area) + y;
 }
@@ -153,6 +154,7 @@ void Paginor_4::SetFill(std::optional<int32_t> style, std::optional<int32_t> col
 void Paginor_4::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t area) {
     log_.enter("DrawLine", x1, y1, x2, y2, area);
     checkArea(area, "DrawLine");
+    if (area == kAreaFooter) footerUsed_ = true;
     double top = areaTop(area);
     surface_.line(left() + x1, top + y1, left() + x2, top + y2, pen_);
 }
@@ -160,6 +162,7 @@ void Paginor_4::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t
 void Paginor_4::DrawBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t area) {
     log_.enter("DrawBox", x1, y1, x2, y2, area);
     checkArea(area, "DrawBox");
+    if (area == kAreaFooter) footerUsed_ = true;
     double top = areaTop(area);
     surface_.box(left() + x1, top + y1, left() + x2, top + y2, pen_, fill_);
 }
@@ -168,6 +171,7 @@ void Paginor_4::DrawPicture(int32_t x1, int32_t y1, int32_t x2, int32_t y2, cons
                             int32_t mode) {
     log_.enter("DrawPicture", x1, y1, x2, y2, file, area, mode);
     checkArea(area, "DrawPicture");
+    if (area == kAreaFooter) footerUsed_ = true;
     double top = areaTop(area);
     surface_.picture(left() + x1, top + y1, left() + x2, top + y2, file);
 }
