@@ -136,12 +136,6 @@ void fussBild(Paginor_4& pp, const std::string& name, bool links) {
     }
 }
 
-std::string versionsZeile() {
-    const Einstellungen& e = einstellungen();
-    return druckText(95) + " " + e.glAppTitel + " Vers. " + std::to_string(version::kMajor) + "." +
-           Format(version::kMinor, "00") + " - " + druckText(100) + " " + e.glInstallationsKennung;
-}
-
 void fuss(Paginor_4& pp) {
     pp.SetCurrentY(10, kAreaFooter);
     pp.SetFont(std::nullopt, 9.0);
@@ -156,10 +150,16 @@ void fuss(Paginor_4& pp) {
     }
     caption(pp, 10, druckText(85) + ": " + D_PfadKuerzen(AktPrjPfad()), L, false);
     pp.SetFont(std::string("Arial"), 6.0, false, false, false);
-    caption(pp, pp.UsableWidth(), versionsZeile(), R, false);
+    caption(pp, pp.UsableWidth(), btVersionsZeile(version::kMajor, version::kMinor), R, false);
 }
 
 }  // namespace
+
+std::string btVersionsZeile(int major, int minor) {
+    const Einstellungen& e = einstellungen();
+    return druckText(95) + " " + e.glAppTitel + " Vers. " + std::to_string(major) + "." + Format(minor, "00") +
+           " - " + druckText(100) + " " + e.glInstallationsKennung;
+}
 
 void btBriefkopf(PPLegendenCls& legende) {
     Paginor_4& pp = legende.PP();

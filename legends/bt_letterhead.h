@@ -12,8 +12,15 @@
 
 #include "base/page_legend.h"
 
+#include <string>
+
 namespace bau::legenden {
 
 void btBriefkopf(PPLegendenCls& legende);
+
+// The footer's version line: text 95, the application title, " Vers. ",
+// the major version, the minor one in two digits, text 100 and the
+// installation's identification.
+std::string btVersionsZeile(int major, int minor);
 
 }  // namespace bau::legenden
