@@ -53,6 +53,11 @@ void ADRV3Cls::GetKont(int16_t& AnzKont) {
     for (int16_t i = 1; i <= AnzKont; ++i) contacts_[std::size_t(i - 1)] = contactFrom(chunks[std::size_t(i)]);
 }
 
+void ADRV3Cls::DimKont() {
+    contacts_.assign(std::size_t(kAnzKont), contactTemplate());
+    blocksK_.assign(std::size_t(kAnzKont) + 2, 0);
+}
+
 void ADRV3Cls::PutKont() {
     if (contacts_.empty()) raiseSubscript("PutKont");
     int16_t n = kAnzKont;

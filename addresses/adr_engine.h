@@ -108,6 +108,18 @@ public:
     bool deleteByKey(const std::string& match, int32_t& hint);
     // The current record's bytes (for tests and the exchange).
     const Record& currentRecord() const { return satz_; }
+    // The exchange builds a whole address before it writes any of it: the
+    // record is set at once, the master reached for the write by key.
+    void setCurrentRecord(const Record& r) {
+        satz_ = r;
+        satz_.bytes().resize(std::size_t(kADRSatzLen), '\0');
+    }
+    const Kanal& masterChannel() const { return master_; }
+    // The follow-up file "STAMM___.ADF" and its block count, for chains that
+    // other members of the suite keep there (the supplier ratings' texts).
+    const Kanal& followChannel() const { return follow_; }
+    int32_t& followCount() { return followCount_; }
+    const std::string& masterPath() const { return masterPath_; }
 
     // --- Fields of the current record ---------------------------------------
     std::string Nr() const;
@@ -234,6 +246,9 @@ public:
     // --- Contact persons ------------------------------------------------------
     void GetAnspPers(int16_t& AnzAnsP);
     void DimAnspPers();
+    // Entry i (1 to 100) of the contact-person table as stored; error 9
+    // outside or before the table is set up.
+    Record& personEntry(int32_t i) { return person(i); }
     void PutAnspPers();
     int16_t pAnzAnspPers() const { return kAnzAnspPers; }
     std::string apAnr(int32_t i) const;
@@ -274,6 +289,8 @@ public:
     // `wAdr`[i] (i from 1) = {match code, remark}.
     using FurtherRows = std::vector<std::array<std::string, 2>>;
     void GetwAdr(FurtherRows& wAdr);
+    // A fresh block list: the next `PutwAdr` writes into new blocks.
+    void DimwAdrPtr() { blocksW_.assign(std::size_t(kAnzWAdr) + 2, 0); }
     void PutwAdr(const FurtherRows& wAdr);
     // `wAdr`[1..3] = name, postal code, town (element 0 unused).
     void wAdrBez(const std::string& AdrMatch, std::vector<std::string>& wAdr);
@@ -281,7 +298,11 @@ public:
 
     // --- Contacts ---------------------------------------------------------------
     void GetKont(int16_t& AnzKont);
+    // 100 empty contacts, and a fresh block list: the next `PutKont` writes
+    // into new blocks.
+    void DimKont();
     void PutKont();
+    Record& contactEntry(int32_t i) { return contact(i); }
     int16_t pAnzKont() const { return kAnzKont; }
     std::string KontaktArten(int16_t index) const;
     std::string KontaktStatus(int16_t index) const;

@@ -21,4 +21,12 @@ Status readWholeFile(const std::string& path, std::string& bytes) {
     return file->close();
 }
 
+Status writeWholeFile(const std::string& path, const std::string& bytes) {
+    std::unique_ptr<File> file;
+    if (Status s = fileSystem().open(path, OpenMode{Access::readWrite, true, Share::denyNone}, file); !s) return s;
+    if (Status s = file->truncate(0); !s) return s;
+    if (Status s = file->writeAt(0, bytes); !s) return s;
+    return file->close();
+}
+
 }  // namespace bau

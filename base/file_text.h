@@ -18,4 +18,7 @@ inline constexpr int64_t kMaxWholeFile = int64_t{256} << 20;
 // otherwise. The file is opened for reading and shared with every writer.
 Status readWholeFile(const std::string& path, std::string& bytes);
 
+// Replaces the file's content with the bytes (a missing file is created).
+Status writeWholeFile(const std::string& path, const std::string& bytes);
+
 }  // namespace bau

@@ -37,6 +37,9 @@ public:
     void QMggfHer();
 
     const std::string& Caption() const { return caption_; }
+    // The mouse pointer the server's windows show (0 default, 11 hourglass).
+    int16_t MousePointer() const { return mousePointer_; }
+    void setMousePointer(int16_t v) { mousePointer_ = v; }
     // The server's icon, which every dialog takes over when it loads.
     const std::string& Icon() const { return icon_; }
 
@@ -52,6 +55,7 @@ public:
 private:
     std::string caption_ = "Form1";
     std::string icon_ = "bauserver.ico";
+    int16_t mousePointer_ = 0;
     ProgressHook progress_;
 };
 

@@ -17,9 +17,12 @@
 // - Whitespace-only text between elements forms no node; comments and
 //   processing instructions do.
 
+#include "core/status.h"
+
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,18 @@ public:
     XmlNode documentElement() const { return XmlNode(doc_.document_element()); }
     // The encoding the file declared ("" when none), for writing it back alike.
     const std::string& declaredEncoding() const { return encoding_; }
+    // Writes the tree to the file in the encoding the loaded file declared
+    // (UTF-8 when none; UTF-16 with a byte-order mark; Windows-1252,
+    // ISO-8859-1 or US-ASCII), its declaration kept. A character the
+    // encoding cannot hold is written as a character reference, and so is
+    // every carriage return, which a reader would otherwise join with the
+    // line feed after it.
+    Status save(const std::string& path) const;
+    // The same with further children of the document element after its
+    // own: `appendChildren` prints each (node.print at depth 1, UTF-8) into
+    // the writer it is given, so a long list never has to be held as a tree.
+    Status saveAppending(const std::string& path, const std::function<void(pugi::xml_writer&)>& appendChildren);
+
     // The tree itself, for callers that build or write documents. Texts in
     // it are UTF-8: convert with xmlText/xmlFromServer at the border.
     pugi::xml_document& dom() { return doc_; }

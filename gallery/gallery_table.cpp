@@ -2,8 +2,14 @@
 
 #include "gallery/gallery.h"
 
+#include "legends/estimating_legends.h"
 #include "legends/k7_sheet_print.h"
 #include "platform/printer/paginor.h"
+#include "project/project_state.h"
+
+#include <initializer_list>
+#include <optional>
+#include <utility>
 
 namespace bau::galerie {
 
@@ -56,6 +62,109 @@ void blattZeilen(Paginor_4&) {
     zeile("MMOERTEL", "0,025", "Mauermörtel", 0.025, "m3", 0, 2.9);
 }
 
+// The estimating legends read the project's component count and code and
+// the price comparison values: each of their rows sets them, the values a
+// row does not name back to the gallery project's own.
+struct Schaetzwerte {
+    std::optional<int16_t> paCounter;
+    std::string lvKenn;
+    int16_t listenArt = 0;
+    int16_t bieter = 3;
+    std::string spaltentitel = "Vergabepreis";
+};
+
+void schaetzwerteSetzen(const Schaetzwerte& s) {
+    static const int16_t paVorgabe = projektZustand().werte.PaCounter;
+    static const std::string kennVorgabe = projektZustand().werte.LVKenn;
+    ProjektWerte& w = projektZustand().werte;
+    w.PaCounter = s.paCounter.value_or(paVorgabe);
+    w.LVKenn = s.lvKenn.empty() ? kennVorgabe : s.lvKenn;
+    ListenLegendenWerte& g = listenLegendenWerte();
+    g.PVListenArt = s.listenArt;
+    g.PVBieterAnzahl = s.bieter;
+    g.PVSpaltenStart = 1000;
+    g.PVSpaltenBreite = 250;
+    const char* namen[] = {"", "Alpha Bau GmbH", "Beta Hoch- und Tiefbau", "Gamma Bauunternehmung"};
+    for (int i = 1; i <= 3; ++i) g.PVBieterName[std::size_t(i)] = namen[i];
+    g.BDSpaltentitel = s.spaltentitel;
+}
+
+Eintrag schaetz(std::string name, std::string satz = "standard",
+                std::initializer_list<std::pair<std::size_t, Variant>> par = {}, Schaetzwerte werte = {}) {
+    Eintrag e = eintrag(std::move(name), std::move(satz));
+    for (const auto& [i, v] : par) e.par[i] = v;
+    e.einrichten = [werte](const std::shared_ptr<Paginor_4>&) { schaetzwerteSetzen(werte); };
+    return e;
+}
+
+void schaetzEintraege(std::vector<Eintrag>& t) {
+    const Variant wahr(true);
+    t.push_back(schaetz("Leg_\xD6NErr"));  // "Leg_ÖNErr"
+    for (const char* name : {"Leg_BMUmrech_Lohn", "Leg_BMUmrech_Mat", "Leg_BMUmrech_Geraet"})
+        t.push_back(schaetz(name));
+    t.push_back(schaetz("Leg_WK_KO"));
+    t.push_back(schaetz("Leg_WK_KO", "par1", {{1, wahr}}));
+    for (const char* name : {"Leg_WK_GR", "Leg_WK_GR_ZuSt", "Leg_ABC_BM_Kosten", "Leg_ABC_BM_Preis",
+                             "Leg_ABC_LV_Kosten", "Leg_ABC_LV_Preis", "Leg_ABC_LV_Stunden"})
+        t.push_back(schaetz(name));
+    const std::initializer_list<std::pair<std::size_t, Variant>> partner = {
+        {1, Variant("Alpha Baugesellschaft m.b.H. Niederlassung Wien")}, {2, Variant("Beta Bau")},
+        {3, Variant("Gamma Hoch- und Tiefbau")}, {7, Variant(int16_t(3))}, {10, Variant(int32_t(1000))}};
+    t.push_back(schaetz("Leg_ARGE", "drei", partner));
+    Schaetzwerte zwei;
+    zwei.paCounter = 2;
+    t.push_back(schaetz("Leg_ARGE", "drei_pa2", partner, zwei));
+    for (const char* name : {"Leg_KOA_1", "Leg_KOA_2", "Leg_KOA_3", "Leg_KOA_4", "Leg_KOA_5"}) {
+        t.push_back(schaetz(name));
+        t.push_back(schaetz(name, "par1", {{1, Variant(int16_t(-1))}}));
+    }
+    for (const char* name : {"Leg_BAS_1", "Leg_BAS_2", "Leg_BAS_3", "Leg_BAS_4", "Leg_BAS_5", "Leg_BAS_6"})
+        t.push_back(schaetz(name));
+    for (const std::string& name : legendenNamen()) {
+        if (name.rfind("Leg_LV_", 0) != 0 && name != "Leg_WesPos") continue;
+        t.push_back(schaetz(name));
+        t.push_back(schaetz(name, "par1", {{1, wahr}}));
+        t.push_back(schaetz(name, "par3", {{3, wahr}}));
+    }
+    t.push_back(schaetz("Leg_LV_01", "par2_3", {{2, Variant("3")}}));
+    for (int16_t pa : {int16_t(-1), int16_t(1), int16_t(2), int16_t(3), int16_t(4)}) {
+        Schaetzwerte w;
+        w.paCounter = pa;
+        w.lvKenn = "3";
+        t.push_back(schaetz("Leg_LV_02", "pa" + std::to_string(pa) + "_kenn3", {}, w));
+    }
+    t.push_back(schaetz("Leg_LV_24", "par1_5", {{1, Variant(int16_t(5))}}));
+    t.push_back(schaetz("Leg_PV_PROT"));
+    t.push_back(schaetz("Leg_PV_PROTZUS"));
+    t.push_back(schaetz("Leg_PV_AbwAnaly"));
+    t.push_back(schaetz("Leg_PV_AbwAnaly", "par1", {{1, Variant(int16_t(1))}}));
+    t.push_back(schaetz("Leg_PV_AbwAnaly", "par2", {{2, Variant(int16_t(1))}}));
+    t.push_back(schaetz("Leg_PV_AbwAnaly", "par12", {{1, Variant(int16_t(1))}, {2, Variant(int16_t(1))}}));
+    for (int16_t art = 0; art <= 4; ++art) {
+        Schaetzwerte w;
+        w.listenArt = art;
+        const std::string satz = "art" + std::to_string(art);
+        t.push_back(schaetz("Leg_PV", satz, {}, w));
+        t.push_back(schaetz("Leg_PV", satz + "_par123", {{1, wahr}, {2, wahr}, {3, wahr}}, w));
+        t.push_back(schaetz("Leg_PVZus", satz, {}, w));
+    }
+    for (int16_t pa : {int16_t(2), int16_t(3)}) {
+        Schaetzwerte w;
+        w.listenArt = 4;
+        w.paCounter = pa;
+        t.push_back(schaetz("Leg_PV", "art4_pa" + std::to_string(pa), {}, w));
+    }
+    Schaetzwerte ohneBieter;
+    ohneBieter.bieter = 0;
+    t.push_back(schaetz("Leg_PV", "art0_ohne_bieter", {{2, wahr}, {3, wahr}}, ohneBieter));
+    for (const char* name : {"Leg_BD01", "Leg_BD02", "Leg_BD03", "Leg_BD04", "Leg_BD05", "Leg_BD06", "Leg_BD07",
+                             "Leg_BD08"})
+        t.push_back(schaetz(name));
+    Schaetzwerte ohneTitel;
+    ohneTitel.spaltentitel.clear();
+    t.push_back(schaetz("Leg_BD08", "ohne_titel", {}, ohneTitel));
+}
+
 }  // namespace
 
 std::vector<Eintrag> eintraege() {
@@ -82,6 +191,7 @@ std::vector<Eintrag> eintraege() {
           "Leg_BM_MA", "Leg_BM_MA_WeitKos", "Leg_BM_GE", "Leg_BM_GE_WeitKos", "Leg_BM_K6", "Leg_BM_AK", "Leg_BM_K5",
           "Leg_BM_AK_WeitKos", "Leg_BmZuL", "Leg_BmZuM", "Leg_BmZuG", "Leg_BmZuA", "Leg_WGR", "Leg_UML", "Leg_PW"})
         t.push_back(eintrag(name));
+    schaetzEintraege(t);
     billingEintraege(t);
     return t;
 }

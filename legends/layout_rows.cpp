@@ -17,9 +17,10 @@ int32_t checked(int64_t v) {
     return static_cast<int32_t>(v);
 }
 
-int32_t resolve(Paginor_4& pp, const Pos& p) {
+int32_t resolve(Paginor_4& pp, const Pos& p, const LayoutValues& values) {
     switch (p.base) {
-        case Pos::Base::W: return checked(int64_t(pp.UsableWidth()) + p.offset);
+        case Pos::Base::W:
+            return checked(int64_t(values.usableWidth ? *values.usableWidth : pp.UsableWidth()) + p.offset);
         case Pos::Base::H: {
             const int64_t legend = pp.LegendHeight();
             const int64_t body = pp.BodyHeight();
@@ -32,18 +33,25 @@ int32_t resolve(Paginor_4& pp, const Pos& p) {
     return p.offset;
 }
 
-std::string text(const std::vector<Piece>& pieces, std::span<const std::string> texts) {
+std::string text(const std::vector<Piece>& pieces, const LayoutValues& values, std::span<const std::string> held) {
     std::string out;
     for (const Piece& piece : pieces) {
         switch (piece.kind) {
             case Piece::Kind::Text: out += textdienst().GetDruckText(piece.number); break;
             case Piece::Kind::Upper: out += UCase(textdienst().GetDruckText(piece.number)); break;
             case Piece::Kind::Literal: out += piece.literal; break;
+            case Piece::Kind::Value: {
+                const auto n = std::size_t(piece.number);
+                if (piece.number < 0 || n >= values.texts.size() || !values.texts[n])
+                    throw AutomationError(err::kSubscript, "PPLegendenCls", errorText(err::kSubscript));
+                out += values.texts[n]();
+                break;
+            }
             case Piece::Kind::Held:
-                if (piece.number < 0 || std::size_t(piece.number) >= texts.size())
+                if (piece.number < 0 || std::size_t(piece.number) >= held.size())
                     throw AutomationError(err::kSubscript, "PPLegendenCls",
                                           errorText(err::kSubscript));
-                out += texts[std::size_t(piece.number)];
+                out += held[std::size_t(piece.number)];
                 break;
         }
     }
@@ -111,13 +119,22 @@ LayoutStep fitted(Pos x, Align a, std::initializer_list<Piece> pieces, int32_t w
     return s;
 }
 
+void drawLayout(Paginor_4& pp, const Layout& layout, const LayoutValues& values) {
+    drawLayout(pp, layout, values, Face::Text, {});
+}
+
 void drawLayout(Paginor_4& pp, const Layout& layout, Face face, std::span<const std::string> texts) {
+    drawLayout(pp, layout, LayoutValues{}, face, texts);
+}
+
+void drawLayout(Paginor_4& pp, const Layout& layout, const LayoutValues& values, Face face,
+                std::span<const std::string> texts) {
     const bool caption = face == Face::Caption;
     for (const LayoutStep& s : layout) {
         switch (s.kind) {
             case LayoutStep::Kind::Caption: {
-                const int32_t x = resolve(pp, s.x1);
-                std::string t = text(s.pieces, texts);
+                const int32_t x = resolve(pp, s.x1, values);
+                std::string t = text(s.pieces, values, texts);
                 if (s.fitWidth > 0) t = pp.FitText(t, s.fitWidth);
                 if (caption)
                     pp.PrintCaption(x, t, s.align, s.lineBreak, int16_t(-1), 0, std::string());
@@ -140,10 +157,10 @@ void drawLayout(Paginor_4& pp, const Layout& layout, Face face, std::span<const 
             case LayoutStep::Kind::Font: pp.SetFont(std::nullopt, s.fontSize); break;
             case LayoutStep::Kind::Pen: pp.SetPen(s.pen[0], s.pen[1], s.pen[2]); break;
             case LayoutStep::Kind::Rule: {
-                const int32_t x1 = resolve(pp, s.x1);
-                const int32_t y1 = resolve(pp, s.y1);
-                const int32_t x2 = resolve(pp, s.x2);
-                const int32_t y2 = resolve(pp, s.y2);
+                const int32_t x1 = resolve(pp, s.x1, values);
+                const int32_t y1 = resolve(pp, s.y1, values);
+                const int32_t x2 = resolve(pp, s.x2, values);
+                const int32_t y2 = resolve(pp, s.y2, values);
                 pp.DrawLine(x1, y1, x2, y2, kAreaLegend);
                 break;
             }

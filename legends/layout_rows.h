@@ -14,6 +14,7 @@
 //     rule(0, 0, W, 0)                             Rule 0,0 to W,0 (region 2)
 //     rule(0, 0, 0, H + 40)                        Rule 0,0 to 0,H+40
 //     columnRule(1450, 45)                         column rule at 1450 from 45 down to H
+//     caption(1330, L, value(0))                   1330 L Text1245 (a text known when drawn)
 //     advanceY(50)                                 move 50 units down
 //     caption(0, L, held(0))                       the caller's text 0 (a drawer member,
 //                                                  a price-share name)
@@ -27,9 +28,10 @@
 //
 // Invariants of the interpreter
 // - W (`UsableWidth`) is read just before each caption or rule point that
-//   uses it, H (`LegendHeight` + `BodyHeight` + 2 × `RegionGap`, read in
-//   that order) just before each rule point that uses it; so a layout on
-//   another page geometry moves with it.
+//   uses it (unless the procedure read it once and hands it in, see
+//   LayoutValues), H (`LegendHeight` + `BodyHeight` + 2 × `RegionGap`,
+//   read in that order) just before each rule point that uses it; so a
+//   layout on another page geometry moves with it.
 // - Every Tn is fetched from the text service once, when its caption is
 //   printed; captions pass -1, 0 and "" as the fixed trailing arguments.
 // - Positions and sums are 32-bit: one that leaves the range raises error
@@ -38,7 +40,9 @@
 #include "platform/printer/paginor.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,9 +63,10 @@ inline constexpr Pos W{0, Pos::Base::W};
 inline constexpr Pos H{0, Pos::Base::H};
 
 // One piece of a caption: print text n, print text n in capitals, a
-// literal, or text n of the texts the caller hands to `drawLayout`.
+// literal, value n of the texts handed to drawLayout as LayoutValues, or
+// text n of the texts the caller holds (`held`).
 struct Piece {
-    enum class Kind : int8_t { Text, Upper, Literal, Held };
+    enum class Kind : int8_t { Text, Upper, Literal, Value, Held };
     Kind kind = Kind::Literal;
     int32_t number = 0;
     const char* literal = "";
@@ -70,6 +75,9 @@ struct Piece {
 };
 inline Piece T(int32_t n) { return Piece(Piece::Kind::Text, n); }
 inline Piece up(int32_t n) { return Piece(Piece::Kind::Upper, n); }
+// A text known only when the legend is drawn (`Text1245`, a project text, a
+// legend parameter): entry n of LayoutValues::texts, taken as its caption prints.
+inline Piece value(int32_t n) { return Piece(Piece::Kind::Value, n); }
 inline Piece held(int32_t n) { return Piece(Piece::Kind::Held, n); }
 
 // Alignment as `PrintText` takes it.
@@ -101,11 +109,25 @@ LayoutStep advanceY(int32_t units);
 // A caption cut to `width` by the preview (`FitText`) before it is printed.
 LayoutStep fitted(Pos x, Align a, std::initializer_list<Piece> pieces, int32_t width);
 
+// What a layout reads besides the print texts.
+struct LayoutValues {
+    // W read once by the procedure; empty: read before each use.
+    std::optional<int32_t> usableWidth;
+    // The texts of value(n), each produced when its caption prints.
+    std::vector<std::function<std::string()>> texts;
+};
+
 enum class Face : int8_t { Text, Caption };
 
 // Draws the steps on the preview, in order, through the given face;
 // `held(i)` pieces take element i of `texts` (error 9 outside it).
 void drawLayout(Paginor_4& pp, const Layout& layout, Face face = Face::Text,
                 std::span<const std::string> texts = {});
+// The same with a given W and the texts of value(n); a value(n) without an
+// entry n raises 9.
+void drawLayout(Paginor_4& pp, const Layout& layout, const LayoutValues& values);
+// Both at once.
+void drawLayout(Paginor_4& pp, const Layout& layout, const LayoutValues& values, Face face,
+                std::span<const std::string> texts);
 
 }  // namespace bau::legenden

@@ -112,8 +112,12 @@ Record newRecordOfKind(const DateiArtInfo& kind, std::string_view key) {
         return r;
     }
     if (kind.code == 52) {
-        // Only the match code; the caller fills the rest of the rating.
+        // The match code, and site and trade when the key has them: the
+        // record holds its whole key from the insert on, so the file stays
+        // sorted and the caller finds it by key; the caller fills the rest.
         r.setText(layout::LiefBeurtSatz::AdrMatch, key.substr(0, 10));
+        if (key.size() > 10 && key.find_first_not_of(' ', 10) != std::string_view::npos)
+            r.setText(layout::LiefBeurtSatz::Key, key);
         return r;
     }
     r.setText(kind.key, key);

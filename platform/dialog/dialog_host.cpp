@@ -58,6 +58,13 @@ void DefaultDialogHost::showModal(FormModel& form) {
     endShowing(form);
 }
 
+std::optional<std::string> DefaultDialogHost::fileDialog(const FileDialogRequest& request) {
+    std::optional<std::string> chosen;
+    if (answer_ == DefaultAnswer::Accept) chosen = proposedPath(request);
+    if (echo_) echo_("[" + request.DialogTitle + "] " + (chosen ? *chosen : std::string("abgebrochen")));
+    return chosen;
+}
+
 DialogHost& dialogHost() {
     DialogState& s = *dialogState;
     if (!s.host) s.host = std::make_shared<DefaultDialogHost>();

@@ -9,11 +9,13 @@
 //
 // Texts are Windows-1252 like every text inside the server.
 
+#include "platform/dialog/file_dialog.h"
 #include "platform/dialog/form_model.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace bau {
@@ -55,6 +57,9 @@ public:
     virtual int16_t messageBox(const std::string& text, int32_t style, const std::string& title) = 0;
     // Shows the form modally: returns when the form is hidden or unloaded.
     virtual void showModal(FormModel& form) = 0;
+    // Shows a save or open dialog: the chosen path, or nothing for cancel.
+    // A host that offers no file choice cancels.
+    virtual std::optional<std::string> fileDialog(const FileDialogRequest&) { return std::nullopt; }
 };
 
 // Closes a showing that is still open after the host's actions: the close
@@ -81,6 +86,8 @@ public:
 
     int16_t messageBox(const std::string& text, int32_t style, const std::string& title) override;
     void showModal(FormModel& form) override;
+    // Accepting takes the proposed folder and file name; cancelling cancels.
+    std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
 
 private:
     DefaultAnswer answer_ = DefaultAnswer::Cancel;

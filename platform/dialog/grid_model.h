@@ -22,14 +22,19 @@
 #include "platform/dialog/form_model.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
 
 namespace bau {
+
+class Workbook;
 
 // A value passed through dispatch: nothing, a Boolean, a whole number, a
 // number or a text.
@@ -101,6 +106,11 @@ public:
     void setMaxRows(int32_t n);
     void setMaxCols(int32_t n);
     std::string cellText(int32_t row, int32_t col) const;
+    // The same without a copy: for loops over many rows (an empty text for
+    // a cell never written). Valid until the cell is written again.
+    const std::string& cellTextRef(int32_t row, int32_t col) const;
+    // Makes room for that many cell texts before a long list is filled.
+    void reserveCells(std::size_t cells);
     void setCellText(int32_t row, int32_t col, std::string text);
     // An attribute of a cell as the cell shows it (its own or the grid's
     // default); nothing when neither was written.
@@ -137,6 +147,97 @@ public:
     };
     const std::vector<CallDone>& dataCalls() const { return dataCalls_; }
 
+    // --- Header rows, hidden rows, the active cell, scrolling, drawing and
+    // the grid's events (grid_view.cpp) ------------------------------------
+    // Header rows are numbered 0 (top) to ColHeaderRows() - 1; the lowest
+    // is the heads row that row 0 of the cells addresses.
+    int32_t ColHeaderRows() const { return headerRows_; }
+    void setColHeaderRows(int32_t n);
+    std::string headerText(int32_t headerRow, int32_t col) const;
+    void setHeaderText(int32_t headerRow, int32_t col, std::string text);
+    // The height (points) and the font of a whole header row.
+    double headerRowHeight(int32_t headerRow) const;
+    void setHeaderRowHeight(int32_t headerRow, double points);
+    std::string headerRowFontName(int32_t headerRow) const;
+    double headerRowFontSize(int32_t headerRow) const;
+    void setHeaderRowFont(int32_t headerRow, std::string name, double size);
+    // The grid's own font size (points), which header rows start from.
+    double gridFontSize = 8.25;
+
+    bool RowHidden(int32_t row) const;
+    void setRowHidden(int32_t row, bool hidden);
+    bool ColHidden(int32_t col) const;
+    void setColHidden(int32_t col, bool hidden);
+
+    // The active cell; row 0 when no data row is active.
+    int32_t ActiveRow() const { return activeRow_; }
+    int32_t ActiveCol() const { return activeCol_; }
+    void setActiveCell(int32_t col, int32_t row);
+    // The first data row shown and ShowCell: the cell scrolled into view at
+    // the top left or in the centre of the list.
+    int32_t TopRow() const;
+    void setTopRow(int32_t row);
+    enum class ShowPosition { TopLeft, Center };
+    void ShowCell(int32_t col, int32_t row, ShowPosition position);
+    // Data rows that fit the client area below the header rows.
+    int32_t visibleRowCount() const;
+
+    // Drawing: suspended while ReDraw is off; each resume redraws once.
+    bool ReDraw() const;
+    void setReDraw(bool on);
+    int32_t redraws() const { return redraws_; }
+
+    // The events a form handles; each may be empty.
+    struct Events {
+        std::function<void(int32_t col, int32_t row)> Click;
+        std::function<void(int32_t col, int32_t row)> DblClick;
+        std::function<void(int16_t& keyCode, int16_t shift)> KeyDown;
+        std::function<void(int16_t& keyAscii)> KeyPress;
+        std::function<void(int16_t& keyCode, int16_t shift)> KeyUp;
+    };
+    Events events;
+    // A person's actions on the grid. A click on a data cell makes it the
+    // active cell before the event; a key goes down (the grid moves the
+    // active row on Up, Down, Page Up and Page Down unless the handler set
+    // the code to 0), makes its character (key press) and comes up.
+    void click(int32_t col, int32_t row);
+    void dblClick(int32_t col, int32_t row);
+    void pressKey(int16_t keyCode, int16_t shift = 0);
+    void typeText(const std::string& text);
+
+private:
+    void moveActiveRow(int16_t keyCode);
+    int32_t headerRows_ = 1;
+    std::map<std::pair<int32_t, int32_t>, std::string> headerTexts_;
+    std::map<int32_t, double> headerHeights_;
+    std::map<int32_t, std::pair<std::string, double>> headerFonts_;
+    std::vector<bool> hiddenRows_;
+    std::map<int32_t, bool> hiddenCols_;
+    int32_t activeRow_ = 0, activeCol_ = 1;
+    int32_t redraws_ = 0;
+
+public:
+    // --- Workbooks (grid_workbook.cpp) ----------------------------------------
+    // Lists the sheets of a workbook file (read by the apartment's workbook
+    // reader): their names, their count and a handle for ImportExcelSheet.
+    // False, with nothing changed, when the file cannot be read.
+    bool GetExcelSheetList(const std::string& FileName, std::vector<std::string>& ListArray, int16_t& ListCount,
+                           const std::string& LogFileName, int16_t& WorkbookHandle, bool Replace);
+    // Replaces the grid's cells by sheet `Sheet` (0-based) of a listed
+    // workbook: cell (r, c) of the sheet into row r + 1, column c + 1, the
+    // grid as large as the sheet. Numbers become number texts in the
+    // locale's notation, dates "dd.mm.yyyy". False for an unknown handle or
+    // sheet, or a sheet that cannot be read.
+    bool ImportExcelSheet(int16_t WorkbookHandle, int16_t Sheet);
+    // Draws a border over the block (the grid's own edge, colour and style
+    // values); recorded.
+    struct Border {
+        int32_t col, row, col2, row2, edges, color, style;
+    };
+    void SetCellBorder(int32_t col, int32_t row, int32_t col2, int32_t row2, int32_t edges, int32_t color,
+                       int32_t style);
+    const std::vector<Border>& borders() const { return borders_; }
+
 private:
     using Attributes = std::map<int32_t, DispValue>;
     [[noreturn]] void noSuchMember(int32_t dispid) const;
@@ -144,7 +245,14 @@ private:
     bool isCellAttribute(int32_t dispid) const;
 
     int32_t maxRows_ = 0, maxCols_ = 0;
-    std::map<std::pair<int32_t, int32_t>, std::string> texts_;
+    // Cell texts by (row, column), hashed: lists of 100,000 rows are read
+    // row by row by searches and filters.
+    struct CellHash {
+        std::size_t operator()(const std::pair<int32_t, int32_t>& cell) const noexcept {
+            return std::hash<uint64_t>()((uint64_t(uint32_t(cell.first)) << 32) | uint32_t(cell.second));
+        }
+    };
+    std::unordered_map<std::pair<int32_t, int32_t>, std::string, CellHash> texts_;
     std::map<std::pair<int32_t, int32_t>, Attributes> cells_;
     Attributes defaults_;
     std::map<int32_t, DispValue> plain_;  // grid-wide members
@@ -153,6 +261,9 @@ private:
     std::vector<Write> writes_;
     std::vector<ActionDone> actions_;
     std::vector<CallDone> dataCalls_;
+    std::map<int16_t, std::shared_ptr<Workbook>> workbooks_;
+    int16_t lastWorkbook_ = 0;
+    std::vector<Border> borders_;
 };
 
 }  // namespace bau

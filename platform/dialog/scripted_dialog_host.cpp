@@ -105,6 +105,34 @@ ScriptedDialogHost& ScriptedDialogHost::answer(int16_t a) {
     return *this;
 }
 
+ScriptedDialogHost& ScriptedDialogHost::fileAnswer(std::optional<std::string> path) {
+    files_.push_back(std::move(path));
+    return *this;
+}
+
+std::optional<std::string> ScriptedDialogHost::fileDialog(const FileDialogRequest& request) {
+    std::optional<std::string> chosen;
+    if (!files_.empty()) {
+        chosen = std::move(files_.front());
+        files_.pop_front();
+    }
+    ShownDialog d;
+    d.kind = ShownDialog::Kind::FileDialog;
+    d.title = request.DialogTitle;
+    d.text = chosen ? *chosen : std::string();
+    d.answer = chosen ? vbOK : vbCancel;
+    d.file = request;
+    shown_.push_back(std::move(d));
+    return chosen;
+}
+
+std::vector<ShownDialog> ScriptedDialogHost::fileDialogs() const {
+    std::vector<ShownDialog> out;
+    for (const auto& s : shown_)
+        if (s.kind == ShownDialog::Kind::FileDialog) out.push_back(s);
+    return out;
+}
+
 ScriptedDialogHost& ScriptedDialogHost::form(std::vector<FormAction> actions) {
     scripts_.push_back(std::move(actions));
     return *this;
@@ -172,6 +200,7 @@ std::vector<ShownDialog> ScriptedDialogHost::forms() const {
 void ScriptedDialogHost::clear() {
     answers_.clear();
     scripts_.clear();
+    files_.clear();
     shown_.clear();
 }
 

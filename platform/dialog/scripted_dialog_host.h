@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,10 @@ struct FormAction {
 };
 
 struct ShownDialog {
-    enum class Kind { MessageBox, Form };
+    enum class Kind { MessageBox, Form, FileDialog };
     Kind kind = Kind::MessageBox;
     std::string title;     // the box's title, or the form's caption after loading
-    std::string text;      // the box's text
+    std::string text;      // the box's text; a file dialog's answer ("" for cancel)
     int32_t style = 0;
     int16_t answer = 0;    // the box's answer
     std::string formName;
@@ -53,6 +54,7 @@ struct ShownDialog {
     // user could not do ends in " (nicht erreichbar)".
     std::vector<std::string> actions;
     bool closedWithoutButton = false;  // the showing ended by the close box or by force
+    FileDialogRequest file;            // a file dialog's request
 };
 
 class ScriptedDialogHost : public DialogHost {
@@ -63,13 +65,19 @@ public:
     // handler hides the form.
     ScriptedDialogHost& form(std::vector<FormAction> actions);
 
+    // The next file dialog answers this path, or cancel (nothing).
+    ScriptedDialogHost& fileAnswer(std::optional<std::string> path);
+
     int16_t messageBox(const std::string& text, int32_t style, const std::string& title) override;
     void showModal(FormModel& form) override;
+    // Answers from the queue; cancel when it is empty.
+    std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
 
     const std::vector<ShownDialog>& shown() const { return shown_; }
     // Copies of the records of one kind (bind them to a value, not a reference).
     std::vector<ShownDialog> messageBoxes() const;
     std::vector<ShownDialog> forms() const;
+    std::vector<ShownDialog> fileDialogs() const;
     std::size_t pendingAnswers() const { return answers_.size(); }
     std::size_t pendingForms() const { return scripts_.size(); }
     void clear();
@@ -77,6 +85,7 @@ public:
 private:
     std::deque<int16_t> answers_;
     std::deque<std::vector<FormAction>> scripts_;
+    std::deque<std::optional<std::string>> files_;
     std::vector<ShownDialog> shown_;
 };
 

@@ -1,0 +1,64 @@
+// Fuzz target of the workbook reader and the grid's sheet import: any file
+// is listed and every sheet imported into a grid. The reader may refuse the
+// file or a sheet, but never crash, and an imported sheet stays inside the
+// format's limits with every text in the grid's cells.
+
+#include "platform/dialog/grid_model.h"
+#include "platform/workbook/workbook.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace bau;
+
+// One folder for the whole run, removed at its end.
+struct Folder {
+    std::filesystem::path path;
+    Folder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "bauserver-fuzz-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        path = tmpl;
+    }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+Folder& folder() {
+    static Folder f;
+    return f;
+}
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::filesystem::path file = folder().path / "Eingabe_PLT.xls";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    }
+    GridModel grid("vaSpread1");
+    std::vector<std::string> sheets;
+    int16_t count = 0, handle = 0;
+    if (!grid.GetExcelSheetList(file.string(), sheets, count, "", handle, true)) return 0;
+    check(count == int16_t(sheets.size()) || sheets.size() > 32767);
+    for (int16_t s = 0; s < count && s < 8; ++s) {
+        if (!grid.ImportExcelSheet(handle, s)) continue;
+        check(grid.MaxRows() <= WorkbookSheet::kMaxRows && grid.MaxCols() <= WorkbookSheet::kMaxCols);
+        (void)grid.cellText(1, 1);
+    }
+    check(!grid.ImportExcelSheet(handle, count));  // no such sheet
+    return 0;
+}

@@ -1,0 +1,121 @@
+#pragma once
+// Compound files (structured storage): a root storage holding storages and
+// streams by name, as the suite's storage component `StorageTool` offers
+// them. The apartment's tool is a file-backed one on libgsf; tests set a
+// twin that fails the n-th call (faulty_storage_tool.h).
+//
+// Invariants of the file-backed tool:
+// - Every failure is an error number 30000 + the low 16 bits of the
+//   structured-storage status; 0 is success. System errors are mapped in
+//   one place (storage_errors.cpp).
+// - A root opened for writing holds the file exclusively (an OFD lock on
+//   the file) until the last handle of it is released; another opener, in
+//   this process or another, gets 30032. The hold moves with each rewrite.
+// - Direct mode: a change is on disk when its call returns. The whole file
+//   is written anew beside the old one, synced and renamed over it, so a
+//   process killed at any moment leaves the old or the new file, never a
+//   broken one. Commit has nothing left to do.
+// - Element names compare without case. A name that is empty, longer than
+//   31 characters or holds "/", "\", ":" or "!" is refused with 30252
+//   before anything is written.
+// - An existing file that is no compound file is refused with 30251 and
+//   never written.
+// Names and paths are Windows-1252 server texts.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bau::stg {
+
+using Bytes = std::vector<uint8_t>;
+
+// Access modes (the standard flags).
+inline constexpr int32_t STGM_READ = 0x0;
+inline constexpr int32_t STGM_WRITE = 0x1;
+inline constexpr int32_t STGM_READWRITE = 0x2;
+inline constexpr int32_t STGM_SHARE_EXCLUSIVE = 0x10;
+inline constexpr int32_t STGM_CREATE = 0x1000;
+
+// Error numbers: 30000 + the status's low 16 bits.
+inline constexpr int32_t kFileNotFound = 30002;
+inline constexpr int32_t kPathNotFound = 30003;
+inline constexpr int32_t kTooManyOpenFiles = 30004;
+inline constexpr int32_t kAccessDenied = 30005;
+inline constexpr int32_t kInsufficientMemory = 30008;
+inline constexpr int32_t kWriteProtected = 30018;
+inline constexpr int32_t kWriteFault = 30029;
+inline constexpr int32_t kReadFault = 30030;
+inline constexpr int32_t kShareViolation = 30032;
+inline constexpr int32_t kLockViolation = 30033;
+inline constexpr int32_t kFileAlreadyExists = 30080;
+inline constexpr int32_t kInvalidParameter = 30087;
+inline constexpr int32_t kMediumFull = 30112;
+inline constexpr int32_t kInvalidHeader = 30251;
+inline constexpr int32_t kInvalidName = 30252;
+inline constexpr int32_t kUnknownError = 30253;
+inline constexpr int32_t kInvalidFlag = 30255;
+inline constexpr int32_t kReverted = 30258;
+
+// The longest element name the format keeps.
+inline constexpr std::size_t kMaxNameLength = 31;
+
+class Stream {
+public:
+    virtual ~Stream() = default;
+    // Writes data at offset; the stream then ends after the written bytes.
+    [[nodiscard]] virtual int32_t Put(int64_t offset, const Bytes& data) = 0;
+    // Reads data.size() bytes from offset; data is cut to what the stream holds.
+    [[nodiscard]] virtual int32_t Get(int64_t offset, Bytes& data) = 0;
+    [[nodiscard]] virtual int32_t GetSize(int64_t& size) = 0;
+};
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+    [[nodiscard]] virtual int32_t Commit(int32_t flags) = 0;
+    // With STGM_CREATE an element of the name is replaced; without it an
+    // existing one gives 30080.
+    [[nodiscard]] virtual int32_t CreateStorage(const std::string& name, int32_t mode,
+                                                std::shared_ptr<Storage>& out) = 0;
+    [[nodiscard]] virtual int32_t CreateStream(const std::string& name, int32_t mode,
+                                               std::shared_ptr<Stream>& out) = 0;
+    [[nodiscard]] virtual int32_t OpenStorage(const std::string& name, int32_t mode,
+                                              std::shared_ptr<Storage>& out) = 0;
+    [[nodiscard]] virtual int32_t OpenStream(const std::string& name, int32_t mode,
+                                             std::shared_ptr<Stream>& out) = 0;
+    [[nodiscard]] virtual int32_t DestroyElement(const std::string& name) = 0;
+    [[nodiscard]] virtual int32_t RenameElement(const std::string& oldName, const std::string& newName) = 0;
+    // The names of the elements, in stored order (for readers of a whole store).
+    [[nodiscard]] virtual int32_t ElementNames(std::vector<std::string>& names, std::vector<bool>& isStorage) = 0;
+};
+
+class StorageTool {
+public:
+    virtual ~StorageTool() = default;
+    [[nodiscard]] virtual int32_t OpenStorageFile(const std::string& fileName, int32_t mode,
+                                                  std::shared_ptr<Storage>& out) = 0;
+    // A new, empty compound file; an existing file of the name is replaced
+    // (STGM_CREATE) or refused with 30080.
+    [[nodiscard]] virtual int32_t CreateStorageFile(const std::string& fileName, int32_t mode,
+                                                    std::shared_ptr<Storage>& out) = 0;
+};
+
+// The error number of a system error (errno).
+int32_t storageErrorOf(int systemError);
+// 0 when the element name can be kept, else 30252.
+int32_t checkElementName(const std::string& name);
+
+// Whether a file (or anything else) stands under the name.
+bool storageFileExists(const std::string& fileName);
+
+// The file-backed tool on libgsf.
+std::shared_ptr<StorageTool> newGsfStorageTool();
+
+// The apartment's tool; the libgsf one until another is set.
+std::shared_ptr<StorageTool> storageTool();
+// nullptr brings back the default.
+void setStorageTool(std::shared_ptr<StorageTool> tool);
+
+}  // namespace bau::stg

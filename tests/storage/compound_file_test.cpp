@@ -1,0 +1,170 @@
+#include "platform/storage/compound_file.h"
+#include "platform/storage/faulty_storage_tool.h"
+
+#include "tests/support/forked.h"
+#include "tests/support/test_support.h"
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <fstream>
+#include <iterator>
+
+namespace bau::stg {
+namespace {
+
+constexpr int32_t kRW = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+constexpr int32_t kNew = STGM_CREATE | kRW;
+
+Bytes fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+class CompoundFileTest : public test::ApartmentTest {
+protected:
+    std::string path(const char* name) const { return home_.folder() + name; }
+    std::shared_ptr<StorageTool> tool_ = newGsfStorageTool();
+};
+
+TEST_F(CompoundFileTest, ElementsSurviveReopeningAndNamesIgnoreCase) {
+    std::shared_ptr<Storage> root, sub;
+    std::shared_ptr<Stream> s;
+    ASSERT_EQ(tool_->CreateStorageFile(path("a.stg"), kNew, root), 0);
+    ASSERT_EQ(root->CreateStorage("Zeichnung", kNew, sub), 0);
+    ASSERT_EQ(sub->CreateStream("DATA", kNew, s), 0);
+    ASSERT_EQ(s->Put(0, Bytes{1, 2, 3}), 0);
+    EXPECT_EQ(root->CreateStorage("ZEICHNUNG", kRW, sub), kFileAlreadyExists);
+    root.reset();
+    sub.reset();
+    s.reset();
+
+    ASSERT_EQ(tool_->OpenStorageFile(path("a.stg"), kRW, root), 0);
+    ASSERT_EQ(root->OpenStorage("zeichnung", STGM_SHARE_EXCLUSIVE, sub), 0);
+    ASSERT_EQ(sub->OpenStream("data", STGM_SHARE_EXCLUSIVE, s), 0);
+    Bytes got(10);
+    ASSERT_EQ(s->Get(0, got), 0);
+    EXPECT_EQ(got, (Bytes{1, 2, 3}));
+    EXPECT_EQ(s->Put(0, Bytes{9}), kAccessDenied);  // opened for reading
+    EXPECT_EQ(root->OpenStorage("fehlt", STGM_SHARE_EXCLUSIVE, sub), kFileNotFound);
+    EXPECT_EQ(root->RenameElement("fehlt", "neu"), kFileNotFound);
+    EXPECT_EQ(root->DestroyElement("ZEICHNUNG"), 0);
+    EXPECT_EQ(s->GetSize(*std::make_unique<int64_t>()), kReverted);
+}
+
+TEST_F(CompoundFileTest, BadNamesAreRefusedBeforeAnyWrite) {
+    std::shared_ptr<Storage> root, sub;
+    ASSERT_EQ(tool_->CreateStorageFile(path("n.stg"), kNew, root), 0);
+    ASSERT_EQ(root->CreateStorage("gut", kNew, sub), 0);
+    Bytes before = fileBytes(path("n.stg"));
+    for (std::string name : {std::string(32, 'A'), std::string("a/b"), std::string("a\\b"), std::string("a:b"),
+                             std::string("a!b"), std::string()}) {
+        EXPECT_EQ(root->CreateStorage(name, kNew, sub), kInvalidName) << name;
+        EXPECT_EQ(root->RenameElement("gut", name), kInvalidName) << name;
+    }
+    EXPECT_EQ(fileBytes(path("n.stg")), before);
+    EXPECT_EQ(root->CreateStorage(std::string(31, 'A'), kNew, sub), 0);
+    EXPECT_EQ(root->CreateStorage("x", 0x7777, sub), kInvalidFlag);
+    root.reset();
+    sub.reset();  // the last handle lets the file go
+    ASSERT_EQ(tool_->OpenStorageFile(path("n.stg"), kRW, root), 0);
+    std::vector<std::string> names;
+    std::vector<bool> dirs;
+    ASSERT_EQ(root->ElementNames(names, dirs), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"gut", std::string(31, 'A')}));
+}
+
+TEST_F(CompoundFileTest, ForeignFileIsRefusedAndLeftAlone) {
+    const std::string p = path("fremd.stg");
+    {
+        std::ofstream out(p, std::ios::binary);
+        out << "Dies ist keine Verbunddatei, nur Text.";
+    }
+    Bytes before = fileBytes(p);
+    std::shared_ptr<Storage> root;
+    EXPECT_EQ(tool_->OpenStorageFile(p, kRW, root), kInvalidHeader);
+    EXPECT_EQ(tool_->CreateStorageFile(p, kRW, root), kFileAlreadyExists);
+    EXPECT_EQ(fileBytes(p), before);
+    EXPECT_EQ(tool_->OpenStorageFile(path("fehlt.stg"), kRW, root), kFileNotFound);
+    EXPECT_EQ(tool_->OpenStorageFile(path("kein/ordner.stg"), kRW, root), kFileNotFound);
+    EXPECT_EQ(tool_->CreateStorageFile(path("kein/ordner.stg"), kNew, root), kPathNotFound);
+}
+
+TEST_F(CompoundFileTest, HoldIsExclusiveAcrossRewritesAndProcesses) {
+    const std::string p = path("h.stg");
+    std::shared_ptr<Storage> root, sub, other;
+    ASSERT_EQ(tool_->CreateStorageFile(p, kNew, root), 0);
+    EXPECT_EQ(tool_->OpenStorageFile(p, kRW, other), kShareViolation);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(root->CreateStorage("E" + std::to_string(i), kNew, sub), 0);
+        int code = test::runForked([&] {
+            std::shared_ptr<Storage> r;
+            return newGsfStorageTool()->OpenStorageFile(p, kRW, r) - 30000;
+        });
+        EXPECT_EQ(code, kShareViolation - 30000);
+    }
+    EXPECT_EQ(tool_->CreateStorageFile(p, kNew, other), kShareViolation);
+    root.reset();
+    sub.reset();
+    EXPECT_EQ(tool_->OpenStorageFile(p, kRW, other), 0);
+}
+
+TEST_F(CompoundFileTest, FailedRewriteKeepsFileAndTree) {
+    const std::string p = path("f.stg");
+    std::shared_ptr<Storage> root, sub;
+    std::shared_ptr<Stream> s;
+    ASSERT_EQ(tool_->CreateStorageFile(p, kNew, root), 0);
+    ASSERT_EQ(root->CreateStorage("eins", kNew, sub), 0);
+    ASSERT_EQ(sub->CreateStream("DATA", kNew, s), 0);
+    ASSERT_EQ(s->Put(0, Bytes(100, 7)), 0);
+    // A child whose files may not grow past 64 KiB: the rewrite fails, the
+    // tree and the file stay as they were.
+    int code = test::runForked([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {65536, 65536};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        if (s->Put(0, Bytes(200000, 1)) != kMediumFull) return 1;
+        Bytes got(1000);
+        if (s->Get(0, got) != 0 || got != Bytes(100, 7)) return 2;
+        std::shared_ptr<Storage> z;
+        if (root->CreateStorage("zwei", kNew, z) != 0) return 3;  // a small change still works
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    root.reset();
+    sub.reset();
+    s.reset();
+    ASSERT_EQ(tool_->OpenStorageFile(p, kRW, root), 0);
+    std::vector<std::string> names;
+    std::vector<bool> dirs;
+    ASSERT_EQ(root->ElementNames(names, dirs), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"eins", "zwei"}));
+}
+
+TEST_F(CompoundFileTest, TwinFailsTheChosenCall) {
+    auto faulty = std::make_shared<FaultyStorageTool>(tool_);
+    std::shared_ptr<Storage> root, sub;
+    ASSERT_EQ(faulty->CreateStorageFile(path("t.stg"), kNew, root), 0);
+    faulty->failCall(2, kMediumFull);
+    EXPECT_EQ(root->CreateStorage("eins", kNew, sub), 0);
+    EXPECT_EQ(root->CreateStorage("zwei", kNew, sub), kMediumFull);
+    EXPECT_TRUE(faulty->plan().hit);
+    std::vector<std::string> names;
+    std::vector<bool> dirs;
+    ASSERT_EQ(root->ElementNames(names, dirs), 0);
+    EXPECT_EQ(names, std::vector<std::string>{"eins"});
+}
+
+TEST(StorageErrorsTest, SystemErrorsMapToStorageNumbers) {
+    struct Case {
+        int err;
+        int32_t number;
+    };
+    const Case cases[] = {{ENOENT, 30002}, {ENOTDIR, 30003}, {EMFILE, 30004}, {EACCES, 30005},
+                          {ENOMEM, 30008}, {EROFS, 30018},   {EAGAIN, 30032}, {EEXIST, 30080},
+                          {EINVAL, 30087}, {ENOSPC, 30112},  {EIO, 30029},    {EXDEV, 30253}};
+    for (const Case& c : cases) EXPECT_EQ(storageErrorOf(c.err), c.number) << c.err;
+}
+
+}  // namespace
+}  // namespace bau::stg
