@@ -28,7 +28,7 @@ struct Filter {
     bool gross = false;
 };
 
-// Steps 3 and 4 of the key filter: the type of the field and its set.
+// The key filter's type of the field and the set of characters it admits.
 Filter filterFuer(const std::string& tag) {
     const InputFieldState& z = inputFieldState();
     std::string typ;
@@ -57,7 +57,7 @@ Filter filterFuer(const std::string& tag) {
     return {};
 }
 
-// Step 5: a number field keeps one decimal separator; a second one typed
+// A number field keeps one decimal separator; a second one typed
 // moves it to the caret.
 void dezimalTrenner(Control& box, Integer& c) {
     const std::string& trenner = einstellungen().glDezimalTrenner;
@@ -77,7 +77,7 @@ void dezimalTrenner(Control& box, Integer& c) {
     box.setSelStart(p > k + 1 ? k : k - 1);
 }
 
-// Step 6: a yes/no field holds "X" or a blank.
+// A yes/no field holds "X" or a blank.
 void jaNein(Control& box, Integer& c) {
     if (c == ' ') {
         if (box.Text() <= std::string(" "))

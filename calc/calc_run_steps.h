@@ -32,14 +32,17 @@ public:
     Lauf(const Lauf&) = delete;
     Lauf& operator=(const Lauf&) = delete;
 
-    // Start steps 1 to 9 and 11; false when the resource file set cannot be
-    // opened (nothing else was done).
+    // Opens the run's files (resource set, read-only ".PLV" and ".PK7", the
+    // print list, the export file), clears the quantity lists and the booking
+    // tables and marks the run active; false when the resource file set
+    // cannot be opened (nothing else was done).
     bool starten(const Variant& exportdatei);
-    // Start step 10.
+    // The range of positions, both ends left-aligned to the number width.
     void bereichSetzen(std::string& von, std::string& bis);
     // The walk; false when the abort request ended it.
     bool positionenRechnen();
-    // The end steps (1 to 3 only when not aborted), then the clean-up.
+    // The end of the run: results, export and status bar only when not
+    // aborted; then the report of unbooked amounts and the clean-up.
     void beenden(bool abgebrochen);
 
 private:

@@ -42,7 +42,7 @@ void zeigen(int32_t nummer, const std::string& wert) {
 bool istRessource(char art) { return art == 'L' || art == 'M' || art == 'G' || art == 'A'; }
 bool ohneKosten(char art) { return art == 'T' || art == 'Z' || art == '#' || art == 'I' || art == 'E'; }
 
-// Steps 1 and 2: the line's old amounts leave the totals.
+// The line's old amounts leave the totals before it is evaluated again.
 void herausnehmen(K7Zeile& z, K7Zeile& s, int n) {
     for (std::size_t k = 0; k <= std::size_t(n); ++k) {
         s.Pr[k] -= z.Pr[k];
@@ -58,7 +58,8 @@ void herausnehmen(K7Zeile& z, K7Zeile& s, int n) {
     z.BKo = 0;
 }
 
-// Steps 7 and 8.
+// The columns in use are rounded, summed into column 0, and the line's
+// new amounts enter the totals.
 void rundenUndAddieren(K7Zeile& z, K7Zeile& s, int n, int d) {
     for (std::size_t k = 1; k <= std::size_t(n); ++k) {
         z.Pr[k] = k7Runden(z.Pr[k], d);

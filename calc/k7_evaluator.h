@@ -58,7 +58,7 @@ void setBMZeileRechnen(BMZeileRechnenRegel regel);
 void K7ZeileAuswerten(int16_t Aktion, bool Oberste, std::span<K7Zeile> Tabelle, int Index, double Faktor,
                       std::string& Meldung);
 
-// Steps 1 and 2 of the evaluator alone: the line's amounts (`Ko`, `Pr` of
+// The first part of `K7ZeileAuswerten` alone: the line's amounts (`Ko`, `Pr` of
 // columns 0 to `PaCounter`, `PrHr`, `BPr`, `BKo`) leave the totals line and
 // become 0. For a line a cursor clears or deletes.
 void k7ZeileHerausnehmen(std::span<K7Zeile> Tabelle, int Index);

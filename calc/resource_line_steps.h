@@ -17,8 +17,8 @@ struct Fund {
     int32_t eintrag = 0;    // its entry in the kind's quantity list (0: none)
 };
 
-// Steps 2 to 5 of the evaluation: list, project file by key, master file
-// with take-over (none with action 8), list entry.
+// The search for a resource line's record: quantity list, project file by
+// key, master file with take-over (none with action 8), list entry.
 Fund suchen(const BMArt& art, const std::string& nr, int16_t aktion);
 
 // Takes the master record at `stammPos` over into the project as `nr`; the
@@ -26,7 +26,7 @@ Fund suchen(const BMArt& art, const std::string& nr, int16_t aktion);
 // of the project record, 0 when there is none.
 int32_t uebernehmen(const BMArt& art, const std::string& nr, int32_t stammPos);
 
-// Step 9: the cost rule of the kind.
+// The cost rule of the kind, applied once the record is found.
 void kostenregel(const BMArt& art, K7Zeile& zeile, double faktor, std::string& meldung, int32_t eintrag);
 
 // The cost-share pattern: each share s of the kind (index into

@@ -15,6 +15,8 @@ function(run what)
   set(last_output "${out}" PARENT_SCOPE)
 endfunction()
 
+# The static archive is outside the default target of a development build.
+run("build the archive" ${CMAKE_COMMAND} --build ${BUILD_DIR} --target bauserver)
 run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 # The texts are found through BAUSERVER_DATA in the installed tree.
 set(ENV{BAUSERVER_DATA} ${prefix}/share/bauserver)

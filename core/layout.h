@@ -1,8 +1,8 @@
 #pragma once
 // Record layouts as data. A layout is its record length and the list of its
-// fields in stored order, each with the kind of content it holds; the owning
-// subsystem keeps it next to its code (resources/resource_layout.h,
-// project/position_layout.h ...) under `bau::layout::<record name>`.
+// fields in stored order, each with the kind of content it holds; every
+// layout is in layouts/ (layouts/resource_layout.h, layouts/position_layout.h
+// ...) under `bau::layout::<record name>`.
 //
 // Invariant, checked at compile time by every layout header: the fields tile
 // the record, i.e. they follow each other without gap or overlap from

@@ -97,7 +97,8 @@ int variante(const Variant& v) {
     return wert >= 0 && wert <= 9 ? int(wert) : -1;
 }
 
-// Which selection step 3 makes for one position.
+// Whether a position counts towards the totals (variant, assignment codes,
+// the print-out flag) and which of its quantities it counts with.
 struct Auswahl {
     int v = -1;
     std::string zuord;

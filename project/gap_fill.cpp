@@ -128,7 +128,7 @@ void sammeln(const std::string& PosNr, const Kanal& PLTKan, Long& PLTInd, Luecke
     Anzahl = sammler.n();
 }
 
-// Mode 4, step 3: the lines of the gaps inherited from the base position.
+// Mode 4: the lines of the gaps inherited from the base position.
 std::string basisListe(const LueckenTabelle& Luecken, Integer Anzahl) {
     std::string liste;
     for (Integer i = 1; i <= Anzahl; ++i) {

@@ -125,7 +125,7 @@ void undoCreate(const std::string& name, int16_t nr, const BeforeCreate& before,
     if (!before.existed) (void)fileSystem().remove(name);
 }
 
-// Step 8: a missing or short file gets its header area; an existing one
+// A missing or short file gets its header area; an existing one
 // gives its record length. A read-only open never writes: a file that holds
 // bytes but not its whole header area is reported as damaged instead. False
 // when the user gave up.
@@ -215,7 +215,8 @@ bool openModeOf(int16_t accessmode, OpenMode& mode, bool& fallBackToRead) {
     }
 }
 
-// Step 5: an open channel of the same name that may serve this request.
+// An open channel of the same name that may serve this request, so a
+// second open of a file reuses its channel instead of taking a new number.
 int16_t reusableChannel(const std::string& name, int16_t accessmode) {
     for (int16_t i = 1; i <= kMaxKanal; ++i) {
         const KanalEintrag& e = kanalEintrag(i, "DB_Open");

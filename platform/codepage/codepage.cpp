@@ -87,6 +87,11 @@ std::string utf8ToCp1252(std::string_view text) {
             if ((cc & 0xC0) != 0x80) ok = false;
             else cp = (cp << 6) | (cc & 0x3F);
         }
+        // An overlong form ("C0 AF" for "/"), a surrogate or a value beyond
+        // U+10FFFF is no character: a check made on the encoded text could
+        // be passed by a separator or quote written that way.
+        constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < kShortest[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) ok = false;
         if (!ok) { out += '?'; ++i; continue; }
         out += static_cast<char>(unicodeToCp1252(cp));
         i += len;

@@ -17,7 +17,9 @@ unsigned char unicodeToCp1252(char32_t cp, bool* mapped = nullptr);
 std::string cp1252ToUtf8(std::string_view text);
 // Appends the UTF-8 bytes of one code point.
 void appendUtf8(std::string& out, char32_t cp);
-// Malformed UTF-8 and code points outside Windows-1252 become '?'.
+// Code points outside Windows-1252 become '?', and so does each byte that
+// starts no well-formed sequence: a cut sequence, a stray continuation byte,
+// an overlong form, a surrogate (U+D800-U+DFFF) or a value beyond U+10FFFF.
 std::string utf8ToCp1252(std::string_view text);
 
 // Upper and lower case of one Windows-1252 byte: a-z, the accented letters

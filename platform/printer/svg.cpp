@@ -21,8 +21,10 @@ std::string num(double v) {
     return s == "-0" ? "0" : s;
 }
 
-// Windows-1252 text to escaped UTF-8 character data. Control characters
-// other than the tab are not allowed in XML and become blanks.
+// Windows-1252 text to escaped UTF-8 character data. Every control
+// character, the tab included, becomes a blank: XML allows none but tab, CR
+// and LF, and those would show as blanks anyway. The tabs of a left-aligned
+// text never come here; they place its pieces at tab stops (textElement).
 std::string xmlText(std::string_view cp1252) {
     std::string clean;
     clean.reserve(cp1252.size());

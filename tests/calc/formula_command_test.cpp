@@ -87,7 +87,7 @@ TEST_F(FormelBefehle, RefusedAssignments) {
         {"A B = 1", kReserviert}, {"&X = 1", kReserviert},
         {"2X = 3", kNameVorOperand}, {"A = 1 = 2", kGleichheit},
         {"A = 1/", 19}, {"A = 1.2.3", 20},
-        // mended: a failed evaluation is reported and stores nothing
+        // a failed evaluation is reported and stores nothing
         {"C = 5/0", kDivisionNull}, {"C = 10^15", kZuGross},
         // with an empty table the evaluator sees the name itself
         {"B = X*2", kNameVorOperand},
@@ -109,7 +109,7 @@ TEST_F(FormelBefehle, SyntaxFaultsSurviveTheSubstitutionExceptForbiddenCharacter
     Antwort a = befehl(kRechnen, "A_B*3");
     EXPECT_EQ(a.wert, 6);
     EXPECT_EQ(a.status, kEingesetzt);
-    // mended: an operator pair or a bracket beside a number stays a fault
+    // an operator pair or a bracket beside a number stays a fault
     befehl(kZuweisen, "A = 2");
     EXPECT_EQ(befehl(kRechnen, "A*/2").status, 10);
     EXPECT_EQ(befehl(kRechnen, "3.(A)").status, 16);
@@ -146,7 +146,7 @@ TEST_F(FormelBefehle, MessagesOneBoxPerFault) {
     EXPECT_EQ(box.style, vbExclamation);
     befehl(kZuweisen, "PI = 1");
     EXPECT_EQ(host_->messageBoxes()[1].text, "PI = 1\r\n'PI' " + texte.GetText(14415));
-    // mended: a partial result of 1E15 or more is reported once, through the message step
+    // a partial result of 1E15 or more is reported once, through the message step
     befehl(kRechnen, "10^15+1");
     ASSERT_EQ(boxen(), 3u);
     EXPECT_EQ(host_->messageBoxes()[2].text, "10^15+1\r\n" + texte.GetText(14510));
@@ -161,7 +161,7 @@ TEST_F(FormelBefehle, MessagesOneBoxPerFault) {
 TEST_F(FormelBefehle, QuietModeShowsNothing) {
     befehl(kStillAn, "");
     EXPECT_EQ(befehl(kRechnen, "5/0").status, kDivisionNull);
-    EXPECT_EQ(befehl(kRechnen, "10^15").status, kZuGross);  // mended: no warning box either
+    EXPECT_EQ(befehl(kRechnen, "10^15").status, kZuGross);  // no warning box either
     befehl(kStillAus, "");
     EXPECT_EQ(boxen(), 0u);
 }

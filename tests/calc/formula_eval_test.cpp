@@ -42,7 +42,7 @@ TEST_F(FormelRechnenTest, ValuesAndStatuses) {
         {"LG(1000)", 3, 0}, {"W(16)", 4, 0}, {"ABS(-5)", 5, 0}, {"EXP(1)", 2.71828182845905, 0},
         {"ARCCOT(1)", 0.785398163397448, 0}, {"ARCCOS(1)", 0, 0}, {"ARCCOS(-1)", 0, 0},
         {"ARCSIN(0.5)*AR", 29.9999999983861, 0},
-        // mended: ARCSIN at 1 and -1 gives the right angle
+        // ARCSIN at 1 and -1 gives the right angle
         {"ARCSIN(1)", 1.5707963267949, 0}, {"ARCSIN(-1)", -1.5707963267949, 0},
         // faults that end with 0
         {"5/(2-2)", 0, 15}, {"(-8)^(1/3)", 0, 13}, {"LN(0)", 0, 12}, {"LG(-1)", 0, 12}, {"W(-4)", 0, 13},
@@ -55,7 +55,7 @@ TEST_F(FormelRechnenTest, ValuesAndStatuses) {
         {"SIN1", 0.841470984807897, 22},
         // an exponent letter is read in a right operand only
         {"2*1.5E3", 3000, 0},
-        // mended: a partial result of 1E15 or more is a fault, not a value that drops out
+        // a partial result of 1E15 or more has no number text: a fault that ends with 0
         {"10^15", 0, 23}, {"10^15+1", 0, 23}, {"(10^15)+1", 1, 23}, {"EXP(40)", 0, 23},
         {"1000000000000000", 1e15, 0},
     };
@@ -74,7 +74,7 @@ TEST_F(FormelRechnenTest, NamesLeaveTheResultAlone) {
         {"1.5E3*2", kUnberuehrt, 2},
         {"2<3", kUnberuehrt, 3},
         {"2&3", kUnberuehrt, 3},
-        // mended: a name right of an operator is a fault as left of it
+        // a name right of an operator is a fault as left of it
         {"2*X", kUnberuehrt, 2},
         {"2+X", kUnberuehrt, 2},
     };

@@ -154,7 +154,7 @@ struct Lauf {
             }
             ++n;
         }
-        // mended: a name right of an operator stops like one left of it.
+        // A name right of an operator stops like one left of it.
         if (operatorRechts && ((n >= zahlAb && formelBuchstabe(rest[zahlAb - 1])) || (n < L && formelBuchstabe(rest[n]))))
             stehenEnde(2);
         hinter = p + 1 + n;
@@ -163,7 +163,7 @@ struct Lauf {
     // Puts the partial result in place of [von, bis); true when the text is
     // then that number alone.
     bool einsetzen(Long von, Long bis, double wert) {
-        // mended: a partial result without number text is a fault.
+        // A partial result without number text is a fault.
         if (zuGross(wert)) nullEnde(formel::kZuGross);
         const std::string z = zahlText(wert);
         t = Left(t, von - 1) + z + Mid(t, bis);
@@ -175,13 +175,13 @@ struct Lauf {
     }
 
     void los(int tiefe) {
-        // 1. blanks
+        // blanks
         t = Replace(t, " ", "");
-        // 2. characters
+        // characters
         const std::string verboten = globVarTabelle().geladen ? "<>!$%?@\\" : "<>!$%&?@\\";
         for (char c : verboten)
             if (InStr(t, std::string(1, c)) > 0) stehenEnde(3);
-        // 4. constants
+        // constants
         for (const FormelKonstante& k : FormelKonstanten) {
             Long p = InStr(1, t, k.name);
             while (p > 0) {
@@ -198,20 +198,20 @@ struct Lauf {
                 p = InStr(p + Long(k.ersatz.size()), t, k.name);
             }
         }
-        // 5. balance
+        // balance
         Long auf = 0, zu = 0;
         for (char c : t) {
             auf += c == '(';
             zu += c == ')';
         }
         if (auf != zu) nullEnde(11);
-        // 6. after ")"
+        // after ")"
         for (Long i = 1; i < Long(t.size()); ++i)
             if (t[i - 1] == ')' && InStr(")/*-+^", std::string(1, t[i])) == 0) nullEnde(16);
-        // 7. before "("
+        // before "("
         for (Long i = 2; i <= Long(t.size()); ++i)
             if (t[i - 1] == '(' && (ziffer(t, i - 1) || t[i - 2] == ',')) nullEnde(16);
-        // 8. function names
+        // function names
         for (std::string_view f : FormelFunktionen) {
             Long p = InStr(1, t, f);
             while (p > 0) {
@@ -220,7 +220,7 @@ struct Lauf {
                 p = InStr(p + 1, t, f);
             }
         }
-        // 9. brackets
+        // brackets
         double innen = 0;
         Long p = InStr(1, t, "(");
         while (p > 0) {
@@ -246,19 +246,19 @@ struct Lauf {
                     innerer.los(tiefe + 1);
                 } catch (const Raus&) {
                 }
-                // mended: a partial result without number text is a fault.
+                // A partial result without number text is a fault.
                 if (zuGross(innen)) nullEnde(formel::kZuGross);
                 z = zahlText(innen);
             }
             t = Left(t, p - 1) + z + Mid(t, p + m);
             p = InStr(p + 1, t, "(");
         }
-        // 10. whole number
+        // whole number
         if (istZahl(t)) {
             erg = fuehrendeZahl(t);
             return;
         }
-        // 11. functions
+        // functions
         for (std::size_t f = 0; f < FormelFunktionen.size(); ++f) {
             const std::string_view name = FormelFunktionen[f];
             Long q = InStr(1, t, name);
@@ -269,12 +269,12 @@ struct Lauf {
                 int16_t s = 0;
                 const double w = formelFunktionWert(int(f) + 1, x, s);
                 if (s != 0) nullEnde(s);
-                if (zuGross(w)) nullEnde(formel::kZuGross);  // mended
+                if (zuGross(w)) nullEnde(formel::kZuGross);  // no number text: a fault
                 t = Left(t, q - 1) + zahlText(w) + Mid(t, hinter);
                 q = InStr(1, t, name);
             }
         }
-        // 12. signs
+        // signs
         while (true) {
             Long q = InStr(t, "++");
             if (q > 0) {
@@ -293,7 +293,7 @@ struct Lauf {
             }
             break;
         }
-        // 13. powers
+        // powers
         for (Long q = InStr(t, "^"); q > 0; q = InStr(t, "^")) {
             if (q == 1) nullEnde(14);
             Long von = 0, hinter = 0;
@@ -305,7 +305,7 @@ struct Lauf {
             if (s != 0) nullEnde(s);
             if (einsetzen(von, hinter, w)) return;
         }
-        // 14. products
+        // products
         while (true) {
             Long q1 = InStr(t, "*"), q2 = InStr(t, "/");
             Long q = q1 == 0 ? q2 : (q2 == 0 ? q1 : std::min(q1, q2));
@@ -324,7 +324,7 @@ struct Lauf {
             }
             if (einsetzen(von, hinter, w)) return;
         }
-        // 15. sums
+        // sums
         while (true) {
             Long plus = 0;
             for (Long i = 2; i <= Long(t.size()); ++i)

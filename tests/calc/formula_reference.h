@@ -1,8 +1,8 @@
 #pragma once
-// A slow, literal transcription of the formula evaluator's text rewriting,
-// step by step and position by position (1-based, as written down for the
-// system), kept only to check the evaluator against. The mended behaviours
-// are marked "mended" and follow the evaluator.
+// A slow, literal form of the formula evaluator's text rewriting, phase by
+// phase and position by position (1-based), kept only to check the
+// evaluator against. It follows the evaluator's rules for partial results
+// without number text and for names right of an operator.
 
 #include <cstdint>
 #include <string>

@@ -89,7 +89,7 @@ TEST_F(GlobaleVariablen, LinesThatAreNoGlobalAssignmentAreRefused) {
     einfuegen(k, "&A = 1");
     meldungen_.clear();
     for (const char* zeile : {"&A = 1", "&a = 2", "&LvMg = 1", "A = 1", " &A = 1", "&A&B = 1", "&X = 1/",
-                              // mended: a failed evaluation is no valid assignment
+                              // a failed evaluation is no valid assignment
                               "&X = 5/0"})
         einfuegen(k, zeile);
     EXPECT_EQ(nummern(), std::vector<Long>(8, 99012));
@@ -164,7 +164,7 @@ TEST_F(GlobaleVariablen, AtMost99UserRows) {
 
 TEST_F(GlobaleVariablen, WritesNeedAnOpenProject) {
     KALKglobVAR k;
-    einfuegen(k, "&A = 1");  // mended: refused, nothing claims a stored row
+    einfuegen(k, "&A = 1");  // refused: nothing claims a stored row
     k.DBPut();
     k.DBDelete();
     EXPECT_EQ(nummern(), (std::vector<Long>{99003, 99003, 99003}));

@@ -8,9 +8,9 @@
 namespace bau {
 namespace {
 
-using test::ApartmentTest;
+using SystemHelpers = test::ApartmentTest;
 
-TEST_F(ApartmentTest, PrinterIsHandedToTheControlAsMessage2037) {
+TEST_F(SystemHelpers, PrinterIsHandedToTheControlAsMessage2037) {
     auto drucker = std::make_shared<Printer>();
     drucker->setDevice("Kyocera FS-2100", "winspool", "Ne01:");
     setCurrentPrinter(drucker);
@@ -24,7 +24,7 @@ TEST_F(ApartmentTest, PrinterIsHandedToTheControlAsMessage2037) {
 
 // Old records keep the kind in one character and two NULs in the new field;
 // reading brings them to the new layout in memory, byte for byte.
-TEST_F(ApartmentTest, EquipmentKindOfOldAndNewRecords) {
+TEST_F(SystemHelpers, EquipmentKindOfOldAndNewRecords) {
     namespace f = layout::BMGSatz;
     struct Fall {
         std::string gerArt, alt;  // stored

@@ -7,9 +7,9 @@
 namespace bau::test {
 namespace {
 
-using TwoProcesses = ChannelTest;
+using ChannelsOfTwoProcesses = ChannelTest;
 
-TEST_F(TwoProcesses, DenyWriteOpenKeepsTheOtherWriterOutUntilItCloses) {
+TEST_F(ChannelsOfTwoProcesses, DenyWriteOpenKeepsTheOtherWriterOutUntilItCloses) {
     Opened mine = open("P.PLV", access::kRecordsDenyWrite);
     ASSERT_GT(mine.kanal.nr, 0);
     PeerProcess peer("records_peer");
@@ -21,7 +21,7 @@ TEST_F(TwoProcesses, DenyWriteOpenKeepsTheOtherWriterOutUntilItCloses) {
     EXPECT_EQ(open("P.PLV", access::kRecordsDenyWrite).kanal.nr, 0);
 }
 
-TEST_F(TwoProcesses, FieldWritesOfBothSurvive) {
+TEST_F(ChannelsOfTwoProcesses, FieldWritesOfBothSurvive) {
     Opened mine = open("F.PLV", access::kRecordsShared);
     PeerProcess peer("records_peer");
     ASSERT_EQ(peer.ask("open 100 " + at("F.PLV")), "ok 1");

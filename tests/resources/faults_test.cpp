@@ -12,9 +12,9 @@ namespace {
 
 namespace S = layout::BMSatz;
 
-using Faults = ResourceTest;
+using ResourceFaults = ResourceTest;
 
-TEST_F(Faults, TextsNeverCrossRecords) {
+TEST_F(ResourceFaults, TextsNeverCrossRecords) {
     BML c;
     fill(c, {"A", "B"});
     const int32_t headA = head(".BML", 2, S::textHead), headB = head(".BML", 3, S::textHead);
@@ -56,7 +56,7 @@ TEST_F(Faults, TextsNeverCrossRecords) {
     EXPECT_EQ(other.Txt(), "Neuer Text A");
 }
 
-TEST_F(Faults, HeadAnotherObjectWroteMeanwhileIsKept) {
+TEST_F(ResourceFaults, HeadAnotherObjectWroteMeanwhileIsKept) {
     BML a, b;
     fill(a, {"A"});
     a.MoveFirst();  // holds the record, texts not read
@@ -71,7 +71,7 @@ TEST_F(Faults, HeadAnotherObjectWroteMeanwhileIsKept) {
     EXPECT_EQ(a.Anm(), "Bemerkung");
 }
 
-TEST_F(Faults, BlankOrForeignKeyInTheBufferIsRefused) {
+TEST_F(ResourceFaults, BlankOrForeignKeyInTheBufferIsRefused) {
     BMM c;
     fill(c, {"A", "B"});
     const std::string before = bytes("P.BMM");
@@ -87,7 +87,7 @@ TEST_F(Faults, BlankOrForeignKeyInTheBufferIsRefused) {
     EXPECT_EQ(numbers(".BMM"), (std::vector<std::string>{"A", "B"}));
 }
 
-TEST_F(Faults, InsertOfANumberInAnotherCaseKeepsTheExistingTexts) {
+TEST_F(ResourceFaults, InsertOfANumberInAnotherCaseKeepsTheExistingTexts) {
     BMG c;
     fill(c, {"ABC"});
     const int32_t text = head(".BMG", 2, S::textHead);
@@ -103,7 +103,7 @@ TEST_F(Faults, InsertOfANumberInAnotherCaseKeepsTheExistingTexts) {
     EXPECT_EQ(numbers(".BMG"), (std::vector<std::string>{"ABC"}));
 }
 
-TEST_F(Faults, WritesAndDeletesFindTheirRecordAfterOthersShiftedTheFile) {
+TEST_F(ResourceFaults, WritesAndDeletesFindTheirRecordAfterOthersShiftedTheFile) {
     BML a, b;
     fill(a, {"B", "D", "F"});
     a.setKey("D");  // record 3
@@ -135,7 +135,7 @@ TEST_F(Faults, WritesAndDeletesFindTheirRecordAfterOthersShiftedTheFile) {
     EXPECT_EQ(numbers(".BML"), (std::vector<std::string>{"C"}));
 }
 
-TEST_F(Faults, TextOfTenThousandTwoHundredIsStoredOneMoreIsRefusedKeepingTheOld) {
+TEST_F(ResourceFaults, TextOfTenThousandTwoHundredIsStoredOneMoreIsRefusedKeepingTheOld) {
     BMA c;
     fill(c, {"A"});
     c.MoveFirst();
@@ -158,7 +158,7 @@ TEST_F(Faults, TextOfTenThousandTwoHundredIsStoredOneMoreIsRefusedKeepingTheOld)
     EXPECT_NE(meldungen_[0].text.find("AA"), std::string::npos);  // the owner: kind letter and number
 }
 
-TEST_F(Faults, ObjectsMovingAlternatelyNeverShareLineBlocks) {
+TEST_F(ResourceFaults, ObjectsMovingAlternatelyNeverShareLineBlocks) {
     withLineStores();
     BML one, two;
     fill(one, {"X", "Y"});
@@ -192,7 +192,7 @@ TEST_F(Faults, ObjectsMovingAlternatelyNeverShareLineBlocks) {
     EXPECT_EQ(RTrim(stores_['L'].lines[3].Ans.str()), "Ansatz Y");
 }
 
-TEST_F(Faults, NewFourthKindObjectEmptiesTheStoreWithItsCount) {
+TEST_F(ResourceFaults, NewFourthKindObjectEmptiesTheStoreWithItsCount) {
     withLineStores();
     BMA a;
     fill(a, {"A"});
@@ -219,7 +219,7 @@ TEST_F(Faults, NewFourthKindObjectEmptiesTheStoreWithItsCount) {
     EXPECT_EQ(head(".BMA", 2, S::linesHead), 0);
 }
 
-TEST_F(Faults, RefusedInsertReloadsTheLinesOfMaterialOnly) {
+TEST_F(ResourceFaults, RefusedInsertReloadsTheLinesOfMaterialOnly) {
     withLineStores();
     BMM m;
     BMG g;
@@ -247,7 +247,7 @@ TEST_F(Faults, RefusedInsertReloadsTheLinesOfMaterialOnly) {
 
 // Another user holding the resource file at any moment of an insert or a
 // delete: the change fails before it happens, or is not reported as failed.
-TEST_F(Faults, ResourceChangesReportTheOutcomeOnDisk) {
+TEST_F(ResourceFaults, ResourceChangesReportTheOutcomeOnDisk) {
     auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
     setFileSystem(faulty);
     prj_.reset();

@@ -9,6 +9,7 @@ namespace bau {
 namespace {
 
 using test::ApartmentTest;
+using DialogHostForms = ApartmentTest;
 
 // A small dialog in the manner of the server's forms: Abbrechen (0) and
 // Wiederholen (1) answer and hide, Drucken (2) acts and stays up, F1 asks
@@ -77,7 +78,7 @@ TEST(DialogAnswers, DefaultAnswersFollowTheButtonSet) {
     }
 }
 
-TEST_F(ApartmentTest, DefaultHostClosesFormsWithoutAButton) {
+TEST_F(DialogHostForms, DefaultHostClosesFormsWithoutAButton) {
     std::vector<std::string> echo;
     auto host = std::make_shared<DefaultDialogHost>(DefaultAnswer::Cancel);
     host->setEcho([&](const std::string& line) { echo.push_back(line); });
@@ -97,7 +98,7 @@ TEST_F(ApartmentTest, DefaultHostClosesFormsWithoutAButton) {
     EXPECT_TRUE(stubborn.Loaded());
 }
 
-TEST_F(ApartmentTest, ScriptedFormActionsReachTheHandlers) {
+TEST_F(DialogHostForms, ScriptedFormActionsReachTheHandlers) {
     auto host = std::make_shared<ScriptedDialogHost>();
     host->form({FormAction::setText("SE1", "geheim"), FormAction::press("Cmd1", 2), FormAction::press("Cmd1", 2),
                 FormAction::key(112), FormAction::press("Cmd1", 1), FormAction::press("Cmd1", 0)});
@@ -125,7 +126,7 @@ TEST_F(ApartmentTest, ScriptedFormActionsReachTheHandlers) {
                                                      "press Cmd1(1)"}));
 }
 
-TEST_F(ApartmentTest, UnreachableButtonIsRecordedAndTheFormIsClosed) {
+TEST_F(DialogHostForms, UnreachableButtonIsRecordedAndTheFormIsClosed) {
     auto host = std::make_shared<ScriptedDialogHost>();
     host->form({FormAction::call([](FormModel& f) { f.control("Cmd1", 1).setEnabled(false); }, "disable"),
                 FormAction::press("Cmd1", 1), FormAction::press("Cmd9")});
@@ -154,7 +155,7 @@ protected:
     }
 };
 
-TEST_F(ApartmentTest, BoxesShownFromAFormHandlerAreAnsweredInOrder) {
+TEST_F(DialogHostForms, BoxesShownFromAFormHandlerAreAnsweredInOrder) {
     auto host = std::make_shared<ScriptedDialogHost>();
     host->answer(vbNo).answer(vbYes);
     host->form({FormAction::press("Cmd", 0), FormAction::press("Cmd", 0)});

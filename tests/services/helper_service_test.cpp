@@ -7,6 +7,7 @@ namespace bau {
 namespace {
 
 using test::ApartmentTest;
+using HelperServiceTest = ApartmentTest;
 
 TEST(Placeholders, FillEachNumberOnceFromItsValue) {
     struct Case {
@@ -50,7 +51,7 @@ TEST(Replace, ReplacesEveryOccurrenceWithoutRescanning) {
     }
 }
 
-TEST_F(ApartmentTest, HelperServiceRecordsHelpAndKeepsItsDebugSwitch) {
+TEST_F(HelperServiceTest, HelperServiceRecordsHelpAndKeepsItsDebugSwitch) {
     auto service = std::make_shared<RecordingHelperService>();
     setHilfsdienst(service);
     EXPECT_FALSE(hilfsdienst().IstDebugModus());

@@ -12,6 +12,7 @@ namespace bau {
 namespace {
 
 using test::ApartmentTest;
+using PrinterRecording = ApartmentTest;
 using test::TempDir;
 
 std::string readFile(const std::filesystem::path& file) {
@@ -35,7 +36,7 @@ std::vector<std::string> svgTexts(const std::string& svg) {
     return out;
 }
 
-TEST_F(ApartmentTest, PrinterRecordsAReportLikeTheErrorDialogPrintsIt) {
+TEST_F(PrinterRecording, PrinterRecordsAReportLikeTheErrorDialogPrintsIt) {
     Printer& p = currentPrinter();
     EXPECT_EQ(p.ScaleMode(), vbTwips);
     p.setCurrentY(500);
@@ -70,7 +71,7 @@ TEST_F(ApartmentTest, PrinterRecordsAReportLikeTheErrorDialogPrintsIt) {
     EXPECT_TRUE(p.currentDocument().empty());  // the next output starts a new document
 }
 
-TEST_F(ApartmentTest, PrinterStartsANewPageWhenTheLineRunsPastThePaper) {
+TEST_F(PrinterRecording, PrinterStartsANewPageWhenTheLineRunsPastThePaper) {
     Printer& p = currentPrinter();
     p.setCurrentY(kA4HeightTwips - 100);
     p.Print("unten");
@@ -81,7 +82,7 @@ TEST_F(ApartmentTest, PrinterStartsANewPageWhenTheLineRunsPastThePaper) {
     EXPECT_GT(p.CurrentX(), 0);  // no line end after "b"
 }
 
-TEST_F(ApartmentTest, MissingPrinterRaisesOnEveryCall) {
+TEST_F(PrinterRecording, MissingPrinterRaisesOnEveryCall) {
     auto printer = std::make_shared<Printer>();
     printer->setAvailable(false);
     setCurrentPrinter(printer);
@@ -98,7 +99,7 @@ TEST_F(ApartmentTest, MissingPrinterRaisesOnEveryCall) {
     EXPECT_EQ(currentPrinter().Page(), 1);
 }
 
-TEST_F(ApartmentTest, FinishedDocumentsAreWrittenAsWellFormedSvgInUtf8) {
+TEST_F(PrinterRecording, FinishedDocumentsAreWrittenAsWellFormedSvgInUtf8) {
     TempDir out;
     setPrintOutputFolder(out.path());
     Printer& p = currentPrinter();
@@ -146,7 +147,7 @@ private:
     Paginor_4& pp_;
 };
 
-TEST_F(ApartmentTest, PreviewPaginatesAndDeliversPageEvents) {
+TEST_F(PrinterRecording, PreviewPaginatesAndDeliversPageEvents) {
     std::shared_ptr<Paginor_4> pp = newPaginor();
     LegendSink legend(*pp);
     ASSERT_TRUE(pp->StartDocument(-1, 1, "Liste", "H", 0));
@@ -184,7 +185,7 @@ TEST_F(ApartmentTest, PreviewPaginatesAndDeliversPageEvents) {
     for (std::size_t i = 0; i < doc.pageCount(); ++i) EXPECT_FALSE(svgTexts(doc.svg(i)).empty());
 }
 
-TEST_F(ApartmentTest, PreviewLogsCallsAsPassedAndFailsWhenPlanned) {
+TEST_F(PrinterRecording, PreviewLogsCallsAsPassedAndFailsWhenPlanned) {
     Paginor_4 pp;
     pp.StartDocument(3, 1, "Titel", "H", 0);
     pp.PrintCaption(100, "Menge", 2, false);
@@ -209,7 +210,7 @@ TEST_F(ApartmentTest, PreviewLogsCallsAsPassedAndFailsWhenPlanned) {
     EXPECT_EQ(pp.UsableWidth(), 1900);  // one failure only
 }
 
-TEST_F(ApartmentTest, FailingSinkIsKeptAsideAndTheDocumentGoesOn) {
+TEST_F(PrinterRecording, FailingSinkIsKeptAsideAndTheDocumentGoesOn) {
     Paginor_4 pp;
     LegendSink legend(pp);
     legend.fail = true;
@@ -222,7 +223,7 @@ TEST_F(ApartmentTest, FailingSinkIsKeptAsideAndTheDocumentGoesOn) {
     EXPECT_EQ(pp.eventFailures()[0], "EndPage 1: 440 Legende: kaputt");
 }
 
-TEST_F(ApartmentTest, EnsureSpaceAndTextBlocksBreakInsideTheBody) {
+TEST_F(PrinterRecording, EnsureSpaceAndTextBlocksBreakInsideTheBody) {
     Paginor_4 pp;
     pp.StartDocument(-1, 1, "T", "H", 0);
     EXPECT_EQ(pp.EnsureSpace(200), 0);
