@@ -1,6 +1,7 @@
 #include "base/date_value.h"
 
 #include "base/basic_types.h"
+#include "core/apartment.h"
 #include "platform/utility/dates.h"
 
 #include <cmath>
@@ -12,7 +13,10 @@ namespace {
 const long kEpoch = static_cast<long>(util::daysFromCivil(1899, 12, 30));
 constexpr double kFirstDay = -657434.0;  // 1 January 100
 constexpr double kLastDay = 2958465.0;   // 31 December 9999
+PerApartment<std::optional<double>> gUhr;
 }  // namespace
+
+void setUhr(std::optional<double> jetzt) { gUhr.get() = jetzt; }
 
 double DateSerial(int year, int month, int day) {
     long y = year;
@@ -48,6 +52,7 @@ DateParts splitDate(double date) {
 }
 
 double Now() {
+    if (const std::optional<double>& gesetzt = gUhr.get()) return *gesetzt;
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);

@@ -39,5 +39,7 @@ struct Eintrag {
 std::vector<Eintrag> eintraege();
 // The billing legends' rows (gallery_billing.cpp).
 void billingEintraege(std::vector<Eintrag>& t);
+// The site and office legends' rows (gallery_office.cpp).
+void officeEintraege(std::vector<Eintrag>& t);
 
 }  // namespace bau::galerie

@@ -193,6 +193,7 @@ std::vector<Eintrag> eintraege() {
         t.push_back(eintrag(name));
     schaetzEintraege(t);
     billingEintraege(t);
+    officeEintraege(t);
     return t;
 }
 

@@ -30,6 +30,7 @@ const ArReFaelle& arReFaelle() {
         addSummarySheetCase(f);
         addInvoiceCases(f);
         addJointVentureCases(f);
+        addExchangeListCases(f);
         return f;
     }();
     return faelle;

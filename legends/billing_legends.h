@@ -62,6 +62,7 @@ void addQuantityComparisonCases(ArReFaelle& faelle);  // billing_comparisons.cpp
 void addSummarySheetCase(ArReFaelle& faelle);         // billing_summary.cpp
 void addInvoiceCases(ArReFaelle& faelle);             // billing_invoices.cpp
 void addJointVentureCases(ArReFaelle& faelle);        // billing_joint_venture.cpp
+void addExchangeListCases(ArReFaelle& faelle);       // b2114_legends.cpp
 
 // A legend value counts as clear only when it equals False (Empty does,
 // 1 does not); the counterpart of `legendeParGesetzt`.

@@ -112,7 +112,7 @@ TEST_F(BillingSheetLegendTest, Sheet04AndTheListVariants) {
 
 // Names are exact: another case or a trailing blank only measures.
 TEST_F(BillingSheetLegendTest, NamesAreComparedExactly) {
-    for (const char* name : {"leg_ambl01", "Leg_Ambl01 ", "Leg_MgVgl ", "LEG_RE_01", "Leg_B2114_Exp"}) {
+    for (const char* name : {"leg_ambl01", "Leg_Ambl01 ", "Leg_MgVgl ", "LEG_RE_01", "leg_b2114_exp"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(zeichnen(name), Captions().Mass().lines());
     }
