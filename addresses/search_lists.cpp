@@ -1,6 +1,7 @@
 // ADRSuchen3Frm: the two lists -- rows read as they come into view, the
 // active row, sorting by a column, type-ahead and the grid events.
 
+#include "records/channels.h"
 #include "addresses/search_dialog.h"
 
 #include "base/strings.h"
@@ -70,7 +71,35 @@ void ADRSuchen3Frm::loadVisibleRows(int32_t top) {
 
 void ADRSuchen3Frm::loadAllRows() {
     control("StatBar").setProperty("MousePointer", "Sanduhr");
-    for (int32_t row = 1; row <= SS(kAddressList).MaxRows(); ++row) loadRow(row);
+    GridModel& g = SS(kAddressList);
+    const int32_t rows = g.MaxRows();
+    // The rows not yet in view are read as the text search reads the master:
+    // in large pieces, each record set into the engine as GetADR would; a
+    // piece that cannot be read leaves its rows to the one-by-one read.
+    if (engine_ && rows > 0) {
+        const Record before = engine_->currentRecord();
+        constexpr int32_t kPieceRecords = int32_t((int64_t{1} << 20) / ADRV3Cls::kADRSatzLen);
+        const std::size_t length = std::size_t(ADRV3Cls::kADRSatzLen);
+        std::string piece;
+        for (int32_t first = 1; first <= rows; first += kPieceRecords) {
+            const int32_t n = std::min(kPieceRecords, rows - first + 1);
+            const int64_t at = int64_t(first + 2 - 1) * ADRV3Cls::kADRSatzLen + 1;
+            if (!readBytes(engine_->masterChannel(), at, std::size_t(n) * length, piece).ok()) continue;
+            piece.resize(std::size_t(n) * length, '\0');
+            for (int32_t i = 0; i < n; ++i) {
+                const int32_t row = first + i;
+                if (!Trim(g.cellText(row, 1)).empty()) continue;
+                engine_->setCurrentRecord(Record(piece.substr(std::size_t(i) * length, length)));
+                g.setCellText(row, 1, engine_->Nr());
+                g.setCellText(row, 2, engine_->Nam1());
+                g.setCellText(row, 3, engine_->Kenn_PLZ());
+                g.setCellText(row, 4, engine_->Ort());
+                g.setCellText(row, 5, std::to_string(row + 2));
+            }
+        }
+        engine_->setCurrentRecord(before);
+    }
+    for (int32_t row = 1; row <= rows; ++row) loadRow(row);
     control("StatBar").setProperty("MousePointer", "");
     allLoaded_ = true;
 }

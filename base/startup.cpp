@@ -1,3 +1,4 @@
+#include "platform/registry/file_hive_store.h"
 #include "base/startup.h"
 
 #include "base/registry_layer.h"
@@ -57,6 +58,8 @@ std::string betriebssystemPruefen() {
 }  // namespace
 
 void ServerStart() {
+    // The settings' files are looked at once for the whole start-up.
+    const reg::OneLookPerCall look;
     (void)hilfsdienst().IstDebugModus();
     festeWerteSetzen();
     IsTerminalserver();
@@ -65,6 +68,7 @@ void ServerStart() {
 }
 
 Integer G_Init(float groesse) {
+    const reg::OneLookPerCall look;
     if (TraceOn()) TraceLog(kTraceModulBasis, "G_Init()");
     festeWerteSetzen();
     const Einstellungen& e = einstellungen();
@@ -106,6 +110,7 @@ Integer G_Init(float groesse) {
 }
 
 Integer G_InitSprache() {
+    const reg::OneLookPerCall look;
     festeWerteSetzen();
     Einstellungen& e = einstellungen();
     const std::string uiName = e.glProduktCode + "_Sprache";

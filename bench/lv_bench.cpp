@@ -61,11 +61,11 @@ void einfuegen(benchmark::State& state, const std::vector<std::string>& keys) {
     state.counters["positions"] = double(keys.size());
 }
 
+
 void LVInsertKeyRandom(benchmark::State& state) { einfuegen(state, gemischt(int(state.range(0)))); }
 void LVInsertKeySorted(benchmark::State& state) { einfuegen(state, schluessel(int(state.range(0)))); }
 
-void NewKeyRandom(benchmark::State& state) {
-    const std::vector<std::string> keys = gemischt(int(state.range(0)));
+void neueSchluessel(benchmark::State& state, const std::vector<std::string>& keys) {
     for (auto _ : state) {
         state.PauseTiming();
         const std::string pfad = folder().at("Angebotsbuch.ABB");
@@ -87,6 +87,10 @@ void NewKeyRandom(benchmark::State& state) {
     }
     state.counters["positions"] = double(keys.size());
 }
+
+void NewKeyRandom(benchmark::State& state) { neueSchluessel(state, gemischt(int(state.range(0)))); }
+// The bound of a sorted build: the record layer's own insert of the same keys.
+void NewKeySorted(benchmark::State& state) { neueSchluessel(state, schluessel(int(state.range(0)))); }
 
 // A sorted bill of n positions written in one piece.
 std::unique_ptr<PRJ> grossesLV(int n) {
@@ -128,10 +132,26 @@ void FindPosNrSorted(benchmark::State& state) {
     }
 }
 
+// The same lookups through the project's open channel, as the cursor's seek
+// makes them.
+void FindPosNrOnChannel(benchmark::State& state) {
+    const int n = int(state.range(0));
+    auto prj = grossesLV(n);
+    const std::vector<std::string> keys = gemischt(n);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        std::string k = keys[i++ % keys.size()];
+        int32_t anz = 0;
+        if (DB_FindPosNr(k, projektZustand().PLVKan, anz) == 0) state.SkipWithError("not found");
+    }
+}
+
 BENCHMARK(LVInsertKeyRandom)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LVInsertKeySorted)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(NewKeyRandom)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(NewKeySorted)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PositionTableLoad)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FindPosNrSorted)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FindPosNrOnChannel)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -157,12 +157,11 @@ private:
     };
 
     void move(int32_t satz);
+    // Makes record `satz`, read as `daten`, the current position.
+    void standOn(int32_t satz, const std::string& daten);
     void zTexteLesen();
     std::string ketteLesen(Kette& k, int32_t kopf);
     bool pufferIstMeiner() const;
-    // The record that holds the position number `schluessel` (padded), found
-    // under the whole-file lock; 0 when none does.
-    int32_t satzUnterSperre(const std::string& schluessel) const;
     bool findenVorDemSchreiben();
     void texteSchreiben();
     void blattSchreiben();

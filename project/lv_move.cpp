@@ -70,9 +70,16 @@ void LV::move(int32_t satz) {
         keinSatz(kKeinSatz, "LV:Move");
         return;
     }
-    LVZustand& z = lvZustand();
     std::string daten;
     raiseIfFailed(readRecord(projektZustand().PLVKan, satz, daten), "LV:Move");
+    standOn(satz, daten);
+}
+
+void LV::standOn(int32_t satz, const std::string& daten) {
+    eof_ = 0;
+    bof_ = 0;
+    rec_ = satz;
+    LVZustand& z = lvZustand();
     z.LVSatz.bytes().assign(daten);
     z.LVSatz.bytes().resize(std::size_t(P::kLength), '\0');
     z.gelesenAus = satz;
@@ -123,40 +130,37 @@ void LV::setRec(int32_t v) {
 
 std::string LV::Key() const { return LVSatz().text(P::PNr); }
 
-int32_t LV::satzUnterSperre(const std::string& schluessel) const {
-    const Kanal& plv = projektZustand().PLVKan;
-    if (plv.nr == 0 || Trim(schluessel).empty()) return 0;
-    const KeyPlace ort = lvSchluesselPlatz(schluessel);
-    std::string gelesen;
-    const ByKeyResult r = waitingForFile([&] { return readByKey(plv, ort, schluessel, rec_, gelesen); });
-    return r.outcome == ByKey::Gone ? 0 : r.position;
-}
-
 void LV::setKey(const std::string& v) {
     std::string schluessel = UCase(Trim(v));
     LVSatz().setText(P::PNr, schluessel);
     int32_t anz = 0;
-    // Another user's insert or delete can shift the position between the
-    // lookup and the read: the record read must hold the number, or the
-    // lookup is made again (each miss means the bill changed meanwhile).
-    constexpr int kVersuche = 20;
-    for (int i = 0; i < kVersuche; ++i) {
-        std::string gesucht = schluessel;
-        int32_t satz = DB_FindPosNr(gesucht, AktPrjPfad(), -1, anz);
-        // A lookup that met another user's lock reads record by record, and
-        // a shift between two reads can hide a position that is there: the
-        // look under the whole-file lock decides.
-        if (satz == 0) satz = satzUnterSperre(gesucht);
-        // Deletes since the lookup may have left the bill shorter than the
-        // number found: the lookup is made again, rather than reporting a
-        // position that is there as missing.
-        if (satz != 0 && satz > lvAnzahlLesen()) continue;
-        move(satz);
-        if (satz == 0 || UCase(Trim(LVSatz().text(P::PNr))) == schluessel) return;
+    std::string gesucht = schluessel;
+    const Kanal& plv = projektZustand().PLVKan;
+    if (plv.nr == 0) {
+        move(DB_FindPosNr(gesucht, AktPrjPfad(), -1, anz));
+        return;
     }
-    // Still on another position after every look: no current position
-    // rather than one a following write would give this one's values.
-    move(0);
+    // The lookup's place is a hint: another user's insert or delete can shift
+    // the position before it is read. The record that holds the number is
+    // read under the whole-file lock, looked for at the hint first, so the
+    // cursor stands on this position or on none.
+    const int32_t hinweis = DB_FindPosNr(gesucht, plv, anz);
+    if (Trim(gesucht).empty()) {
+        move(0);
+        return;
+    }
+    const KeyPlace ort = lvSchluesselPlatz(gesucht);
+    std::string gelesen;
+    const ByKeyResult r = waitingForFile([&] { return readByKey(plv, ort, gesucht, hinweis, gelesen); });
+    if (r.outcome == ByKey::Gone) {
+        move(0);
+        return;
+    }
+    l_.leeren();
+    k_.leeren();
+    n_.leeren();
+    gelesen.resize(std::size_t(P::kLength), '\0');
+    standOn(r.position, gelesen);
 }
 
 void LV::DBInit() { LVSatzLeeren(LVSatz()); }

@@ -12,6 +12,7 @@
 #include "records/record_shift.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 namespace bau {
@@ -72,7 +73,56 @@ public:
         return 0;
     }
 
+    // The place of `ohneBlanks` in a sorted bill: the first record whose
+    // number (its trailing blanks left out) is not smaller, found by halves;
+    // past the last record when every number is smaller. `vorhanden` tells
+    // whether the record there holds the key. An append reads one number.
+    int32_t platzNachHaelften(std::string_view ohneBlanks, const std::string& schluessel, bool& vorhanden) const {
+        vorhanden = false;
+        int32_t lo = kErster, hi = imFile_;  // the place lies in lo .. hi + 1
+        if (hi < lo) return kErster;
+        std::array<char, P::PNr.width> feld{};
+        if (kleiner(nummerBei(hi, feld), ohneBlanks)) return hi + 1;
+        hi -= 1;  // record hi + 1 is not smaller: the place lies in lo .. hi + 1
+        std::string stueck;
+        while (lo <= hi) {
+            if (int64_t(hi - lo + 1) <= kStueckSaetze) {
+                // The last levels from one read.
+                stueck.assign(std::size_t(hi - lo + 1) * P::kLength, '\0');
+                std::size_t got = 0;
+                raiseIfFailed(datei_.readAt(int64_t(lo - 1) * P::kLength, std::span<char>(stueck), got), kRoutine);
+                int32_t r = lo;
+                for (; r <= hi; ++r) {
+                    const std::size_t at = std::size_t(r - lo) * P::kLength + std::size_t(P::PNr.pos - 1);
+                    if (!kleiner(std::string_view(stueck).substr(at, std::size_t(P::PNr.width)), ohneBlanks)) break;
+                }
+                lo = r;
+                break;
+            }
+            const int32_t m = lo + (hi - lo) / 2;
+            if (kleiner(nummerBei(m, feld), ohneBlanks)) lo = m + 1;
+            else hi = m - 1;
+        }
+        if (lo <= imFile_) vorhanden = istSchluessel(nummerBei(lo, feld), schluessel);
+        return lo;
+    }
+
 private:
+    // Whether a stored number, its trailing blanks left out, sorts before
+    // the key (as texts compare: byte by byte, unsigned).
+    static bool kleiner(std::string_view feld, std::string_view ohneBlanks) {
+        const std::size_t ende = feld.find_last_not_of(' ');
+        feld = ende == std::string_view::npos ? std::string_view() : feld.substr(0, ende + 1);
+        return feld.compare(ohneBlanks) < 0;
+    }
+    std::string_view nummerBei(int32_t r, std::array<char, P::PNr.width>& feld) const {
+        std::size_t got = 0;
+        raiseIfFailed(datei_.readAt(int64_t(r - 1) * P::kLength + (P::PNr.pos - 1), std::span<char>(feld), got),
+                      kRoutine);
+        std::fill(feld.begin() + std::ptrdiff_t(std::min(got, feld.size())), feld.end(), '\0');
+        return std::string_view(feld.data(), feld.size());
+    }
+
     File& datei_;
     int32_t letzter_ = 0;
     int32_t imFile_ = 0;
@@ -103,13 +153,9 @@ int32_t LVPositionEinfuegen(const std::string& /*Dateiname*/, int16_t /*Zugriffs
     bool vorhanden = false;
     int32_t platz = 0;
     if (sortiert == -1) {
-        // Every record above the place is not smaller than the key: in a
-        // sorted bill an equal number can only lie among them.
-        const int32_t kleiner = lv.rueckwaerts([&](int32_t, std::string_view feld) {
-            if (istSchluessel(feld, Schluessel)) vorhanden = true;
-            return vorhanden || RTrim(feld) < ohneBlanks;
-        });
-        platz = kleiner == 0 ? kErster : kleiner + 1;
+        // Every record from the place on is not smaller than the key: in a
+        // sorted bill an equal number lies at the place.
+        platz = lv.platzNachHaelften(ohneBlanks, Schluessel, vorhanden);
     } else {
         vorhanden = lv.rueckwaerts([&](int32_t, std::string_view feld) { return istSchluessel(feld, Schluessel); }) != 0;
         platz = Anz < kErster ? kErster : Stelle;

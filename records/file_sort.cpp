@@ -120,34 +120,6 @@ struct KeyRule {
     bool ascending;
 };
 
-// Below 1 MiB: every record in memory, the order found on their keys with
-// the progress shown as the array sort shows it.
-bool sortInMemory(SortRange& range, int32_t erster, int32_t letzter, const KeyRule& rule) {
-    std::string all;
-    if (!trapped([&] { return range.read(0, range.count(), all); })) return false;
-    const std::size_t length = std::size_t(range.length());
-    std::vector<std::string_view> bySlot(std::size_t(range.count()));
-    for (std::size_t s = 0; s < bySlot.size(); ++s) bySlot[s] = std::string_view(all).substr(s * length, length);
-    Order want;
-    bool sorted = trapped([&] {
-        MDIMainForm& host = MDIMain();
-        const int32_t passes = CLng(std::log(double(letzter)) / std::log(2.0));
-        host.StatusBar_Handler(1, 1, passes, textdienst().GetText(15860));
-        auto keys = [&] {
-            std::vector<std::string> k;
-            k.reserve(bySlot.size());
-            for (std::string_view r : bySlot) k.push_back(sortKey(r, rule.start, rule.laenge, rule.trimmen));
-            return k;
-        };
-        want = shellSortOrder(erster, letzter, rule.ascending, keys,
-                              [&](int32_t pass) { host.StatusBar_Handler(2, pass, 0, ""); });
-        if (passes > 0) host.StatusBar_Handler(2, passes, 0, "");
-        host.StatusBar_Handler(3, 0, 0, "");
-    });
-    if (!sorted) return false;
-    return applyOrder(range, want, &bySlot);
-}
-
 // Writes the records of `original` (slot by slot) back in the order found,
 // piece by piece, leaving pieces that do not change alone. When the user
 // gives up on a failed piece, every piece written so far gets its old
@@ -171,6 +143,35 @@ bool writeInOrder(SortRange& range, const std::string& original, const Order& wa
         }
     }
     return true;
+}
+
+// Below 1 MiB: every record in memory, the order found on their keys with
+// the progress shown as the array sort shows it, and the records written
+// back in pieces as the larger sort does.
+bool sortInMemory(SortRange& range, int32_t erster, int32_t letzter, const KeyRule& rule) {
+    std::string all;
+    if (!trapped([&] { return range.read(0, range.count(), all); })) return false;
+    const std::size_t length = std::size_t(range.length());
+    std::vector<std::string_view> bySlot(std::size_t(range.count()));
+    for (std::size_t s = 0; s < bySlot.size(); ++s) bySlot[s] = std::string_view(all).substr(s * length, length);
+    Order want;
+    bool sorted = trapped([&] {
+        MDIMainForm& host = MDIMain();
+        const int32_t passes = CLng(std::log(double(letzter)) / std::log(2.0));
+        host.StatusBar_Handler(1, 1, passes, textdienst().GetText(15860));
+        auto keys = [&] {
+            std::vector<std::string> k;
+            k.reserve(bySlot.size());
+            for (std::string_view r : bySlot) k.push_back(sortKey(r, rule.start, rule.laenge, rule.trimmen));
+            return k;
+        };
+        want = shellSortOrder(erster, letzter, rule.ascending, keys,
+                              [&](int32_t pass) { host.StatusBar_Handler(2, pass, 0, ""); });
+        if (passes > 0) host.StatusBar_Handler(2, passes, 0, "");
+        host.StatusBar_Handler(3, 0, 0, "");
+    });
+    if (!sorted) return false;
+    return writeInOrder(range, all, want);
 }
 
 // From 1 MiB: the range is read piece by piece, each key extracted once, and

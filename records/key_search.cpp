@@ -6,6 +6,7 @@
 #include "base/text_helpers.h"
 #include "layouts/position_layout.h"
 #include "layouts/project_header_layout.h"
+#include "records/file_header.h"
 #include "records/file_kinds.h"
 #include "records/keyed_file.h"
 #include "records/record_shift.h"
@@ -13,7 +14,9 @@
 #include "records/resource_records.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <unordered_map>
 
 namespace bau {
 
@@ -88,15 +91,14 @@ struct SearchResult {
 // range (a damaged header) cannot wrap round and keep the search going;
 // the slot after such a count is no record number: overflow, as the
 // original's Long arithmetic reported it.
-template <class KeyAt>
-SearchResult binarySearch(const std::string& key, int32_t first, int32_t anz, bool beyondLast, KeyAt keyAt,
-                          const char* routine) {
+template <class CompareAt>
+SearchResult binarySearchBy(int32_t first, int32_t anz, bool beyondLast, CompareAt compareAt, const char* routine) {
     if (anz < first) return {false, first};
     int64_t lo = first, hi = anz, m = first;
     bool greater = false;
     while (hi >= lo) {
         m = lo + (hi - lo) / 2;
-        const int c = key.compare(keyAt(int32_t(m), lo, hi));
+        const int c = compareAt(int32_t(m), lo, hi);
         if (c == 0) return {true, int32_t(m)};
         greater = c > 0;
         if (greater) lo = m + 1;
@@ -106,6 +108,30 @@ SearchResult binarySearch(const std::string& key, int32_t first, int32_t anz, bo
     if (position > anz && !beyondLast) position = anz;
     if (position > std::numeric_limits<int32_t>::max()) raiseIoError(Status::Error(err::kOverflow), routine);
     return {false, int32_t(position)};
+}
+
+template <class KeyAt>
+SearchResult binarySearch(const std::string& key, int32_t first, int32_t anz, bool beyondLast, KeyAt keyAt,
+                          const char* routine) {
+    return binarySearchBy(
+        first, anz, beyondLast, [&](int32_t m, int64_t lo, int64_t hi) { return key.compare(keyAt(m, lo, hi)); },
+        routine);
+}
+
+// `number` (padded to the field's width) against a stored number as the
+// lookup reads it (left-trimmed, blank-padded, upper-cased), byte by byte
+// as texts compare: below 0, 0 or above 0.
+int compareAsPositionNumber(std::string_view number, std::string_view field) {
+    std::size_t p = 0;
+    while (p < field.size() && field[p] == ' ') ++p;
+    const std::string_view trimmed = field.substr(p);
+    for (std::size_t i = 0; i < number.size(); ++i) {
+        const unsigned char a = static_cast<unsigned char>(number[i]);
+        const unsigned char b =
+            i < trimmed.size() ? static_cast<unsigned char>(upperByte(static_cast<unsigned char>(trimmed[i]))) : ' ';
+        if (a != b) return a < b ? -1 : 1;
+    }
+    return 0;
 }
 
 // Whether a stored position number (the 14 bytes of its field) is `number`
@@ -120,6 +146,64 @@ bool positionNumberIs(std::string_view field, std::string_view number) {
         if (c != number[i]) return false;
     }
     return true;
+}
+
+// The numbers of the records a sorted bill's lookups probe first, the same
+// records for every lookup while the count stays: kept per apartment for
+// one open of the bill and its count. They are only hints, since another
+// user's insert and delete can leave the count as it was: a position found
+// through them is read again, and a lookup that used them and finds
+// nothing, or a number that is not there, is made again from the file.
+struct ProbeHints {
+    int16_t nr = 0;
+    uint64_t serial = 0;
+    int32_t anz = -1;
+    std::unordered_map<int32_t, std::array<char, 14>> numbers;
+};
+PerApartment<ProbeHints> g_probeHints;
+constexpr std::size_t kMaxProbeHints = 4096;
+
+template <class NumberIn>
+int32_t sortedLookup(const std::string& nummer, const Kanal& kanal, RecordReader& reader, int32_t first, int32_t anz,
+                     NumberIn numberIn, const char* routine) {
+    ProbeHints& hints = *g_probeHints;
+    if (hints.nr != kanal.nr || hints.serial != kanal.serial || hints.anz != anz) {
+        hints.numbers.clear();
+        hints.nr = kanal.nr;
+        hints.serial = kanal.serial;
+        hints.anz = anz;
+    }
+    const int64_t stride = layout::LVSatz::kLength;
+    for (bool useHints : {true, false}) {
+        bool hinted = false;  // the last probe's number came from the hints
+        bool anyHint = false;
+        auto compareAt = [&](int32_t r, int64_t lo, int64_t hi) {
+            hinted = false;
+            if ((hi - lo + 1) * stride > kSearchWindow) {
+                if (useHints) {
+                    if (auto it = hints.numbers.find(r); it != hints.numbers.end()) {
+                        hinted = anyHint = true;
+                        return compareAsPositionNumber(nummer, std::string_view(it->second.data(), 14));
+                    }
+                }
+                const std::string_view field = numberIn(reader.record(r, lo, hi, kSearchWindow));
+                if (hints.numbers.size() < kMaxProbeHints) {
+                    std::array<char, 14> copy{};
+                    std::copy(field.begin(), field.end(), copy.begin());
+                    hints.numbers[r] = copy;
+                }
+                return compareAsPositionNumber(nummer, field);
+            }
+            return compareAsPositionNumber(nummer, numberIn(reader.record(r, lo, hi, kSearchWindow)));
+        };
+        SearchResult r = binarySearchBy(first, anz, true, compareAt, routine);
+        if (r.found && (!hinted || compareAsPositionNumber(nummer, numberIn(reader.record(r.position, r.position,
+                                                                                           r.position, 0))) == 0))
+            return r.position;
+        if (!anyHint) return 0;
+        hints.numbers.clear();
+    }
+    return 0;
 }
 
 }  // namespace
@@ -157,42 +241,46 @@ void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const 
     Position = r.position;
 }
 
-int32_t DB_FindPosNr(std::string& Positionsnummer, const std::string& Projektpfad, int16_t /*Modus*/,
-                     int32_t& Anz) {
-    // Every caller asks for the exact number (Modus -1); there is no other search.
+int32_t DB_FindPosNr(std::string& Positionsnummer, const Kanal& kanal, int32_t& Anz) {
     const char* routine = "DB_FindPosNr";
-    OwnChannel channel(Projektpfad + ".PLV", access::kRecordsReadOnly, Anz, routine);
-    const Kanal& kanal = channel.kanal();
     Positionsnummer = S_LinksBuendig(Variant(Positionsnummer), 14);
+    namespace P = layout::LVSatz;
 
-    RecordReader reader(kanal, layout::LVSatz::kLength, routine);
-    const Record header(std::string(reader.record(2, 2, 2, 0)));
+    RecordReader reader(kanal, P::kLength, routine);
+    // One hold over the whole bill for the lookup, taken before the count is
+    // known, and the header and project record in one read under it: the
+    // count and the sort flag.
+    reader.hold(1, std::numeric_limits<int32_t>::max());
+    const std::string_view head = reader.record(1, 1, 2, 2 * P::kLength);
+    Anz = Record(std::string(head.substr(0, 4))).int32(layout::DateiKopf::LetzterSatz.pos);
+    const Record header(std::string(reader.record(2, 1, 2, 2 * P::kLength)));
     const bool sorted = header.int16(layout::LVKopfProjekt::sortedFlag.pos) == -1;
 
-    const Field number = layout::LVSatz::PNr;
+    const Field number = P::PNr;
     auto numberIn = [&](std::string_view data) {
         return data.substr(std::size_t(number.pos - 1), std::size_t(number.width));
     };
-    const int32_t first = layout::LVSatz::kFirstDataRecord;
+    const int32_t first = P::kFirstDataRecord;
     if (sorted) {
-        std::string key;
-        auto keyAt = [&](int32_t r, int64_t lo, int64_t hi) -> const std::string& {
-            key = UCase(S_LinksBuendig(Variant(LTrim(numberIn(reader.record(r, lo, hi, kSearchWindow)))),
-                                       int16_t(number.width)));
-            return key;
-        };
-        reader.hold(first, Anz);
-        SearchResult r = binarySearch(Positionsnummer, first, Anz, true, keyAt, routine);
-        return r.found ? r.position : 0;
+        return sortedLookup(Positionsnummer, kanal, reader, first, Anz, numberIn, routine);
     }
-    // The scan ends with the file even when a damaged count lies far beyond it.
+    // The scan ends with the file even when a damaged count lies far beyond
+    // it; it holds its own pieces.
+    reader.release();
     int32_t gefunden = 0;
-    (void)scanRecords(kanal, layout::LVSatz::kLength, first, Anz, routine, [&](int32_t r, std::string_view data) {
+    (void)scanRecords(kanal, P::kLength, first, Anz, routine, [&](int32_t r, std::string_view data) {
         if (!positionNumberIs(numberIn(data), Positionsnummer)) return true;
         gefunden = r;
         return false;
     });
     return gefunden;
+}
+
+int32_t DB_FindPosNr(std::string& Positionsnummer, const std::string& Projektpfad, int16_t /*Modus*/,
+                     int32_t& Anz) {
+    // Every caller asks for the exact number (Modus -1); there is no other search.
+    OwnChannel channel(Projektpfad + ".PLV", access::kRecordsReadOnly, Anz, "DB_FindPosNr");
+    return DB_FindPosNr(Positionsnummer, channel.kanal(), Anz);
 }
 
 }  // namespace bau

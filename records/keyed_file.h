@@ -65,5 +65,9 @@ void DB_DeleteRec(const std::string& Dateiname, int32_t& Position);
 // sort flag of the project header is -1), else the first equal number.
 int32_t DB_FindPosNr(std::string& Positionsnummer, const std::string& Projektpfad, int16_t Modus,
                      int32_t& Anz);
+// The same search through a channel the caller holds open on the bill (the
+// project's own), up to `Anz`: no open or close of its own, and another
+// user's lock reaches the caller as 70, for a retry.
+int32_t DB_FindPosNr(std::string& Positionsnummer, const Kanal& kanal, int32_t& Anz);
 
 }  // namespace bau

@@ -3,6 +3,7 @@
 #include "core/apartment.h"
 #include "platform/fs/posix_file_system.h"
 
+#include <memory>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -16,10 +17,6 @@ struct FileSystemState {
     std::shared_ptr<FileSystem> fs;
 };
 PerApartment<FileSystemState> g_fileSystem;
-
-// The page of the system's file cache: a write is copied into the cache one
-// page after the other, so a write inside one page is whole or not at all.
-constexpr int64_t kPageBytes = 4096;
 }  // namespace
 
 std::shared_ptr<FileSystem> currentFileSystem() {
@@ -42,22 +39,25 @@ Status File::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) 
     // its old place below until a later write reaches it.
     const bool up = to > from;
     const int64_t piece = std::min<int64_t>(int64_t{1} << 20, length);
-    std::vector<char> buf(static_cast<std::size_t>(piece));
+    // Every byte of a piece is read or cleared before it is written: the
+    // buffer needs no clearing of its own.
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(piece));
+    char* const data = buffer.get();
     while (done < length) {
         const int64_t n = std::min(piece, length - done);
         const int64_t offset = up ? length - done - n : done;
         std::size_t got = 0;
-        Status s = readAt(from + offset, std::span<char>(buf.data(), std::size_t(n)), got);
+        Status s = readAt(from + offset, std::span<char>(data, std::size_t(n)), got);
         if (!s.ok()) return s;
-        std::memset(buf.data() + got, 0, std::size_t(n) - got);
+        std::memset(data + got, 0, std::size_t(n) - got);
         if (!up) {
-            s = writeAt(to + offset, std::string_view(buf.data(), std::size_t(n)));
+            s = writeAt(to + offset, std::string_view(data, std::size_t(n)));
             if (!s.ok()) return s;
         }
         const int64_t start = to + offset;
         for (int64_t end = start + n; up && end > start;) {
             const int64_t page = std::max(start, (end - 1) / kPageBytes * kPageBytes);
-            s = writeAt(page, std::string_view(buf.data() + (page - start), std::size_t(end - page)));
+            s = writeAt(page, std::string_view(data + (page - start), std::size_t(end - page)));
             if (!s.ok()) return s;
             end = page;
         }

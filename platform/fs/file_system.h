@@ -48,6 +48,10 @@
 
 namespace bau {
 
+// The page of the system's file cache: a write is copied into the cache one
+// page after the other, so a write inside one page is whole or not at all.
+inline constexpr int64_t kPageBytes = 4096;
+
 // End of the lockable range: the whole-file lock is [0, kWholeFile).
 inline constexpr int64_t kWholeFile = int64_t{1} << 62;
 

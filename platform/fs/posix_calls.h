@@ -28,6 +28,19 @@ Status closeFd(int fd);
 void closeQuietly(int fd) noexcept;
 Status readAt(int fd, int64_t offset, char* buf, std::size_t n, std::size_t& got);
 Status writeAt(int fd, int64_t offset, const char* buf, std::size_t n);
+
+// One write of a sequence that must reach the file in order.
+struct OrderedWrite {
+    int64_t offset = 0;
+    const char* data = nullptr;
+    std::size_t length = 0;
+};
+// Writes each piece whole, one after the other: a piece starts only when
+// the one before it is done, so a process killed in between leaves the
+// pieces before written and the ones after not. Handed to the kernel as
+// linked requests in few calls where the system offers them, else one
+// write each. `written` counts the pieces done, also on failure.
+Status writeInOrder(int fd, const std::vector<OrderedWrite>& pieces, std::size_t& written);
 Status statFd(int fd, struct stat& st);
 // Follows links; ENOENT → 53 or 76 by subject.
 Status statPath(const std::string& osPath, struct stat& st, Subject subject);

@@ -3,6 +3,7 @@
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/share_modes.h"
 
+#include <memory>
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -146,13 +147,17 @@ Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& d
     // short move up goes fastest through its page-sized writes too. A long
     // move up goes through a mapping: the cache keeps a large file in large
     // pages, and a small write into one costs as much as the whole page.
+    // Measured on a loaded 8-core machine: at 3.8 MB the ordered page
+    // writes take 3 ms and the mapping 30 ms, at 38 MB the page writes
+    // 64-81 ms and the mapping about 30 ms.
     constexpr int64_t kMappedFrom = int64_t{4} << 20;
-    if (to < from || length < kMappedFrom) return File::moveBytes(from, to, length, done);
+    if (to < from) return File::moveBytes(from, to, length, done);
     if (!validRange(from, length) || !validRange(to, length)) return badRange();
     const int64_t end = to + length;
     AccessGuard guard(fd_);
     s = guardAccess(from, end - from, true, guard);
     if (!s.ok()) return s;
+    if (length < kMappedFrom) return moveUpByPages(from, to, length, done);
     // A mapping past the end of the file cannot be touched: the file first
     // grows to hold the whole move, as the writes would make it. (The bytes
     // are locked against every opener of this layer; a program that ignored
@@ -189,6 +194,37 @@ Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& d
             moved += unit;
         }
         sys::unmapQuietly(base, mapLength);
+        done += n;
+    }
+    return Status::Ok();
+}
+
+Status PosixFile::moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done) {
+    // The order of File::moveBytes, each piece read whole and written back
+    // from the top in writes that each lie inside one page of the file; the
+    // writes of a piece go to the kernel as one ordered chain.
+    const int64_t piece = std::min<int64_t>(int64_t{1} << 20, length);
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(piece));
+    char* const data = buffer.get();
+    std::vector<sys::OrderedWrite> writes;
+    writes.reserve(std::size_t(piece / kPageBytes + 2));
+    while (done < length) {
+        const int64_t n = std::min(piece, length - done);
+        const int64_t offset = length - done - n;
+        std::size_t got = 0;
+        Status s = sys::readAt(fd_, from + offset, data, std::size_t(n), got);
+        if (!s.ok()) return s;
+        std::memset(data + got, 0, std::size_t(n) - got);
+        writes.clear();
+        const int64_t start = to + offset;
+        for (int64_t stop = start + n; stop > start;) {
+            const int64_t page = std::max(start, (stop - 1) / kPageBytes * kPageBytes);
+            writes.push_back({page, data + (page - start), std::size_t(stop - page)});
+            stop = page;
+        }
+        std::size_t written = 0;
+        s = sys::writeInOrder(fd_, writes, written);
+        if (!s.ok()) return s;
         done += n;
     }
     return Status::Ok();

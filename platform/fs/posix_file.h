@@ -21,7 +21,8 @@ public:
     Status writeAt(int64_t offset, std::string_view data) override;
     Status size(int64_t& bytes) override;
     Status truncate(int64_t bytes) override;
-    // A long move up through a shared mapping of the file, one distance at a time.
+    // A move up in page writes handed to the kernel as ordered chains; a
+    // long one through a shared mapping of the file, one distance at a time.
     Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) override;
     Status sync() override;
     Status lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) override;
@@ -41,6 +42,8 @@ private:
     class AccessGuard;
 
     Status usable(bool forWriting) const;
+    // The move up below the mapping's threshold, the range already guarded.
+    Status moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done);
     // Takes [offset, offset + length) for this opener, trying for `wait`.
     Status take(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait, bool& acquired);
     // Locks the parts of [offset, offset + length) that this opener does not

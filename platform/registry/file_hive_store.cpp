@@ -1,5 +1,7 @@
 #include "platform/registry/file_hive_store.h"
 
+#include "core/apartment.h"
+
 #include "platform/fs/temporary_names.h"
 #include "platform/registry/hive_files.h"
 #include "platform/registry/hive_text.h"
@@ -26,9 +28,17 @@ struct FileHiveStore::Kept {
     FileIdentity identity;
     uint64_t count = 0;
     ChangeCounter counter;
+    uint64_t lookedInCall = 0;  // the call whose look found the file as kept
 };
 
 namespace {
+
+struct CallLooks {
+    int depth = 0;
+    uint64_t call = 0;  // the outermost call now running; 0: none
+    uint64_t calls = 0;
+};
+PerApartment<CallLooks> g_callLooks;
 
 // Reads the hive file into a new tree and keeps the file open: while it is,
 // its inode cannot be taken by another file, and a look at the open file
@@ -98,17 +108,34 @@ FileHiveStore::Kept& FileHiveStore::kept(const std::string& location, HKEY hive)
     return *slot;
 }
 
+OneLookPerCall::OneLookPerCall() {
+    CallLooks& c = *g_callLooks;
+    if (c.depth++ == 0) c.call = ++c.calls;
+}
+
+OneLookPerCall::~OneLookPerCall() {
+    CallLooks& c = *g_callLooks;
+    if (--c.depth == 0) c.call = 0;
+}
+
 int32_t FileHiveStore::refresh(Kept& k) {
     const uint64_t count = k.counter.current();
+    const uint64_t call = g_callLooks->call;
     if (k.tree && count == k.count) {
+        if (call != 0 && k.lookedInCall == call) return ERROR_SUCCESS;
         FileIdentity now;
         if (k.file.ok()) now = identityOfOpen(k.file.get());
         else if (int32_t rc = identityOfPath(k.path, now)) return rc;
-        if (now == k.identity && (!now.exists || now.links > 0)) return ERROR_SUCCESS;
+        if (now == k.identity && (!now.exists || now.links > 0)) {
+            k.lookedInCall = call;
+            return ERROR_SUCCESS;
+        }
     }
     k.tree.reset();
     k.file.reset(-1);
-    return readHiveFile(k.path, count, k.tree, k.identity, k.file, k.count);
+    const int32_t rc = readHiveFile(k.path, count, k.tree, k.identity, k.file, k.count);
+    k.lookedInCall = rc == ERROR_SUCCESS ? call : 0;
+    return rc;
 }
 
 int32_t FileHiveStore::read(const std::string& location, HKEY hive, HiveSnapshot& tree) {

@@ -61,6 +61,19 @@ private:
     Kept* last_ = nullptr;
 };
 
+// One public call of the server (start-up, the settings read at an object's
+// creation) reads the settings many times: while one of these is alive in
+// the thread, each kept hive's file is looked at (fstat) at most once. The
+// change count of another writer on this machine is still read at every
+// read, and the next call looks at the file again.
+class OneLookPerCall {
+public:
+    OneLookPerCall();
+    ~OneLookPerCall();
+    OneLookPerCall(const OneLookPerCall&) = delete;
+    OneLookPerCall& operator=(const OneLookPerCall&) = delete;
+};
+
 // The file of `hive` in the home folder `home`.
 std::string hiveFilePath(const std::string& home, HKEY hive);
 

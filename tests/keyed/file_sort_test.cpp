@@ -184,12 +184,12 @@ TEST_F(FileSort, WiederholenGoesOnAndAbbrechenEndsWithLetzterMinusOne) {
     EXPECT_EQ(s.letzter, -1);
     EXPECT_EQ(get("K.TMP"), "b---a---");
 
-    // The second write of an exchange fails once; Wiederholen repeats it.
+    // The write of the sorted records fails once; Wiederholen repeats it.
     auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
     setFileSystem(faulty);
     put("W.TMP", "d---c---b---a---");
     host->form({FormAction::press("Cmd1", 1)});
-    faulty->failAt(FsCall::write, 2);
+    faulty->failAt(FsCall::write, 1);
     s = sort("W.TMP", 4, 1, 4, 1, 1, 1, "");
     EXPECT_EQ(faulty->faultsHit(), 1);
     EXPECT_EQ(s.letzter, 4);
@@ -226,7 +226,8 @@ TEST_F(FileSort, AFailureMidSortLosesNoRecord) {
                 }
                 put("F.TMP", join(recs));
             });
-        EXPECT_GT(runs, 20) << c.length;
+        // The open, the read, each written piece and the close fail in turn.
+        EXPECT_GE(runs, 5) << c.length;
     }
 }
 
