@@ -4,6 +4,7 @@
 // master whose addresses are all whole: sorted codes, none blank, every
 // chain of every address readable.
 
+#include "fuzz/fuzz_file.h"
 #include "addresses/adr_engine.h"
 #include "base/settings.h"
 #include "core/apartment.h"
@@ -26,28 +27,9 @@ namespace {
 
 using namespace bau;
 
-// One folder for the whole run, removed at its end.
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "bauserver-fuzz-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        path = tmpl;
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+using fuzz::check;
 
-Folder& folder() {
-    static Folder f;
-    return f;
-}
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
+fuzz::RunFolder& folder() { return fuzz::runFolder(); }
 
 void checkMaster(ADRV3Cls& e) {
     e.GetIndexADR();

@@ -1,6 +1,6 @@
 #pragma once
-// A temporary file holding one fuzz input, for readers that take a path.
-// Removed when the object ends.
+// A temporary file holding one fuzz input, for readers that take a path,
+// and a temporary folder for a whole run; each removed when it ends.
 
 #include <cstdint>
 #include <cstdlib>
@@ -33,5 +33,32 @@ public:
 private:
     std::string path_;
 };
+
+// One folder for the whole run (files of the server's own formats that an
+// input is read into), removed at the run's end.
+struct RunFolder {
+    std::filesystem::path path;
+    RunFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "bauserver-fuzz-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        path = tmpl;
+    }
+    ~RunFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+};
+
+inline RunFolder& runFolder() {
+    static RunFolder f;
+    return f;
+}
+
+// A broken invariant ends the run as a crash would, for the fuzzer to keep.
+inline void check(bool ok) {
+    if (!ok) std::abort();
+}
 
 }  // namespace bau::fuzz

@@ -3,6 +3,7 @@
 // file or a sheet, but never crash, and an imported sheet stays inside the
 // format's limits with every text in the grid's cells.
 
+#include "fuzz/fuzz_file.h"
 #include "platform/dialog/grid_model.h"
 #include "platform/workbook/workbook.h"
 
@@ -18,28 +19,9 @@ namespace {
 
 using namespace bau;
 
-// One folder for the whole run, removed at its end.
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "bauserver-fuzz-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        path = tmpl;
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+using fuzz::check;
 
-Folder& folder() {
-    static Folder f;
-    return f;
-}
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
+fuzz::RunFolder& folder() { return fuzz::runFolder(); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "calc/formula_command.h"
 #include "core/record.h"
 #include "project/project_state.h"
+#include "records/chain_packers.h"
 #include "records/record_shift.h"
 
 namespace bau::abrechnung {
@@ -18,27 +19,6 @@ namespace {
 
 // Where a block's chunk starts, behind its 19 header bytes (1-based).
 int64_t chunkStart(int32_t block) { return int64_t(block) * layout::kPAF.blockLength - C::kLength + 1; }
-
-std::string chunkOf(const ABFZeile& z) {
-    Record c(std::size_t(C::kLength), '\0');
-    c.setText(C::PNr, z.PNr.view());
-    c.setText(C::VarKz, z.VarKz.view());
-    c.setInt16(C::Res16.pos, z.Res16);
-    c.setText(C::Ans, z.Ans.view());
-    c.setDbl(C::Erg.pos, z.Erg);
-    c.setInt32(C::Res78.pos, z.Res78);
-    c.setInt32(C::Res82.pos, z.Res82);
-    c.setText(C::BCd, z.BCd.view());
-    c.setInt16(C::Fi.pos, z.Fi);
-    c.setInt16(C::Lz.pos, z.Lz);
-    c.setInt16(C::AZ.pos, z.AZ);
-    c.setText(C::PrV, z.PrV.view());
-    c.setText(C::Res97, z.Res97.view());
-    c.setInt16(C::ABVRes108.pos, z.ABVRes108);
-    c.setInt32(C::AbrNaechste.pos, z.AbrNaechste);
-    c.setInt32(C::Res105.pos, z.Res105);
-    return c.bytes();  // `Res109` stays NUL
-}
 
 // Every call starts from status 0: the interpreter's message step works
 // with the status it is given, so a fault left over from the call before
@@ -54,7 +34,7 @@ int16_t befehl(int16_t code, std::string& text) {
 
 void zeileSchreiben(const Kanal& paf, int32_t block, const ABFZeile& zeile) {
     if (block < 2) return;  // never into the header block
-    raiseIfFailed(writeBytes(paf, chunkStart(block), chunkOf(zeile)), "AufmassAbrechnen");
+    raiseIfFailed(writeBytes(paf, chunkStart(block), abfChunk(zeile)), "AufmassAbrechnen");
 }
 
 void formelNachrechnen(std::span<ABFZeile> zeilen, int j) {

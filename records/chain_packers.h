@@ -52,6 +52,10 @@ ChainResult DB_FolgeK7Zeilen(int16_t Modus, const std::string& Folgeart, const s
 // clears rows still empty, blanks a missing position number and marker (in
 // the caller's table) and sets bits 3 to 6 of the owner's bit string for a
 // building-part code, company, service period and billing period in use.
+// The stored form of one measurement row: one chunk of a chain "F" of ".PAF"
+// (`Res109` stays NUL).
+std::string abfChunk(const ABFZeile& row);
+
 ChainResult DB_FolgeABF(int16_t Modus, const std::string& Folgeart, const std::string& Schluessel,
                         const Kanal& kanal, int32_t& Anz, std::span<ABFZeile> Zeilen, std::vector<int32_t>& Bloecke,
                         int16_t& n, std::string& Bits, int16_t& k);

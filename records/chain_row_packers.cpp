@@ -96,7 +96,18 @@ void settleRow(ABFZeile& row) {
     if (row.VarKz.view() < " ") row.VarKz.fill(' ');
 }
 
-std::string encodeRow(const ABFZeile& row) {
+
+// The owner's flags of the fields a row uses; bits already set stay set.
+void markRowFields(const ABFZeile& row, std::string& Bits) {
+    if (!Trim(row.BCd.view()).empty()) util::SetBit(Bits, 3, 1);
+    if (row.Fi > 0) util::SetBit(Bits, 4, 1);
+    if (row.Lz > 0) util::SetBit(Bits, 5, 1);
+    if (row.AZ > 0) util::SetBit(Bits, 6, 1);
+}
+
+}  // namespace
+
+std::string abfChunk(const ABFZeile& row) {
     Record chunk(std::string(ABF::kLength, '\0'));
     chunk.setText(ABF::PNr, row.PNr.view());
     chunk.setText(ABF::VarKz, row.VarKz.view());
@@ -116,16 +127,6 @@ std::string encodeRow(const ABFZeile& row) {
     chunk.setInt32(ABF::Res105.pos, row.Res105);
     return chunk.bytes();
 }
-
-// The owner's flags of the fields a row uses; bits already set stay set.
-void markRowFields(const ABFZeile& row, std::string& Bits) {
-    if (!Trim(row.BCd.view()).empty()) util::SetBit(Bits, 3, 1);
-    if (row.Fi > 0) util::SetBit(Bits, 4, 1);
-    if (row.Lz > 0) util::SetBit(Bits, 5, 1);
-    if (row.AZ > 0) util::SetBit(Bits, 6, 1);
-}
-
-}  // namespace
 
 ChainResult DB_FolgeK7Zeilen(int16_t Modus, const std::string& Folgeart, const std::string& Schluessel,
                              const Kanal& kanal, int32_t& Anz, std::span<K7Zeile> Zeilen,
@@ -180,7 +181,7 @@ ChainResult DB_FolgeABF(int16_t Modus, const std::string& Folgeart, const std::s
     Daten.resize(std::size_t(n) + 1);
     for (std::size_t i = 1; i <= std::size_t(n); ++i) {
         settleRow(Zeilen[i]);
-        Daten[i] = encodeRow(Zeilen[i]);
+        Daten[i] = abfChunk(Zeilen[i]);
         markRowFields(Zeilen[i], Bits);
     }
     return packing::writeChunks(a, Daten, n);
