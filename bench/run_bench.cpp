@@ -14,6 +14,7 @@
 #include "calc/resource_lines.h"
 #include "calc/resource_quantity_list.h"
 #include "project/header_fields.h"
+#include "layouts/k7_line.h"
 #include "layouts/position_layout.h"
 #include "project/prj.h"
 #include "layouts/project_header_layout.h"
@@ -28,6 +29,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <iterator>
+#include <fstream>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -143,6 +148,50 @@ void BM_Rechenlauf(benchmark::State& state) {
     state.counters["positions/s"] = benchmark::Counter(double(kPositionen), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Rechenlauf)->Unit(benchmark::kMillisecond);
+
+// The floor of the run: the project's ".PLV" and ".PK7" read whole from the
+// page cache once, every position's sheet walked in memory block by block,
+// and each line's number looked up in a hash table of prices with the cost
+// arithmetic a resource line needs. The run within 10x of this is the goal.
+void BM_RechenlaufBoden(benchmark::State& state) {
+    projekt();
+    auto ganz = [](const std::string& pfad) {
+        std::ifstream in(pfad, std::ios::binary | std::ios::ate);
+        std::string bytes(std::size_t(in.tellg()), '\0');
+        in.seekg(0);
+        in.read(bytes.data(), std::streamsize(bytes.size()));
+        return bytes;
+    };
+    namespace C = layout::K7Chunk;
+    constexpr std::size_t kBlock = 128, kKopf = kBlock - C::kLength;
+    std::unordered_map<std::string, double> preise;
+    for (const char* art : {"L", "M", "G"})
+        for (int i = 0; i < 200; ++i) preise.emplace(std::string(art) + nummer(art, i), 1.5 + i);
+    double summe = 0;
+    for (auto _ : state) {
+        const std::string plv = ganz(folder().at("RUN.PLV"));
+        const std::string pk7 = ganz(folder().at("RUN.PK7"));
+        for (std::size_t r = std::size_t(P::kFirstDataRecord - 1); (r + 1) * P::kLength <= plv.size(); ++r) {
+            int32_t b = Record(plv.substr(r * P::kLength, P::kLength)).int32(P::sheetHead.pos);
+            for (int hops = 0; b > 1 && std::size_t(b) * kBlock <= pk7.size() && hops < 500; ++hops) {
+                const std::string_view block(pk7.data() + std::size_t(b - 1) * kBlock, kBlock);
+                const std::string_view zeile = block.substr(kKopf);
+                std::string bnr(zeile.substr(0, 15));
+                while (!bnr.empty() && bnr.back() == ' ') bnr.pop_back();
+                double erg = 0;
+                std::memcpy(&erg, zeile.data() + C::Erg.pos - 1, sizeof erg);
+                if (const auto it = preise.find(bnr); it != preise.end()) summe += erg * it->second * 1.2;
+                int32_t naechster = 0;
+                std::memcpy(&naechster, block.data() + 4, sizeof naechster);
+                b = naechster;
+            }
+        }
+        benchmark::DoNotOptimize(summe);
+    }
+    if (summe <= 0) state.SkipWithError("no line priced: the walk found no sheet");
+    state.counters["positions/s"] = benchmark::Counter(double(kPositionen), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_RechenlaufBoden)->Unit(benchmark::kMillisecond);
 
 // The same formulas through the interpreter, as a recompute of every sheet
 // evaluates them: variables emptied per sheet, "#" lines assigned, the

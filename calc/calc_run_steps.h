@@ -64,6 +64,12 @@ private:
     Kanal plv_, pk7Ketten_, pk7Bloecke_, uml_;
     bool plvOffen_ = false, pk7KettenOffen_ = false, pk7BloeckeOffen_ = false, umlOffen_ = false;
     int32_t plvAnz_ = 0, pk7Anz_ = 0, pk7BloeckeAnz_ = 0;
+    // Runs of positions and of sheet blocks read at once: the positions in
+    // order, and sheets written one after the other lie in consecutive
+    // blocks, so one read serves many positions.
+    std::string positionen_, bloecke_;
+    int32_t positionenVon_ = 0, positionenBis_ = -1;
+    int32_t bloeckeVon_ = 0, bloeckeBis_ = -1;
     // What the run replaces and gives back.
     BMDateienZustand bmVorher_;
     Kanal rueckPLVVorher_, rueckPK7Vorher_;

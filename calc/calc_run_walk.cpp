@@ -47,7 +47,8 @@ constexpr Field kBlockBNr{27, 15};
 constexpr Field kBlockBAS{83, 4};
 constexpr int kBlockErg = 87;
 constexpr int kBlockLaenge = 128;
-constexpr int32_t kFensterBloecke = 32;
+constexpr int32_t kFensterBloecke = 512;  // 64 KiB
+constexpr int32_t kFensterPositionen = 256;  // 96 KiB
 
 constexpr int32_t kAuswertenVon = 41;
 
@@ -150,10 +151,16 @@ void Lauf::bereichSetzen(std::string& von, std::string& bis) {
 bool Lauf::positionenRechnen() {
     RechenlaufZustand& rz = rechenlaufZustand();
     BMRechenZustand& bz = bmRechenZustand();
-    std::string daten;
     for (int32_t r = kAuswertenVon; r <= plvAnz_; ++r) {
-        raiseIfFailed(readRecord(plv_, r, daten, P::kLength), kRoutine);
-        const Record position(daten);
+        if (r < positionenVon_ || r > positionenBis_) {
+            positionenVon_ = r;
+            positionenBis_ = std::min(r + kFensterPositionen - 1, plvAnz_);
+            raiseIfFailed(readBytes(plv_, int64_t(r - 1) * P::kLength + 1,
+                                    std::size_t(positionenBis_ - r + 1) * P::kLength, positionen_),
+                          kRoutine);
+            positionen_.resize(std::size_t(positionenBis_ - r + 1) * P::kLength, '\0');
+        }
+        const Record position(positionen_.substr(std::size_t(r - positionenVon_) * P::kLength, P::kLength));
         RueckgriffTiefeSetzen(0);
         if (r % 10 == 0) MDIMain().StatusBar_Handler(2, r, 0, "");
         ereignisseAbarbeiten();
@@ -186,11 +193,11 @@ void Lauf::positionRechnen(const Record& position) {
     K7Rechenzustand& kz = k7Rechenzustand();
     kz.COBASNr = 0;
 
-    // A sheet written in one go lies in consecutive blocks: they are read
-    // in runs of up to 32 blocks, one read each, and taken from there while
-    // the chain stays inside the run.
-    std::string fenster, block;
-    int32_t fensterVon = 0, fensterBis = -1;
+    // A sheet written in one go lies in consecutive blocks, and sheets
+    // written one after the other follow each other: blocks are read in runs
+    // of up to 512, one read each, and taken from there while the chain
+    // stays inside the run, for this position and the next ones.
+    std::string block;
     int zeilenGelesen = 0;
     for (int32_t nr = position.int32(P::sheetHead.pos); nr != 0;) {
         if (nr < 2 || nr > pk7BloeckeAnz_) DB_GetAnz(pk7BloeckeAnz_, pk7Bloecke_);  // another user may have appended
@@ -201,14 +208,15 @@ void Lauf::positionRechnen(const Record& position) {
                        std::to_string(nr) + ").");
             return;
         }
-        if (nr < fensterVon || nr > fensterBis) {
-            fensterVon = nr;
-            fensterBis = std::min(nr + kFensterBloecke - 1, pk7BloeckeAnz_);
+        if (nr < bloeckeVon_ || nr > bloeckeBis_) {
+            bloeckeVon_ = nr;
+            bloeckeBis_ = std::min(nr + kFensterBloecke - 1, pk7BloeckeAnz_);
             raiseIfFailed(readBytes(pk7Bloecke_, int64_t(nr - 1) * kBlockLaenge + 1,
-                                    std::size_t(fensterBis - nr + 1) * kBlockLaenge, fenster),
+                                    std::size_t(bloeckeBis_ - nr + 1) * kBlockLaenge, bloecke_),
                           kRoutine);
+            bloecke_.resize(std::size_t(bloeckeBis_ - nr + 1) * kBlockLaenge, '\0');
         }
-        block.assign(fenster, std::size_t(nr - fensterVon) * kBlockLaenge, kBlockLaenge);
+        block.assign(bloecke_, std::size_t(nr - bloeckeVon_) * kBlockLaenge, kBlockLaenge);
         const Record b(block);
         zeile.BNr.assign(b.text(kBlockBNr));
         zeile.Erg = b.dbl(kBlockErg);

@@ -4,6 +4,7 @@
 
 #include "base/rounding.h"
 #include "calc/composites.h"
+#include "calc/k7_state.h"
 #include "calc/resource_line_steps.h"
 #include "calc/resource_lines.h"
 #include "calc/resource_quantity_list.h"
@@ -72,6 +73,15 @@ Fund suchen(const BMArt& art, const std::string& nr, int16_t aktion) {
 
     const int32_t k = liste.suchen(nr);
     int32_t pos = k > 0 ? liste.satzNr[std::size_t(k)] : 0;
+    // A run reads each resource record once: the record its entry keeps.
+    const bool imLauf = k7Rechenzustand().K7RechenlaufAktiv;
+    if (imLauf && k > 0 && projekt.kanal.nr > 0 && !liste.gelesen[std::size_t(k)].empty()) {
+        satz.bytes() = liste.gelesen[std::size_t(k)];
+        Fund gemerkt;
+        gemerkt.gefunden = true;
+        gemerkt.eintrag = aktion == kStammOhneUebernahme ? 0 : k;
+        return gemerkt;
+    }
     bool imProjekt = false;
     if (pos > 0 && projekt.kanal.nr > 0) {
         raiseIfFailed(readRecord(projekt.kanal, pos, satz.bytes()), "BMZeileRechnen");
@@ -98,6 +108,7 @@ Fund suchen(const BMArt& art, const std::string& nr, int16_t aktion) {
         liste.satzNr[std::size_t(k)] = pos;
         fund.eintrag = k;
     }
+    if (imLauf) liste.gelesen[std::size_t(fund.eintrag)] = satz.bytes();
     return fund;
 }
 

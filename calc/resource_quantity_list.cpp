@@ -39,12 +39,14 @@ int32_t BMMengenListe::anfuegen(const std::string& nr, int32_t satz) {
         satzNr.resize(n, 0);
         summe.resize(n, 0);
         summeWp.resize(n, 0);
+        gelesen.resize(n);
     }
     const std::size_t i = std::size_t(anzahl);
     nummern[i] = nr;
     satzNr[i] = satz;
     summe[i] = 0;
     summeWp[i] = 0;
+    gelesen[i].clear();
     // The first entry of a number is the one a lookup finds.
     index_.emplace(nr, anzahl);
     return anzahl;

@@ -14,6 +14,9 @@
 // - A record number kept here is a hint only: another user's insert or
 //   delete moves records, so every use compares the record's key first.
 // - One set of lists per apartment, shared by every evaluation.
+// - A record kept with its entry serves only while the calculation run is
+//   active (which clears the lists at its start): outside a run every use
+//   reads the file.
 
 #include <array>
 #include <cstdint>
@@ -28,6 +31,9 @@ struct BMMengenListe {
     std::vector<int32_t> satzNr{0};                   // record in the project file
     std::vector<double> summe{0};                     // to become `Mg`
     std::vector<double> summeWp{0};                   // to become `MgWp`
+    // The project record of the entry as the calculation run read it (empty
+    // until then): a run reads each resource record once.
+    std::vector<std::string> gelesen{std::string()};
     int32_t anzahl = 0;
     int32_t kapazitaet = 0;
 
