@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 #include <iterator>
 #include <fstream>
@@ -95,66 +96,81 @@ void ressourcen(char art, int anzahl, int16_t code) {
     d.Anz = 1 + anzahl;
 }
 
-// The generated project, built once and open for every benchmark. The
-// object is never ended: at the program's end the apartment's state is
-// gone before static objects would be destroyed.
-PRJ& projekt() {
-    static PRJ* prj = [] {
-        std::filesystem::create_directories(folder().at("home"));
-        std::filesystem::create_directories(folder().at("stamm"));
-        ::setenv("BAUSERVER_HOME", folder().at("home").c_str(), 0);
-        auto* p = new PRJ();
-        einstellungen().glStmPf = folder().at("stamm") + "/";
-        std::string pfad = folder().at("RUN");
-        if (p->DBOpen(pfad) != Variant(int16_t(-1))) std::abort();
-        ProjektZustand& z = projektZustand();
-        (void)feldSchreiben(z.PLVKan, 2, 384, layout::LVKopfProjekt::sortedFlag, Variant(int16_t(-1)));
-        ressourcen('L', kLohn, 1);
-        ressourcen('M', kMaterial, 2);
-        ressourcen('G', kGeraete, 3);
-        std::mt19937 zufall(7);
-        std::vector<int32_t> bloecke(kK7BlockListLast + 1, 0);
-        for (int i = 0; i < kPositionen; ++i) {
-            std::vector<K7Zeile> t = blatt(i, zufall);
-            std::fill(bloecke.begin(), bloecke.end(), 0);
-            int16_t n = kZeilen;
-            (void)DB_FolgeK7Zeilen(folgemodus::kSchreiben, "K", std::string(15, ' '), z.PK7Kan, z.PK7Ind, t, bloecke,
-                                   n);
-            Record pos(std::string(P::kLength, ' '));
-            LVSatzLeeren(pos);
-            pos.setText(P::PNr, nummer("P", i));
-            pos.setDbl(P::LvM.pos, 1 + i % 13);
-            pos.setInt32(P::sheetHead.pos, bloecke[1]);
-            (void)writeRecord(z.PLVKan, P::kFirstDataRecord + i, pos.bytes());
+// The name of the generated project of n positions.
+std::string projektName(int n) { return n == kPositionen ? std::string("RUN") : "RUN" + std::to_string(n); }
+
+// The generated project of n positions, built once and open for the
+// benchmark that asks for it (one project is open at a time). The object is
+// never ended: at the program's end the apartment's state is gone before
+// static objects would be destroyed.
+PRJ& projekt(int n = kPositionen) {
+    static std::map<int, PRJ*> gebaut;
+    static int offen = 0;
+    std::filesystem::create_directories(folder().at("home"));
+    std::filesystem::create_directories(folder().at("stamm"));
+    ::setenv("BAUSERVER_HOME", folder().at("home").c_str(), 0);
+    std::string pfad = folder().at(projektName(n));
+    if (auto it = gebaut.find(n); it != gebaut.end()) {
+        if (offen != n) {
+            std::string nochmal = pfad;
+            if (it->second->DBOpen(nochmal) != Variant(int16_t(-1))) std::abort();
+            offen = n;
         }
-        DB_PutAnz(P::kFirstDataRecord + kPositionen - 1, z.PLVKan);
-        z.PLVInd = P::kFirstDataRecord + kPositionen - 1;
-        // Opened again, so the counts of every channel are the files' own.
-        std::string nochmal = pfad;
-        if (p->DBOpen(nochmal) != Variant(int16_t(-1))) std::abort();
-        return p;
-    }();
-    return *prj;
+        return *it->second;
+    }
+    auto* p = new PRJ();
+    einstellungen().glStmPf = folder().at("stamm") + "/";
+    if (p->DBOpen(pfad) != Variant(int16_t(-1))) std::abort();
+    ProjektZustand& z = projektZustand();
+    (void)feldSchreiben(z.PLVKan, 2, 384, layout::LVKopfProjekt::sortedFlag, Variant(int16_t(-1)));
+    ressourcen('L', kLohn, 1);
+    ressourcen('M', kMaterial, 2);
+    ressourcen('G', kGeraete, 3);
+    std::mt19937 zufall(7);
+    std::vector<int32_t> bloecke(kK7BlockListLast + 1, 0);
+    for (int i = 0; i < n; ++i) {
+        std::vector<K7Zeile> t = blatt(i, zufall);
+        std::fill(bloecke.begin(), bloecke.end(), 0);
+        int16_t zeilen = kZeilen;
+        (void)DB_FolgeK7Zeilen(folgemodus::kSchreiben, "K", std::string(15, ' '), z.PK7Kan, z.PK7Ind, t, bloecke,
+                               zeilen);
+        Record pos(std::string(P::kLength, ' '));
+        LVSatzLeeren(pos);
+        pos.setText(P::PNr, nummer("P", i));
+        pos.setDbl(P::LvM.pos, 1 + i % 13);
+        pos.setInt32(P::sheetHead.pos, bloecke[1]);
+        (void)writeRecord(z.PLVKan, P::kFirstDataRecord + i, pos.bytes());
+    }
+    DB_PutAnz(P::kFirstDataRecord + n - 1, z.PLVKan);
+    z.PLVInd = P::kFirstDataRecord + n - 1;
+    // Opened again, so the counts of every channel are the files' own.
+    std::string nochmal = pfad;
+    if (p->DBOpen(nochmal) != Variant(int16_t(-1))) std::abort();
+    gebaut[n] = p;
+    offen = n;
+    return *p;
 }
 
 void BM_Rechenlauf(benchmark::State& state) {
-    projekt();
+    const int n = int(state.range(0));
+    projekt(n);
     for (auto _ : state) {
         Variant ergebnis;
         std::string von, bis;
         K7Rechenlauf(100, Variant::missing(), Variant::missing(), ergebnis, von, bis);
         if (!ergebnis.isEmpty()) state.SkipWithError("run refused");
     }
-    state.counters["positions/s"] = benchmark::Counter(double(kPositionen), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["positions/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Rechenlauf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rechenlauf)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The floor of the run: the project's ".PLV" and ".PK7" read whole from the
 // page cache once, every position's sheet walked in memory block by block,
 // and each line's number looked up in a hash table of prices with the cost
 // arithmetic a resource line needs. The run within 10x of this is the goal.
 void BM_RechenlaufBoden(benchmark::State& state) {
-    projekt();
+    const int n = int(state.range(0));
+    projekt(n);
     auto ganz = [](const std::string& pfad) {
         std::ifstream in(pfad, std::ios::binary | std::ios::ate);
         std::string bytes(std::size_t(in.tellg()), '\0');
@@ -169,8 +185,8 @@ void BM_RechenlaufBoden(benchmark::State& state) {
         for (int i = 0; i < 200; ++i) preise.emplace(std::string(art) + nummer(art, i), 1.5 + i);
     double summe = 0;
     for (auto _ : state) {
-        const std::string plv = ganz(folder().at("RUN.PLV"));
-        const std::string pk7 = ganz(folder().at("RUN.PK7"));
+        const std::string plv = ganz(folder().at(projektName(n) + ".PLV"));
+        const std::string pk7 = ganz(folder().at(projektName(n) + ".PK7"));
         for (std::size_t r = std::size_t(P::kFirstDataRecord - 1); (r + 1) * P::kLength <= plv.size(); ++r) {
             int32_t b = Record(plv.substr(r * P::kLength, P::kLength)).int32(P::sheetHead.pos);
             for (int hops = 0; b > 1 && std::size_t(b) * kBlock <= pk7.size() && hops < 500; ++hops) {
@@ -189,9 +205,9 @@ void BM_RechenlaufBoden(benchmark::State& state) {
         benchmark::DoNotOptimize(summe);
     }
     if (summe <= 0) state.SkipWithError("no line priced: the walk found no sheet");
-    state.counters["positions/s"] = benchmark::Counter(double(kPositionen), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["positions/s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_RechenlaufBoden)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RechenlaufBoden)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The same formulas through the interpreter, as a recompute of every sheet
 // evaluates them: variables emptied per sheet, "#" lines assigned, the
