@@ -2,9 +2,13 @@
 # clean error log, and the client example built against an installed tree.
 
 if(TARGET bauserver_demo)
+  # The demo is outside the default target of a development build: the test
+  # builds it first.
+  add_test(NAME demo_job_build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target bauserver_demo)
+  set_tests_properties(demo_job_build PROPERTIES FIXTURES_SETUP demo_job RUN_SERIAL TRUE)
   add_test(NAME demo_job_figures
     COMMAND ${CMAKE_COMMAND} -DDEMO=$<TARGET_FILE:bauserver_demo> -P ${CMAKE_SOURCE_DIR}/cmake/demo_test.cmake)
-  set_tests_properties(demo_job_figures PROPERTIES TIMEOUT 300)
+  set_tests_properties(demo_job_figures PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED demo_job)
 endif()
 
 if(NOT BAUSERVER_FUZZ)

@@ -21,6 +21,12 @@ namespace A = layout::ADRV3Satz;
 
 using CountryCodes = AddressTest;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitized = true;
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+
 TEST(CountryTableParse, ColumnsRowsAndLookups) {
     struct Case {
         const char* what;
@@ -115,8 +121,12 @@ TEST_F(CountryCodes, ADamagedFileOfOneLongLineStaysWithinItsMemory) {
     const auto start = std::chrono::steady_clock::now();
     const int rc = runForked(
         [] {
-            rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
-            if (::setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+            // An address-sanitized build reserves terabytes of shadow
+            // memory up front: there the time bound alone applies.
+            if (!kAddressSanitized) {
+                rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+                if (::setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+            }
             CountryTable t;
             t.parse(std::string("x;Austria") + std::string(24u << 20, ';') + "\nAT;Name\n", "Austria", "Austria");
             if (t.rows().size() != 1 || t.rows()[0].NameUI != "Name") return 3;
