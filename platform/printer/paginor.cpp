@@ -187,7 +187,7 @@ void Paginor_4::finishPage() {
             if (key == "<Bez>") description = value;
         }
         double y = areaTop(kAreaHeader);
-        surface_.text(left(), y, title, titleFont);
+        if (!title.empty()) surface_.text(left(), y, title, titleFont);
         if (!description.empty()) surface_.text(left(), y + textHeight(titleFont, kUnitsPerMm), description, small);
         for (const auto& [field, text] : fields_) {
             surface_.text(left() + w, y, text, small, 2);

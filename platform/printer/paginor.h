@@ -185,6 +185,8 @@ public:
     const std::vector<std::string>& eventFailures() const { return eventFailures_; }
     const std::map<int32_t, std::string>& pageFields() const { return fields_; }
     const PropertyBag& settings() const { return settings_; }
+    // The left margin on the paper: x 0 of every area.
+    double left() const;
 
 private:
     int32_t usableWidth() const;
@@ -195,7 +197,6 @@ private:
     double areaTop(int32_t area) const;
     double bodyBottom() const;
     double lineHeight() const;
-    double left() const;
     void beginPage();
     void finishPage();
     void breakPage();
