@@ -66,10 +66,14 @@ double Paginor_4::paperHeight() const {
     return std::max(sheet, areaTop(kAreaBody) + *bodyHeightSet_ + gap_ + footHeight_ + kMargin);
 }
 
+// The legend continues the page header without a gap; one gap lies above
+// the body and one below it. A drawing that adds header, legend, body and
+// footer heights and two gaps (a page frame, a rule from the legend through
+// the body) so ends where the areas do.
 double Paginor_4::areaTop(int32_t area) const {
     double head = kMargin;
-    double legend = head + headHeight_ + (headHeight_ > 0 ? gap_ : 0);
-    double body = legend + legendHeight_ + (legendHeight_ > 0 ? gap_ : 0);
+    double legend = head + headHeight_;
+    double body = legend + legendHeight_ + (headHeight_ > 0 || legendHeight_ > 0 ? gap_ : 0);
     switch (area) {
         case kAreaHeader: return head;
         case kAreaLegend: return legend;
