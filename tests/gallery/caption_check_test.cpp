@@ -53,7 +53,7 @@ TEST_F(CaptionCheckTest, WidthsAreTheMetricTwins) {
     EXPECT_GT(metrik_.breiteEm(schrift("Arial", true), "Positionsnummer"),
               metrik_.breiteEm(schrift("Arial"), "Positionsnummer"));
     // Windows-1252 bytes: "Geschoß" with the sharp s of Arial (0.611 em).
-    EXPECT_NEAR(metrik_.breiteEm(schrift("Arial"), "Gescho\xDF"), 4.001, 0.005);
+    EXPECT_NEAR(metrik_.breiteEm(schrift("Arial"), "Gescho\xDF"), 4.057, 0.005);
 }
 
 TEST_F(CaptionCheckTest, FindsWhatAReaderSees) {
