@@ -57,10 +57,11 @@ struct Seite {
     std::vector<std::string> befunde;  // captions a reader finds run together, Windows-1252
 };
 
+// Sample lines, set off from the frame rule a legend draws at x 0.
 void listenzeilen(Paginor_4& pp, int seite) {
     pp.SetFont(std::nullopt, 9.0);
     for (int i = 1; i <= 4; ++i)
-        pp.PrintText(0, "Listenzeile " + std::to_string(seite) + "." + std::to_string(i), 1, true, -1, 0, "");
+        pp.PrintText(20, "Listenzeile " + std::to_string(seite) + "." + std::to_string(i), 1, true, -1, 0, "");
 }
 
 std::vector<Seite> drucken(const galerie::Eintrag& e, const fs::path& ordner, const galerie::Schriftmetrik* metrik) {

@@ -14,6 +14,7 @@ namespace {
 constexpr double kShortSide = 2100;
 constexpr double kLongSide = 2970;
 constexpr double kMargin = 100;
+constexpr double kFooterInset = 10;
 
 int32_t checkedHeight(int32_t v, const char* member) {
     if (v < 0) throw AutomationError(err::kInvalidPropertyValue, std::string("Paginor_4:") + member, errorText(err::kInvalidPropertyValue));
@@ -202,10 +203,13 @@ void Paginor_4::finishPage() {
     double fy = areaTop(kAreaFooter);
     surface_.line(left(), fy, left() + w, fy, Pen{});
     double lh = textHeight(small, kUnitsPerMm);
-    surface_.text(left(), fy + 10, footerStamp_, small);
-    surface_.text(left(), fy + 10 + lh, projectText_, small);
-    surface_.text(left() + w, fy + 10, "Seite " + std::to_string(page_), small, 2);
-    surface_.text(left() + w, fy + 10 + lh, versionText(), small, 2);
+    // Inset from the margins: a legend's frame rules run on into the footer
+    // there.
+    const double x1 = left() + kFooterInset, x2 = left() + w - kFooterInset;
+    surface_.text(x1, fy + 10, footerStamp_, small);
+    surface_.text(x1, fy + 10 + lh, projectText_, small);
+    surface_.text(x2, fy + 10, "Seite " + std::to_string(page_), small, 2);
+    surface_.text(x2, fy + 10 + lh, versionText(), small, 2);
 }
 
 void Paginor_4::breakPage() {
