@@ -82,7 +82,7 @@ TEST_F(TextServiceTest, ShippedTableLoadsCleanlyWithSingleByteUmlauts) {
     EXPECT_GT(t.texts.size(), 500u);
     EXPECT_EQ(service.GetText(1110, 0, 0), "Fehler");
     EXPECT_EQ(service.GetText(3530), "Stra\xDF" "e");  // one byte for the sharp s
-    EXPECT_EQ(service.GetDruckText(700), "Gescho\xDF");
+    EXPECT_EQ(service.GetDruckText(1055), "H\xF6he");
 }
 
 TEST_F(TextServiceTest, UnknownNumberGivesVisibleStandIn) {
