@@ -18,12 +18,17 @@
 
 #include "records/channels.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace bau {
+
+// How long a reader waits out another user's insert or delete, which holds
+// the whole file while its records move.
+inline constexpr std::chrono::milliseconds kChangeWait{2000};
 
 class RangeHold {
 public:
@@ -36,12 +41,18 @@ public:
     // file shared (a hold taken before is let go first). False when not
     // held: another user's lock, an own lock overlapping, a failed call.
     bool take(const Kanal& kanal, int64_t offset, int64_t length);
+    // The same, waiting up to `wait` while another user holds a lock in the
+    // range (their insert or delete moving records); an own lock overlapping
+    // refuses at once.
+    bool takeWaiting(const Kanal& kanal, int64_t offset, int64_t length, std::chrono::milliseconds wait);
     void release() noexcept;
     bool covers(int64_t offset, int64_t length) const {
         return file_ != nullptr && offset >= offset_ && offset + length <= offset_ + length_;
     }
 
 private:
+    bool takeWith(const Kanal& kanal, int64_t offset, int64_t length, std::chrono::milliseconds wait);
+
     Kanal kanal_;
     File* file_ = nullptr;
     int64_t offset_ = 0;

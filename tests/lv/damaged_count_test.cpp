@@ -1,10 +1,16 @@
 // A bill whose header count is damaged: an insert refuses it before a byte
-// moves, and a walk ends at the last position the file holds.
+// moves, and a walk ends at the last position the file holds. Another
+// user's delete between the count and the length is no damage.
 
 #include "core/automation_error.h"
 #include "core/status.h"
+#include "platform/fs/forwarding.h"
+#include "project/prj.h"
 #include "records/file_header.h"
 #include "tests/lv/lv_fixture.h"
+#include "tests/support/forked.h"
+
+#include <functional>
 
 namespace bau::test {
 namespace {
@@ -23,6 +29,37 @@ protected:
         for (const Meldung& m : meldungen_) n += m.nr == nr;
         return n;
     }
+};
+
+// A file layer that lets another user act at the moment the bill's length
+// is next asked for: after a move read the count, before it compares it.
+class BeforeBillLength : public ForwardingFileSystem {
+public:
+    using Step = std::function<void()>;
+    explicit BeforeBillLength(std::shared_ptr<FileSystem> target)
+        : ForwardingFileSystem(std::move(target)), step_(std::make_shared<Step>()) {}
+    void arm(Step step) { *step_ = std::move(step); }
+
+    Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) override {
+        Status s = ForwardingFileSystem::open(path, mode, file);
+        if (s.ok() && path.ends_with(".PLV")) file = std::make_unique<Hooked>(std::move(file), step_);
+        return s;
+    }
+
+private:
+    class Hooked : public ForwardingFile {
+    public:
+        Hooked(std::unique_ptr<File> target, std::shared_ptr<Step> step)
+            : ForwardingFile(std::move(target)), step_(std::move(step)) {}
+        Status size(int64_t& bytes) override {
+            if (Step step = std::exchange(*step_, nullptr)) step();
+            return ForwardingFile::size(bytes);
+        }
+
+    private:
+        std::shared_ptr<Step> step_;
+    };
+    std::shared_ptr<Step> step_;
 };
 
 TEST_F(DamagedBillCount, AnInsertRefusesTheCountAndMovesNothing) {
@@ -61,6 +98,33 @@ TEST_F(DamagedBillCount, AWalkEndsAtTheLastPositionTheFileHolds) {
     EXPECT_EQ(lv.Anz(), 3);
     // The damage reaches the client once, not at every move.
     EXPECT_EQ(gemeldet(err::kInputPastEnd), 1);
+}
+
+TEST_F(DamagedBillCount, AnotherUsersDeleteBetweenTheCountAndTheLengthIsNoDamage) {
+    anlegen({"A", "B", "C"});
+    auto twin = std::make_shared<BeforeBillLength>(currentFileSystem());
+    setFileSystem(twin);
+    prj_.reset();
+    oeffnen();
+    meldungen_.clear();
+    LV lv;
+    twin->arm([&] {
+        const int deleted = runForked([&] {
+            PRJ prj;
+            std::string name = pfad("P");
+            if (prj.DBOpen(name) != Variant(int16_t(-1))) return 1;
+            LV other;
+            other.setKey("A");
+            other.DBDelete();
+            return other.Rec() == 1 ? 0 : 2;
+        });
+        EXPECT_EQ(deleted, 0);
+    });
+    lv.MoveFirst();
+    EXPECT_EQ(gemeldet(err::kInputPastEnd), 0);
+    EXPECT_EQ(RTrim(lv.Key()), "B");
+    EXPECT_EQ(lv.Anz(), 2);
+    EXPECT_EQ(nummern(), (std::vector<std::string>{"B", "C"}));
 }
 
 }  // namespace
