@@ -4,13 +4,11 @@
 
 #include "core/automation_error.h"
 #include "core/status.h"
-#include "platform/fs/forwarding.h"
 #include "project/prj.h"
 #include "records/file_header.h"
+#include "tests/lv/bill_moment.h"
 #include "tests/lv/lv_fixture.h"
 #include "tests/support/forked.h"
-
-#include <functional>
 
 namespace bau::test {
 namespace {
@@ -29,37 +27,6 @@ protected:
         for (const Meldung& m : meldungen_) n += m.nr == nr;
         return n;
     }
-};
-
-// A file layer that lets another user act at the moment the bill's length
-// is next asked for: after a move read the count, before it compares it.
-class BeforeBillLength : public ForwardingFileSystem {
-public:
-    using Step = std::function<void()>;
-    explicit BeforeBillLength(std::shared_ptr<FileSystem> target)
-        : ForwardingFileSystem(std::move(target)), step_(std::make_shared<Step>()) {}
-    void arm(Step step) { *step_ = std::move(step); }
-
-    Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) override {
-        Status s = ForwardingFileSystem::open(path, mode, file);
-        if (s.ok() && path.ends_with(".PLV")) file = std::make_unique<Hooked>(std::move(file), step_);
-        return s;
-    }
-
-private:
-    class Hooked : public ForwardingFile {
-    public:
-        Hooked(std::unique_ptr<File> target, std::shared_ptr<Step> step)
-            : ForwardingFile(std::move(target)), step_(std::move(step)) {}
-        Status size(int64_t& bytes) override {
-            if (Step step = std::exchange(*step_, nullptr)) step();
-            return ForwardingFile::size(bytes);
-        }
-
-    private:
-        std::shared_ptr<Step> step_;
-    };
-    std::shared_ptr<Step> step_;
 };
 
 TEST_F(DamagedBillCount, AnInsertRefusesTheCountAndMovesNothing) {
@@ -102,13 +69,14 @@ TEST_F(DamagedBillCount, AWalkEndsAtTheLastPositionTheFileHolds) {
 
 TEST_F(DamagedBillCount, AnotherUsersDeleteBetweenTheCountAndTheLengthIsNoDamage) {
     anlegen({"A", "B", "C"});
-    auto twin = std::make_shared<BeforeBillLength>(currentFileSystem());
+    auto twin = std::make_shared<BillMoment>(currentFileSystem());
     setFileSystem(twin);
     prj_.reset();
     oeffnen();
     meldungen_.clear();
     LV lv;
-    twin->arm([&] {
+    // Between the count the move read and the length it compares it with.
+    twin->arm(BillMoment::Call::length, 1, [&] {
         const int deleted = runForked([&] {
             PRJ prj;
             std::string name = pfad("P");
@@ -121,6 +89,7 @@ TEST_F(DamagedBillCount, AnotherUsersDeleteBetweenTheCountAndTheLengthIsNoDamage
         EXPECT_EQ(deleted, 0);
     });
     lv.MoveFirst();
+    ASSERT_TRUE(twin->fired());
     EXPECT_EQ(gemeldet(err::kInputPastEnd), 0);
     EXPECT_EQ(RTrim(lv.Key()), "B");
     EXPECT_EQ(lv.Anz(), 2);
