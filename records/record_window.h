@@ -8,6 +8,9 @@
 //   When another user holds a lock anywhere in it, the reader falls back to
 //   one read per record, each with its own short lock, so a locked record
 //   still fails (70, offered for retry) exactly when it is itself read.
+//   Only a reader that needs one state of the file and has no way round
+//   (a count against the file's length, an open's header reads) waits for
+//   its hold, and no longer than `kChangeWait`.
 // - While the range is held, others may read it but cannot write or lock it
 //   (their attempts are refused within the grace time and retried), so
 //   everything read under one hold is one consistent state of the file.
