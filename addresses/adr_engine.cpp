@@ -14,6 +14,7 @@
 #include "platform/dialog/dialog_host.h"
 #include "platform/fs/file_system.h"
 #include "platform/textservice/textdienst.h"
+#include "records/by_key.h"
 #include "records/held_count.h"
 #include "records/follow_chain.h"
 #include "records/keyed_file.h"
@@ -179,7 +180,7 @@ bool ADRV3Cls::DeleteADR(int32_t& DelSaNr) {
 bool ADRV3Cls::deleteByKey(const std::string& match, int32_t& hint) {
     const std::string key = fitted(match, A::Nr.width);
     const bool done = deleteAddressByKey(master_, key, hint, ind_) == ByKeyOutcome::Done;
-    GetIndexADR();
+    readAfterChange([&] { GetIndexADR(); });
     return done;
 }
 
