@@ -100,6 +100,34 @@ TEST_F(ResourceLinesTest, TakeOverAheadOfListedResourcesShiftsTheirRecordNumbers
     EXPECT_EQ(RTrim(rechnen("LF", 1).Txt.str()), "Bez F");
 }
 
+// In a run the project file of a kind is read once, at the first lookup;
+// a number it did not hold then is still searched in the file (another
+// user's entry), and a take-over keeps the record numbers of that read
+// right.
+TEST_F(ResourceLinesTest, RunReadsTheProjectFileOnce) {
+    for (const char* nr : {"B", "D", "F"}) insProjekt('L', resource('L', nr));
+    stammLohn("A", 1);
+    auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
+    setFileSystem(faulty);
+    wiederOeffnen();
+    k7Rechenzustand().K7RechenlaufAktiv = true;
+    (void)rechnen("LB", 1);
+    const int lesen = faulty->calls(FsCall::read);
+    EXPECT_EQ(RTrim(rechnen("LD", 1).Txt.str()), "Bez D");
+    EXPECT_EQ(faulty->calls(FsCall::read), lesen);
+
+    insProjekt('L', resource('L', "G", "Eintrag eines anderen"));
+    EXPECT_EQ(RTrim(rechnen("LG", 1).Txt.str()), "Eintrag eines anderen");
+    (void)rechnen("LA", 1);
+    EXPECT_EQ(RTrim(rechnen("LF", 1).Txt.str()), "Bez F");
+    BMMengenListe& l = BMMengenListeVon('L');
+    for (int32_t k = 1; k <= l.anzahl; ++k)
+        EXPECT_EQ(satz("P.BML", l.satzNr[std::size_t(k)], 220).text(S::Nr), l.nummern[std::size_t(k)]);
+    EXPECT_EQ(l.anzahl, 5);
+    k7Rechenzustand().K7RechenlaufAktiv = false;
+    setFileSystem(nullptr);
+}
+
 TEST_F(ResourceLinesTest, TakeOverMeetingAnotherUsersRecordWritesNothing) {
     stammLohn("LM3", 5);
     wiederOeffnen();
