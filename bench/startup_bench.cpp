@@ -108,9 +108,10 @@ void ServerStartAfterLoggingTwin(benchmark::State& state) {
     uint32_t type = 0;
     std::string data;
     for (int i = 0; i < 1000000; ++i) (void)twin->queryValue(key, "Wert", type, data);
+    state.counters["twin_calls"] = double(twin->calls().size());
+    twin.reset();
     freshStart();
     for (auto _ : state) ServerStart();
-    state.counters["twin_calls"] = double(twin->calls().size());
 }
 BENCHMARK(ServerStartAfterLoggingTwin)->Unit(benchmark::kMicrosecond);
 
