@@ -321,7 +321,9 @@ int main(int argc, char** argv) {
         return auftrag(argc > 1 ? argv[1] : ".");
     } catch (const AutomationError& e) {
         // A run-time error of the server ends the job with its number, where
-        // it came from and what it says.
+        // it came from and what it says, below what the job printed so far.
+        std::printf("\n");
+        std::fflush(stdout);
         std::fprintf(stderr, "Laufzeitfehler %d (%s): %s\n", int(e.number()), utf8(e.source()).c_str(),
                      utf8(e.description()).c_str());
         return 1;
