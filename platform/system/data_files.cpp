@@ -10,7 +10,9 @@ namespace bau {
 
 namespace {
 
-// `folder` (a server path) joined with `fileName`, when that is a file.
+// `folder` (a server path) joined with `fileName`, when an entry of that
+// name is there: one that cannot be read is then reported by its reader
+// rather than passed over for a copy in a later place.
 std::string fileIn(std::string folder, const std::string& fileName) {
     if (folder.empty()) return {};
     // Server paths may use either separator; the operating system wants "/".
@@ -19,7 +21,7 @@ std::string fileIn(std::string folder, const std::string& fileName) {
     if (folder.back() != '/') folder += '/';
     const std::string path = folder + fileName;
     std::error_code ec;
-    return std::filesystem::is_regular_file(cp1252ToUtf8(path), ec) ? path : std::string();
+    return std::filesystem::exists(cp1252ToUtf8(path), ec) ? path : std::string();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Where the server finds the data files it ships ("texte.txt",
 // "ADR_Ländercodes.csv"), one rule for all of them:
-//   1. the program folder (the setting glExePf) when it holds the file;
+//   1. the program folder (the setting glExePf) when it holds the name;
 //   2. else the folder named by BAUSERVER_DATA;
 //   3. else share/bauserver beside the folder of the server's own file:
 //      <prefix>/lib/../share/bauserver for the installed shared library,
