@@ -179,12 +179,15 @@ int kunde() {
     // The shipped texts and country table, found beside the installed
     // library, in Windows-1252 and shown in UTF-8.
     ADRV3Cls adressen;
-    std::printf("Text 3530: %s, Land AT: %s\n", cp1252ToUtf8(textdienst().GetText(3530)).c_str(),
-                cp1252ToUtf8(adressen.GetLänderCodeName(1, "AT")).c_str());
+    const std::string text = textdienst().GetText(3530);
+    const std::string land = adressen.GetLänderCodeName(1, "AT");
+    std::printf("Text 3530: %s, Land AT: %s\n", cp1252ToUtf8(text).c_str(), cp1252ToUtf8(land).c_str());
 
     bool ok = pruefen(anzahl == 3, "drei Positionen erwartet");
     ok &= pruefen(std::fabs(preis - 40.0) < 0.005, "Einheitspreis 0,8 h x 50,00 erwartet");
     ok &= pruefen(std::fabs(stunden - 96.0) < 0.005, "96 Stunden (0,8 h x 120) erwartet");
+    ok &= pruefen(text != "[Text 3530]" && !land.empty(),
+                  "Texte oder Laendertabelle nicht gefunden (share/bauserver, BAUSERVER_DATA)");
     ok &= pruefen(anzOhneMeldung, "keine Meldung beim Gang nach Anz() erwartet");
     ok &= pruefen(meldungen.size() == 1 && meldungen[0].nr == 99003 && meldungen[0].modul == "LV:Move",
                   "genau eine Meldung 99003 am Ende des Gangs bis Eof() erwartet");
