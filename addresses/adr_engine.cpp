@@ -13,6 +13,7 @@
 #include "core/apartment.h"
 #include "platform/dialog/dialog_host.h"
 #include "platform/fs/file_system.h"
+#include "platform/system/data_files.h"
 #include "platform/textservice/textdienst.h"
 #include "records/by_key.h"
 #include "records/held_count.h"
@@ -73,7 +74,8 @@ ADRV3Cls::ADRV3Cls() : satz_(A::kLength) {
     kontaktStatus_ = {"unbekannt", "Wiedervorlage", "Erledigt", "Delegiert", "in Bearbeitung", ""};
     std::string ui, print;
     readLanguageSettings(ui, print);
-    countries_.load(e.glExePf + kCountryFileName, ui, print);
+    // The table the server ships, found as its texts are.
+    countries_.load(findDataFile(e.glExePf, kCountryFileName), ui, print);
     PartnerListeLaden();
 }
 
