@@ -1,0 +1,52 @@
+#pragma once
+// A shared mapping of a whole file that one opener keeps from one move up
+// to the next, so a file whose records are inserted one after the other is
+// mapped once and its pages are faulted in once, not on every insert.
+//
+// Invariants
+// - The mapping starts at byte 0 of the file and may reach past its end;
+//   bytes are touched only inside the range of one move, while the opener
+//   holds that range locked (no opener of this layer can cut the file there)
+//   and after the file was seen to hold it.
+// - Before each move the system faults in every page of the range writable
+//   in one call; where it cannot (the file cut below the range by a program
+//   that ignores the locks, a full disk, a system without the request) the
+//   move does not use the mapping, so a store never raises SIGBUS where
+//   the system could tell beforehand.
+// - The stores of a move are made one distance at a time from the top, each
+//   copy's source and destination apart: a process killed at any moment has
+//   every byte in its old or its new place (the stores of a killed process
+//   into a shared mapping are in the file's cache already; the order that
+//   matters is the order in which the process made them).
+
+#include "core/status.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace bau {
+
+class KeptMapping {
+public:
+    KeptMapping() = default;
+    ~KeptMapping() { release(); }
+    KeptMapping(const KeptMapping&) = delete;
+    KeptMapping& operator=(const KeptMapping&) = delete;
+
+    // Whether [from, end) of the file behind fd, which already holds `end`
+    // bytes, is mapped with every page present and writable; the mapping
+    // grows to reach `end` when it is shorter.
+    bool ready(int fd, int64_t from, int64_t end);
+    // As memmove of `length` bytes from `from` up to `to`, inside the range
+    // that ready() accepted.
+    void moveUp(int64_t from, int64_t to, int64_t length);
+    void release() noexcept;
+
+private:
+    Status reach(int fd, int64_t end);
+
+    char* base_ = nullptr;
+    std::size_t length_ = 0;
+};
+
+}  // namespace bau
