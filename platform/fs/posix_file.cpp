@@ -159,7 +159,7 @@ Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& d
     s = size(bytes);
     if (s.ok() && bytes < end) s = sys::truncateFd(fd_, end);
     if (!s.ok()) return s;
-    if (!mapping_.ready(fd_, from, end)) return moveUpByPages(from, to, length, done);
+    if (!mapping_.ready(fd_, from, end, bytes)) return moveUpByPages(from, to, length, done);
     mapping_.moveUp(from, to, length);
     done = length;
     return Status::Ok();

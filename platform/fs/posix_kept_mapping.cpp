@@ -31,10 +31,28 @@ Status KeptMapping::reach(int fd, int64_t end) {
     return s;
 }
 
-bool KeptMapping::ready(int fd, int64_t from, int64_t end) {
-    if (!reach(fd, end).ok()) return false;
+bool KeptMapping::faultIn(int64_t from, int64_t to) {
+    if (from >= to) return true;
     const int64_t first = from / kPageBytes * kPageBytes;
-    return sys::populateWritable(base_ + first, std::size_t(end - first)).ok();
+    if (sys::populateWritable(base_ + first, std::size_t(to - first)).ok()) return true;
+    faultedFrom_ = faultedTo_ = 0;
+    return false;
+}
+
+bool KeptMapping::ready(int fd, int64_t from, int64_t end, int64_t seen) {
+    if (!reach(fd, end).ok()) return false;
+    // A cut drops the pages past the end it left from every mapping (the one
+    // that held that end perhaps with them). A file that only grew keeps
+    // them, the page of its end included, whole.
+    if (seen < leftAt_) faultedTo_ = std::min(faultedTo_, seen / kPageBytes * kPageBytes);
+    // A range apart from the one faulted in replaces it.
+    if (faultedTo_ <= faultedFrom_ || from / kPageBytes * kPageBytes > faultedTo_ || end < faultedFrom_)
+        faultedFrom_ = faultedTo_ = from;
+    if (!faultIn(from, faultedFrom_) || !faultIn(faultedTo_, end)) return false;
+    faultedFrom_ = std::min(faultedFrom_, from);
+    faultedTo_ = std::max(faultedTo_, (end + kPageBytes - 1) / kPageBytes * kPageBytes);
+    leftAt_ = std::max(seen, end);
+    return true;
 }
 
 void KeptMapping::moveUp(int64_t from, int64_t to, int64_t length) {
@@ -55,6 +73,7 @@ void KeptMapping::release() noexcept {
     sys::unmapQuietly(base_, length_);
     base_ = nullptr;
     length_ = 0;
+    faultedFrom_ = faultedTo_ = leftAt_ = 0;
 }
 
 }  // namespace bau

@@ -8,11 +8,15 @@
 //   bytes are touched only inside the range of one move, while the opener
 //   holds that range locked (no opener of this layer can cut the file there)
 //   and after the file was seen to hold it.
-// - Before each move the system faults in every page of the range writable
-//   in one call; where it cannot (the file cut below the range by a program
-//   that ignores the locks, a full disk, a system without the request) the
-//   move does not use the mapping, so a store never raises SIGBUS where
-//   the system could tell beforehand.
+// - Before a move the system faults in the pages of the range writable in
+//   one call, those of the file's new end as well as any past the lowest end
+//   the file was seen with since they were last faulted in (a cut drops
+//   them from every mapping); where it cannot (the file cut below the range
+//   by a program that ignores the locks, a full disk, a system without the
+//   request) the move does not use the mapping, so a store never raises
+//   SIGBUS where the system could tell beforehand. Pages faulted in before
+//   stay in place for the next move: asking again for each would cost as
+//   much as the copy.
 // - The stores of a move are made one distance at a time from the top, each
 //   copy's source and destination apart: a process killed at any moment has
 //   every byte in its old or its new place (the stores of a killed process
@@ -33,10 +37,10 @@ public:
     KeptMapping(const KeptMapping&) = delete;
     KeptMapping& operator=(const KeptMapping&) = delete;
 
-    // Whether [from, end) of the file behind fd, which already holds `end`
-    // bytes, is mapped with every page present and writable; the mapping
-    // grows to reach `end` when it is shorter.
-    bool ready(int fd, int64_t from, int64_t end);
+    // Whether [from, end) of the file behind fd, which held `seen` bytes
+    // before it grew to hold `end`, is mapped with every page present and
+    // writable; the mapping grows to reach `end` when it is shorter.
+    bool ready(int fd, int64_t from, int64_t end, int64_t seen);
     // As memmove of `length` bytes from `from` up to `to`, inside the range
     // that ready() accepted.
     void moveUp(int64_t from, int64_t to, int64_t length);
@@ -44,9 +48,16 @@ public:
 
 private:
     Status reach(int fd, int64_t end);
+    // Faults in the pages of [from, to) at once; false (and nothing counted
+    // as faulted in) where the system cannot.
+    bool faultIn(int64_t from, int64_t to);
 
     char* base_ = nullptr;
     std::size_t length_ = 0;
+    // The pages of [faultedFrom_, faultedTo_) were faulted in by earlier moves.
+    int64_t faultedFrom_ = 0;
+    int64_t faultedTo_ = 0;
+    int64_t leftAt_ = 0;  // the file's size as the last move left it
 };
 
 }  // namespace bau
