@@ -13,6 +13,10 @@ namespace {
 // The mapping grows in steps of large pages and by half its length at least,
 // so a file growing by one record per insert is mapped anew only rarely.
 constexpr int64_t kStep = int64_t{2} << 20;
+// From here a move over cold pages is faster through the mapping than in
+// page writes (measured: 4 MB in page writes 1.2 ms and through a fresh
+// mapping 7.5 ms, 38 MB 34 ms against 9 ms).
+constexpr int64_t kColdFrom = int64_t{4} << 20;
 }  // namespace
 
 Status KeptMapping::reach(int fd, int64_t end) {
@@ -40,25 +44,64 @@ bool KeptMapping::faultIn(int64_t from, int64_t to) {
 }
 
 bool KeptMapping::ready(int fd, int64_t from, int64_t end, int64_t seen) {
-    if (!reach(fd, end).ok()) return false;
     // A cut drops the pages past the end it left from every mapping (the one
     // that held that end perhaps with them). A file that only grew keeps
     // them, the page of its end included, whole.
     if (seen < leftAt_) faultedTo_ = std::min(faultedTo_, seen / kPageBytes * kPageBytes);
+    leftAt_ = std::max(seen, end);
     // A range apart from the one faulted in replaces it.
-    if (faultedTo_ <= faultedFrom_ || from / kPageBytes * kPageBytes > faultedTo_ || end < faultedFrom_)
-        faultedFrom_ = faultedTo_ = from;
+    const bool apart = faultedTo_ <= faultedFrom_ || from / kPageBytes * kPageBytes > faultedTo_ || end < faultedFrom_;
+    const int64_t cold = apart ? end - from : std::max<int64_t>(0, faultedFrom_ - from) + std::max<int64_t>(0, end - faultedTo_);
+    // A page faulted in costs about twice what a page written costs, and a
+    // page of a warm mapping next to nothing: a short move over cold pages
+    // goes in page writes until those have cost as much as the faulting in
+    // would (a file opened for one insert never pays for it). A long move
+    // takes the mapping at once: its page writes cost more than its faults.
+    if (cold > 0 && end - from < kColdFrom && writtenInstead_ < 2 * cold) {
+        writtenInstead_ += end - from;
+        return false;
+    }
+    if (!reach(fd, end).ok()) return false;
+    if (apart) faultedFrom_ = faultedTo_ = from;
     if (!faultIn(from, faultedFrom_) || !faultIn(faultedTo_, end)) return false;
     faultedFrom_ = std::min(faultedFrom_, from);
     faultedTo_ = std::max(faultedTo_, (end + kPageBytes - 1) / kPageBytes * kPageBytes);
-    leftAt_ = std::max(seen, end);
+    writtenInstead_ = 0;
     return true;
 }
+
+namespace {
+
+// Copies the `length` bytes at `source` to `target` = source + distance,
+// from the top in blocks of `Block` bytes (at most the distance), each read
+// whole before it is written, and each written before the next is read:
+// a block never overwrites a byte that has not yet been stored in its new
+// place (a killed process stops between two stores, never inside one).
+// Built for the wide registers too, where the processor has them: the
+// copy is the whole cost of an insert in a large file.
+template <int64_t Block>
+[[gnu::target_clones("avx512f", "avx2", "default")]] void copyDownwardInBlocks(const char* source, char* target,
+                                                                               int64_t length) {
+    int64_t left = length;
+    for (; left >= Block; left -= Block) {
+        char block[Block];
+        std::memcpy(block, source + left - Block, Block);
+        std::memcpy(target + left - Block, block, Block);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+    std::memmove(target, source, std::size_t(left));  // shorter than the distance: apart
+}
+
+}  // namespace
 
 void KeptMapping::moveUp(int64_t from, int64_t to, int64_t length) {
     const int64_t distance = to - from;
     const char* const source = base_ + from;
     char* const target = base_ + to;
+    if (distance >= 256) return copyDownwardInBlocks<256>(source, target, length);
+    if (distance >= 64) return copyDownwardInBlocks<64>(source, target, length);
+    // Short distances: one distance at a time, each copy's source and
+    // destination apart.
     for (int64_t left = length; left > 0;) {
         const int64_t unit = std::min(distance, left);
         left -= unit;
@@ -73,7 +116,7 @@ void KeptMapping::release() noexcept {
     sys::unmapQuietly(base_, length_);
     base_ = nullptr;
     length_ = 0;
-    faultedFrom_ = faultedTo_ = leftAt_ = 0;
+    faultedFrom_ = faultedTo_ = leftAt_ = writtenInstead_ = 0;
 }
 
 }  // namespace bau

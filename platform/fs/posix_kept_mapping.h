@@ -58,6 +58,8 @@ private:
     int64_t faultedFrom_ = 0;
     int64_t faultedTo_ = 0;
     int64_t leftAt_ = 0;  // the file's size as the last move left it
+    // Bytes moved in page writes since the mapping was last used.
+    int64_t writtenInstead_ = 0;
 };
 
 }  // namespace bau
