@@ -72,21 +72,37 @@ bool KeptMapping::ready(int fd, int64_t from, int64_t end, int64_t seen) {
 
 namespace {
 
+// 64 bytes loaded or stored by one instruction where the processor has wide
+// registers (else by a few); at any address, over any bytes.
+using Chunk = char __attribute__((vector_size(64), aligned(1), may_alias));
+
 // Copies the `length` bytes at `source` to `target` = source + distance,
-// from the top in blocks of `Block` bytes (at most the distance), each read
-// whole before it is written, and each written before the next is read:
-// a block never overwrites a byte that has not yet been stored in its new
-// place (a killed process stops between two stores, never inside one).
-// Built for the wide registers too, where the processor has them: the
-// copy is the whole cost of an insert in a large file.
-template <int64_t Block>
+// from the top in blocks of `Chunks` (1 or 4) x 64 bytes (at most the distance), each
+// read whole into registers before it is written, and each written before
+// the next is read: a block never overwrites a byte that has not yet been
+// stored in its new place (a killed process stops between two stores, never
+// inside one). Built for the wide registers too: the copy is the whole cost
+// of an insert in a large file.
+template <int Chunks>
 [[gnu::target_clones("avx512f", "avx2", "default")]] void copyDownwardInBlocks(const char* source, char* target,
                                                                                int64_t length) {
+    constexpr int64_t kBlock = 64 * Chunks;
     int64_t left = length;
-    for (; left >= Block; left -= Block) {
-        char block[Block];
-        std::memcpy(block, source + left - Block, Block);
-        std::memcpy(target + left - Block, block, Block);
+    for (; left >= kBlock; left -= kBlock) {
+        const char* const from = source + left - kBlock;
+        char* const to = target + left - kBlock;
+        // Single values, not an array: the fence below would keep an array
+        // in memory and double the stores.
+        const Chunk* const in = reinterpret_cast<const Chunk*>(from);
+        Chunk* const out = reinterpret_cast<Chunk*>(to);
+        const Chunk a = in[0];
+        if constexpr (Chunks == 4) {
+            const Chunk b = in[1], c = in[2], d = in[3];
+            out[1] = b;
+            out[2] = c;
+            out[3] = d;
+        }
+        out[0] = a;
         std::atomic_signal_fence(std::memory_order_seq_cst);
     }
     std::memmove(target, source, std::size_t(left));  // shorter than the distance: apart
@@ -98,8 +114,8 @@ void KeptMapping::moveUp(int64_t from, int64_t to, int64_t length) {
     const int64_t distance = to - from;
     const char* const source = base_ + from;
     char* const target = base_ + to;
-    if (distance >= 256) return copyDownwardInBlocks<256>(source, target, length);
-    if (distance >= 64) return copyDownwardInBlocks<64>(source, target, length);
+    if (distance >= 256) return copyDownwardInBlocks<4>(source, target, length);
+    if (distance >= 64) return copyDownwardInBlocks<1>(source, target, length);
     // Short distances: one distance at a time, each copy's source and
     // destination apart.
     for (int64_t left = length; left > 0;) {

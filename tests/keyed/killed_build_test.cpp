@@ -35,20 +35,14 @@ std::string insertedKey(uint32_t n) {
 
 // Inserts the keys one after another, for ever, and tells the parent on
 // `progress` each time one returned, so the parent knows which must be there.
-[[noreturn]] void buildForEver(const std::string& path, int progress) {
-    Apartment::reset();
-    std::string name = path;
-    Kanal kanal;
-    int32_t anz = 0;
-    bool wasOpen = false;
-    DB_Open(name, access::kRecordsShared, kanal, anz, wasOpen);
+[[noreturn]] void buildForEver(const std::string& path, Opened file, int progress) {
     try {
         for (uint32_t n = 0;; ++n) {
             if (n > 0 && ::write(progress, &n, sizeof n) != sizeof n) ::_exit(5);
             std::string key = insertedKey(n);
             int32_t position = 0;
             bool ok = false;
-            DB_NewKey(path, key, kElements, kanal, anz, position, ok);
+            DB_NewKey(path, key, kElements, file.kanal, file.anz, position, ok);
             if (!ok) ::_exit(3);
         }
     } catch (...) {
@@ -68,7 +62,10 @@ TEST_F(KeyedTest, AProcessKilledWhileItBuildsInRandomOrderLosesNoRecord) {
         ASSERT_EQ(::pipe2(progress, O_CLOEXEC), 0);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) buildForEver(at("BUILD.PEL"), progress[1]);
+        if (pid == 0) {
+            Apartment::reset();
+            buildForEver(at("BUILD.PEL"), open("BUILD.PEL", access::kRecordsShared), progress[1]);
+        }
         ::close(progress[1]);
         // The kill is timed from the first insert that returned, however
         // slowly the process came up.
