@@ -23,7 +23,7 @@ namespace bau::test {
 namespace {
 
 constexpr int16_t kElements = 70;  // ".PEL": 128 bytes, data from record 11, key 1-14
-constexpr int kRecords = 30000;    // 3.8 MB
+constexpr int kRecords = 40000;    // 5 MB
 
 std::string baseKey(int i) { return "K" + std::to_string(100000 + i); }
 
@@ -72,7 +72,7 @@ TEST_F(KeyedTest, AProcessKilledWhileItBuildsInRandomOrderLosesNoRecord) {
         uint32_t returned = 0;
         pollfd wait{progress[0], POLLIN, 0};
         const bool began = ::poll(&wait, 1, 60000) == 1;
-        if (began) std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        if (began) std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
