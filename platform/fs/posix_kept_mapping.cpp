@@ -77,12 +77,12 @@ namespace {
 using Chunk = char __attribute__((vector_size(64), aligned(1), may_alias));
 
 // Copies the `length` bytes at `source` to `target` = source + distance,
-// from the top in blocks of `Chunks` (1 or 4) x 64 bytes (at most the distance), each
-// read whole into registers before it is written, and each written before
-// the next is read: a block never overwrites a byte that has not yet been
-// stored in its new place (a killed process stops between two stores, never
-// inside one). Built for the wide registers too: the copy is the whole cost
-// of an insert in a large file.
+// from the top in blocks of `Chunks` (1 or 4) x 64 bytes, at most the
+// distance, each read whole into registers before it is written, and each
+// written before the next is read: a block never overwrites a byte that has
+// not yet been stored in its new place (a killed process stops between two
+// stores, never inside one). Built for the wide registers too: the copy is
+// the whole cost of an insert in a large file.
 template <int Chunks>
 [[gnu::target_clones("avx512f", "avx2", "default")]] void copyDownwardInBlocks(const char* source, char* target,
                                                                                int64_t length) {

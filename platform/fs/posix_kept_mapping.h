@@ -8,20 +8,22 @@
 //   bytes are touched only inside the range of one move, while the opener
 //   holds that range locked (no opener of this layer can cut the file there)
 //   and after the file was seen to hold it.
-// - Before a move the system faults in the pages of the range writable in
-//   one call, those of the file's new end as well as any past the lowest end
-//   the file was seen with since they were last faulted in (a cut drops
-//   them from every mapping); where it cannot (the file cut below the range
-//   by a program that ignores the locks, a full disk, a system without the
-//   request) the move does not use the mapping, so a store never raises
-//   SIGBUS where the system could tell beforehand. Pages faulted in before
-//   stay in place for the next move: asking again for each would cost as
-//   much as the copy.
-// - The stores of a move are made one distance at a time from the top, each
-//   copy's source and destination apart: a process killed at any moment has
-//   every byte in its old or its new place (the stores of a killed process
-//   into a shared mapping are in the file's cache already; the order that
-//   matters is the order in which the process made them).
+// - Before a move the system faults in the range's cold pages writable in
+//   one call: those of the file's new end, those past the lowest end the
+//   file was seen with since they were faulted in (a cut drops them from
+//   every mapping), and those outside the range faulted in before. Where it
+//   cannot (the file cut below the range by a program that ignores the
+//   locks, a full disk, a system without the request) the move does not use
+//   the mapping, so a store never raises SIGBUS where the system could tell
+//   beforehand. Warm pages stay in place for the next move: asking again for
+//   each would cost as much as the copy.
+// - A short move over many cold pages does not use the mapping until the
+//   page writes it took instead have cost about what faulting in would.
+// - The stores of a move are made from the top in blocks no longer than the
+//   distance, each block loaded whole before it is stored: a process killed
+//   at any moment has every byte in its old or its new place (the stores of
+//   a killed process into a shared mapping are in the file's cache already;
+//   the order that matters is the order in which the process made them).
 
 #include "core/status.h"
 
@@ -37,9 +39,10 @@ public:
     KeptMapping(const KeptMapping&) = delete;
     KeptMapping& operator=(const KeptMapping&) = delete;
 
-    // Whether [from, end) of the file behind fd, which held `seen` bytes
-    // before it grew to hold `end`, is mapped with every page present and
-    // writable; the mapping grows to reach `end` when it is shorter.
+    // Whether the move over [from, end) of the file behind fd, which held
+    // `seen` bytes before it grew to hold `end`, goes through the mapping:
+    // then every page of the range is present and writable, the mapping
+    // grown to reach `end` when it was shorter. False: move in page writes.
     bool ready(int fd, int64_t from, int64_t end, int64_t seen);
     // As memmove of `length` bytes from `from` up to `to`, inside the range
     // that ready() accepted.
