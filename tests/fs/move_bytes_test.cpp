@@ -4,6 +4,8 @@
 #include "platform/fs/forwarding.h"
 #include "tests/fs/fs_fixture.h"
 
+#include <fstream>
+
 namespace bau::test {
 namespace {
 
@@ -58,6 +60,15 @@ TEST_F(FsTest, MoveBytesActsAsMemmove) {
     }
 }
 
+// Whether this process holds a mapping of the file.
+bool mapped(const std::string& name) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.size() > name.size() && line.compare(line.size() - name.size() - 1, std::string::npos, "/" + name) == 0)
+            return true;
+    return false;
+}
+
 // One opener moves again and again through the mapping it keeps, while
 // another writes, cuts and grows the file between the moves: every move
 // acts on the file as it is then, and none touches a page the cut removed.
@@ -74,6 +85,8 @@ TEST_F(FsTest, MovesThroughAKeptMappingFollowTheOtherOpenersChanges) {
     };
     const Step steps[] = {
         {"a move over several pages", -1, 100, 612, 25000},
+        {"the same move again", -1, 100, 612, 25000},
+        {"and again: by now through the mapping", -1, 100, 612, 25000},
         {"after a cut inside the moved range", 9000, 1000, 1300, 12000},
         {"after a cut to nothing", 0, 10, 20, 100},
         {"after the other opener grew the file again", -1, 0, 4096, 40000},
@@ -94,6 +107,10 @@ TEST_F(FsTest, MovesThroughAKeptMappingFollowTheOtherOpenersChanges) {
         model = memmoved(model, step.from, step.to, step.length);
         EXPECT_TRUE(get("K.DAT") == model) << step.what;
     }
+    // The mapping was kept, and goes with the file.
+    EXPECT_TRUE(mapped("K.DAT"));
+    mover.reset();
+    EXPECT_FALSE(mapped("K.DAT"));
 }
 
 TEST_F(FsTest, MoveBytesNeedsAWritableFileAndRespectsOthersLocks) {
