@@ -53,11 +53,13 @@ bool KeptMapping::ready(int fd, int64_t from, int64_t end, int64_t seen) {
     const bool apart = faultedTo_ <= faultedFrom_ || from / kPageBytes * kPageBytes > faultedTo_ || end < faultedFrom_;
     const int64_t cold = apart ? end - from : std::max<int64_t>(0, faultedFrom_ - from) + std::max<int64_t>(0, end - faultedTo_);
     // A page faulted in costs about twice what a page written costs, and a
-    // page of a warm mapping next to nothing: a short move over cold pages
-    // goes in page writes until those have cost as much as the faulting in
-    // would (a file opened for one insert never pays for it). A long move
-    // takes the mapping at once: its page writes cost more than its faults.
-    if (cold > 0 && end - from < kColdFrom && writtenInstead_ < 2 * cold) {
+    // page of a warm mapping next to nothing: a short move over mostly cold
+    // pages goes in page writes until those would have cost as much as the
+    // faulting in (a file opened for one insert never pays for it), while a
+    // move over a few cold pages, such as the new end of a growing file,
+    // takes the mapping. A long move takes it at once: its page writes cost
+    // more than its faults.
+    if (cold > 0 && end - from < kColdFrom && writtenInstead_ + (end - from) < 2 * cold) {
         writtenInstead_ += end - from;
         return false;
     }
