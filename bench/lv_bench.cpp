@@ -1,12 +1,15 @@
-// The bill of quantities: building a bill of 10,000 positions through
-// LV.DBInsertKey in random and in sorted key order, against the record
-// layer's DB_NewKey of the same keys in random order (a keyed file of 512-byte
-// records, the nearest kind to the bill's 384); loading the position-number
-// table of a 100,000-position bill; a DB_FindPosNr lookup in the sorted bill.
-// Compare the times of the three builds in one run.
+// The bill of quantities: building a bill of 10,000 and 30,000 positions
+// through LV.DBInsertKey in random and in sorted key order, against the
+// record layer's DB_NewKey of the same keys in random order (a keyed file of
+// 512-byte records, the nearest kind to the bill's 384); loading the
+// position-number table of a 100,000-position bill; a DB_FindPosNr lookup in
+// the sorted bill. Each random build has its floor beside it: the same
+// inserts as memmove in a buffer kept in memory (MemmoveBuild, by record
+// length). Compare the CPU times of a build and its floor in one run.
 
 #include "base/settings.h"
 #include "bench/bench_project.h"
+#include "bench/move_floor.h"
 #include "project/header_fields.h"
 #include "project/lv.h"
 #include "layouts/position_layout.h"
@@ -64,6 +67,14 @@ void einfuegen(benchmark::State& state, const std::vector<std::string>& keys) {
 
 void LVInsertKeyRandom(benchmark::State& state) { einfuegen(state, gemischt(int(state.range(0)))); }
 void LVInsertKeySorted(benchmark::State& state) { einfuegen(state, schluessel(int(state.range(0)))); }
+
+// The floor of a random build: its moves, and nothing but its moves.
+void MemmoveBuild(benchmark::State& state) {
+    const std::vector<std::string> keys = gemischt(int(state.range(0)));
+    const std::size_t length = std::size_t(state.range(1));
+    for (auto _ : state) benchmark::DoNotOptimize(bench::memmoveBuild(keys, length));
+    state.counters["positions"] = double(keys.size());
+}
 
 void neueSchluessel(benchmark::State& state, const std::vector<std::string>& keys) {
     for (auto _ : state) {
@@ -146,9 +157,12 @@ void FindPosNrOnChannel(benchmark::State& state) {
     }
 }
 
-BENCHMARK(LVInsertKeyRandom)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(LVInsertKeySorted)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(NewKeyRandom)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Builds take seconds: each runs once a repetition; compare the medians.
+BENCHMARK(LVInsertKeyRandom)->Arg(10000)->Arg(30000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemmoveBuild)->Args({10000, P::kLength})->Args({30000, P::kLength})->Args({10000, 512})
+    ->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(LVInsertKeySorted)->Arg(10000)->Arg(30000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(NewKeyRandom)->Arg(10000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(NewKeySorted)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PositionTableLoad)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FindPosNrSorted)->Arg(100000)->Unit(benchmark::kMicrosecond);

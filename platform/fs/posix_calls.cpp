@@ -139,6 +139,19 @@ void unmapQuietly(char* at, std::size_t length) noexcept {
     if (at != nullptr) (void)::munmap(at, length);
 }
 
+Status remapShared(char*& at, std::size_t oldLength, std::size_t length) {
+    void* p = ::mremap(at, oldLength, length, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) return fromErrno(errno, Subject::io, "mremap");
+    at = static_cast<char*>(p);
+    return Status::Ok();
+}
+
+Status populateWritable(char* at, std::size_t length) {
+    if (retry([&] { return ::madvise(at, length, MADV_POPULATE_WRITE); }) != 0)
+        return fromErrno(errno, Subject::io, "madvise");
+    return Status::Ok();
+}
+
 Status syncFd(int fd) {
     if (retry([&] { return ::fsync(fd); }) != 0) return fromErrno(errno, Subject::io, "fsync");
     return Status::Ok();

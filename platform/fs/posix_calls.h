@@ -50,6 +50,14 @@ Status truncateFd(int fd, int64_t bytes);
 // multiple of the page size), and its release.
 Status mapShared(int fd, int64_t offset, std::size_t length, char*& at);
 void unmapQuietly(char* at, std::size_t length) noexcept;
+// Makes a mapping from mapShared `length` bytes long, perhaps at another
+// address (its pages and their page-table entries go along).
+Status remapShared(char*& at, std::size_t oldLength, std::size_t length);
+// Has the system fault in every page of [at, at + length) (at a page
+// boundary) writable at once, instead of one fault per page touched. Fails
+// where a store would raise SIGBUS (a page past the end of the file, a full
+// disk) and on a system without the request.
+Status populateWritable(char* at, std::size_t length);
 Status syncFd(int fd);
 
 // F_OFD_SETLK with type F_RDLCK, F_WRLCK or F_UNLCK; a conflict sets

@@ -143,64 +143,30 @@ Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& d
     done = 0;
     Status s = usable(true);
     if (!s.ok() || length <= 0 || from == to) return s;
-    // Down, the large writes of the base version are safe and fastest; a
-    // short move up goes fastest through its page-sized writes too. A long
-    // move up goes through a mapping: the cache keeps a large file in large
-    // pages, and a small write into one costs as much as the whole page.
-    // Measured on a loaded 8-core machine: at 3.8 MB the ordered page
-    // writes take 3 ms and the mapping 30 ms, at 38 MB the page writes
-    // 64-81 ms and the mapping about 30 ms.
-    constexpr int64_t kMappedFrom = int64_t{4} << 20;
+    // Down, the large writes of the base version are safe and fastest.
     if (to < from) return File::moveBytes(from, to, length, done);
     if (!validRange(from, length) || !validRange(to, length)) return badRange();
     const int64_t end = to + length;
     AccessGuard guard(fd_);
     s = guardAccess(from, end - from, true, guard);
     if (!s.ok()) return s;
-    if (length < kMappedFrom) return moveUpByPages(from, to, length, done);
-    // A mapping past the end of the file cannot be touched: the file first
-    // grows to hold the whole move, as the writes would make it. (The bytes
-    // are locked against every opener of this layer; a program that ignored
-    // the locks and cut the file meanwhile would make the copy fault.)
+    // Up, a large write would put its low part first, over bytes that are
+    // not yet in their new place. The copy goes through the opener's kept
+    // mapping of the file, whose pages stay in place from one insert to the
+    // next; it can touch no page past the end, so the file first grows to
+    // hold the whole move, as the writes would make it.
     int64_t bytes = 0;
     s = size(bytes);
     if (s.ok() && bytes < end) s = sys::truncateFd(fd_, end);
     if (!s.ok()) return s;
-
-    // Up, a large write would put its low part first, over bytes that are
-    // not yet in their new place; so the bytes are copied through a mapping
-    // of the file, window by window from the top, each copy at most the
-    // distance long (its source and destination never overlap) and the next
-    // one starting only once it is done.
-    // The mapping starts and ends at multiples of 2 MiB, so the system can
-    // map its large pages whole and marks each dirty once, not once for
-    // every small page written.
-    constexpr int64_t kWindow = int64_t{64} << 20;
-    constexpr int64_t kAlign = int64_t{2} << 20;
-    const int64_t distance = to - from;
-    while (done < length) {
-        const int64_t n = std::min(kWindow, length - done);
-        const int64_t src = from + length - done - n;
-        const int64_t dst = src + distance;
-        const int64_t mapFrom = src / kAlign * kAlign;
-        const std::size_t mapLength = std::size_t((dst + n + kAlign - 1) / kAlign * kAlign - mapFrom);
-        char* base = nullptr;
-        s = sys::mapShared(fd_, mapFrom, mapLength, base);
-        if (!s.ok()) return s;
-        for (int64_t moved = 0; moved < n;) {
-            const int64_t unit = std::min(distance, n - moved);
-            const int64_t offset = n - moved - unit;
-            std::memcpy(base + (dst + offset - mapFrom), base + (src + offset - mapFrom), std::size_t(unit));
-            moved += unit;
-        }
-        sys::unmapQuietly(base, mapLength);
-        done += n;
-    }
+    if (!mapping_.ready(fd_, from, end, bytes)) return moveUpByPages(from, to, length, done);
+    mapping_.moveUp(from, to, length);
+    done = length;
     return Status::Ok();
 }
 
 Status PosixFile::moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done) {
-    // The order of File::moveBytes, each piece read whole and written back
+    // Where the mapping cannot be used: the order of File::moveBytes, each piece read whole and written back
     // from the top in writes that each lie inside one page of the file; the
     // writes of a piece go to the kernel as one ordered chain.
     const int64_t piece = std::min<int64_t>(int64_t{1} << 20, length);
@@ -283,6 +249,7 @@ Status PosixFile::unlock(int64_t offset, int64_t length) {
 
 Status PosixFile::close() {
     // Closing the description drops its locks and share markers with it.
+    mapping_.release();
     int fd = fd_;
     fd_ = -1;
     held_.clear();

@@ -4,6 +4,7 @@
 // emulated around every read and write.
 
 #include "platform/fs/file_system.h"
+#include "platform/fs/posix_kept_mapping.h"
 
 #include <vector>
 
@@ -21,8 +22,9 @@ public:
     Status writeAt(int64_t offset, std::string_view data) override;
     Status size(int64_t& bytes) override;
     Status truncate(int64_t bytes) override;
-    // A move up in page writes handed to the kernel as ordered chains; a
-    // long one through a shared mapping of the file, one distance at a time.
+    // A move up through the kept mapping of the file, one distance at a
+    // time from the top; where the system cannot fault in its pages, in page
+    // writes handed to the kernel as ordered chains.
     Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) override;
     Status sync() override;
     Status lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) override;
@@ -42,7 +44,7 @@ private:
     class AccessGuard;
 
     Status usable(bool forWriting) const;
-    // The move up below the mapping's threshold, the range already guarded.
+    // The move up without the mapping, the range already guarded.
     Status moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done);
     // Takes [offset, offset + length) for this opener, trying for `wait`.
     Status take(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait, bool& acquired);
@@ -57,6 +59,7 @@ private:
     std::string path_;
     bool writable_;
     std::vector<Held> held_;  // disjoint, sorted by offset
+    KeptMapping mapping_;     // of the moves up, until the file is closed
 };
 
 }  // namespace bau

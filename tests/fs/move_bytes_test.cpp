@@ -4,6 +4,8 @@
 #include "platform/fs/forwarding.h"
 #include "tests/fs/fs_fixture.h"
 
+#include <fstream>
+
 namespace bau::test {
 namespace {
 
@@ -15,6 +17,17 @@ public:
         return File::moveBytes(from, to, length, done);
     }
 };
+
+// `content` after memmove of `length` bytes from `from` to `to`, the file
+// grown as needed and bytes past its end read as NUL.
+std::string memmoved(const std::string& content, int64_t from, int64_t to, int64_t length) {
+    if (from == to) return content;
+    std::string expected = content;
+    expected.resize(std::size_t(std::max<int64_t>(int64_t(content.size()), to + length)), '\0');
+    const std::string source = content + std::string(std::size_t(from + length), '\0');
+    expected.replace(std::size_t(to), std::size_t(length), source.substr(std::size_t(from), std::size_t(length)));
+    return expected;
+}
 
 TEST_F(FsTest, MoveBytesActsAsMemmove) {
     std::string content;
@@ -34,11 +47,7 @@ TEST_F(FsTest, MoveBytesActsAsMemmove) {
     for (bool plain : {false, true}) {
         for (const Case& c : cases) {
             put("M.DAT", content);
-            std::string expected = content;
-            expected.resize(std::size_t(std::max<int64_t>(int64_t(content.size()), c.to + c.length)), '\0');
-            std::string source = content + std::string(std::size_t(c.from + c.length), '\0');
-            expected.replace(std::size_t(c.to), std::size_t(c.length), source.substr(std::size_t(c.from), std::size_t(c.length)));
-            if (c.from == c.to) expected = content;
+            const std::string expected = memmoved(content, c.from, c.to, c.length);
 
             std::unique_ptr<File> file = mustOpen("M.DAT");
             if (plain) file = std::make_unique<PlainMoveFile>(std::move(file));
@@ -49,6 +58,59 @@ TEST_F(FsTest, MoveBytesActsAsMemmove) {
             EXPECT_TRUE(get("M.DAT") == expected) << c.what << (plain ? " (base version)" : "");
         }
     }
+}
+
+// Whether this process holds a mapping of the file.
+bool mapped(const std::string& name) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.size() > name.size() && line.compare(line.size() - name.size() - 1, std::string::npos, "/" + name) == 0)
+            return true;
+    return false;
+}
+
+// One opener moves again and again through the mapping it keeps, while
+// another writes, cuts and grows the file between the moves: every move
+// acts on the file as it is then, and none touches a page the cut removed.
+TEST_F(FsTest, MovesThroughAKeptMappingFollowTheOtherOpenersChanges) {
+    std::string model;
+    for (int i = 0; i < 30000; ++i) model += char('A' + i % 23);
+    put("K.DAT", model);
+    std::unique_ptr<File> mover = mustOpen("K.DAT");
+    std::unique_ptr<File> other = mustOpen("K.DAT");
+    struct Step {
+        const char* what;
+        int64_t cutTo;  // -1: no cut before the move
+        int64_t from, to, length;
+    };
+    const Step steps[] = {
+        {"a move over several pages", -1, 100, 612, 25000},
+        {"the same move again", -1, 100, 612, 25000},
+        {"and again: by now through the mapping", -1, 100, 612, 25000},
+        {"after a cut inside the moved range", 9000, 1000, 1300, 12000},
+        {"after a cut to nothing", 0, 10, 20, 100},
+        {"after the other opener grew the file again", -1, 0, 4096, 40000},
+        {"down, then up again", -1, 5000, 100, 3000},
+        {"a cut below the pages faulted in before", 2000, 0, 384, 1616},
+    };
+    for (const Step& step : steps) {
+        if (step.cutTo >= 0) {
+            ASSERT_TRUE(other->truncate(step.cutTo).ok()) << step.what;
+            model.resize(std::size_t(step.cutTo));
+        }
+        const std::string stamp = std::string("stamp of ") + step.what;
+        ASSERT_TRUE(other->writeAt(int64_t(model.size()) / 2, stamp).ok()) << step.what;
+        model.replace(model.size() / 2, std::min(stamp.size(), model.size() - model.size() / 2), stamp);
+        int64_t done = 0;
+        ASSERT_TRUE(mover->moveBytes(step.from, step.to, step.length, done).ok()) << step.what;
+        EXPECT_EQ(done, step.length) << step.what;
+        model = memmoved(model, step.from, step.to, step.length);
+        EXPECT_TRUE(get("K.DAT") == model) << step.what;
+    }
+    // The mapping was kept, and goes with the file.
+    EXPECT_TRUE(mapped("K.DAT"));
+    mover.reset();
+    EXPECT_FALSE(mapped("K.DAT"));
 }
 
 TEST_F(FsTest, MoveBytesNeedsAWritableFileAndRespectsOthersLocks) {

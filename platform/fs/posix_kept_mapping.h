@@ -1,0 +1,68 @@
+#pragma once
+// A shared mapping of a whole file that one opener keeps from one move up
+// to the next, so a file whose records are inserted one after the other is
+// mapped once and its pages are faulted in once, not on every insert.
+//
+// Invariants
+// - The mapping starts at byte 0 of the file and may reach past its end;
+//   bytes are touched only inside the range of one move, while the opener
+//   holds that range locked (no opener of this layer can cut the file there)
+//   and after the file was seen to hold it.
+// - Before a move the system faults in the range's cold pages writable in
+//   one call: those of the file's new end, those past the lowest end the
+//   file was seen with since they were faulted in (a cut drops them from
+//   every mapping), and those outside the range faulted in before. Where it
+//   cannot (the file cut below the range by a program that ignores the
+//   locks, a full disk, a system without the request) the move does not use
+//   the mapping, so a store never raises SIGBUS where the system could tell
+//   beforehand. Warm pages stay in place for the next move: asking again for
+//   each would cost as much as the copy.
+// - A short move over many cold pages does not use the mapping until the
+//   page writes it took instead have cost about what faulting in would.
+// - The stores of a move are made from the top in blocks no longer than the
+//   distance, each block loaded whole before it is stored: a process killed
+//   at any moment has every byte in its old or its new place (the stores of
+//   a killed process into a shared mapping are in the file's cache already;
+//   the order that matters is the order in which the process made them).
+
+#include "core/status.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace bau {
+
+class KeptMapping {
+public:
+    KeptMapping() = default;
+    ~KeptMapping() { release(); }
+    KeptMapping(const KeptMapping&) = delete;
+    KeptMapping& operator=(const KeptMapping&) = delete;
+
+    // Whether the move over [from, end) of the file behind fd, which held
+    // `seen` bytes before it grew to hold `end`, goes through the mapping:
+    // then every page of the range is present and writable, the mapping
+    // grown to reach `end` when it was shorter. False: move in page writes.
+    bool ready(int fd, int64_t from, int64_t end, int64_t seen);
+    // As memmove of `length` bytes from `from` up to `to`, inside the range
+    // that ready() accepted.
+    void moveUp(int64_t from, int64_t to, int64_t length);
+    void release() noexcept;
+
+private:
+    Status reach(int fd, int64_t end);
+    // Faults in the pages of [from, to) at once; false (and nothing counted
+    // as faulted in) where the system cannot.
+    bool faultIn(int64_t from, int64_t to);
+
+    char* base_ = nullptr;
+    std::size_t length_ = 0;
+    // The pages of [faultedFrom_, faultedTo_) were faulted in by earlier moves.
+    int64_t faultedFrom_ = 0;
+    int64_t faultedTo_ = 0;
+    int64_t leftAt_ = 0;  // the file's size as the last move left it
+    // Bytes moved in page writes since the mapping was last used.
+    int64_t writtenInstead_ = 0;
+};
+
+}  // namespace bau
