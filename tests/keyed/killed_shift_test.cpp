@@ -64,7 +64,7 @@ TEST_F(KeyedTest, AProcessKilledMidShiftLosesNoRecord) {
         pollfd wait{started[0], POLLIN, 0};
         const bool began = ::poll(&wait, 1, 60000) == 1;
         ::close(started[0]);
-        if (began) std::this_thread::sleep_for(std::chrono::microseconds(random() % 10000));
+        if (began) std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
