@@ -23,6 +23,7 @@
 #include <set>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -132,6 +133,18 @@ protected:
         EXPECT_LE(inserted, 1) << s.name << " round " << round;
     }
 
+    // Waits until the header carries a shift's note, read as raw bytes.
+    void awaitNote(const Subject& s, std::chrono::milliseconds limit) const {
+        const int fd = ::open((dir_.path() / s.name).c_str(), O_RDONLY);
+        const auto until = std::chrono::steady_clock::now() + limit;
+        char head[64] = {};
+        while (fd >= 0 && std::chrono::steady_clock::now() < until) {
+            if (::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) && headerNotesShift({head, sizeof head}))
+                break;
+        }
+        if (fd >= 0) ::close(fd);
+    }
+
     void killLoop(const Subject& s, const std::string& inserted);
 };
 
@@ -169,7 +182,13 @@ void TornRecordTest::killLoop(const Subject& s, const std::string& inserted) {
         pollfd wait{started[0], POLLIN, 0};
         const bool began = ::poll(&wait, 1, 60000) == 1;
         ::close(started[0]);
-        if (began) std::this_thread::sleep_for(std::chrono::microseconds(random() % 80000));
+        if (began) {
+            // Mostly inside a shift: from the moment its note is seen, at a
+            // random point of the move.
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+            awaitNote(s, std::chrono::milliseconds(300));
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+        }
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -208,7 +227,7 @@ void TornRecordTest::killLoop(const Subject& s, const std::string& inserted) {
 
 TEST_F(TornRecordTest, AddressMasterOfRecordsLongerThanAPage) {
     constexpr int16_t kAddresses = 51;
-    Subject s{"STAMM___.ADR", 896, 3, {1, 10}, 3000, {}};
+    Subject s{"STAMM___.ADR", 896, 3, {1, 10}, 1500, {}};
     s.change = [&s](const std::string& path, Kanal& kanal, int32_t& anz, const std::string& key) {
         std::string k = key;
         int32_t position = 0;
@@ -221,7 +240,7 @@ TEST_F(TornRecordTest, AddressMasterOfRecordsLongerThanAPage) {
 }
 
 TEST_F(TornRecordTest, BillOfRecordsShorterThanAPage) {
-    Subject s{"GROSS.PLV", P::kLength, P::kFirstDataRecord, P::PNr, 7000, {}};
+    Subject s{"GROSS.PLV", P::kLength, P::kFirstDataRecord, P::PNr, 3500, {}};
     s.change = [](const std::string& path, Kanal& kanal, int32_t& anz, const std::string& key) {
         std::string nr = key, art = "GP";
         bool wasOpen = true;
