@@ -24,9 +24,9 @@ RecordShift::~RecordShift() {
 }
 
 Status RecordShift::note(const ShiftNote& n) {
-    Status s = writeShiftNote(file_, n);
+    Status s = writeShiftNote(file_, n, side_);
     if (!s.ok()) {
-        (void)clearShiftNote(file_);
+        (void)clearShiftNote(file_, side_);
         return s;
     }
     noted_ = true;
@@ -36,7 +36,7 @@ Status RecordShift::note(const ShiftNote& n) {
 Status RecordShift::finish() {
     if (!noted_) return Status::Ok();
     noted_ = false;
-    return clearShiftNote(file_);
+    return clearShiftNote(file_, side_);
 }
 
 Status RecordShift::openSlot(int32_t position, int32_t last, std::string_view incoming) {

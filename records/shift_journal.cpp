@@ -178,7 +178,7 @@ bool headerNotesShift(std::string_view header) {
     return int64_t(header.size()) > kFlagAt && header[std::size_t(kFlagAt)] == kFlag;
 }
 
-Status writeShiftNote(File& file, const ShiftNote& note) {
+Status writeShiftNote(File& file, const ShiftNote& note, std::unique_ptr<File>& side) {
     std::vector<uint64_t> before;
     Status s = fingerprints(file, note.length, note.first, int64_t(note.last) - note.first + 1, before);
     if (!s.ok()) return s;
@@ -196,21 +196,26 @@ Status writeShiftNote(File& file, const ShiftNote& note) {
 
     // The header byte goes first, over an emptied side file: a process
     // killed before the note is complete leaves a note that fits nothing,
-    // and nothing has moved yet. A side file is never left without the byte.
-    std::unique_ptr<File> side;
+    // and nothing has moved yet. A note is never left without the byte.
     s = fileSystem().open(shiftNotePath(file.path()), OpenMode{Access::readWrite, true, Share::denyNone}, side);
     if (s.ok()) s = side->truncate(0);
     if (s.ok()) s = file.writeAt(kFlagAt, std::string_view(&kFlag, 1));
     if (s.ok()) s = side->writeAt(0, bytes);
-    if (side) {
-        const Status closed = side->close();
-        if (s.ok()) s = closed;
-    }
     return s;
 }
 
-Status clearShiftNote(File& file) {
-    Status s = fileSystem().remove(shiftNotePath(file.path()));
+Status clearShiftNote(File& file, std::unique_ptr<File>& side) {
+    // The side file is emptied, not removed: a removal costs far more than
+    // a short shift, and an empty side file is no note.
+    Status s = Status::Ok();
+    if (!side && fileSystem().exists(shiftNotePath(file.path())))
+        s = fileSystem().open(shiftNotePath(file.path()), OpenMode{Access::readWrite, false, Share::denyNone}, side);
+    if (s.ok() && side) s = side->truncate(0);
+    if (side) {
+        const Status closed = side->close();
+        if (s.ok()) s = closed;
+        side.reset();
+    }
     const char nul = '\0';
     if (s.ok()) s = file.writeAt(kFlagAt, std::string_view(&nul, 1));
     return s;
@@ -227,10 +232,8 @@ void repairInterruptedShift(File& file, const std::string& routine) {
     const Record head(header);
     const bool fits = loadNote(shiftNotePath(file.path()), note) && head.int16(K::Satzlaenge.pos) == note.length;
     if (fits) (void)repair(file, note, head.int32(K::LetzterSatz.pos), routine);
-    const std::string side = shiftNotePath(file.path());
-    if (fileSystem().exists(side)) raiseIfFailed(fileSystem().remove(side), routine);
-    const char nul = '\0';
-    raiseIfFailed(file.writeAt(kFlagAt, std::string_view(&nul, 1)), routine);
+    std::unique_ptr<File> side;
+    raiseIfFailed(clearShiftNote(file, side), routine);
 }
 
 void repairIfNoted(const std::string& path) {

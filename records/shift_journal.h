@@ -12,10 +12,10 @@
 //
 // Invariants
 // - The note is a side file next to the data file (its name with ".shift"
-//   added) and one byte of the header's `Reserve`, set before the side file
-//   is written and cleared after it is removed, so a side file never stays
-//   without the byte; a note cut short fits nothing, and nothing moves
-//   before it is complete. The byte is what every reader of the header
+//   added; empty while no shift runs) and one byte of the header's
+//   `Reserve`, set before the side file is written and cleared after it is
+//   emptied, so a note never stays without the byte; a note cut short fits
+//   nothing, and nothing moves before it is complete. The byte is what every reader of the header
 //   sees; it is NUL again once the shift is done, so a finished file is
 //   byte for byte what it was without the note.
 // - Written and cleared only by the holder of the whole-file lock, and read
@@ -31,6 +31,7 @@
 #include "platform/fs/file_system.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -54,11 +55,13 @@ struct ShiftNote {
 // The side file of the note of the file at `path`.
 std::string shiftNotePath(const std::string& path);
 
-// Writes the note of a shift about to start. Nothing may move when it
-// fails (the caller clears what it wrote).
-Status writeShiftNote(File& file, const ShiftNote& note);
-// Removes the side file, then clears the header byte.
-Status clearShiftNote(File& file);
+// Writes the note of a shift about to start; `side` keeps the side file
+// open for the clearing. Nothing may move when it fails (the caller clears
+// what it wrote).
+Status writeShiftNote(File& file, const ShiftNote& note, std::unique_ptr<File>& side);
+// Empties the side file (open in `side`, else opened when there) and closes
+// it, then clears the header byte.
+Status clearShiftNote(File& file, std::unique_ptr<File>& side);
 
 // Whether a header (its first 64 bytes at least) carries the note's byte.
 bool headerNotesShift(std::string_view header);

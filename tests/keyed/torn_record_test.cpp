@@ -148,24 +148,6 @@ protected:
     void killLoop(const Subject& s, const std::string& inserted);
 };
 
-// Repeats the subject's change for ever; one byte on `started` tells the
-// parent that the changes begin, so the kill is timed from there.
-[[noreturn]] void changeForEver(const Subject& s, const std::string& path, int started) {
-    Apartment::reset();
-    std::string name = path;
-    Kanal kanal;
-    int32_t anz = 0;
-    bool wasOpen = false;
-    DB_Open(name, access::kRecordsShared, kanal, anz, wasOpen);
-    const char go = 1;
-    if (::write(started, &go, 1) != 1) ::_exit(5);
-    try {
-        for (int n = 0;; ++n) s.change(path, kanal, anz, "A" + std::to_string(100000 + n % 900000));
-    } catch (...) {
-        ::_exit(4);
-    }
-}
-
 void TornRecordTest::killLoop(const Subject& s, const std::string& inserted) {
     const char* env = std::getenv("BAUSERVER_KILL_ROUNDS");
     const int rounds = env != nullptr ? std::max(1, std::atoi(env)) : 30;
@@ -177,7 +159,10 @@ void TornRecordTest::killLoop(const Subject& s, const std::string& inserted) {
         ASSERT_EQ(::pipe(started), 0);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) changeForEver(s, path(s), started[1]);
+        if (pid == 0)
+            changeForEver(path(s), started[1], [&](Kanal& kanal, int32_t& anz, const std::string& key) {
+                s.change(path(s), kanal, anz, key);
+            });
         ::close(started[1]);
         pollfd wait{started[0], POLLIN, 0};
         const bool began = ::poll(&wait, 1, 60000) == 1;
@@ -208,7 +193,7 @@ void TornRecordTest::killLoop(const Subject& s, const std::string& inserted) {
         EXPECT_EQ(torn(s, seen, inserted), 0) << s.name << " round " << round;
         expectKeysOnce(s, seen, round);
         EXPECT_EQ(get(s.name).substr(60, 4), std::string(4, '\0')) << s.name << " round " << round;
-        EXPECT_FALSE(exists(s.name + ".shift")) << s.name << " round " << round;
+        EXPECT_EQ(get(s.name + ".shift"), "") << s.name << " round " << round;
 
         // A change by key after it finds one record of its key.
         std::string rec;
