@@ -13,7 +13,9 @@
 #include "core/apartment.h"
 #include "platform/dialog/dialog_host.h"
 #include "platform/fs/file_system.h"
+#include "platform/system/data_files.h"
 #include "platform/textservice/textdienst.h"
+#include "records/by_key.h"
 #include "records/held_count.h"
 #include "records/follow_chain.h"
 #include "records/keyed_file.h"
@@ -72,7 +74,8 @@ ADRV3Cls::ADRV3Cls() : satz_(A::kLength) {
     kontaktStatus_ = {"unbekannt", "Wiedervorlage", "Erledigt", "Delegiert", "in Bearbeitung", ""};
     std::string ui, print;
     readLanguageSettings(ui, print);
-    countries_.load(e.glExePf + kCountryFileName, ui, print);
+    // The table the server ships, found as its texts are.
+    countries_.load(findDataFile(e.glExePf, kCountryFileName), ui, print);
     PartnerListeLaden();
 }
 
@@ -179,7 +182,7 @@ bool ADRV3Cls::DeleteADR(int32_t& DelSaNr) {
 bool ADRV3Cls::deleteByKey(const std::string& match, int32_t& hint) {
     const std::string key = fitted(match, A::Nr.width);
     const bool done = deleteAddressByKey(master_, key, hint, ind_) == ByKeyOutcome::Done;
-    GetIndexADR();
+    readAfterChange([&] { GetIndexADR(); });
     return done;
 }
 

@@ -259,7 +259,9 @@ void ADR_V3::DBDelete() {
         report(kLetzterGeloescht, "DBDelete");
         return;
     }
-    Move();
+    // The address is deleted: another user holding the master now delays the
+    // reload of the next one instead of making the delete look failed.
+    readAfterChange([&] { Move(); });
 }
 
 bool ADR_V3::AdresseSuchen(int16_t Suchenfunktion) {

@@ -41,7 +41,7 @@ ByKeyOutcome deleteAddressByKey(const Kanal& kanal, std::string_view key, int32_
     const KeyPlace place = *keyPlaceOf(kKind);
     const ByKeyOutcome outcome =
         outcomeOf(waitingForFile([&] { return deleteByKey(kanal, place, key, record); }), record);
-    DB_GetAnz(count, kanal);
+    readAfterChange([&] { DB_GetAnz(count, kanal); });
     return outcome;
 }
 

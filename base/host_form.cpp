@@ -18,6 +18,21 @@ void MDIMainForm::RemoveFromSubClass(int64_t, int32_t) {}
 void MDIMainForm::QMggfWeg() {}
 void MDIMainForm::QMggfHer() {}
 
+void MDIMainForm::setMousePointer(int16_t v) {
+    mousePointer_ = v;
+    if (pointerHook_) pointerHook_(v);
+}
+
 MDIMainForm& MDIMain() { return g_mdiMain.get(); }
+
+BusyPointer::BusyPointer(bool shown) : shown_(shown) {
+    if (shown_) MDIMain().setMousePointer(kHourglass);
+}
+
+void BusyPointer::end() {
+    if (!shown_) return;
+    shown_ = false;
+    MDIMain().setMousePointer(kDefault);
+}
 
 }  // namespace bau

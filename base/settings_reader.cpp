@@ -9,7 +9,9 @@
 #include "base/strings.h"
 #include "base/trace.h"
 #include "platform/fs/file_system.h"
+#include "platform/codepage/codepage.h"
 #include "platform/locale/locale.h"
+#include "platform/registry/home.h"
 #include "platform/registry/keys.h"
 #include "platform/utility/text_ops.h"
 
@@ -98,6 +100,18 @@ T ganzeZahl(const char* key, const char* name, T standard) {
     }
 }
 
+// A folder setting that is not absolute is taken from the server's home
+// folder (BAUSERVER_HOME), where the first start-up makes its folders; left
+// relative it would land wherever the process happens to run.
+std::string ordner(std::string t) {
+    if (t.empty() || t[0] == '/' || t[0] == '\\' || (t.size() > 1 && t[1] == ':')) return t;
+    return utf8ToCp1252(bauserverHome()) + "/" + t;
+}
+
+std::string ordner(const char* key, const char* name, std::string standard = {}) {
+    return ordner(text(key, name, std::move(standard)));
+}
+
 bool schalter(const char* key, const char* name) { return zahl(key, name, 0) != 0; }
 
 // A flag that keeps its number: a whole 16-bit number as stored, any other
@@ -116,8 +130,8 @@ char trenner(char zeichen, char standard) {
 
 // The temp folder is made when a listing finds no file in it (one level; a
 // failure is left for the first writer to report). It is a server path, made
-// through the file layer like every other. A relative folder is not made: it
-// would land wherever the process happens to run.
+// through the file layer like every other. A relative folder (left so only
+// by a drive form) is not made: it would land wherever the process runs.
 void tempOrdnerAnlegen(const std::string& ordner) {
     if (ordner.empty() || (ordner[0] != '/' && ordner[0] != '\\')) return;
     FileSystem& fs = fileSystem();
@@ -158,26 +172,26 @@ void readSettings(float groesse) {
     // A user's own home folder is only honoured on a terminal server.
     double userHomeFlag = landesZahl(kCommon, "UserHomeFlag", HKEY_LOCAL_MACHINE);
     reg::HKEY homeHive = (userHomeFlag != 0 && e.glTerminalServer) ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-    e.glUsrHom = rohText(kCommon, "glUsrHom", homeHive);
+    e.glUsrHom = ordner(rohText(kCommon, "glUsrHom", homeHive));
 
-    e.glExePf = text(kProgramm, "glExePf");
-    e.glPrjPf = text(kProgramm, "glPrjPf");
-    e.glStmPf = text(kProgramm, "glStmPf");
-    e.glArchPf = text(kProgramm, "glArchPf");
-    e.glTmpPf = text(kCommon, "glTmpPf", e.glUsrHom + "Temp/");
+    e.glExePf = ordner(kProgramm, "glExePf");
+    e.glPrjPf = ordner(kProgramm, "glPrjPf");
+    e.glStmPf = ordner(kProgramm, "glStmPf");
+    e.glArchPf = ordner(kProgramm, "glArchPf");
+    e.glTmpPf = ordner(kCommon, "glTmpPf", e.glUsrHom + "Temp/");
     tempOrdnerAnlegen(e.glTmpPf);
-    e.glExpPf = text(kProgramm, "glExpPf");
-    e.glDruDokPf = text(kProgramm, "glDruDokPf");
+    e.glExpPf = ordner(kProgramm, "glExpPf");
+    e.glDruDokPf = ordner(kProgramm, "glDruDokPf");
     e.glQV2Dat = text(kProgramm, "glQV2Dat");
-    e.glAdrPf = text(kCommon, "glAdrPf");
+    e.glAdrPf = ordner(kCommon, "glAdrPf");
     e.glUsrPrjAnz = ganzeZahl<int16_t>(kProgramm, "glUsrPrjAnz", 4);
     for (int i = 1; i <= 9; ++i)
         e.glUsrPrj[i] = text(kProgramm, ("glUsrPrj(" + std::to_string(i) + ")").c_str());
     e.glTextbausteinePf = e.glAdrPf + "Textbausteine";
-    e.glDocVorlPf = text(kProgramm, "glDocVorlPf");
-    e.glABBDat = text(kProgramm, "glABBDat");
+    e.glDocVorlPf = ordner(kProgramm, "glDocVorlPf");
+    e.glABBDat = ordner(kProgramm, "glABBDat");
     e.glHBVDat = text(kProgramm, "glHBVDat");
-    e.glADDInsPf = text(kProgramm, "glADDInsPf", e.glExePf + "Add-Ins/");
+    e.glADDInsPf = ordner(kProgramm, "glADDInsPf", e.glExePf + "Add-Ins/");
 
     for (const auto& [name, feld, standard] : kFarben) e.*feld = ganzeZahl<int32_t>(kCommon, name, standard);
     for (const auto& [name, feld] : kSchalter) e.*feld = schalter(kCommon, name);

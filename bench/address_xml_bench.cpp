@@ -149,7 +149,17 @@ Fixture& fixture() {
     return f;
 }
 
+// Each benchmark here runs on a registry twin that logs every call; the
+// benchmarks after it get a fresh apartment (the file registry) instead.
+struct LeavesFreshApartment {
+    ~LeavesFreshApartment() {
+        DB_CloseAll();
+        Apartment::reset();
+    }
+};
+
 void AddressXmlImport(benchmark::State& state) {
+    const LeavesFreshApartment leaves;
     Fixture& f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
@@ -170,6 +180,7 @@ void AddressXmlImport(benchmark::State& state) {
 // The bound: the parse, the inserts and the writes the import cannot do
 // without, with the values taken straight from the fixture.
 void AddressXmlImportBound(benchmark::State& state) {
+    const LeavesFreshApartment leaves;
     Fixture& f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
@@ -204,6 +215,7 @@ void AddressXmlImportBound(benchmark::State& state) {
 }
 
 void AddressXmlExport(benchmark::State& state) {
+    const LeavesFreshApartment leaves;
     Fixture& f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
@@ -217,6 +229,7 @@ void AddressXmlExport(benchmark::State& state) {
 // The bound: every record and chain read as the export reads them, and
 // pugixml saving a document of the exported size.
 void AddressXmlExportBound(benchmark::State& state) {
+    const LeavesFreshApartment leaves;
     Fixture& f = fixture();
     pugi::xml_document doc;
     doc.load_string(f.exchange.c_str());

@@ -151,6 +151,9 @@ PRJ& projekt(int n = kPositionen) {
     return *p;
 }
 
+// The run again and again on one project: from the second iteration on it
+// books the quantities the resource records already hold, so its end pass
+// reads each resource file once and writes nothing.
 void BM_Rechenlauf(benchmark::State& state) {
     const int n = int(state.range(0));
     projekt(n);

@@ -5,12 +5,17 @@
 // hives were kept in memory). And one change in a hive whose key has 100,000
 // sub-keys, against a plain write, sync and rename of the same bytes.
 // The counter hive_writes counts the hive files written per iteration.
+// Each benchmark starts from a fresh apartment on the file registry, so
+// what a benchmark before it left installed (a registry twin whose log of
+// calls only grows) does not count as start-up.
 
 #include "base/startup.h"
+#include "core/apartment.h"
 #include "platform/registry/file_hive_store.h"
 #include "platform/registry/hive_text.h"
 #include "platform/registry/keys.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/registry_twin.h"
 #include "platform/registry/store_registry.h"
 
 #include <benchmark/benchmark.h>
@@ -68,9 +73,15 @@ void countWrites(benchmark::State& state, uint64_t before) {
 
 uint64_t allChanges() { return home().changes(reg::HKEY_CURRENT_USER) + home().changes(reg::HKEY_LOCAL_MACHINE); }
 
-void ServerStartUnchanged(benchmark::State& state) {
+// A fresh apartment and the user's first start (defaults and copies).
+void freshStart() {
+    Apartment::reset();
     home();
-    ServerStart();  // the first start of a user: defaults and copies
+    ServerStart();
+}
+
+void ServerStartUnchanged(benchmark::State& state) {
+    freshStart();
     const uint64_t before = allChanges();
     for (auto _ : state) ServerStart();
     countWrites(state, before);
@@ -78,19 +89,36 @@ void ServerStartUnchanged(benchmark::State& state) {
 BENCHMARK(ServerStartUnchanged)->Unit(benchmark::kMicrosecond);
 
 void GInitUnchanged(benchmark::State& state) {
-    home();
-    ServerStart();
+    freshStart();
     const uint64_t before = allChanges();
     for (auto _ : state) benchmark::DoNotOptimize(G_Init(10));
     countWrites(state, before);
 }
 BENCHMARK(GInitUnchanged)->Unit(benchmark::kMicrosecond);
 
+// `ServerStart` after a benchmark that left a registry twin installed with
+// a million calls in its log (as the address exchange's did): the same as
+// ServerStartUnchanged, since the start is fresh.
+void ServerStartAfterLoggingTwin(benchmark::State& state) {
+    Apartment::reset();
+    auto twin = std::make_shared<reg::RegistryTwin>();
+    setRegistry(twin);
+    reg::HKEY key = 0;
+    if (twin->createKey(reg::HKEY_CURRENT_USER, "Software\\Bench", key)) std::abort();
+    uint32_t type = 0;
+    std::string data;
+    for (int i = 0; i < 1000000; ++i) (void)twin->queryValue(key, "Wert", type, data);
+    state.counters["twin_calls"] = double(twin->calls().size());
+    twin.reset();
+    freshStart();
+    for (auto _ : state) ServerStart();
+}
+BENCHMARK(ServerStartAfterLoggingTwin)->Unit(benchmark::kMicrosecond);
+
 // The work of one registry read before the hives were kept: open, read and
 // parse the user's hive.
 void HiveFileReadAndParse(benchmark::State& state) {
-    home();
-    ServerStart();
+    freshStart();
     for (auto _ : state) {
         std::ifstream in(home().hive(reg::HKEY_CURRENT_USER), std::ios::binary);
         std::stringstream text;
@@ -120,6 +148,7 @@ void makeWideHive() {
 // One value of the last sub-key changed through the registry: found by name,
 // written, synced and renamed into place.
 void ChangeInWideHive(benchmark::State& state) {
+    Apartment::reset();
     home();
     makeWideHive();
     auto r = reg::makeFileRegistry();

@@ -14,7 +14,9 @@
 #include "platform/utility/bits.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace bau::bmzeile {
 
@@ -76,15 +78,74 @@ void neuAufbauen(const BMArt& art) {
     }
 }
 
-// One record of the write-back: its list entry's sums, consumed.
-void zurueckschreiben(const BMArt& art, int16_t aktion) {
-    if (sindStammdaten(art)) return;
-    BMDatei& datei = bmDateien().*art.projekt;
-    if (datei.kanal.nr < 1) return;
+// The record after the write-back: the used mark set when the list holds
+// its number, and its sums put into the quantities.
+void satzAendern(const BMArt& art, int16_t aktion, bool gelistet, double m, double w, Record& satz) {
+    std::string bits = satz.text(S::KzBits);
+    util::SetBit(bits, S::kBitQuantityPass, gelistet ? 1 : 0);
+    satz.setText(S::KzBits, bits);
+    if (aktion == kGesamt) {
+        const Field gesamt = art.letter == 'L'   ? layout::BMLSatz::MgGes
+                             : art.letter == 'M' ? layout::BMMSatz::MgGes
+                             : art.letter == 'G' ? layout::BMGSatz::MgGes
+                                                 : layout::BMASatz::MgGes;
+        satz.setDbl(gesamt.pos, m + w);
+    } else {
+        const bool addieren = aktion == kAddieren || aktion == kLoeschenAddieren;
+        satz.setDbl(S::Mg.pos, (addieren ? satz.dbl(S::Mg.pos) : 0) + m);
+        satz.setDbl(S::MgWp.pos, (addieren ? satz.dbl(S::MgWp.pos) : 0) + w);
+    }
+}
+
+// The bytes from the first to the last that differ, as one write; none
+// when the record stays as stored.
+void unterschiedSchreiben(std::string_view gespeichert, const std::string& neu, std::vector<FieldWrite>& writes) {
+    std::size_t von = 0, bis = neu.size();
+    while (von < bis && gespeichert[von] == neu[von]) ++von;
+    if (von == bis) return;
+    while (gespeichert[bis - 1] == neu[bis - 1]) --bis;
+    writes.push_back({int(von) + 1, neu.substr(von, bis - von)});
+}
+
+// The write-back that keeps every record (codes 6, 7, 9): each record is
+// seen once under one whole-file lock and only bytes that change are
+// written, so a run that books what the records hold writes nothing. The
+// sums are consumed only once the pass got through: a pass run again
+// after the file was held by another user books them as the first would.
+void aufEinmalSchreiben(const BMArt& art, int16_t aktion, BMDatei& datei) {
+    BMMengenListe& liste = BMMengenListeVon(art.letter);
+    const KeyPlace ort = *keyPlaceOf(art.dateiArt);
+    std::vector<bool> verbucht;
+    (void)waitingForFile([&] {
+        // The first record with a number takes its sums, a second one 0.
+        verbucht.assign(std::size_t(liste.anzahl) + 1, false);
+        writeFieldsOfEachRecord(datei.kanal, ort, [&](int32_t, std::string_view gespeichert,
+                                                      std::vector<FieldWrite>& writes) {
+            const int32_t k =
+                liste.suchen(std::string(gespeichert.substr(std::size_t(S::Nr.pos - 1), std::size_t(S::Nr.width))));
+            double m = 0, w = 0;
+            if (k > 0 && !verbucht[std::size_t(k)]) {
+                m = liste.summe[std::size_t(k)];
+                w = liste.summeWp[std::size_t(k)];
+                verbucht[std::size_t(k)] = true;
+            }
+            Record satz{std::string(gespeichert)};
+            satzAendern(art, aktion, k > 0, m, w, satz);
+            unterschiedSchreiben(gespeichert, satz.bytes(), writes);
+        });
+        return ByKeyResult{};
+    });
+    for (std::size_t k = 1; k < verbucht.size(); ++k)
+        if (verbucht[k]) liste.summe[k] = liste.summeWp[k] = 0;
+    DB_GetAnz(datei.Anz, datei.kanal);
+}
+
+// The write-back of the outside list (code 10) and of the deleting codes
+// 4 and 5: record by record, since a delete moves the records after it.
+void einzelnSchreiben(const BMArt& art, int16_t aktion, BMDatei& datei) {
     BMMengenListe& liste = BMMengenListeVon(art.letter);
     const KeyPlace ort = *keyPlaceOf(art.dateiArt);
     const bool loeschen = aktion == kLoeschenSetzen || aktion == kLoeschenAddieren;
-    const bool addieren = aktion == kAddieren || aktion == kLoeschenAddieren;
     std::string gelesen;
     // The count is read afresh at every step: the deletions lower it, and a
     // file holding only its header has no record to walk.
@@ -115,22 +176,21 @@ void zurueckschreiben(const BMArt& art, int16_t aktion) {
         }
         (void)updateByKey(datei.kanal, ort, nr, r, [&](std::string& bytes) {
             Record satz(std::move(bytes));
-            std::string bits = satz.text(S::KzBits);
-            util::SetBit(bits, S::kBitQuantityPass, k > 0 ? 1 : 0);
-            satz.setText(S::KzBits, bits);
-            if (aktion == kGesamt) {
-                const Field gesamt = art.letter == 'L'   ? layout::BMLSatz::MgGes
-                                     : art.letter == 'M' ? layout::BMMSatz::MgGes
-                                     : art.letter == 'G' ? layout::BMGSatz::MgGes
-                                                         : layout::BMASatz::MgGes;
-                satz.setDbl(gesamt.pos, m + w);
-            } else {
-                satz.setDbl(S::Mg.pos, (addieren ? satz.dbl(S::Mg.pos) : 0) + m);
-                satz.setDbl(S::MgWp.pos, (addieren ? satz.dbl(S::MgWp.pos) : 0) + w);
-            }
+            satzAendern(art, aktion, k > 0, m, w, satz);
             bytes = std::move(satz.bytes());
         });
     }
+}
+
+// The write-back of the list's sums into the project's records, consumed.
+void zurueckschreiben(const BMArt& art, int16_t aktion) {
+    if (sindStammdaten(art)) return;
+    BMDatei& datei = bmDateien().*art.projekt;
+    if (datei.kanal.nr < 1) return;
+    if (aktion == kSetzen || aktion == kAddieren || aktion == kGesamt)
+        aufEinmalSchreiben(art, aktion, datei);
+    else
+        einzelnSchreiben(art, aktion, datei);
 }
 
 }  // namespace

@@ -11,9 +11,12 @@
 #include "records/by_key.h"
 #include "records/keyed_file.h"
 #include "records/record_shift.h"
+#include "records/record_window.h"
 #include "layouts/resource_layout.h"
 
 #include <array>
+#include <optional>
+#include <string_view>
 
 namespace bau::bmzeile {
 
@@ -44,6 +47,29 @@ int32_t aktuelleAnzahl(BMDatei& datei) {
     if (datei.kanal.nr < 1) return 0;
     DB_GetAnz(datei.Anz, datei.kanal);
     return datei.Anz;
+}
+
+// The project record of `nr` from the run's one read of the project file of
+// the kind (made at the first lookup); false when the file held none then.
+bool ausAbbild(BMDatei& projekt, BMMengenListe& liste, const std::string& nr, Record& satz, int32_t& pos) {
+    if (projekt.kanal.nr < 1) return false;
+    std::optional<BMMengenListe::Abbild>& abbild = liste.projektAbbild;
+    if (!abbild || abbild->kanal != projekt.kanal) {
+        BMMengenListe::Abbild gelesen{projekt.kanal, {}};
+        (void)scanRecords(projekt.kanal, S::kLength, S::kFirstDataRecord, aktuelleAnzahl(projekt), "BMZeileRechnen",
+                          [&](int32_t r, std::string_view daten) {
+                              gelesen.saetze.try_emplace(std::string(daten.substr(std::size_t(S::Nr.pos - 1),
+                                                                                  std::size_t(S::Nr.width))),
+                                                         r, std::string(daten));
+                              return true;
+                          });
+        abbild = std::move(gelesen);
+    }
+    const auto it = abbild->saetze.find(nr);
+    if (it == abbild->saetze.end()) return false;
+    pos = it->second.first;
+    satz.bytes() = it->second.second;
+    return true;
 }
 
 void preiseRunden(char kind, Record& satz) {
@@ -87,6 +113,7 @@ Fund suchen(const BMArt& art, const std::string& nr, int16_t aktion) {
         raiseIfFailed(readRecord(projekt.kanal, pos, satz.bytes()), "BMZeileRechnen");
         imProjekt = haelt(satz, nr);
     }
+    if (!imProjekt && imLauf) imProjekt = ausAbbild(projekt, liste, nr, satz, pos);
     if (!imProjekt) imProjekt = perSchluessel(art, projekt, aktuelleAnzahl(projekt), nr, satz, pos);
     if (!imProjekt) {
         BMDatei& stamm = z.*art.stamm;

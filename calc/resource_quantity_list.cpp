@@ -55,6 +55,9 @@ int32_t BMMengenListe::anfuegen(const std::string& nr, int32_t satz) {
 void BMMengenListe::verschieben(int32_t position) {
     for (int32_t i = 1; i <= anzahl; ++i)
         if (satzNr[std::size_t(i)] >= position) ++satzNr[std::size_t(i)];
+    if (projektAbbild)
+        for (auto& [nr, satz] : projektAbbild->saetze)
+            if (satz.first >= position) ++satz.first;
 }
 
 void BMMengenListe::leeren() { *this = BMMengenListe{}; }

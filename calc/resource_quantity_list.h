@@ -17,11 +17,19 @@
 // - A record kept with its entry serves only while the calculation run is
 //   active (which clears the lists at its start): outside a run every use
 //   reads the file.
+// - The run reads the project's file of a kind once, when it looks up its
+//   first resource of the kind (`projektAbbild`); a number the file did not
+//   hold then is searched in the file, since another user may have entered
+//   it meanwhile. Emptied with the list.
+
+#include "records/channels.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace bau {
@@ -37,13 +45,21 @@ struct BMMengenListe {
     int32_t anzahl = 0;
     int32_t kapazitaet = 0;
 
+    // The project's records of the kind as the run read them: by number, the
+    // record number and the bytes (the first record of a number).
+    struct Abbild {
+        Kanal kanal;  // the channel read; another channel is read afresh
+        std::unordered_map<std::string, std::pair<int32_t, std::string>> saetze;
+    };
+    std::optional<Abbild> projektAbbild;
+
     // The entry of `nr` (14 characters), 0 when absent.
     int32_t suchen(const std::string& nr) const;
     // Adds an entry with sums 0 and gives its index; on first use the
     // capacity becomes 100, then it grows by 100 as needed.
     int32_t anfuegen(const std::string& nr, int32_t satz);
     // A record was inserted at `position`: every record number at or above
-    // it moves up one.
+    // it moves up one (the entries' and the run's read of the file).
     void verschieben(int32_t position);
     // Empties the list (count and capacity 0).
     void leeren();

@@ -1,11 +1,20 @@
-# Installs the server into a temporary prefix and builds the client example
-# against it twice: through the CMake package (shared library) and through
-# pkg-config (the static archive linked whole); runs each in a fresh home.
+# The README's path for a client author, walked against an installed tree:
+#  0. a library-only tree configures with tests off and without GoogleTest;
+#  1. the server installs into a temporary prefix, and the client example
+#     builds against it through the CMake package (shared library) and
+#     through pkg-config (the shared library, and the static archive taken
+#     whole into a program in the prefix's bin/); each runs in a fresh home;
+#  2. the prefix is moved elsewhere and the original removed; a client built
+#     against the moved tree runs under strace with BAUSERVER_DATA unset and
+#     a relative home, finds its texts and country table, and opens nothing
+#     in the source tree, the build tree or the removed prefix.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DCXX=... -DGENERATOR=... -P client_test.cmake
 
 set(work ${BUILD_DIR}/client_example)
 file(REMOVE_RECURSE ${work})
 set(prefix ${work}/prefix)
+unset(ENV{BAUSERVER_DATA})
+unset(ENV{LD_LIBRARY_PATH})
 
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -15,33 +24,96 @@ function(run what)
   set(last_output "${out}" PARENT_SCOPE)
 endfunction()
 
+# What every run of the client shows: the figures, the one report of the
+# walk until Eof, and the shipped texts in UTF-8.
+function(check_client what output)
+  foreach(expected IN ITEMS "Positionen 3, Einheitspreis 01.0010 40.00, Stunden FA 96.00"
+      "99003 LV:Move: Ungültige Datensatznummer" "Text 3530: Straße, Land AT: Österreich")
+    string(FIND "${output}" "${expected}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${what}: expected \"${expected}\" in:\n${output}")
+    endif()
+  endforeach()
+  message(STATUS "${what}: ok")
+endfunction()
+
+# 0. The README's configure line for a library-only build.
+run("configure with tests off" ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${work}/notests -G ${GENERATOR}
+    -DCMAKE_CXX_COMPILER=${CXX} -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
+file(REMOVE_RECURSE ${work}/notests)
+
 # The static archive is outside the default target of a development build.
 run("build the archive" ${CMAKE_COMMAND} --build ${BUILD_DIR} --target bauserver)
 run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-# The texts are found through BAUSERVER_DATA in the installed tree.
-set(ENV{BAUSERVER_DATA} ${prefix}/share/bauserver)
 
-# 1. find_package(bauserver), the shared library.
+# 1a. find_package(bauserver), the shared library.
 run("configure (CMake package)" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/client -B ${work}/cmake
     -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${prefix})
 run("build (CMake package)" ${CMAKE_COMMAND} --build ${work}/cmake)
 file(MAKE_DIRECTORY ${work}/home-cmake)
 run("client (CMake package)" ${work}/cmake/client ${work}/home-cmake)
-message(STATUS "CMake package: ${last_output}")
+check_client("CMake package" "${last_output}")
 
-# 2. pkg-config, the shared library and the static archive taken whole,
-#    from one object file.
+# 1b. pkg-config, the shared library and the static archive taken whole,
+#     from one object file. A program that holds the server finds the data
+#     beside its own folder, so the static one goes into the prefix's bin/.
 set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
 run("pkg-config" pkg-config --cflags bauserver)
 separate_arguments(cflags UNIX_COMMAND "${last_output}")
 run("compile (pkg-config)" ${CXX} ${cflags} -c ${SOURCE_DIR}/examples/client/client.cpp -o ${work}/client.o)
+file(MAKE_DIRECTORY ${prefix}/bin)
 foreach(pc IN ITEMS bauserver bauserver-static)
   run("pkg-config" pkg-config --libs ${pc})
   separate_arguments(libs UNIX_COMMAND "${last_output}")
-  run("link (${pc})" ${CXX} ${work}/client.o ${libs} -o ${work}/client-${pc})
+  if(pc STREQUAL "bauserver")
+    set(program ${work}/client-${pc})
+    list(APPEND libs -Wl,-rpath,${prefix}/lib)
+  else()
+    set(program ${prefix}/bin/client-${pc})
+  endif()
+  run("link (${pc})" ${CXX} ${work}/client.o ${libs} -o ${program})
   file(MAKE_DIRECTORY ${work}/home-${pc})
-  set(ENV{LD_LIBRARY_PATH} ${prefix}/lib)
-  run("client (${pc})" ${work}/client-${pc} ${work}/home-${pc})
-  message(STATUS "${pc}: ${last_output}")
+  run("client (${pc})" ${program} ${work}/home-${pc})
+  check_client("${pc}" "${last_output}")
 endforeach()
+unset(ENV{PKG_CONFIG_PATH})
+
+# 2. The installed tree moved: the original prefix is gone, and neither the
+#    source nor the build tree may be reached for anything.
+string(RANDOM LENGTH 12 tag)
+set(moved /tmp/bauserver-moved-${tag})
+file(MAKE_DIRECTORY ${moved})
+file(RENAME ${prefix} ${moved}/prefix RESULT renamed)
+if(NOT renamed EQUAL 0)
+  # Another file system: a copy without the static archive does.
+  file(COPY ${prefix} DESTINATION ${moved} PATTERN "*.a" EXCLUDE)
+  file(REMOVE_RECURSE ${prefix})
+endif()
+find_program(STRACE strace)
+if(NOT STRACE)
+  message(FATAL_ERROR "strace is needed (scripts/ensure-packages installs it)")
+endif()
+run("configure (moved tree)" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/client -B ${moved}/build
+    -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${moved}/prefix)
+run("build (moved tree)" ${CMAKE_COMMAND} --build ${moved}/build)
+execute_process(COMMAND ${STRACE} -f -qq -e trace=%file -o ${moved}/trace.txt ${moved}/build/client home
+  WORKING_DIRECTORY ${moved} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  file(REMOVE_RECURSE ${moved})
+  message(FATAL_ERROR "client (moved tree) failed (${rc}):\n${out}\n${err}")
+endif()
+check_client("moved tree" "${out}")
+file(STRINGS ${moved}/trace.txt calls)
+set(trees)
+foreach(tree IN ITEMS ${SOURCE_DIR} ${BUILD_DIR} ${prefix})
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" tree "${tree}")
+  list(APPEND trees "${tree}")
+endforeach()
+list(JOIN trees "|" trees)
+list(FILTER calls INCLUDE REGEX "\"(${trees})(/|\")")
+file(REMOVE_RECURSE ${moved})
+if(calls)
+  list(JOIN calls "\n" calls)
+  message(FATAL_ERROR "the moved tree reached into the source, build or old install tree:\n${calls}")
+endif()
 file(REMOVE_RECURSE ${work})

@@ -3,12 +3,15 @@
 # must end without a report to the error object.
 #   cmake -DDEMO=<bauserver_demo> -P demo_test.cmake
 
+# The home is named relative to the folder the job runs in, as a user may
+# name it; the server makes it absolute.
 string(RANDOM LENGTH 12 tag)
-set(home /tmp/bauserver-demo-${tag})
-file(MAKE_DIRECTORY ${home})
+set(home bauserver-demo-${tag})
+file(MAKE_DIRECTORY /tmp/${home})
 set(ENV{BAUSERVER_HOME} ${home})
-execute_process(COMMAND ${DEMO} ${home} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-file(REMOVE_RECURSE ${home})
+execute_process(COMMAND ${DEMO} ${home} WORKING_DIRECTORY /tmp
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(REMOVE_RECURSE /tmp/${home})
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the job ended with ${rc}:\n${out}\n${err}")
 endif()

@@ -8,7 +8,8 @@ if(TARGET bauserver_demo)
   set_tests_properties(demo_job_build PROPERTIES FIXTURES_SETUP demo_job RUN_SERIAL TRUE)
   add_test(NAME demo_job_figures
     COMMAND ${CMAKE_COMMAND} -DDEMO=$<TARGET_FILE:bauserver_demo> -P ${CMAKE_SOURCE_DIR}/cmake/demo_test.cmake)
-  set_tests_properties(demo_job_figures PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED demo_job)
+  set_tests_properties(demo_job_figures PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED demo_job
+    ENVIRONMENT_MODIFICATION ${BAUSERVER_TREE_DATA})
 endif()
 
 if(NOT BAUSERVER_FUZZ)

@@ -138,9 +138,16 @@ void QV4ArrayViewerFrm::applyColumnFormats() {
     GridModel& g = SS();
     for (std::size_t i = 0; i < layout_.columns.size(); ++i) {
         const ViewerColumn& col = layout_.columns[i];
-        if (col.zellTyp == 0) continue;
+        const bool separators = col.thousands || !col.decimalSeparator.empty() || !col.thousandsSeparator.empty();
+        if (col.zellTyp == 0 && col.align == ViewerColumn::Align::Left && !col.multiLine && !separators) continue;
+        // Every row of the column: the row pointer -1 and this column.
         g.put(grid::kRow, int32_t(-1));
-        SS_ZellTyp(g, Integer(i + 1), col.zellEinstellung, col.zellTyp, 0);
+        if (col.zellTyp != 0) SS_ZellTyp(g, Integer(i + 1), col.zellEinstellung, col.zellTyp, 0);
+        g.put(grid::kCol, int32_t(i + 1));
+        if (col.align == ViewerColumn::Align::Right) g.setHAlign(GridModel::HAlign::Right);
+        if (col.align == ViewerColumn::Align::Centre) g.setHAlign(GridModel::HAlign::Centre);
+        if (col.multiLine) g.setMultiLine(true);
+        if (separators) g.setNumberSeparators({col.decimalSeparator, col.thousandsSeparator, col.thousands});
     }
     g.put(grid::kRow, int32_t(1));
     g.put(grid::kCol, int32_t(1));

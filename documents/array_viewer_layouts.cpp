@@ -3,6 +3,7 @@
 #include "base/form_scaling.h"
 #include "base/format.h"
 #include "base/settings.h"
+#include "platform/locale/locale.h"
 #include "platform/textservice/textdienst.h"
 
 namespace bau {
@@ -158,8 +159,15 @@ std::string viewerCellText(const Variant& value, const ViewerColumn& column) {
     if (column.kind != Kind::Text && value.isNumeric()) {
         std::string pattern = column.thousands ? "#,##0" : "0";
         if (column.decimals > 0) pattern += "." + std::string(std::size_t(column.decimals), '0');
-        // Format shows the user's separators, which the locale holds.
-        shown = Format(value.toDouble(), pattern);
+        // Format shows the locale's separators; a column that names its own
+        // shows those.
+        const std::string formatted = Format(value.toDouble(), pattern);
+        const LocaleProfile& locale = currentLocale();
+        for (char ch : formatted) {
+            if (ch == locale.decimalSep && !column.decimalSeparator.empty()) shown += column.decimalSeparator;
+            else if (ch == locale.thousandsSep && !column.thousandsSeparator.empty()) shown += column.thousandsSeparator;
+            else shown += ch;
+        }
     } else {
         shown = value.toString();
     }

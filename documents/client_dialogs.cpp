@@ -23,16 +23,6 @@ ClientForm& handedIn(const std::shared_ptr<ClientForm>& form) {
     return *form;
 }
 
-// The hourglass stays only while the picker is shown; every way out of the
-// showing, an error of the client's form included, puts the pointer back.
-class HourglassWhile {
-public:
-    HourglassWhile() { MDIMain().setMousePointer(11); }
-    ~HourglassWhile() { MDIMain().setMousePointer(0); }
-    HourglassWhile(const HourglassWhile&) = delete;
-    HourglassWhile& operator=(const HourglassWhile&) = delete;
-};
-
 }  // namespace
 
 void ClientForm::noSuchMember(const std::string& member) const {
@@ -97,7 +87,8 @@ void ShowTextModuleDialog(const std::string& pTbNr, const std::string& pFilter, 
     form.letMember("pTbNr", pTbNr);
     form.letMember("pFilter", pFilter);
     {
-        HourglassWhile hourglass;
+        // The hourglass only while the picker is shown.
+        BusyPointer busy;
         dialogHost().showModal(form);
     }
     confirmed = form.getMember("pOk").toInteger();

@@ -17,6 +17,7 @@
 #include "calc/calc_run.h"
 #include "calc/kalk.h"
 #include "calc/run_results.h"
+#include "core/automation_error.h"
 #include "core/apartment.h"
 #include "examples/demo_data.h"
 #include "platform/codepage/codepage.h"
@@ -219,10 +220,7 @@ void mengenZeigen(C& cursor, const char* art, const char* einheit = nullptr) {
     });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const char* home = argc > 1 ? argv[1] : ".";
+int auftrag(const char* home) {
     Apartment::reset();
     auto fehler = Fehler::create();
     std::vector<std::string> fehlerMeldungen;
@@ -314,4 +312,20 @@ int main(int argc, char** argv) {
     if (fehlerMeldungen.empty()) std::printf("  keine\n");
     for (const std::string& m : fehlerMeldungen) std::printf("  Fehler %s\n", utf8(m).c_str());
     return fehlerMeldungen.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return auftrag(argc > 1 ? argv[1] : ".");
+    } catch (const AutomationError& e) {
+        // A run-time error of the server ends the job with its number, where
+        // it came from and what it says, below what the job printed so far.
+        std::printf("\n");
+        std::fflush(stdout);
+        std::fprintf(stderr, "Laufzeitfehler %d (%s): %s\n", int(e.number()), utf8(e.source()).c_str(),
+                     utf8(e.description()).c_str());
+        return 1;
+    }
 }

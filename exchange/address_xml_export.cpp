@@ -272,10 +272,13 @@ void XML_Export(ADRV3Cls& engine, GridModel& SS) {
     XmlDocument doc;
     if (!XML_Laden(doc, ziel).toBool()) return;
     const pugi::xml_node root = doc.dom().document_element();
-    engine.BRAVerzInit();
-    engine.GetIndexADR();
-    const int32_t rows = SS.MaxRows();
     {
+        // The hourglass from the catalogue's loading until the file is
+        // saved, on every way out; the closing message shows the default.
+        BusyPointer busy;
+        engine.BRAVerzInit();
+        engine.GetIndexADR();
+        const int32_t rows = SS.MaxRows();
         MDIMain().StatusBar_Handler(1, 1, rows, "Adressen werden exportiert");
         // Progress ends however the run ends; a failed run leaves the
         // target holding the template's copy.

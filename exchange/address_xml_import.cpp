@@ -199,6 +199,8 @@ void runAddresses(ADRV3Cls& engine, pugi::xml_node root, bool version4, int16_t 
 
 void XML_Import(ADRV3Cls& engine, const std::string& strQuelldatei, int16_t intFlag1, int16_t intFlag2,
                 int16_t intFlag3) {
+    // The hourglass for the whole run, the default again however it ends.
+    BusyPointer busy;
     XmlDocument doc;
     if (!XML_Laden(doc, strQuelldatei).toBool()) return;
     const pugi::xml_node root = doc.dom().document_element();

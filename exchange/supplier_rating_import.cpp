@@ -174,8 +174,8 @@ void SupplierRatings::LiefBeurtAdrImport(GridModel& SS) {
     if (!endsWithPlt(datei)) return;
     std::vector<std::string> blaetter;
     int16_t anzahl = 0, mappe = 0;
-    if (!SS.GetExcelSheetList(datei, blaetter, anzahl, "", mappe, true)) return;
-    if (!SS.ImportExcelSheet(mappe, 0)) return;
+    if (!SS.listWorkbookSheets(datei, blaetter, anzahl, "", mappe, true)) return;
+    if (!SS.importWorkbookSheet(mappe, 0)) return;
     if (engine_.followChannel().nr < 1) {
         FehlerMelden(99003, kQuelle, "Die Adressdatei ist nicht geöffnet.");
         return;

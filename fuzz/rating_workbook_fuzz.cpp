@@ -34,13 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GridModel grid("vaSpread1");
     std::vector<std::string> sheets;
     int16_t count = 0, handle = 0;
-    if (!grid.GetExcelSheetList(file.string(), sheets, count, "", handle, true)) return 0;
+    if (!grid.listWorkbookSheets(file.string(), sheets, count, "", handle, true)) return 0;
     check(count == int16_t(sheets.size()) || sheets.size() > 32767);
     for (int16_t s = 0; s < count && s < 8; ++s) {
-        if (!grid.ImportExcelSheet(handle, s)) continue;
+        if (!grid.importWorkbookSheet(handle, s)) continue;
         check(grid.MaxRows() <= WorkbookSheet::kMaxRows && grid.MaxCols() <= WorkbookSheet::kMaxCols);
         (void)grid.cellText(1, 1);
     }
-    check(!grid.ImportExcelSheet(handle, count));  // no such sheet
+    check(!grid.importWorkbookSheet(handle, count));  // no such sheet
     return 0;
 }

@@ -99,13 +99,13 @@ void listen(std::vector<Eintrag>& t) {
     t.push_back(anteile(zeile("Leg_MgArVgl", "standard"), 4, kAnteile));
     for (const char* name : {"Leg_RE_01", "Leg_RE_AV", "Leg_RE_08", "Leg_RE_02", "Leg_RE_03", "Leg_RE_2%"})
         t.push_back(zeile(name, "standard"));
-    for (int16_t n : {-1, 0, 1, 3, 4})
+    // A count outside 1 to 4 and an over-long share name are cases of the
+    // tests: no project prints them.
+    for (int16_t n : {1, 3, 4})
         t.push_back(anteile(zeile("Leg_RE_04", "anteile_" + std::to_string(n)), n, kAnteile));
     t.push_back(zeile("KO_Liste", "standard"));
     t.push_back(zeile("KO_Liste_ARGE", "standard"));
     t.push_back(anteile(zeile("KO_Rech01", "standard"), 4, kAnteile));
-    t.push_back(anteile(zeile("KO_Rech02", "langer_anteil"), 4,
-                        {"Lohn", "Materialanteil mit sehr langem Namen", "Ger\xE4t", "Sonstiges"}));
     // The last row leaves the gallery project's shares as they were.
     t.push_back(anteile(zeile("KO_Rech02", "standard"), 4, kAnteile));
 }

@@ -25,10 +25,13 @@ Eintrag eintrag(std::string name, std::string satz = "standard", Variant par1 = 
 }
 
 // A sheet of four lines printed row by row on the sheet's print object.
+// The columns are those of a sheet across: room for a position number
+// before the description, and for a share's name with its currency over
+// each share column.
 void blattEinrichten(const std::shared_ptr<Paginor_4>& pp, const std::string& blattart) {
     K7DruckZustand& z = k7DruckZustand();
     z.K7DruckObjekt = pp;
-    z.K7Spalten = {0, 150, 1400, 1600, 1780, 1940, 2100, 2260, 2420, 2600, 450, 450, 0, 1600, 1800};
+    z.K7Spalten = {0, 250, 1200, 1400, 1600, 1830, 2060, 2290, 2520, 2760, 450, 450, 0, 1400, 1600};
     z.K7DruckBMNummer = -1;
     z.K7DruckBMText = -1;
     z.K7DruckAnsatz = -1;
@@ -84,7 +87,9 @@ void schaetzwerteSetzen(const Schaetzwerte& s) {
     g.PVBieterAnzahl = s.bieter;
     g.PVSpaltenStart = 1000;
     g.PVSpaltenBreite = 250;
-    const char* namen[] = {"", "Alpha Bau GmbH", "Beta Hoch- und Tiefbau", "Gamma Bauunternehmung"};
+    // Names as a bidder column of 250 shows them whole; longer ones are
+    // cases of the tests.
+    const char* namen[] = {"", "Alpha Bau GmbH", "Beta Bau AG", "Gamma Bau KG"};
     for (int i = 1; i <= 3; ++i) g.PVBieterName[std::size_t(i)] = namen[i];
     g.BDSpaltentitel = s.spaltentitel;
 }
@@ -107,13 +112,18 @@ void schaetzEintraege(std::vector<Eintrag>& t) {
     for (const char* name : {"Leg_WK_GR", "Leg_WK_GR_ZuSt", "Leg_ABC_BM_Kosten", "Leg_ABC_BM_Preis",
                              "Leg_ABC_LV_Kosten", "Leg_ABC_LV_Preis", "Leg_ABC_LV_Stunden"})
         t.push_back(schaetz(name));
-    const std::initializer_list<std::pair<std::size_t, Variant>> partner = {
-        {1, Variant("Alpha Baugesellschaft m.b.H. Niederlassung Wien")}, {2, Variant("Beta Bau")},
-        {3, Variant("Gamma Hoch- und Tiefbau")}, {7, Variant(int16_t(3))}, {10, Variant(int32_t(1000))}};
-    t.push_back(schaetz("Leg_ARGE", "drei", partner));
+    // The partner columns start right of the share columns: at 1650 after
+    // four shares, at 1200 after two.
+    auto arge = [](std::string satz, int32_t d, Schaetzwerte w) {
+        return schaetz("Leg_ARGE", std::move(satz),
+                       {{1, Variant("Alpha Bau GmbH")}, {2, Variant("Beta Bau")}, {3, Variant("Gamma Hoch- und Tiefbau")},
+                        {7, Variant(int16_t(3))}, {10, Variant(d)}},
+                       std::move(w));
+    };
+    t.push_back(arge("drei", 1650, {}));
     Schaetzwerte zwei;
     zwei.paCounter = 2;
-    t.push_back(schaetz("Leg_ARGE", "drei_pa2", partner, zwei));
+    t.push_back(arge("drei_pa2", 1200, zwei));
     for (const char* name : {"Leg_KOA_1", "Leg_KOA_2", "Leg_KOA_3", "Leg_KOA_4", "Leg_KOA_5"}) {
         t.push_back(schaetz(name));
         t.push_back(schaetz(name, "par1", {{1, Variant(int16_t(-1))}}));

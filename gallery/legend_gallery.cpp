@@ -8,12 +8,19 @@
 //     bauserver_legend_gallery [--check] [folder]
 //
 // With --check every page written is read back and must be well-formed SVG
-// holding every text its legend drew; the exit code is 1 otherwise.
+// holding every text its legend drew, and every caption measured with the
+// metrics of its font must keep clear of its neighbours on the line, of the
+// paper's edges and of the page frame's left edge (caption_check.h); the
+// exit code is 1 otherwise.
+//
+// The pages carry no label of the gallery: the legend name and the set are
+// in the file names and in "index.html", which lists every document.
 
 #include "base/page_legend.h"
 #include "base/qv4.h"
 #include "base/settings.h"
 #include "core/apartment.h"
+#include "gallery/caption_check.h"
 #include "gallery/gallery.h"
 #include "legends/k7_sheet_print.h"
 #include "platform/codepage/codepage.h"
@@ -25,6 +32,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,15 +54,17 @@ struct Zaehler : PaginorEvents {
 struct Seite {
     fs::path datei;
     std::vector<std::string> texte;  // the legend's texts, Windows-1252
+    std::vector<std::string> befunde;  // captions a reader finds run together, Windows-1252
 };
 
+// Sample lines, set off from the frame rule a legend draws at x 0.
 void listenzeilen(Paginor_4& pp, int seite) {
     pp.SetFont(std::nullopt, 9.0);
     for (int i = 1; i <= 4; ++i)
-        pp.PrintText(0, "Listenzeile " + std::to_string(seite) + "." + std::to_string(i), 1, true, -1, 0, "");
+        pp.PrintText(20, "Listenzeile " + std::to_string(seite) + "." + std::to_string(i), 1, true, -1, 0, "");
 }
 
-std::vector<Seite> drucken(const galerie::Eintrag& e, const fs::path& ordner) {
+std::vector<Seite> drucken(const galerie::Eintrag& e, const fs::path& ordner, const galerie::Schriftmetrik* metrik) {
     auto pp = std::make_shared<Paginor_4>();
     std::vector<std::size_t> marken;
     Zaehler vor, nach;
@@ -70,7 +81,7 @@ std::vector<Seite> drucken(const galerie::Eintrag& e, const fs::path& ordner) {
         for (std::size_t i = 1; i <= 10; ++i) z.LegendePar[i] = e.par[i];
         if (e.einrichten) e.einrichten(pp);
         pp->setLegendHeight(300);
-        pp->StartDocument(-1, 1, e.legende + " " + e.satz, e.ausrichtung, 0);
+        pp->StartDocument(-1, 1, "", e.ausrichtung, 0);
         for (int seite = 1; seite <= 2; ++seite) {
             if (seite > 1) pp->NewPage();
             if (e.zeilen)
@@ -92,13 +103,16 @@ std::vector<Seite> drucken(const galerie::Eintrag& e, const fs::path& ordner) {
     }
     std::vector<Seite> seiten;
     for (std::size_t i = 0; i < dateien.size(); ++i) {
-        Seite s{dateien[i], {}};
+        Seite s{dateien[i], {}, {}};
         const std::vector<std::string> alle = pp->surface().page(i).texts();
         if (2 * i + 1 < marken.size())
             s.texte.assign(alle.begin() + long(marken[2 * i]), alle.begin() + long(marken[2 * i + 1]));
+        if (metrik)
+            s.befunde = galerie::beschriftungsFehler(pp->surface().page(i), pp->surface().unitsPerMm(), pp->left(),
+                                                     pp->surface().width(), *metrik);
         seiten.push_back(std::move(s));
     }
-    if (!pp->eventFailures().empty()) seiten.push_back(Seite{fs::path(), {"\x01"}});  // a failure fails the check
+    if (!pp->eventFailures().empty()) seiten.push_back(Seite{fs::path(), {"\x01"}, {}});  // a failure fails the check
     return seiten;
 }
 
@@ -131,7 +145,30 @@ bool pruefen(const Seite& s) {
         }
     }
     if (s.texte.empty()) std::fprintf(stderr, "%s: Legende ohne Text\n", s.datei.string().c_str());
-    return ok;
+    for (const std::string& b : s.befunde) std::fprintf(stderr, "%s: %s\n", s.datei.string().c_str(), cp1252ToUtf8(b).c_str());
+    return ok && s.befunde.empty();
+}
+
+struct Verzeichniszeile {
+    std::string name;  // legend and set, Windows-1252
+    std::vector<std::string> dateien;
+};
+
+// The index page: one line per document, its label and its pages.
+bool verzeichnisSchreiben(const fs::path& ordner, const std::vector<Verzeichniszeile>& zeilen) {
+    std::ofstream out(ordner / "index.html", std::ios::binary | std::ios::trunc);
+    out << "<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\"><title>"
+        << cp1252ToUtf8("Legenden") << "</title></head><body>\n<ul>\n";
+    for (const Verzeichniszeile& z : zeilen) {
+        out << "<li>" << cp1252ToUtf8(z.name);
+        for (std::size_t i = 0; i < z.dateien.size(); ++i)
+            out << " <a href=\"" << z.dateien[i] << "\">" << cp1252ToUtf8("Seite ") << i + 1 << "</a>";
+        out << "</li>\n";
+    }
+    out << "</ul>\n</body></html>\n";
+    out.close();
+    if (!out) std::fprintf(stderr, "%s: index.html nicht geschrieben\n", ordner.string().c_str());
+    return bool(out);
 }
 
 }  // namespace
@@ -174,12 +211,24 @@ int main(int argc, char** argv) {
             // Opened again: the number formats are built at the open.
             prj.DBClose();
             (void)prj.DBOpen(pfad);
+            std::unique_ptr<galerie::Schriftmetrik> metrik;
+            if (check) {
+                metrik = std::make_unique<galerie::Schriftmetrik>();
+                if (!metrik->ok()) {
+                    std::fprintf(stderr, "%s\n", metrik->fehler().c_str());
+                    fehler = 1;
+                }
+            }
+            std::vector<Verzeichniszeile> verzeichnis;
             for (const galerie::Eintrag& e : galerie::eintraege()) {
-                for (const Seite& s : drucken(e, ziel)) {
+                verzeichnis.push_back({e.legende + " " + e.satz, {}});
+                for (const Seite& s : drucken(e, ziel, metrik && metrik->ok() ? metrik.get() : nullptr)) {
                     ++anzahl;
+                    if (!s.datei.empty()) verzeichnis.back().dateien.push_back(s.datei.filename().string());
                     if (check && !pruefen(s)) fehler = 1;
                 }
             }
+            if (!verzeichnisSchreiben(ziel, verzeichnis)) fehler = 1;
             prj.DBClose();
         }
     }

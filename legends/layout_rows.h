@@ -24,7 +24,8 @@
 //
 // Two faces: the list legends draw through `PrintText`, `LineFeed` and
 // `MoveDown`, the billing legends through `PrintCaption`, `AdvanceLines` and
-// `AdvanceY` (`Face::Caption`), so each log reads like its own step table.
+// `AdvanceY` (`Face::Caption`), so each log lists the layout's rows in the
+// order they are drawn.
 //
 // Invariants of the interpreter
 // - W (`UsableWidth`) is read just before each caption or rule point that

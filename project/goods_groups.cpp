@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include <tuple>
+
 namespace bau {
 
 namespace {
@@ -42,10 +44,18 @@ WGrTabelleTyp& WGrTabelle() { return gTabelle.get(); }
 
 void WGrTabelleLaden() {
     ProjektZustand& z = projektZustand();
-    std::string plv = AktPrjPfad() + ".PLV";
-    DB_Open(plv, access::kRecordsShared2, z.PLVKan, z.PLVInd, z.PLVKanWasOpen);
+    // The opens go into handles of their own and replace the project's only
+    // when they succeeded: an open that failed (another user holding the
+    // file) would otherwise leave the open project without its bill.
+    Kanal plv, pk7;
+    int32_t plvAnz = 0, pk7Anz = 0;
+    bool plvWarOffen = false, pk7WarOffen = false;
+    std::string name = AktPrjPfad() + ".PLV";
+    DB_Open(name, access::kRecordsShared2, plv, plvAnz, plvWarOffen);
+    if (plv.nr > 0) std::tie(z.PLVKan, z.PLVInd, z.PLVKanWasOpen) = std::tie(plv, plvAnz, plvWarOffen);
     const int32_t kopf = feldLong(z.PLVKan, kKalkulation, kLaenge, kKopf);
-    seitendateiOeffnen(AktPrjPfad() + ".PK7", z.PK7Kan, z.PK7Ind, z.PK7KanWasOpen);
+    seitendateiOeffnen(AktPrjPfad() + ".PK7", pk7, pk7Anz, pk7WarOffen);
+    if (pk7.nr > 0) std::tie(z.PK7Kan, z.PK7Ind, z.PK7KanWasOpen) = std::tie(pk7, pk7Anz, pk7WarOffen);
     std::vector<int32_t> bloecke;
     const std::vector<std::string> chunks = pk7KetteLesen(z.PK7Kan, z.PK7Ind, "W", kopf, kWGrAnzahl, bloecke);
 

@@ -7,7 +7,9 @@
 #include "platform/utility/text_ops.h"
 #include "project/header_fields.h"
 #include "project/password_form.h"
+#include "platform/fs/file_system.h"
 #include "records/channels.h"
+#include "records/record_window.h"
 
 namespace bau {
 
@@ -56,6 +58,10 @@ void DateiPasswortLesenSchreiben(int16_t modus, const std::string& basisPfad, st
     bool warOffen = false;
     DB_Open(name, access::kRecordsShared, kanal, anz, warOffen);
     if (modus == 1) {
+        // Read once another user's insert or delete is over: the read would
+        // fail on the lock such a change holds while its records move.
+        RangeHold lesen;
+        (void)lesen.takeWaiting(kanal, 0, kWholeFile, kChangeWait);
         // A never-set field of NUL bytes trims to nothing: no password.
         passwort = util::QPTrim(feldText(kanal, kPasswortSatz, f.satzlaenge, f.feld));
         verwuerfeln(passwort);

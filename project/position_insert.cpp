@@ -1,6 +1,7 @@
 // LVPositionEinfuegen: a new position record at its place, the whole change
 // under the whole-file lock of the caller's channel.
 
+#include "base/host_form.h"
 #include "base/strings.h"
 #include "base/text_helpers.h"
 #include "platform/dialog/dialog_host.h"
@@ -141,6 +142,9 @@ int32_t LVPositionEinfuegen(const std::string& /*Dateiname*/, int16_t /*Zugriffs
         return 0;
     }
     Schluessel = S_LinksBuendig(Variant(RTrim(Schluessel)), int16_t(P::PNr.width));
+    // The hourglass from the search for the place to the number table's
+    // update, on every way out; a key that exists is told with the default.
+    BusyPointer busy;
     File* datei = channelFile(kanal);
     if (datei == nullptr) raiseIoError(Status::Error(err::kBadFileNumber), kRoutine);
 
@@ -164,6 +168,7 @@ int32_t LVPositionEinfuegen(const std::string& /*Dateiname*/, int16_t /*Zugriffs
     }
     if (vorhanden) {
         sperre.release();
+        busy.end();
         meldung(textdienst().GetText(kVorhanden1) + Schluessel + textdienst().GetText(kVorhanden2));
         Schluessel.clear();
         Art.clear();

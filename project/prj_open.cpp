@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "core/status.h"
 #include "platform/codepage/codepage.h"
+#include "platform/fs/file_system.h"
 #include "project/close_guard.h"
 #include "project/global_variables_hook.h"
 #include "project/goods_groups.h"
@@ -19,6 +20,7 @@
 #include "project/project_values.h"
 #include "records/file_numbers.h"
 #include "records/follow_chain.h"
+#include "records/record_window.h"
 #include "resources/resource_files.h"
 
 namespace bau {
@@ -106,6 +108,11 @@ Variant PRJ::DBOpen(std::string& PRJdatei) {
         return Variant();
     }
     z.RueckgriffPLVKan = z.PLVKan;
+    // The project's values are read in one state of the bill: under a shared
+    // hold, taken once another user's insert or delete is over, so none of
+    // the many header reads below fails on such a change meanwhile.
+    RangeHold kopfLesen;
+    (void)kopfLesen.takeWaiting(z.PLVKan, 0, kWholeFile, kChangeWait);
 
     G_ProjektDaten(z.PLVKan);
     status_ = feldText(z.PLVKan, layout::LVKopf::kProjektSatz, layout::LVKopf::kLength,

@@ -1,12 +1,9 @@
 // Long texts, byte arrays and chain copies. (Lines and rows: chain_row_packers.cpp.)
-//
-// The original showed the wait cursor while more than 1000 chunks were
-// joined; the server has no pointer of its own to show, so nothing stands
-// in for it.
 
 #include "records/chain_packers.h"
 
 #include "core/automation_error.h"
+#include "base/host_form.h"
 #include "base/strings.h"
 #include "platform/utility/number_images.h"
 #include "records/chain_notices.h"
@@ -60,9 +57,13 @@ std::size_t listCapacity(const std::vector<int32_t>& Bloecke) {
     return Bloecke.size() > 2 ? Bloecke.size() - 2 : 0;
 }
 
+// More chunks than this are joined under the hourglass.
+constexpr int16_t kLongChain = 1000;
+
 // Chunks 1..n placed one after the other into n * C blanks (a chunk that a
 // read check refused stays blank).
 std::string joinChunks(const std::vector<std::string>& Daten, int16_t n, int16_t chunkLength) {
+    const BusyPointer busy(n > kLongChain);
     const std::size_t c = std::size_t(chunkLength);
     std::string joined(std::size_t(n) * c, ' ');
     for (std::size_t i = 1; i <= std::size_t(n); ++i)

@@ -16,6 +16,7 @@
 #include "records/file_header.h"
 #include "records/file_numbers.h"
 #include "records/io_error_dialog.h"
+#include "records/record_window.h"
 #include "records/shift_journal.h"
 
 #include <span>
@@ -75,10 +76,19 @@ void raise(const Status& s, const char* routine) {
     throw AutomationError(s.code, routine, s.detail.empty() ? errorText(s.code) : s.detail);
 }
 
+// Another user's insert or delete holds the whole file while its records
+// move: the header is read once that is over, instead of the open failing
+// on it. A lock of this opener's own in the way is refused at once, and the
+// read goes ahead under it.
 Status readHeader(File& file, Record& kopf) {
     kopf = Record(std::size_t(K::kLength), '\0');
+    const bool held = file.lock(0, K::kLength, LockKind::shared, kChangeWait).ok();
     std::size_t got = 0;
-    return file.readAt(0, std::span<char>(kopf.bytes()), got);
+    Status s = file.readAt(0, std::span<char>(kopf.bytes()), got);
+    // A lock left behind would stop every later change of the file, so a
+    // failed release is tried once more.
+    if (held && !file.unlock(0, K::kLength).ok()) (void)file.unlock(0, K::kLength);
+    return s;
 }
 
 // The file numbers one call of DB_Open opened; whatever it still holds when
@@ -246,10 +256,14 @@ void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, 
 
     if (int16_t i = reusableChannel(Name, Accessmode)) {
         Kanal reused = channelFor(i);
-        std::string kopf;
-        if (!step([&] { return readRecord(reused, 1, kopf, K::kLength); })) return;
+        Record kopf;
+        if (!step([&] {
+                File* file = channelFile(reused);
+                return file != nullptr ? readHeader(*file, kopf) : fail(err::kBadFileNumber);
+            }))
+            return;
         kanal = reused;
-        Anz = Record(kopf).int32(K::LetzterSatz.pos);
+        Anz = kopf.int32(K::LetzterSatz.pos);
         KanWasOpen = true;
         traceKanal(kanal.nr, KanWasOpen);
         return;

@@ -15,11 +15,21 @@ constexpr int64_t kScanPiece = int64_t{1} << 20;
 }  // namespace
 
 bool RangeHold::take(const Kanal& kanal, int64_t offset, int64_t length) {
+    return takeWith(kanal, offset, length, std::chrono::milliseconds(0));
+}
+
+bool RangeHold::takeWaiting(const Kanal& kanal, int64_t offset, int64_t length, std::chrono::milliseconds wait) {
+    return takeWith(kanal, offset, length, wait);
+}
+
+bool RangeHold::takeWith(const Kanal& kanal, int64_t offset, int64_t length, std::chrono::milliseconds wait) {
     release();
     File* file = channelFile(kanal);
     if (file == nullptr || length <= 0 || offset < 0 || offset > kWholeFile - length) return false;
     bool acquired = false;
-    if (!file->tryLock(offset, length, LockKind::shared, acquired).ok() || !acquired) return false;
+    if (wait.count() > 0) acquired = file->lock(offset, length, LockKind::shared, wait).ok();
+    else if (!file->tryLock(offset, length, LockKind::shared, acquired).ok()) acquired = false;
+    if (!acquired) return false;
     kanal_ = kanal;
     file_ = file;
     offset_ = offset;

@@ -8,6 +8,9 @@
 //   When another user holds a lock anywhere in it, the reader falls back to
 //   one read per record, each with its own short lock, so a locked record
 //   still fails (70, offered for retry) exactly when it is itself read.
+//   Only a reader that needs one state of the file and has no way round
+//   (a count against the file's length, an open's header reads) waits for
+//   its hold, and no longer than `kChangeWait`.
 // - While the range is held, others may read it but cannot write or lock it
 //   (their attempts are refused within the grace time and retried), so
 //   everything read under one hold is one consistent state of the file.
@@ -18,12 +21,17 @@
 
 #include "records/channels.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace bau {
+
+// How long a reader waits out another user's insert or delete, which holds
+// the whole file while its records move.
+inline constexpr std::chrono::milliseconds kChangeWait{2000};
 
 class RangeHold {
 public:
@@ -36,12 +44,18 @@ public:
     // file shared (a hold taken before is let go first). False when not
     // held: another user's lock, an own lock overlapping, a failed call.
     bool take(const Kanal& kanal, int64_t offset, int64_t length);
+    // The same, waiting up to `wait` while another user holds a lock in the
+    // range (their insert or delete moving records); an own lock overlapping
+    // refuses at once.
+    bool takeWaiting(const Kanal& kanal, int64_t offset, int64_t length, std::chrono::milliseconds wait);
     void release() noexcept;
     bool covers(int64_t offset, int64_t length) const {
         return file_ != nullptr && offset >= offset_ && offset + length <= offset_ + length_;
     }
 
 private:
+    bool takeWith(const Kanal& kanal, int64_t offset, int64_t length, std::chrono::milliseconds wait);
+
     Kanal kanal_;
     File* file_ = nullptr;
     int64_t offset_ = 0;

@@ -1,24 +1,29 @@
 // The smallest real client of the server, built against the installed
-// library: it creates a master resource set and a project in a home folder,
-// marks the new bill sorted, inserts three positions by key, prices one of
-// them through its calculation sheet, runs the calculation and reads the
-// totals; it fails when the error object received a report.
+// library as the README describes it: it makes a master resource set and a
+// new project in a home folder, marks the new bill sorted, inserts three
+// positions by key, prices one of them through its calculation sheet, runs
+// the calculation, walks the bill twice (by its count, and until Eof) and
+// reads what the error object received. It prints the server's texts in
+// UTF-8 and fails when a figure is wrong or a report it did not expect came.
 //
-//   client <home folder>     (a fresh, empty folder; BAUSERVER_HOME is set
-//                             to it before the server starts)
+//   client <home folder>     (a fresh folder, relative or absolute;
+//                             BAUSERVER_HOME is set to it)
 //
 // Texts at the server's classes are Windows-1252. This file holds only
-// ASCII texts for the server, so it needs no charset flag; a client that
-// holds UTF-8 converts with utf8ToCp1252 / cp1252ToUtf8.
+// ASCII texts for the server, so it needs no charset flag; what it prints
+// passes through cp1252ToUtf8.
 
+#include "addresses/adr_engine.h"
 #include "base/error_object.h"
 #include "base/qv4.h"
+#include "base/strings.h"
 #include "calc/calc_run.h"
 #include "calc/kalk.h"
 #include "core/automation_error.h"
 #include "layouts/project_header_layout.h"
 #include "platform/codepage/codepage.h"
 #include "platform/fs/file_system.h"
+#include "platform/textservice/textdienst.h"
 #include "project/header_fields.h"
 #include "project/lv.h"
 #include "project/prj.h"
@@ -35,11 +40,17 @@ namespace {
 
 using namespace bau;
 
+struct Meldung {
+    Long nr;
+    std::string modul;
+    std::string text;  // Windows-1252, as reported
+};
+
 // Writes the header fields of a new project's bill before its first open,
 // through the record layer's field write on the ".PLV" file: the bill is
 // kept sorted (record 2, position 288: -1), so that LV.DBInsertKey may
 // insert by key (990071 otherwise), and its master data are `stamm` (record
-// 4), so that the open finds the master resource files.
+// 4), so that the open finds the master resource files (53 otherwise).
 void neuesLV(const std::string& pfad, const std::string& stamm) {
     namespace K = layout::LVKopf;
     std::string name = pfad + ".PLV";
@@ -62,41 +73,26 @@ bool pruefen(bool ok, const char* was) {
     return ok;
 }
 
-int kunde() {
-    // Expected failures are reported to the error object and the call
-    // returns normally: the client subscribes to the newest one.
-    auto fehler = Fehler::create();
-    std::vector<std::string> meldungen;
-    fehler->subscribe([&](Long& nr, std::string& modul, std::string& text) {
-        meldungen.push_back(std::to_string(nr) + " " + cp1252ToUtf8(modul) + ": " + cp1252ToUtf8(text));
-    });
-
-    QV4 qv4;  // starts the server: settings under BAUSERVER_HOME
-    for (const std::string& ordner : {qv4.PrjPf(), qv4.StmPf()}) (void)fileSystem().createFolder(ordner);
-
-    // The master data: a project in the master folder whose master data are
-    // its own files, holding one labour resource.
-    {
-        std::string stamm = qv4.StmPf() + "STAMM";
-        neuesLV(stamm, "STAMM");
-        PRJ prj;
-        if (!pruefen(prj.DBOpen(stamm) == Variant(int16_t(-1)), "Stammdaten nicht geöffnet")) return 1;
-        BML bml;
-        std::string nr = "FA";
-        bml.DBInsertKey(nr);
-        bml.setBez("Facharbeiter");
-        bml.setEH("h");
-        bml.setKoA1(50);
-        bml.setProd(1);
-        bml.DBPut();
-        prj.DBClose();
-    }
-
-    std::string pfad = qv4.PrjPf() + "KUNDE";
-    neuesLV(pfad, "STAMM");
+// The master data: a project in the master folder whose master data are its
+// own files, holding one labour resource.
+bool stammdatenAnlegen(const std::string& stammPf) {
+    std::string stamm = stammPf + "STAMM";
+    neuesLV(stamm, "STAMM");
     PRJ prj;
-    if (!pruefen(prj.DBOpen(pfad) == Variant(int16_t(-1)), "Projekt nicht geöffnet")) return 1;
+    if (!pruefen(prj.DBOpen(stamm) == Variant(int16_t(-1)), "Stammdaten nicht geoeffnet")) return false;
+    BML bml;
+    std::string nr = "FA";
+    bml.DBInsertKey(nr);
+    bml.setBez("Facharbeiter");
+    bml.setEH("h");
+    bml.setKoA1(50);
+    bml.setProd(1);
+    bml.DBPut();
+    prj.DBClose();
+    return true;
+}
 
+void positionenAnlegen() {
     struct Position {
         const char* nr;
         const char* text;
@@ -122,6 +118,32 @@ int kunde() {
         }
         lv.DBPut();  // recomputes and stores the sheet with the position
     }
+}
+
+void zeigen(const LV& lv) {
+    // Fields come blank-padded, as stored.
+    std::printf("  %s %-10s %8.2f\n", cp1252ToUtf8(RTrim(lv.Key())).c_str(), cp1252ToUtf8(RTrim(lv.KTx())).c_str(),
+                lv.LvM());
+}
+
+int kunde() {
+    // Expected failures are reported to the error object and the call
+    // returns normally: the client subscribes to the newest one.
+    auto fehler = Fehler::create();
+    std::vector<Meldung> meldungen;
+    fehler->subscribe(
+        [&](Long& nr, std::string& modul, std::string& text) { meldungen.push_back({nr, modul, text}); });
+
+    QV4 qv4;  // starts the server: settings under BAUSERVER_HOME
+    for (const std::string& ordner : {qv4.PrjPf(), qv4.StmPf()}) (void)fileSystem().createFolder(ordner);
+    if (!stammdatenAnlegen(qv4.StmPf())) return 1;
+
+    // A new project: the open of a new name makes its files.
+    std::string pfad = qv4.PrjPf() + "KUNDE";
+    neuesLV(pfad, "STAMM");
+    PRJ prj;
+    if (!pruefen(prj.DBOpen(pfad) == Variant(int16_t(-1)), "Projekt nicht geoeffnet")) return 1;
+    positionenAnlegen();
 
     Variant ergebnis;
     std::string von, bis;
@@ -129,22 +151,47 @@ int kunde() {
 
     // The unit price of the priced position (totals line of its sheet) and
     // the quantity of the labour resource the run wrote into the project.
-    std::string nr = "01.0010";
-    lv.setKey(nr);
+    LV lv;
+    KALK kalk;
+    lv.setKey("01.0010");
     const double preis = kalk.Pr0();
     BML bml;
-    std::string fa = "FA";
-    bml.setKey(fa);
+    bml.setKey("FA");
     const double stunden = bml.Mg();
     const int32_t anzahl = lv.Anz();
     std::printf("Positionen %d, Einheitspreis 01.0010 %.2f, Stunden FA %.2f\n", int(anzahl), preis, stunden);
+
+    // Walked by its count, the bill reports nothing; walked until Eof, the
+    // move past the last position reports 99003 ("LV:Move").
+    std::printf("Leistungsverzeichnis nach Anz()\n");
+    for (int32_t i = 1; i <= anzahl; ++i) {
+        lv.setRec(i);
+        zeigen(lv);
+    }
+    const bool anzOhneMeldung = meldungen.empty();
+    std::printf("Leistungsverzeichnis bis Eof()\n");
+    for (lv.MoveFirst(); !lv.Eof(); lv.MoveNext()) zeigen(lv);
     prj.DBClose();
+
+    std::printf("Fehlermeldungen\n");
+    for (const Meldung& m : meldungen)
+        std::printf("  %d %s: %s\n", int(m.nr), cp1252ToUtf8(m.modul).c_str(), cp1252ToUtf8(m.text).c_str());
+    // The shipped texts and country table, found beside the installed
+    // library, in Windows-1252 and shown in UTF-8.
+    ADRV3Cls adressen;
+    const std::string text = textdienst().GetText(3530);
+    const std::string land = adressen.GetLänderCodeName(1, "AT");
+    std::printf("Text 3530: %s, Land AT: %s\n", cp1252ToUtf8(text).c_str(), cp1252ToUtf8(land).c_str());
 
     bool ok = pruefen(anzahl == 3, "drei Positionen erwartet");
     ok &= pruefen(std::fabs(preis - 40.0) < 0.005, "Einheitspreis 0,8 h x 50,00 erwartet");
     ok &= pruefen(std::fabs(stunden - 96.0) < 0.005, "96 Stunden (0,8 h x 120) erwartet");
-    for (const std::string& m : meldungen) std::fprintf(stderr, "client: Fehler %s\n", m.c_str());
-    return ok && meldungen.empty() ? 0 : 1;
+    ok &= pruefen(text != "[Text 3530]" && !land.empty(),
+                  "Texte oder Laendertabelle nicht gefunden (share/bauserver, BAUSERVER_DATA)");
+    ok &= pruefen(anzOhneMeldung, "keine Meldung beim Gang nach Anz() erwartet");
+    ok &= pruefen(meldungen.size() == 1 && meldungen[0].nr == 99003 && meldungen[0].modul == "LV:Move",
+                  "genau eine Meldung 99003 am Ende des Gangs bis Eof() erwartet");
+    return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -160,7 +207,8 @@ int main(int argc, char** argv) {
     } catch (const AutomationError& e) {
         // What the server lets escape as a run-time error arrives as an
         // AutomationError (number, source, description).
-        std::fprintf(stderr, "client: %s\n", cp1252ToUtf8(e.what()).c_str());
+        std::fprintf(stderr, "client: Laufzeitfehler %d (%s): %s\n", int(e.number()),
+                     cp1252ToUtf8(e.source()).c_str(), cp1252ToUtf8(e.description()).c_str());
         return 1;
     }
 }

@@ -11,8 +11,11 @@ namespace bau {
 
 namespace {
 
-// Font members are kept among a cell's attributes under keys of their own.
+// Font members and the formats reached by name are kept among a cell's
+// attributes under keys of their own.
 constexpr int32_t kFontKey = 100000;
+constexpr int32_t kHAlignKey = 200001, kMultiLineKey = 200002, kDecimalSepKey = 200003,
+                  kThousandsSepKey = 200004, kGroupedKey = 200005;
 constexpr double kTwipsPerPoint = 20;
 constexpr double kDefaultColWidth = 8;
 constexpr double kDefaultRowHeight = 12.75;
@@ -161,8 +164,38 @@ void GridModel::put(int32_t dispid, const DispValue& value, std::optional<int32_
 void GridModel::putFont(int32_t member, const DispValue& value) {
     if (member != grid::kFontSize && member != grid::kFontBold && member != grid::kFontUnderline)
         noSuchMember(member);
-    writeAttribute(kFontKey + member, value);
-    writes_.push_back({kFontKey + member, std::nullopt, value});
+    putNamed(kFontKey + member, value);
+}
+
+void GridModel::putNamed(int32_t key, const DispValue& value) {
+    writeAttribute(key, value);
+    writes_.push_back({key, std::nullopt, value});
+}
+
+void GridModel::setHAlign(HAlign align) { putNamed(kHAlignKey, int32_t(align)); }
+void GridModel::setMultiLine(bool on) { putNamed(kMultiLineKey, on); }
+
+void GridModel::setNumberSeparators(const NumberSeparators& separators) {
+    putNamed(kDecimalSepKey, separators.decimal);
+    putNamed(kThousandsSepKey, separators.thousands);
+    putNamed(kGroupedKey, separators.grouped);
+}
+
+GridModel::HAlign GridModel::cellHAlign(int32_t row, int32_t col) const {
+    return HAlign(int32_t(dispNumber(cellAttribute(row, col, kHAlignKey))));
+}
+
+bool GridModel::cellMultiLine(int32_t row, int32_t col) const {
+    return dispBool(cellAttribute(row, col, kMultiLineKey));
+}
+
+GridModel::NumberSeparators GridModel::cellNumberSeparators(int32_t row, int32_t col) const {
+    auto text = [&](int32_t key) {
+        const DispValue v = cellAttribute(row, col, key);
+        const std::string* s = std::get_if<std::string>(&v);
+        return s ? *s : std::string();
+    };
+    return {text(kDecimalSepKey), text(kThousandsSepKey), dispBool(cellAttribute(row, col, kGroupedKey))};
 }
 
 void GridModel::writeAttribute(int32_t key, const DispValue& value) {

@@ -116,6 +116,25 @@ public:
     // default); nothing when neither was written.
     DispValue cellAttribute(int32_t row, int32_t col, int32_t dispid) const;
     DispValue cellFont(int32_t row, int32_t col, int32_t member) const;
+
+    // Formats reached by name, not dispatch: written to the current cells
+    // like the attributes above (block mode, -1 for every row or column) and
+    // recorded among the writes; a cell shows its own or the grid's.
+    enum class HAlign : int32_t { Left = 0, Right = 1, Centre = 2 };
+    void setHAlign(HAlign align);
+    // Texts that break into several lines within the cell.
+    void setMultiLine(bool on);
+    // The separators a number cell shows (an empty text: the locale's) and
+    // whether it groups thousands.
+    struct NumberSeparators {
+        std::string decimal, thousands;
+        bool grouped = false;
+        bool operator==(const NumberSeparators&) const = default;
+    };
+    void setNumberSeparators(const NumberSeparators& separators);
+    HAlign cellHAlign(int32_t row, int32_t col) const;
+    bool cellMultiLine(int32_t row, int32_t col) const;
+    NumberSeparators cellNumberSeparators(int32_t row, int32_t col) const;
     double colWidth(int32_t col) const;
     double rowHeight(int32_t row) const;
 
@@ -219,16 +238,18 @@ private:
 public:
     // --- Workbooks (grid_workbook.cpp) ----------------------------------------
     // Lists the sheets of a workbook file (read by the apartment's workbook
-    // reader): their names, their count and a handle for ImportExcelSheet.
-    // False, with nothing changed, when the file cannot be read.
-    bool GetExcelSheetList(const std::string& FileName, std::vector<std::string>& ListArray, int16_t& ListCount,
-                           const std::string& LogFileName, int16_t& WorkbookHandle, bool Replace);
-    // Replaces the grid's cells by sheet `Sheet` (0-based) of a listed
+    // reader): their names, their count and a handle for
+    // importWorkbookSheet. False, with nothing changed, when the file cannot
+    // be read. The log file name and the replace switch are taken for the
+    // callers' sake and change nothing.
+    bool listWorkbookSheets(const std::string& fileName, std::vector<std::string>& sheetNames, int16_t& sheetCount,
+                            const std::string& logFileName, int16_t& workbook, bool replace);
+    // Replaces the grid's cells by sheet `sheetIndex` (0-based) of a listed
     // workbook: cell (r, c) of the sheet into row r + 1, column c + 1, the
     // grid as large as the sheet. Numbers become number texts in the
     // locale's notation, dates "dd.mm.yyyy". False for an unknown handle or
     // sheet, or a sheet that cannot be read.
-    bool ImportExcelSheet(int16_t WorkbookHandle, int16_t Sheet);
+    bool importWorkbookSheet(int16_t workbook, int16_t sheetIndex);
     // Draws a border over the block (the grid's own edge, colour and style
     // values); recorded.
     struct Border {
@@ -242,6 +263,7 @@ private:
     using Attributes = std::map<int32_t, DispValue>;
     [[noreturn]] void noSuchMember(int32_t dispid) const;
     void writeAttribute(int32_t key, const DispValue& value);
+    void putNamed(int32_t key, const DispValue& value);
     bool isCellAttribute(int32_t dispid) const;
 
     int32_t maxRows_ = 0, maxCols_ = 0;

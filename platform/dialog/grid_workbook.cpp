@@ -32,23 +32,23 @@ std::string dateText(const WorkbookCell& c) {
 
 }  // namespace
 
-bool GridModel::GetExcelSheetList(const std::string& FileName, std::vector<std::string>& ListArray,
-                                  int16_t& ListCount, const std::string&, int16_t& WorkbookHandle, bool) {
+bool GridModel::listWorkbookSheets(const std::string& fileName, std::vector<std::string>& sheetNames,
+                                   int16_t& sheetCount, const std::string&, int16_t& workbook, bool) {
     std::unique_ptr<Workbook> book;
-    if (!workbookReader().open(FileName, book) || !book) return false;
-    ListArray = book->sheetNames();
-    ListCount = static_cast<int16_t>(std::min<std::size_t>(ListArray.size(), 32767));
+    if (!workbookReader().open(fileName, book) || !book) return false;
+    sheetNames = book->sheetNames();
+    sheetCount = static_cast<int16_t>(std::min<std::size_t>(sheetNames.size(), 32767));
     if (lastWorkbook_ == 32767) lastWorkbook_ = 0;
-    WorkbookHandle = ++lastWorkbook_;
-    workbooks_[WorkbookHandle] = std::shared_ptr<Workbook>(std::move(book));
+    workbook = ++lastWorkbook_;
+    workbooks_[workbook] = std::shared_ptr<Workbook>(std::move(book));
     return true;
 }
 
-bool GridModel::ImportExcelSheet(int16_t WorkbookHandle, int16_t Sheet) {
-    auto it = workbooks_.find(WorkbookHandle);
+bool GridModel::importWorkbookSheet(int16_t workbook, int16_t sheetIndex) {
+    auto it = workbooks_.find(workbook);
     if (it == workbooks_.end()) return false;
     WorkbookSheet sheet;
-    if (!it->second->sheet(Sheet, sheet)) return false;
+    if (!it->second->sheet(sheetIndex, sheet)) return false;
     texts_.clear();
     setMaxRows(sheet.rows);
     setMaxCols(sheet.cols);

@@ -14,6 +14,7 @@ namespace {
 constexpr double kShortSide = 2100;
 constexpr double kLongSide = 2970;
 constexpr double kMargin = 100;
+constexpr double kFooterInset = 10;
 
 int32_t checkedHeight(int32_t v, const char* member) {
     if (v < 0) throw AutomationError(err::kInvalidPropertyValue, std::string("Paginor_4:") + member, errorText(err::kInvalidPropertyValue));
@@ -66,10 +67,14 @@ double Paginor_4::paperHeight() const {
     return std::max(sheet, areaTop(kAreaBody) + *bodyHeightSet_ + gap_ + footHeight_ + kMargin);
 }
 
+// The legend continues the page header without a gap; one gap lies above
+// the body and one below it. A drawing that adds header, legend, body and
+// footer heights and two gaps (a page frame, a rule from the legend through
+// the body) so ends where the areas do.
 double Paginor_4::areaTop(int32_t area) const {
     double head = kMargin;
-    double legend = head + headHeight_ + (headHeight_ > 0 ? gap_ : 0);
-    double body = legend + legendHeight_ + (legendHeight_ > 0 ? gap_ : 0);
+    double legend = head + headHeight_;
+    double body = legend + legendHeight_ + (headHeight_ > 0 || legendHeight_ > 0 ? gap_ : 0);
     switch (area) {
         case kAreaHeader: return head;
         case kAreaLegend: return legend;
@@ -187,7 +192,7 @@ void Paginor_4::finishPage() {
             if (key == "<Bez>") description = value;
         }
         double y = areaTop(kAreaHeader);
-        surface_.text(left(), y, title, titleFont);
+        if (!title.empty()) surface_.text(left(), y, title, titleFont);
         if (!description.empty()) surface_.text(left(), y + textHeight(titleFont, kUnitsPerMm), description, small);
         for (const auto& [field, text] : fields_) {
             surface_.text(left() + w, y, text, small, 2);
@@ -198,10 +203,13 @@ void Paginor_4::finishPage() {
     double fy = areaTop(kAreaFooter);
     surface_.line(left(), fy, left() + w, fy, Pen{});
     double lh = textHeight(small, kUnitsPerMm);
-    surface_.text(left(), fy + 10, footerStamp_, small);
-    surface_.text(left(), fy + 10 + lh, projectText_, small);
-    surface_.text(left() + w, fy + 10, "Seite " + std::to_string(page_), small, 2);
-    surface_.text(left() + w, fy + 10 + lh, versionText(), small, 2);
+    // Inset from the margins: a legend's frame rules run on into the footer
+    // there.
+    const double x1 = left() + kFooterInset, x2 = left() + w - kFooterInset;
+    surface_.text(x1, fy + 10, footerStamp_, small);
+    surface_.text(x1, fy + 10 + lh, projectText_, small);
+    surface_.text(x2, fy + 10, "Seite " + std::to_string(page_), small, 2);
+    surface_.text(x2, fy + 10 + lh, versionText(), small, 2);
 }
 
 void Paginor_4::breakPage() {

@@ -23,7 +23,10 @@
 // property is logged as "Let HeadHeight(0)".
 //
 // The page geometry follows the paper and orientation; a test may set it
-// (`setGeometry`) to reproduce a given page.
+// (`setGeometry`) to reproduce a given page. From the top margin down: the
+// header, the legend right under it, a gap, the body, a gap, the footer
+// ending at the bottom margin -- so header, legend, body and footer heights
+// and two gaps make the page, as the legends' page frames count it.
 //
 // The footer area is 350 units high by default, room for a footer block of
 // a framed field and two lines under it (the measurement sheets' footer,
@@ -185,6 +188,8 @@ public:
     const std::vector<std::string>& eventFailures() const { return eventFailures_; }
     const std::map<int32_t, std::string>& pageFields() const { return fields_; }
     const PropertyBag& settings() const { return settings_; }
+    // The left margin on the paper: x 0 of every area.
+    double left() const;
 
 private:
     int32_t usableWidth() const;
@@ -195,7 +200,6 @@ private:
     double areaTop(int32_t area) const;
     double bodyBottom() const;
     double lineHeight() const;
-    double left() const;
     void beginPage();
     void finishPage();
     void breakPage();

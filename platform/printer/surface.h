@@ -65,6 +65,17 @@ double textHeight(const Font& font, double unitsPerMm);
 // than the line.
 std::vector<std::string> wrapText(const std::string& text, double width, const Font& font, double unitsPerMm);
 
+// Where a viewer sets a text: its baseline, and its pieces -- the whole
+// text at its anchor, or, for a left-aligned text with tabs, each piece
+// between tabs starting at the next tab stop (every 12.7 mm from the text's
+// start, an em after the estimated end of the piece before).
+double textBaseline(const DrawCall& c, double unitsPerMm);
+struct TextPiece {
+    double x;
+    std::string text;
+};
+std::vector<TextPiece> textPieces(const DrawCall& c, double unitsPerMm);
+
 class Surface {
 public:
     Surface() = default;

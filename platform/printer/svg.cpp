@@ -75,27 +75,14 @@ std::string fontAttributes(const Font& f, double em) {
 // (every 12.7 mm from its start), as a report with tab columns expects.
 std::string textElement(const DrawCall& c, double unitsPerMm) {
     double em = fontEm(c.font, unitsPerMm);
-    double baseline = c.y1 + 0.9 * em;
     const char* anchor = c.align == 2 ? "end" : c.align == 3 ? "middle" : "start";
-    std::string out = "<text x=\"" + num(c.x1) + "\" y=\"" + num(baseline) + "\" text-anchor=\"" + anchor + "\"" +
-                      fontAttributes(c.font, em) + " xml:space=\"preserve\">";
-    if (c.text.find('\t') == std::string::npos || c.align == 2 || c.align == 3) {
-        out += xmlText(c.text);
+    std::string out = "<text x=\"" + num(c.x1) + "\" y=\"" + num(textBaseline(c, unitsPerMm)) + "\" text-anchor=\"" +
+                      anchor + "\"" + fontAttributes(c.font, em) + " xml:space=\"preserve\">";
+    const std::vector<TextPiece> pieces = textPieces(c, unitsPerMm);
+    if (pieces.size() == 1 && pieces.front().x == c.x1) {
+        out += xmlText(pieces.front().text);
     } else {
-        double stop = 12.7 * unitsPerMm;
-        double x = c.x1;
-        std::size_t start = 0;
-        while (start <= c.text.size()) {
-            std::size_t tab = c.text.find('\t', start);
-            std::string piece = c.text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-            out += "<tspan x=\"" + num(x) + "\">" + xmlText(piece) + "</tspan>";
-            if (tab == std::string::npos) break;
-            // An em of room at least: the viewer's font may be wider than
-            // the estimate.
-            double end = x + textWidth(c.font, piece, unitsPerMm) + em;
-            x = c.x1 + (std::floor((end - c.x1) / stop) + 1) * stop;
-            start = tab + 1;
-        }
+        for (const TextPiece& p : pieces) out += "<tspan x=\"" + num(p.x) + "\">" + xmlText(p.text) + "</tspan>";
     }
     return out + "</text>\n";
 }
@@ -107,6 +94,29 @@ std::string safeFileName(const std::string& base) {
 }
 
 }  // namespace
+
+double textBaseline(const DrawCall& c, double unitsPerMm) { return c.y1 + 0.9 * fontEm(c.font, unitsPerMm); }
+
+std::vector<TextPiece> textPieces(const DrawCall& c, double unitsPerMm) {
+    if (c.text.find('\t') == std::string::npos || c.align == 2 || c.align == 3) return {TextPiece{c.x1, c.text}};
+    std::vector<TextPiece> pieces;
+    double em = fontEm(c.font, unitsPerMm);
+    double stop = 12.7 * unitsPerMm;
+    double x = c.x1;
+    std::size_t start = 0;
+    while (start <= c.text.size()) {
+        std::size_t tab = c.text.find('\t', start);
+        std::string piece = c.text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        pieces.push_back(TextPiece{x, piece});
+        if (tab == std::string::npos) break;
+        // An em of room at least: the viewer's font may be wider than the
+        // estimate.
+        double end = x + textWidth(c.font, piece, unitsPerMm) + em;
+        x = c.x1 + (std::floor((end - c.x1) / stop) + 1) * stop;
+        start = tab + 1;
+    }
+    return pieces;
+}
 
 std::string Surface::svg(std::size_t pageIndex) const {
     const Page& p = page(pageIndex);

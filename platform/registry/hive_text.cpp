@@ -52,8 +52,9 @@ std::string escape(std::string_view text, bool isName) {
     return out;
 }
 
-// Reverses `escape`; nullopt on a broken escape.
-std::optional<std::string> unescape(std::string_view text) {
+// Reverses `escape`; nullopt on a broken or unknown escape, so that a
+// mistyped "\\" never silently loses its backslash.
+std::optional<std::string> unescape(std::string_view text, bool isName) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\') {
@@ -73,7 +74,16 @@ std::optional<std::string> unescape(std::string_view text) {
             i += 2;
             break;
         }
-        default: out += text[i]; break;
+        case '\\': out += '\\'; break;
+        case '=':
+        case '[':
+        case ';':
+            // Only what `escape` guards in a name: "=" anywhere, "[" and ";"
+            // in first place.
+            if (!isName || (text[i] != '=' && i != 1)) return std::nullopt;
+            out += text[i];
+            break;
+        default: return std::nullopt;
         }
     }
     return out;
@@ -115,7 +125,7 @@ std::optional<HiveValue> parseData(std::string_view text) {
     std::string_view tag = text.substr(0, colon), body = text.substr(colon + 1);
     HiveValue v;
     if (tag == "sz" || tag == "expand" || tag == "multi") {
-        auto t = unescape(body);
+        auto t = unescape(body, false);
         if (!t) return std::nullopt;
         v.type = tag == "sz" ? REG_SZ : tag == "expand" ? REG_EXPAND_SZ : REG_MULTI_SZ;
         v.data = *t + '\0';
@@ -229,7 +239,7 @@ Status parseHive(std::string_view text, HiveTree& tree) {
         }
         std::size_t eq = nameEnd(view);
         if (eq == std::string_view::npos) return lineError(lineNo, "Wert ohne '='");
-        auto name = unescape(view.substr(0, eq));
+        auto name = unescape(view.substr(0, eq), true);
         auto value = parseData(view.substr(eq + 1));
         if (!name || !value) return lineError(lineNo, "ungültiger Wert");
         current->setValue(*name, value->type, value->data);

@@ -21,10 +21,11 @@
 // for a name that starts with "[" or ";". Key names hold no control bytes
 // and no escapes. A line ending in CR LF is read as if it ended in LF.
 //
-// Anything else (an unknown type, a bad escape or number, text that is not
-// UTF-8 or has no Windows-1252 form, a key deeper than kMaxKeyDepth) makes
-// the whole file unreadable: the reader reports the line and the stores
-// refuse to write over such a file.
+// Anything else (an unknown type, a broken escape or one not listed here,
+// such as "\q" or a text's "\=", a bad number, text that is not UTF-8 or
+// has no Windows-1252 form, a key deeper than kMaxKeyDepth) makes the whole
+// file unreadable: the reader reports the line and the stores refuse to
+// write over such a file.
 
 #include "platform/registry/hive_tree.h"
 #include "core/status.h"

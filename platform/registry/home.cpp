@@ -1,6 +1,7 @@
 #include "platform/registry/home.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -25,6 +26,13 @@ std::string bauserverHome() {
     std::string home;
     if (const char* env = std::getenv("BAUSERVER_HOME"); env && *env) home = env;
     else home = userHome() + "/.config/bauserver";
+    // A relative home is taken from the current directory at the time it is
+    // read, so the folders the first start-up writes are absolute.
+    if (home.front() != '/') {
+        std::error_code ec;
+        std::filesystem::path absolute = std::filesystem::absolute(home, ec);
+        if (!ec) home = absolute.lexically_normal().string();
+    }
     while (home.size() > 1 && home.back() == '/') home.pop_back();
     return home;
 }

@@ -1,9 +1,9 @@
 #include "platform/textservice/text_table.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/system/data_files.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -14,8 +14,6 @@ namespace {
 std::string lineNote(std::size_t line, const std::string& what) {
     return "Zeile " + std::to_string(line) + ": " + what;
 }
-
-std::filesystem::path tableIn(const std::filesystem::path& folder) { return folder / kTextTableFile; }
 
 bool isFile(const std::filesystem::path& p) {
     std::error_code ec;
@@ -64,21 +62,9 @@ TextTable parseTextTable(std::string_view utf8) {
 }
 
 std::optional<std::filesystem::path> findTextTable(const std::string& programFolder) {
-    if (!programFolder.empty()) {
-        // Server paths may use either separator; the operating system wants "/".
-        std::string folder = cp1252ToUtf8(programFolder);
-        for (char& c : folder)
-            if (c == '\\') c = '/';
-        std::filesystem::path p = tableIn(folder);
-        if (isFile(p)) return p;
-    }
-    if (const char* data = std::getenv("BAUSERVER_DATA"); data && *data) {
-        std::filesystem::path p = tableIn(data);
-        if (isFile(p)) return p;
-    }
-    std::filesystem::path p = tableIn(std::filesystem::path(BAUSERVER_SOURCE_DIR) / "data");
-    if (isFile(p)) return p;
-    return std::nullopt;
+    const std::string file = findDataFile(programFolder, kTextTableFile);
+    if (file.empty()) return std::nullopt;
+    return std::filesystem::path(cp1252ToUtf8(file));
 }
 
 Status loadTextTable(const std::filesystem::path& file, TextTable& table) {

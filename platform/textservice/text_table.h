@@ -31,9 +31,9 @@ struct TextTable {
 // Reads the table from the content of a table file.
 TextTable parseTextTable(std::string_view utf8);
 
-// Where the table file is: in the program folder (a Windows-1252 server
-// path, with or without its closing separator) when it holds the file, else
-// in the folder named by BAUSERVER_DATA, else in the source tree's data/.
+// Where the table file is, by the rule of the server's data files
+// (platform/system/data_files.h): the program folder (a Windows-1252 server
+// path), BAUSERVER_DATA, share/bauserver beside the server's own file.
 std::optional<std::filesystem::path> findTextTable(const std::string& programFolder);
 
 // Reads a table file; error 53 when it is missing, 75 when it cannot be read.

@@ -214,19 +214,27 @@ TEST_F(AddressCursor, TheSearchDialogChoosesTheCurrentAddress) {
     EXPECT_EQ(a.Key(), "B");
 }
 
-TEST_F(AddressCursor, AnInsertReportsTheOutcomeOnDisk) {
-    auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
-    setFileSystem(faulty);
-    addresses({"A", "Z"});
-    auto stored = [&](const std::string& code) {
+class AddressChangeOutcome : public AddressTest {
+protected:
+    void SetUp() override {
+        AddressTest::SetUp();
+        faulty_ = std::make_shared<FaultyFileSystem>(currentFileSystem());
+        setFileSystem(faulty_);
+        addresses({"A", "Z"});
+    }
+    bool stored(const std::string& code) const {
         const std::vector<std::string> c = codes();
         return std::find(c.begin(), c.end(), code) != c.end();
-    };
+    }
+    std::shared_ptr<FaultyFileSystem> faulty_;
+};
+
+TEST_F(AddressChangeOutcome, AnInsertReportsTheOutcomeOnDisk) {
     int round = 0;
     std::string code;
     std::unique_ptr<ADR_V3> a;
     eachLockRefusal(
-        *faulty,
+        *faulty_,
         [&](int) {
             code = "N" + std::to_string(++round);
             code.resize(10, ' ');
@@ -237,6 +245,25 @@ TEST_F(AddressCursor, AnInsertReportsTheOutcomeOnDisk) {
             a->DBInsertKey(k);
         },
         [&](int) { return stored(code); });
+}
+
+// The reload after the delete meets the refusal too: the address is gone
+// by then, and the client must not hear that the delete failed.
+TEST_F(AddressChangeOutcome, ADeleteReportsTheOutcomeOnDisk) {
+    int round = 0;
+    std::string code;
+    std::unique_ptr<ADR_V3> a;
+    eachLockRefusal(
+        *faulty_,
+        [&](int) {
+            code = "D" + std::to_string(++round);
+            code.resize(10, ' ');
+            addresses({code});
+            a = std::make_unique<ADR_V3>();
+            a->setKey(code);
+        },
+        [&] { a->DBDelete(); },
+        [&](int) { return !stored(code); });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "records/chain_packers.h"
 #include "records/record_clearing.h"
 #include "tests/chains/chain_fixture.h"
+#include "tests/support/pointer_log.h"
 
 namespace bau::test {
 namespace {
@@ -132,6 +133,41 @@ TEST_F(ChainPackers, ByteArrayIsStoredWithItsCount) {
     patch("bytes.PLT", (int64_t(blocks[1]) - 1) * kL + 26, MKL(5000));
     EXPECT_EQ(DB_FolgeBytes(1, kC, "B", kKey, kanal, count, blocks, data), ChainResult::Damaged);
     EXPECT_EQ(data.size(), 99u);
+}
+
+// More than 1000 chunks are joined under the hourglass, texts and byte
+// arrays alike; writing and shorter chains leave the pointer alone.
+TEST_F(ChainPackers, LongChainsAreJoinedUnderTheHourglass) {
+    int32_t count = 0;
+    Kanal kanal = openSide("lang.PLT", count);
+    PointerLog log;
+    struct Case {
+        const char* was;
+        int chunks;
+        bool bytes;
+        std::vector<std::string> read;
+    };
+    const Case cases[] = {
+        {"text of 1000 chunks", 1000, false, {}},
+        {"text of 1001 chunks", 1001, false, {"11", "0"}},
+        {"bytes in 1000 chunks", 1000, true, {}},
+        {"bytes in 1001 chunks", 1001, true, {"11", "0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.was);
+        std::vector<int32_t> blocks(1003, 0);
+        std::string text(std::size_t(c.chunks) * kC, 'x');
+        std::vector<uint8_t> data(std::size_t(c.chunks) * kC - 4, 'y');
+        log.entries.clear();
+        if (c.bytes) ASSERT_EQ(DB_FolgeBytes(2, kC, "B", kKey, kanal, count, blocks, data), ChainResult::Complete);
+        else ASSERT_EQ(DB_FolgeText(2, kC, "L", kKey, kanal, count, blocks, text, 32), ChainResult::Complete);
+        EXPECT_TRUE(log.entries.empty());
+        if (c.bytes) ASSERT_EQ(DB_FolgeBytes(1, kC, "B", kKey, kanal, count, blocks, data), ChainResult::Complete);
+        else ASSERT_EQ(DB_FolgeText(1, kC, "L", kKey, kanal, count, blocks, text, 32), ChainResult::Complete);
+        EXPECT_EQ(text.size() + data.size(), std::size_t(c.chunks) * kC * 2 - 4);
+        EXPECT_EQ(log.entries, c.read);
+        EXPECT_EQ(MDIMain().MousePointer(), 0);
+    }
 }
 
 K7Zeile sampleLine(char type) {

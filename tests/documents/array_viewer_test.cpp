@@ -1,5 +1,6 @@
 #include "documents/array_viewer.h"
 
+#include "base/settings.h"
 #include "documents/client_dialogs.h"
 #include "platform/dialog/scripted_dialog_host.h"
 #include "platform/helperservice/hilfsdienst.h"
@@ -141,6 +142,55 @@ TEST_F(ArrayViewerTest, LayoutFormats) {
     // An array without the row 0 a layout reads ends Init with error 9.
     QV4ArrayViewerFrm bad;
     EXPECT_EQ(raisedError([&] { bad.Init(3, "T", array(1, 3, 3)); }), 9);
+}
+
+// What the layouts set beyond widths and heads reaches every shown row of
+// the grid: alignment (103, 104), multi-line text (200), the user's
+// separators on the last column (106) and grouped thousands (23).
+TEST_F(ArrayViewerTest, AlignmentMultiLineAndSeparatorsReachTheGrid) {
+    using H = GridModel::HAlign;
+    using Sep = GridModel::NumberSeparators;
+    einstellungen().glDezimalTrenner = ".";
+    einstellungen().glTausenderTrenner = "'";
+    struct Case {
+        Integer aktion;
+        Long k;
+        std::vector<H> align;          // columns 1..k
+        std::vector<bool> multiLine;   // columns 1..k
+        std::vector<Sep> separators;   // columns 1..k
+    };
+    const Sep none, user{".", "'", true}, grouped{"", "", true};
+    const Case cases[] = {
+        {103, 3, {H::Left, H::Centre, H::Centre}, {false, false, false}, {none, none, none}},
+        {104, 3, {H::Left, H::Left, H::Right}, {false, false, false}, {none, none, none}},
+        {200, 3, {H::Left, H::Left, H::Left}, {false, false, true}, {none, none, none}},
+        {106, 4, {H::Left, H::Left, H::Left, H::Left}, {false, false, false, false}, {none, none, none, user}},
+        {106, 3, {H::Left, H::Left, H::Left}, {false, false, false}, {none, none, user}},
+        {23, 2, {H::Left, H::Left}, {false, false}, {none, grouped}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.aktion) + " with " + std::to_string(c.k) + " columns");
+        Variant w = array(0, 3, c.k);
+        QV4ArrayViewerFrm v;
+        v.Init(c.aktion, "T", w);
+        const GridModel& g = v.SS();
+        ASSERT_EQ(g.MaxCols(), c.k);
+        for (Long col = 1; col <= c.k; ++col) {
+            for (Long row : {Long(1), Long(g.MaxRows())}) {
+                const std::size_t i = std::size_t(col - 1);
+                EXPECT_EQ(g.cellHAlign(row, col), c.align[i]) << "column " << col << " row " << row;
+                EXPECT_EQ(g.cellMultiLine(row, col), c.multiLine[i]) << "column " << col << " row " << row;
+                EXPECT_EQ(g.cellNumberSeparators(row, col), c.separators[i]) << "column " << col << " row " << row;
+            }
+        }
+    }
+    // The last column of 106 shows its numbers with the user's separators.
+    Variant w = array(0, 2, 4);
+    w.at(1, 4) = 1234567.5;
+    w.at(2, 4) = std::string(16, 'x');  // the column's limit
+    QV4ArrayViewerFrm v;
+    v.Init(106, "T", w);
+    EXPECT_EQ(v.SS().cellText(1, 4), "1'234'567.50");
 }
 
 TEST_F(ArrayViewerTest, QuickSearch) {

@@ -148,27 +148,27 @@ TEST_F(RatingImportTest, GridShowsTheWorkbookAsItsCellsRead) {
     GridModel g("SS");
     std::vector<std::string> sheets;
     int16_t count = 0, handle = 0;
-    ASSERT_TRUE(g.GetExcelSheetList(workbook("Bewertung_PLT.xls"), sheets, count, "", handle, true));
+    ASSERT_TRUE(g.listWorkbookSheets(workbook("Bewertung_PLT.xls"), sheets, count, "", handle, true));
     EXPECT_EQ(sheets, (std::vector<std::string>{"Beurteilungen", "Zweites"}));
     EXPECT_EQ(count, 2);
-    ASSERT_TRUE(g.ImportExcelSheet(handle, 0));
+    ASSERT_TRUE(g.importWorkbookSheet(handle, 0));
     EXPECT_EQ(g.MaxRows(), 4);
     EXPECT_EQ(g.MaxCols(), 25);
     EXPECT_EQ(g.cellText(1, 9), "01.03.2024");
     EXPECT_EQ(g.cellText(1, 14), "2,6");
     EXPECT_EQ(g.cellText(1, 25), "Gute Arbeit, p\xFCnktlich");
     EXPECT_EQ(g.cellText(2, 2), "Baustelle S\xFC" "d");
-    EXPECT_FALSE(g.ImportExcelSheet(handle, 2));
-    EXPECT_FALSE(g.ImportExcelSheet(int16_t(handle + 1), 0));
+    EXPECT_FALSE(g.importWorkbookSheet(handle, 2));
+    EXPECT_FALSE(g.importWorkbookSheet(int16_t(handle + 1), 0));
     // The locale's decimal sign.
     LocaleProfile en;
     en.decimalSep = '.';
     en.thousandsSep = ',';
     setCurrentLocale(en);
-    ASSERT_TRUE(g.ImportExcelSheet(handle, 0));
+    ASSERT_TRUE(g.importWorkbookSheet(handle, 0));
     EXPECT_EQ(g.cellText(1, 24), "2.45");
     // A missing file lists nothing.
-    EXPECT_FALSE(g.GetExcelSheetList(out_.folder() + "fehlt.xls", sheets, count, "", handle, true));
+    EXPECT_FALSE(g.listWorkbookSheets(out_.folder() + "fehlt.xls", sheets, count, "", handle, true));
 }
 
 TEST_F(RatingImportTest, ExportFolderSettingAndCurrentFolderStayAsTheyWere) {

@@ -1,10 +1,14 @@
 // A bill whose header count is damaged: an insert refuses it before a byte
-// moves, and a walk ends at the last position the file holds.
+// moves, and a walk ends at the last position the file holds. Another
+// user's delete between the count and the length is no damage.
 
 #include "core/automation_error.h"
 #include "core/status.h"
+#include "project/prj.h"
 #include "records/file_header.h"
+#include "tests/lv/bill_moment.h"
 #include "tests/lv/lv_fixture.h"
+#include "tests/support/forked.h"
 
 namespace bau::test {
 namespace {
@@ -61,6 +65,35 @@ TEST_F(DamagedBillCount, AWalkEndsAtTheLastPositionTheFileHolds) {
     EXPECT_EQ(lv.Anz(), 3);
     // The damage reaches the client once, not at every move.
     EXPECT_EQ(gemeldet(err::kInputPastEnd), 1);
+}
+
+TEST_F(DamagedBillCount, AnotherUsersDeleteBetweenTheCountAndTheLengthIsNoDamage) {
+    anlegen({"A", "B", "C"});
+    auto twin = std::make_shared<BillMoment>(currentFileSystem());
+    setFileSystem(twin);
+    prj_.reset();
+    oeffnen();
+    meldungen_.clear();
+    LV lv;
+    // Between the count the move read and the length it compares it with.
+    twin->arm(BillMoment::Call::length, 1, [&] {
+        const int deleted = runForked([&] {
+            PRJ prj;
+            std::string name = pfad("P");
+            if (prj.DBOpen(name) != Variant(int16_t(-1))) return 1;
+            LV other;
+            other.setKey("A");
+            other.DBDelete();
+            return other.Rec() == 1 ? 0 : 2;
+        });
+        EXPECT_EQ(deleted, 0);
+    });
+    lv.MoveFirst();
+    ASSERT_TRUE(twin->fired());
+    EXPECT_EQ(gemeldet(err::kInputPastEnd), 0);
+    EXPECT_EQ(RTrim(lv.Key()), "B");
+    EXPECT_EQ(lv.Anz(), 2);
+    EXPECT_EQ(nummern(), (std::vector<std::string>{"B", "C"}));
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include "project/lv_hooks.h"
 #include "project/uml.h"
 #include "records/chain_packers.h"
+#include "tests/lv/bill_moment.h"
 #include "tests/lv/lv_fixture.h"
 #include "tests/support/forked.h"
 
 #include <chrono>
+#include <future>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -165,6 +168,62 @@ TEST_F(SharedBill, ASeekFindsItsPositionWhileAnotherUserInsertsBeforeIt) {
         });
     });
     EXPECT_EQ(ergebnisse, (std::vector<int>{0, 0}));
+}
+
+// Another user holding the whole bill from now on for `dauer`, as an insert
+// or a delete does while its records move (on a loaded machine longer than
+// a read waits on its own): a second opener of the file, on a thread.
+class FremderHalt {
+public:
+    FremderHalt(const std::string& datei, std::chrono::milliseconds dauer) {
+        std::promise<void> gesperrt;
+        std::future<void> da = gesperrt.get_future();
+        thread_ = std::thread([datei, dauer, gesperrt = std::move(gesperrt)]() mutable {
+            std::unique_ptr<File> file;
+            bool gehalten = false;
+            if (fileSystem().open(datei, OpenMode{}, file).ok())
+                (void)file->tryLock(0, kWholeFile, LockKind::exclusive, gehalten);
+            gesperrt.set_value();
+            if (!gehalten) return;
+            std::this_thread::sleep_for(dauer);
+            (void)file->unlock(0, kWholeFile);
+        });
+        da.wait();
+    }
+    FremderHalt(const FremderHalt&) = delete;
+    FremderHalt& operator=(const FremderHalt&) = delete;
+    ~FremderHalt() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
+
+// The open of the project and the seek after it, with another user taking
+// the bill before each read or lock of the open in turn.
+TEST_F(SharedBill, TheProjectOpensAndSeeksWhileAnotherUserHoldsTheBillForAMoment) {
+    anlegen({"M001", "M002", "Z001"});
+    prj_.reset();
+    auto twin = std::make_shared<BillMoment>(currentFileSystem());
+    setFileSystem(twin);
+    for (int n = 1; n < 500; ++n) {
+        std::optional<FremderHalt> halt;
+        twin->arm(BillMoment::Call::access, n,
+                  [&] { halt.emplace(pfad("P.PLV"), std::chrono::milliseconds(100)); });
+        meldungen_.clear();
+        std::unique_ptr<PRJ> prj = neuesPRJ();
+        std::string name = "P";
+        Variant offen;
+        const int32_t fehler = raisedError([&] { offen = ProjectTest::oeffnen(*prj, name); });
+        twin->disarm();
+        halt.reset();
+        EXPECT_EQ(fehler, 0) << "hold before access " << n;
+        EXPECT_EQ(offen, Variant(int16_t(-1))) << "hold before access " << n;
+        EXPECT_TRUE(meldungen_.empty()) << "hold before access " << n;
+        LV lv;
+        lv.setKey("M001");
+        EXPECT_EQ(RTrim(lv.Key()), "M001") << "hold before access " << n;
+        if (!twin->fired()) break;
+    }
 }
 
 TEST_F(SharedBill, ApportionmentRecordsAndChainBlocksNeverShareANumber) {

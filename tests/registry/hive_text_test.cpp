@@ -79,6 +79,12 @@ TEST(HiveText, ReportsTheLineOfAnUnreadableFile) {
         {"[S]\nA=sz:\xE4rger\n", "Zeile 2"},            // Latin-1, not UTF-8
         {"[S]\nA=sz:\xE4\xB8\xAD\n", "Zeile 2"},        // no Windows-1252 form
         {"[S\\Tab\\x09]\nA=sz:x\n[S\x01]\n", "Zeile 3"},  // control byte in a key name
+        // Escapes the writer never writes: unknown, or a name's in a text.
+        {"[S]\nA=sz:a\\qb\n", "Zeile 2"},
+        {"[S]\nA\\q=sz:x\n", "Zeile 2"},
+        {"[S]\nA=sz:a\\=b\n", "Zeile 2"},
+        {"[S]\nA=expand:\\[x\n", "Zeile 2"},
+        {"[S]\nA\\[b=sz:x\n", "Zeile 2"},  // "[" is guarded in first place only
     };
     for (const auto& c : cases) {
         HiveTree tree;

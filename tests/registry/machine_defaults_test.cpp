@@ -1,4 +1,5 @@
 #include "platform/registry/file_hive_store.h"
+#include "platform/registry/home.h"
 #include "platform/registry/keys.h"
 #include "platform/registry/machine_defaults.h"
 #include "platform/registry/registry.h"
@@ -59,6 +60,21 @@ TEST_F(MachineDefaults, AFreshMachineGetsKeysAndFolders) {
         EXPECT_TRUE(std::filesystem::is_directory(folder)) << name;
     }
     EXPECT_TRUE(std::filesystem::is_directory(home + "Adressen"));
+}
+
+TEST_F(MachineDefaults, ARelativeHomeIsTakenFromTheCurrentDirectory) {
+    const auto vorher = std::filesystem::current_path();
+    std::filesystem::current_path(home_.path());
+    setenv("BAUSERVER_HOME", "relhome/", 1);
+    const std::string home = home_.folder() + "relhome/";
+    EXPECT_EQ(bauserverHome() + "/", home);
+    ASSERT_EQ(ensureMachineDefaults(), ERROR_SUCCESS);
+    // The folders written are absolute: read from elsewhere, they still
+    // name the folders made.
+    std::filesystem::current_path(vorher);
+    setenv("BAUSERVER_HOME", home.c_str(), 1);
+    EXPECT_EQ(machineText(kRegProgramm, "glPrjPf"), home + "Projekte/");
+    EXPECT_TRUE(std::filesystem::is_directory(home + "Projekte"));
 }
 
 TEST_F(MachineDefaults, AnExistingMachineFileIsLeftAlone) {

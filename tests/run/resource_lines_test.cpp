@@ -3,6 +3,7 @@
 
 #include "calc/composites.h"
 #include "calc/resource_line_steps.h"
+#include "platform/fs/faulty_file_system.h"
 #include "platform/utility/bits.h"
 #include "tests/run/run_fixture.h"
 
@@ -99,6 +100,34 @@ TEST_F(ResourceLinesTest, TakeOverAheadOfListedResourcesShiftsTheirRecordNumbers
     EXPECT_EQ(RTrim(rechnen("LF", 1).Txt.str()), "Bez F");
 }
 
+// In a run the project file of a kind is read once, at the first lookup;
+// a number it did not hold then is still searched in the file (another
+// user's entry), and a take-over keeps the record numbers of that read
+// right.
+TEST_F(ResourceLinesTest, RunReadsTheProjectFileOnce) {
+    for (const char* nr : {"B", "D", "F"}) insProjekt('L', resource('L', nr));
+    stammLohn("A", 1);
+    auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
+    setFileSystem(faulty);
+    wiederOeffnen();
+    k7Rechenzustand().K7RechenlaufAktiv = true;
+    (void)rechnen("LB", 1);
+    const int lesen = faulty->calls(FsCall::read);
+    EXPECT_EQ(RTrim(rechnen("LD", 1).Txt.str()), "Bez D");
+    EXPECT_EQ(faulty->calls(FsCall::read), lesen);
+
+    insProjekt('L', resource('L', "G", "Eintrag eines anderen"));
+    EXPECT_EQ(RTrim(rechnen("LG", 1).Txt.str()), "Eintrag eines anderen");
+    (void)rechnen("LA", 1);
+    EXPECT_EQ(RTrim(rechnen("LF", 1).Txt.str()), "Bez F");
+    BMMengenListe& l = BMMengenListeVon('L');
+    for (int32_t k = 1; k <= l.anzahl; ++k)
+        EXPECT_EQ(satz("P.BML", l.satzNr[std::size_t(k)], 220).text(S::Nr), l.nummern[std::size_t(k)]);
+    EXPECT_EQ(l.anzahl, 5);
+    k7Rechenzustand().K7RechenlaufAktiv = false;
+    setFileSystem(nullptr);
+}
+
 TEST_F(ResourceLinesTest, TakeOverMeetingAnotherUsersRecordWritesNothing) {
     stammLohn("LM3", 5);
     wiederOeffnen();
@@ -179,6 +208,58 @@ TEST_F(QuantityPassTest, SetsQuantitiesAndUsedMarksOnce) {
     pass('L', 6);
     EXPECT_DOUBLE_EQ(gespeichert('L', "B").dbl(S::MgWp.pos), 4);
     EXPECT_DOUBLE_EQ(gespeichert('L', "B").dbl(S::Mg.pos), 0);
+}
+
+// The pass walks the file under one whole-file lock and writes only the
+// records whose bytes change: booking what the records already hold writes
+// nothing.
+TEST_F(QuantityPassTest, WritesOnlyChangedRecordsUnderOneLock) {
+    auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
+    setFileSystem(faulty);
+    wiederOeffnen();
+    for (const char* nr : {"A", "B", "C"}) insProjekt('L', resource('L', nr));
+    const auto buchen = [&](double menge) {
+        pass('L', 3);
+        bmRechenZustand().PosMengenFaktor = 1;
+        (void)rechnen("LB", menge);
+        const int schreiben = faulty->calls(FsCall::write), sperren = faulty->calls(FsCall::lock);
+        pass('L', 6);
+        return std::pair{faulty->calls(FsCall::write) - schreiben, faulty->calls(FsCall::lock) - sperren};
+    };
+    EXPECT_EQ(buchen(4), std::pair(1, 1));
+    const std::string vorher = bytes("P.BML");
+    EXPECT_EQ(buchen(4), std::pair(0, 1));
+    EXPECT_EQ(bytes("P.BML"), vorher);
+    EXPECT_EQ(buchen(5), std::pair(1, 1));
+    EXPECT_DOUBLE_EQ(gespeichert('L', "B").dbl(S::Mg.pos), 5);
+    EXPECT_FALSE(benutzt(gespeichert('L', "A")));
+    setFileSystem(nullptr);
+}
+
+// Another user holding the file: the pass waits for it, and books the sums
+// once. When the file stays held, the pass reports 70 and keeps the sums
+// for the next pass.
+TEST_F(QuantityPassTest, HeldFileIsWaitedForAndKeepsTheSums) {
+    auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
+    setFileSystem(faulty);
+    wiederOeffnen();
+    insProjekt('M', resource('M', "A"));
+    bmRechenZustand().PosMengenFaktor = 1;
+    pass('M', 3);
+    (void)rechnen("MA", 2);
+    faulty->failAt(FsCall::lock, 1, err::kPermissionDenied);
+    pass('M', 7);
+    EXPECT_EQ(faulty->faultsHit(), 1);
+    EXPECT_DOUBLE_EQ(gespeichert('M', "A").dbl(S::Mg.pos), 2);
+
+    (void)rechnen("MA", 3);
+    faulty->failAt(FsCall::lock, 1, err::kPermissionDenied, true);
+    EXPECT_EQ(raisedError([&] { pass('M', 7); }), err::kPermissionDenied);
+    faulty->disarm();
+    EXPECT_DOUBLE_EQ(gespeichert('M', "A").dbl(S::Mg.pos), 2);
+    pass('M', 7);
+    EXPECT_DOUBLE_EQ(gespeichert('M', "A").dbl(S::Mg.pos), 5);
+    setFileSystem(nullptr);
 }
 
 TEST_F(QuantityPassTest, DeletingPassKeepsTheUsedAndVisitsEveryRecord) {

@@ -147,6 +147,41 @@ private:
     Paginor_4& pp_;
 };
 
+// Header, legend, body and footer with two gaps fill the page between the
+// margins, as a page frame drawn from those heights counts them; the legend
+// stands right under the header. A document without a title draws no title
+// line over the header.
+TEST_F(PrinterRecording, AreasAndTwoGapsMakeThePage) {
+    struct Fall {
+        const char* ausrichtung;
+        PageGeometry geometrie;
+    };
+    PageGeometry legende300;
+    legende300.legendHeight = 300;
+    PageGeometry ohneKopf;
+    ohneKopf.headHeight = 0;
+    const Fall faelle[] = {{"H", {}}, {"Q", {}}, {"Q", legende300}, {"H", ohneKopf}};
+    for (const Fall& f : faelle) {
+        Paginor_4 pp;
+        pp.setGeometry(f.geometrie);
+        ASSERT_TRUE(pp.StartDocument(-1, 1, "", f.ausrichtung, 0));
+        const int64_t summe = int64_t(pp.HeadHeight()) + pp.LegendHeight() + 2 * int64_t(pp.RegionGap()) +
+                              pp.BodyHeight() + pp.FootHeight();
+        EXPECT_EQ(double(summe), pp.surface().height() - 2 * pp.left()) << f.ausrichtung;
+        pp.SetCurrentY(0, kAreaLegend);
+        pp.DrawLine(0, 0, 10, 0, kAreaLegend);
+        pp.DrawLine(0, 0, 10, 0, kAreaFooter);
+        pp.EndDocument();
+        std::vector<double> ys;
+        for (const DrawCall& c : pp.surface().page(0).calls)
+            if (c.kind == DrawCall::Kind::Line && c.x2 - c.x1 == 10) ys.push_back(c.y1);
+        ASSERT_EQ(ys.size(), 2u);
+        EXPECT_EQ(ys[0], pp.left() + pp.HeadHeight());
+        EXPECT_EQ(ys[1] + pp.FootHeight(), pp.surface().height() - pp.left());
+        for (const DrawCall& c : pp.surface().page(0).calls) EXPECT_FALSE(c.kind == DrawCall::Kind::Text && c.text.empty());
+    }
+}
+
 TEST_F(PrinterRecording, PreviewPaginatesAndDeliversPageEvents) {
     std::shared_ptr<Paginor_4> pp = newPaginor();
     LegendSink legend(*pp);

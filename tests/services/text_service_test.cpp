@@ -1,5 +1,7 @@
 #include "core/automation_error.h"
 #include "platform/dialog/scripted_dialog_host.h"
+#include "platform/system/data_files.h"
+#include "platform/system/system_info_twin.h"
 #include "platform/textservice/textdienst.h"
 #include "tests/support/test_support.h"
 
@@ -74,7 +76,6 @@ protected:
 };
 
 TEST_F(TextServiceTest, ShippedTableLoadsCleanlyWithSingleByteUmlauts) {
-    env_.unset();
     TableTextService service;
     EXPECT_EQ(service.TextInit("", "QV4_4", "Austria", "Austria"), -1);
     const TextTable& t = service.table();
@@ -82,7 +83,7 @@ TEST_F(TextServiceTest, ShippedTableLoadsCleanlyWithSingleByteUmlauts) {
     EXPECT_GT(t.texts.size(), 500u);
     EXPECT_EQ(service.GetText(1110, 0, 0), "Fehler");
     EXPECT_EQ(service.GetText(3530), "Stra\xDF" "e");  // one byte for the sharp s
-    EXPECT_EQ(service.GetDruckText(700), "Gescho\xDF");
+    EXPECT_EQ(service.GetDruckText(1055), "H\xF6he");
 }
 
 TEST_F(TextServiceTest, UnknownNumberGivesVisibleStandIn) {
@@ -90,10 +91,17 @@ TEST_F(TextServiceTest, UnknownNumberGivesVisibleStandIn) {
     EXPECT_EQ(textdienst().GetDruckText(-4), "[Text -4]");
 }
 
-TEST_F(TextServiceTest, TableIsFoundInProgramFolderThenDataFolderThenSourceTree) {
-    TempDir program, data;
+TEST_F(TextServiceTest, TableIsFoundInProgramFolderThenDataFolderThenBesideTheServerFile) {
+    // An installed tree: the server's file in lib/, its data in share/bauserver.
+    TempDir program, data, prefix;
+    std::filesystem::create_directories(prefix.path() / "lib");
+    std::filesystem::create_directories(prefix.path() / "share" / "bauserver");
     writeFile(program.path() / "texte.txt", "1110\tAus dem Programmordner\n");
     writeFile(data.path() / "texte.txt", "1110\tAus dem Datenordner\n");
+    writeFile(prefix.path() / "share" / "bauserver" / "texte.txt", "1110\tAus dem Installationsordner\n");
+    auto twin = std::make_shared<SystemInfoTwin>();
+    twin->folder = (prefix.path() / "lib").string() + "/";
+    setSystemInfo(twin);
     env_.set(data.path().string());
 
     TableTextService fromProgram;
@@ -107,9 +115,16 @@ TEST_F(TextServiceTest, TableIsFoundInProgramFolderThenDataFolderThenSourceTree)
     EXPECT_EQ(fromData.GetText(1110), "Aus dem Datenordner");
 
     env_.unset();
-    TableTextService fromSource;
-    fromSource.TextInit(empty.folder(), "QV4_4", "Austria", "Austria");
-    EXPECT_EQ(fromSource.GetText(1110), "Fehler");
+    TableTextService installed;
+    installed.TextInit(empty.folder(), "QV4_4", "Austria", "Austria");
+    EXPECT_EQ(installed.GetText(1110), "Aus dem Installationsordner");
+    EXPECT_EQ(installed.table().source, prefix.path() / "lib" / ".." / "share" / "bauserver" / "texte.txt");
+
+    // Nowhere else: not the tree the server was built from.
+    twin->folder = empty.folder();
+    TableTextService none;
+    EXPECT_EQ(none.TextInit(empty.folder(), "QV4_4", "Austria", "Austria"), 0);
+    EXPECT_EQ(findDataFile(empty.folder(), "ADR_L\xE4ndercodes.csv"), "");
 }
 
 TEST_F(TextServiceTest, TextInitReportsAnEmptyTableAsUnavailable) {

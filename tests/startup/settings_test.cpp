@@ -137,14 +137,22 @@ TEST_F(Settings, TempFolderIsMadeAsTheFileLayerReadsItsPath) {
     EXPECT_FALSE(std::filesystem::exists(home_.path() / "heim"));
 }
 
-TEST_F(Settings, TempFolderOutsideAnAbsoluteHomeIsNotCreated) {
-    // No home: the temp folder would be relative to wherever the process runs.
+TEST_F(Settings, RelativeFoldersAreTakenFromTheHomeFolder) {
+    // Not from wherever the process happens to run; an empty glUsrHom gives
+    // the relative temp folder "Temp/".
+    TempDir anderswo;
+    user(kProgramm, "glPrjPf", "Projekte/");
+    user(kProgramm, "glExePf", "/prog/");
     const auto vorher = std::filesystem::current_path();
-    std::filesystem::current_path(home_.path());
+    std::filesystem::current_path(anderswo.path());
     const Einstellungen& e = laden();
     std::filesystem::current_path(vorher);
-    EXPECT_EQ(e.glTmpPf, "Temp/");
-    EXPECT_FALSE(std::filesystem::exists(home_.path() / "Temp"));
+    const std::string heim = home_.path().string() + "/";
+    EXPECT_EQ(e.glTmpPf, heim + "Temp/");
+    EXPECT_EQ(e.glPrjPf, heim + "Projekte/");
+    EXPECT_EQ(e.glExePf, "/prog/");
+    EXPECT_TRUE(std::filesystem::is_directory(home_.path() / "Temp"));
+    EXPECT_FALSE(std::filesystem::exists(anderswo.path() / "Temp"));
 }
 
 // glUsrHom comes from the user's key only on a terminal server whose

@@ -42,6 +42,7 @@ int openChannels() {
 
 void ApartmentTest::SetUp() {
     setenv("BAUSERVER_HOME", home_.path().c_str(), 1);
+    setenv("BAUSERVER_DATA", BAUSERVER_SOURCE_DIR "/data", 0);
     Apartment::reset();
 }
 
