@@ -57,44 +57,18 @@ bool masterWritable(ADRV3Cls& engine) {
     return true;
 }
 
-// Where the address goes: the record holding its code (found under the
-// master's lock), or a new record for it. False when it is not written.
-bool placeAddress(ADRV3Cls& engine, const std::string& nr, int16_t flag1, int16_t flag2, AdressImportListen& lists,
-                  int32_t& record) {
-    // Looked for under the master's lock: a search made while another
-    // user's records move can miss an address that is there.
-    const auto existing = [&] {
-        record = 0;
-        std::string bytes;
-        if (readAddressByKey(engine.masterChannel(), nr, record, bytes) != ByKeyOutcome::Done) return false;
-        if (flag1 != 0) lists.aktualisiert += nr + kTrenner;
-        return true;
-    };
-    if (existing()) return flag1 != 0;
-    if (flag2 == 0) return false;
-    int32_t count = engine.Ind();
-    bool ok = false;
-    std::string key = nr;
-    DB_NewKey(engine.masterPath(), key, kKind, engine.masterChannel(), count, record, ok);
-    engine.GetIndexADR();
-    if (ok) {
-        lists.neu += nr + kTrenner;
-        return true;
-    }
-    // Another user entered the code in between: it is replaced like any
-    // address the master holds.
-    return existing() && flag1 != 0;
-}
+// What becomes of an address: passed over, written over the record that
+// holds its code, or inserted as a new record.
+enum class Placement { skip, update, insert };
 
-// `placeAddress` again while another user's insert or delete holds the
-// master (70), for at most 2 s: such a lock lasts only while its records
-// move, and nothing of the address is written before it is placed.
-bool placeWaiting(ADRV3Cls& engine, const std::string& nr, int16_t flag1, int16_t flag2, AdressImportListen& lists,
-                  int32_t& record) {
+// Runs `step` again while another user's insert or delete holds the master
+// (70), for at most 2 s: such a lock lasts only while its records move.
+template <class Step>
+auto waitingForMaster(Step step) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     for (;;) {
         try {
-            return placeAddress(engine, nr, flag1, flag2, lists, record);
+            return step();
         } catch (const AutomationError& e) {
             if (e.number() != err::kPermissionDenied || std::chrono::steady_clock::now() > deadline) throw;
         }
@@ -102,9 +76,40 @@ bool placeWaiting(ADRV3Cls& engine, const std::string& nr, int16_t flag1, int16_
     }
 }
 
+// Where the address goes: the record holding its code, looked for under the
+// master's lock (a search made while another user's records move can miss
+// an address that is there), or a new record.
+Placement placeAddress(ADRV3Cls& engine, const std::string& nr, int16_t flag1, int16_t flag2,
+                       AdressImportListen& lists, int32_t& record) {
+    record = 0;
+    std::string bytes;
+    if (readAddressByKey(engine.masterChannel(), nr, record, bytes) == ByKeyOutcome::Done) {
+        if (flag1 == 0) return Placement::skip;
+        lists.aktualisiert += nr + kTrenner;
+        return Placement::update;
+    }
+    return flag2 != 0 ? Placement::insert : Placement::skip;
+}
+
+// The new address goes in whole: its record, chain heads included, in one
+// change with the shift that makes room for it, so that a process killed at
+// any moment leaves the address whole or absent. False when another user
+// entered the code meanwhile.
+bool insertAddress(ADRV3Cls& engine, const std::string& nr, int32_t& record) {
+    return waitingForMaster([&] {
+        int32_t count = engine.Ind();
+        bool ok = false;
+        std::string key = nr;
+        insertWholeRecord(key, engine.currentRecord().bytes(), kKind, engine.masterChannel(), count, record, ok);
+        engine.GetIndexADR();
+        return ok;
+    });
+}
+
 // Writes the chains of the address over fresh block lists, so that they go
-// into new blocks, then the record by its code.
-void writeAddress(ADRV3Cls& engine, adrxml::ImportAddress& a, int16_t flag2, int32_t record) {
+// into new blocks, then the record: by its code, or inserted whole.
+void writeAddress(ADRV3Cls& engine, adrxml::ImportAddress& a, int16_t flag1, int16_t flag2, Placement placement,
+                  AdressImportListen& lists, int32_t record) {
     engine.setCurrentRecord(a.satz);
     engine.DimAnmTxtPtr();
     engine.setAnmTxt(a.remark);
@@ -129,18 +134,22 @@ void writeAddress(ADRV3Cls& engine, adrxml::ImportAddress& a, int16_t flag2, int
     engine.PutKont();
     engine.PutAnspPers();
     const std::string nr = engine.currentRecord().text(A::Nr);
+    if (placement == Placement::insert) {
+        if (insertAddress(engine, nr, record)) {
+            lists.neu += nr + kTrenner;
+            return;
+        }
+        // Another user entered the code meanwhile: it is replaced like any
+        // address the master holds.
+        if (flag1 == 0) return;
+        lists.aktualisiert += nr + kTrenner;
+    }
     if (writeAddressByKey(engine.masterChannel(), nr, record, engine.currentRecord().bytes()) ==
         ByKeyOutcome::Done)
         return;
     // Another user removed the address while its chains were written: with
-    // inserts allowed it comes back under its code.
-    if (flag2 == 0) return;
-    int32_t count = engine.Ind();
-    bool ok = false;
-    std::string key = nr;
-    DB_NewKey(engine.masterPath(), key, kKind, engine.masterChannel(), count, record, ok);
-    engine.GetIndexADR();
-    if (ok) (void)writeAddressByKey(engine.masterChannel(), nr, record, engine.currentRecord().bytes());
+    // inserts allowed it comes back under its code, whole.
+    if (flag2 != 0) (void)insertAddress(engine, nr, record);
 }
 
 // The catalogue in number order (by character code, so 10 before 9), the
@@ -175,8 +184,10 @@ void runAddresses(ADRV3Cls& engine, pugi::xml_node root, bool version4, int16_t 
         const std::string nr = a.satz.text(A::Nr);
         if (Trim(nr).empty()) continue;
         int32_t record = 0;
-        if (!placeWaiting(engine, nr, flag1, flag2, lists, record)) continue;
-        writeAddress(engine, a, flag2, record);
+        const Placement placement =
+            waitingForMaster([&] { return placeAddress(engine, nr, flag1, flag2, lists, record); });
+        if (placement == Placement::skip) continue;
+        writeAddress(engine, a, flag1, flag2, placement, lists, record);
     }
     if (flag3 != 0) {
         updateCatalogue(engine, catalogue);

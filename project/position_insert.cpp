@@ -11,6 +11,7 @@
 #include "project/position_numbers.h"
 #include "records/record_clearing.h"
 #include "records/record_shift.h"
+#include "records/shift_journal.h"
 
 #include <algorithm>
 #include <array>
@@ -151,6 +152,7 @@ int32_t LVPositionEinfuegen(const std::string& /*Dateiname*/, int16_t /*Zugriffs
     // header: the place found is the place written.
     WholeFileLock sperre(*datei);
     raiseIfFailed(sperre.take(), kRoutine);
+    repairInterruptedShift(*datei, kRoutine);
     const GesperrtesLV lv(*datei);
     Anz = lv.letzter();
     const std::string ohneBlanks = RTrim(Schluessel);
@@ -176,12 +178,12 @@ int32_t LVPositionEinfuegen(const std::string& /*Dateiname*/, int16_t /*Zugriffs
     if (platz < kErster || platz > std::max(Anz, kErster - 1) + 1) return 0;
 
     const int32_t letzter = std::max(Anz, kErster - 1);
-    RecordShift shift(*datei, P::kLength);
-    raiseIfFailed(shift.openSlot(platz, letzter), kRoutine);
     Record satz(std::size_t(P::kLength), ' ');
     LVSatzLeeren(satz);
     satz.setText(P::PNr, Schluessel);
     satz.setText(P::SaA, Art);
+    RecordShift shift(*datei, P::kLength);
+    raiseIfFailed(shift.openSlot(platz, letzter, satz.bytes()), kRoutine);
     try {
         raiseIfFailed(datei->writeAt(int64_t(platz - 1) * P::kLength, satz.bytes()), kRoutine);
         writeLastRecord(*datei, letzter + 1, kRoutine);
@@ -189,6 +191,7 @@ int32_t LVPositionEinfuegen(const std::string& /*Dateiname*/, int16_t /*Zugriffs
         (void)shift.undo();
         throw;
     }
+    (void)shift.finish();
     Anz = letzter + 1;
     sperre.release();
     int32_t satzNr = platz;

@@ -3,8 +3,10 @@
 
 #include "records/by_key.h"
 
+#include "records/file_header.h"
 #include "records/file_kinds.h"
 #include "records/record_shift.h"
+#include "records/shift_journal.h"
 
 #include "core/automation_error.h"
 
@@ -126,6 +128,23 @@ File& fileOf(const Kanal& kanal, const KeyPlace& place, int32_t& length, const s
     return *file;
 }
 
+// A shift a killed process left is put right before the records are
+// looked at: by this opener when it writes, else through an open of its
+// own while this one's shared lock is let go for the moment.
+void repairUnderLock(File& file, WholeFileLock& lock, const std::string& routine) {
+    if (file.writable()) {
+        repairInterruptedShift(file, routine);
+        return;
+    }
+    std::string header(std::size_t(layout::DateiKopf::kLength), '\0');
+    std::size_t got = 0;
+    raiseIfFailed(file.readAt(0, std::span<char>(header), got), routine);
+    if (!headerNotesShift(header)) return;
+    lock.release();
+    repairIfNoted(file.path());
+    raiseIfFailed(lock.take(), routine);
+}
+
 ByKeyResult resultAt(int32_t position, int32_t remembered) {
     if (position == 0) return {ByKey::Gone, 0};
     return {position == remembered ? ByKey::Found : ByKey::Moved, position};
@@ -141,6 +160,7 @@ ByKeyResult withRecord(const Kanal& kanal, const KeyPlace& place, std::string_vi
     const std::string padded = keyOfWidth(key, place);
     WholeFileLock lock(file);
     raiseIfFailed(lock.take(), routine);
+    repairUnderLock(file, lock, routine);
     // A change reads the header once, with its check.
     const int32_t header =
         changes ? checkShiftable(file, length, routine, place.firstRecord).last : readLastRecord(file, routine);
@@ -231,6 +251,7 @@ void writeFieldsOfEachRecord(
     File& file = fileOf(kanal, place, length, routine);
     WholeFileLock lock(file);
     raiseIfFailed(lock.take(), routine);
+    repairUnderLock(file, lock, routine);
     const int32_t header = checkShiftable(file, length, routine, place.firstRecord).last;
     LockedRecords records(file, length, place, routine, header);
     const int32_t piece = int32_t(std::max<int64_t>(1, kShiftPiece / length));

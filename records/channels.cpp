@@ -17,6 +17,7 @@
 #include "records/file_numbers.h"
 #include "records/io_error_dialog.h"
 #include "records/record_window.h"
+#include "records/shift_journal.h"
 
 #include <span>
 #include <vector>
@@ -297,6 +298,12 @@ void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, 
     traceKanal(nr, KanWasOpen);
     Record kopf;
     if (!step([&] { return readHeader(*fileOfNumber(nr), kopf); })) return;
+    if (!isByteMode(Accessmode) && headerNotesShift(kopf.bytes())) {
+        // A shift that a killed process left is put right before anyone
+        // reads the records; the header is read again after it.
+        repairIfNoted(fileOfNumber(nr)->path());
+        if (!step([&] { return readHeader(*fileOfNumber(nr), kopf); })) return;
+    }
     if (!step([&] { return nr <= kMaxKanal ? Status::Ok() : fail(err::kSubscript); })) return;
 
     KanalEintrag& e = kanalEintrag(nr, "DB_Open");

@@ -12,10 +12,12 @@
 #include "records/record_shift.h"
 #include "records/record_window.h"
 #include "records/resource_records.h"
+#include "records/shift_journal.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <span>
 #include <unordered_map>
 
 namespace bau {
@@ -77,6 +79,17 @@ private:
     Kanal kanal_;
     bool wasOpen_ = false;
 };
+
+// A lookup reads no slot of a shift that a killed process left half done:
+// its note in the header has the shift put right first (unless a live
+// shift or another user holds the file; then the slots are not read yet).
+void repairBeforeLookup(const Kanal& kanal) {
+    File* file = channelFile(kanal);
+    if (file == nullptr) return;
+    std::string head(std::size_t(layout::DateiKopf::kLength), '\0');
+    std::size_t got = 0;
+    if (file->readAt(0, std::span<char>(head), got).ok() && headerNotesShift(head)) repairIfNoted(file->path());
+}
 
 struct SearchResult {
     bool found = false;
@@ -227,6 +240,7 @@ void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const 
     Schluessel = S_LinksBuendig(Variant(Schluessel), int16_t(kind->key.width));
 
     Record* shared = sharedResourceRecord(DateiArt);
+    repairBeforeLookup(kanal);
     // The searched records are held against writers for the whole search
     // (or, when another user holds a lock among them, read one by one).
     RecordReader reader(kanal, kind->recordLength, "DB_SearchKey");
@@ -246,6 +260,7 @@ int32_t DB_FindPosNr(std::string& Positionsnummer, const Kanal& kanal, int32_t& 
     Positionsnummer = S_LinksBuendig(Variant(Positionsnummer), 14);
     namespace P = layout::LVSatz;
 
+    repairBeforeLookup(kanal);
     RecordReader reader(kanal, P::kLength, routine);
     // One hold over the whole bill for the lookup, taken before the count is
     // known, and the header and project record in one read under it: the

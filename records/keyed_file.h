@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace bau {
 
@@ -49,6 +50,13 @@ void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const 
 // inserts. A channel whose record length is not the kind's fails with 59.
 void DB_NewKey(const std::string& Dateiname, std::string& Schluessel, int16_t DateiArt, const Kanal& kanal,
                int32_t& Anz, int32_t& Position, bool& Ok);
+
+// DB_NewKey with the whole new record: `record` (cut or NUL-padded to the
+// kind's length) goes in with the key written into its key field, as one
+// change with the shift, so that a process killed at any moment leaves the
+// record whole or absent -- never a record holding only its key.
+void insertWholeRecord(std::string& Schluessel, std::string_view record, int16_t DateiArt, const Kanal& kanal,
+                       int32_t& Anz, int32_t& Position, bool& Ok);
 
 // Opens an empty slot at record `Position` (records `Position` to
 // `LetzterSatz` move up one); past the end only raises `LetzterSatz` to

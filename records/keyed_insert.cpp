@@ -6,6 +6,7 @@
 #include "records/file_kinds.h"
 #include "records/keyed_file.h"
 #include "records/record_shift.h"
+#include "records/shift_journal.h"
 #include "records/resource_records.h"
 
 #include <algorithm>
@@ -18,9 +19,9 @@ constexpr int32_t kTitleHinweis = 780;
 constexpr int32_t kKeyExists = 18990;
 constexpr int32_t kStyleInformation = 64;
 
-}  // namespace
-
-void DB_NewKey(const std::string& /*Dateiname*/, std::string& Schluessel, int16_t DateiArt, const Kanal& kanal,
+// DB_NewKey with the new record given or, when `given` is null, the
+// kind's new record.
+void insertKey(std::string& Schluessel, const std::string_view* given, int16_t DateiArt, const Kanal& kanal,
                int32_t& Anz, int32_t& Position, bool& Ok) {
     // The file is reached through the caller's channel alone, so that one
     // lock covers the search, the shift and the writes.
@@ -40,6 +41,7 @@ void DB_NewKey(const std::string& /*Dateiname*/, std::string& Schluessel, int16_
 
     WholeFileLock lock(*file);
     raiseIfFailed(lock.take(), routine);
+    repairInterruptedShift(*file, routine);
     // A damaged header (another length, a count beyond the file or inside
     // its header area while records follow) is refused before the search,
     // so nothing is moved or written.
@@ -56,6 +58,13 @@ void DB_NewKey(const std::string& /*Dateiname*/, std::string& Schluessel, int16_
     }
 
     Record record = newRecordOfKind(*kind, Schluessel);
+    if (given != nullptr) {
+        // The key stands in the record as the search compared it.
+        std::string bytes(*given);
+        bytes.resize(std::size_t(length), '\0');
+        record = Record(std::move(bytes));
+        record.setText(kind->key, Schluessel);
+    }
     if (Record* shared = sharedResourceRecord(DateiArt)) *shared = record;
     Position = std::max<int32_t>(Position, first);
     if (Position > Anz) {
@@ -68,15 +77,28 @@ void DB_NewKey(const std::string& /*Dateiname*/, std::string& Schluessel, int16_
         return;
     }
     RecordShift shift(*file, length);
-    raiseIfFailed(shift.openSlot(Position, Anz), routine);
+    raiseIfFailed(shift.openSlot(Position, Anz, record.bytes()), routine);
     try {
         raiseIfFailed(writeRecord(kanal, Position, record.bytes()), routine);
     } catch (...) {
         (void)shift.undo();
         throw;
     }
+    (void)shift.finish();
     ++Anz;
     Ok = true;
+}
+
+}  // namespace
+
+void DB_NewKey(const std::string& /*Dateiname*/, std::string& Schluessel, int16_t DateiArt, const Kanal& kanal,
+               int32_t& Anz, int32_t& Position, bool& Ok) {
+    insertKey(Schluessel, nullptr, DateiArt, kanal, Anz, Position, Ok);
+}
+
+void insertWholeRecord(std::string& Schluessel, std::string_view record, int16_t DateiArt, const Kanal& kanal,
+                       int32_t& Anz, int32_t& Position, bool& Ok) {
+    insertKey(Schluessel, &record, DateiArt, kanal, Anz, Position, Ok);
 }
 
 }  // namespace bau

@@ -5,6 +5,7 @@
 
 #include "records/keyed_file.h"
 #include "records/record_shift.h"
+#include "records/shift_journal.h"
 
 namespace bau {
 
@@ -23,6 +24,7 @@ void DB_InsertRec(const std::string& Dateiname, int32_t& Position, int16_t Satzl
     OwnFile own(Dateiname, routine);
     WholeFileLock lock(own.file());
     raiseIfFailed(lock.take(), routine);
+    repairInterruptedShift(own.file(), routine);
     // The caller's length is the one its records have: a header that says
     // otherwise is damaged or of another kind.
     const ShiftableHeader h = checkShiftable(own.file(), Satzlaenge, routine, own.firstRecord());
@@ -40,6 +42,7 @@ void DB_InsertRec(const std::string& Dateiname, int32_t& Position, int16_t Satzl
     refuseHeaderArea(own, Position, routine);
     RecordShift shift(own.file(), Satzlaenge);
     raiseIfFailed(shift.openSlot(Position, h.last), routine);
+    (void)shift.finish();
 }
 
 void DB_DeleteRec(const std::string& Dateiname, int32_t& Position) {
@@ -47,6 +50,7 @@ void DB_DeleteRec(const std::string& Dateiname, int32_t& Position) {
     OwnFile own(Dateiname, routine);
     WholeFileLock lock(own.file());
     raiseIfFailed(lock.take(), routine);
+    repairInterruptedShift(own.file(), routine);
     // The header's length must be the one of the file's kind, or the records
     // would be moved out of their slots.
     const ShiftableHeader h = checkShiftable(own.file(), own.kindLength(), routine, own.firstRecord());

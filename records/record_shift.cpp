@@ -4,6 +4,7 @@
 #include "records/record_shift.h"
 
 #include "core/automation_error.h"
+#include "records/shift_journal.h"
 
 #include <span>
 
@@ -17,7 +18,28 @@ void raiseIfFailed(const Status& s, const std::string& routine) {
     if (!s.ok()) raiseIoError(s, routine);
 }
 
-Status RecordShift::openSlot(int32_t position, int32_t last) {
+RecordShift::~RecordShift() {
+    // A shift whose undo failed keeps its note for the repair.
+    if (!broken_) (void)finish();
+}
+
+Status RecordShift::note(const ShiftNote& n) {
+    Status s = writeShiftNote(file_, n, side_);
+    if (!s.ok()) {
+        (void)clearShiftNote(file_, side_);
+        return s;
+    }
+    noted_ = true;
+    return s;
+}
+
+Status RecordShift::finish() {
+    if (!noted_) return Status::Ok();
+    noted_ = false;
+    return clearShiftNote(file_, side_);
+}
+
+Status RecordShift::openSlot(int32_t position, int32_t last, std::string_view incoming) {
     if (position > last) return Status::Ok();
     up_ = true;
     last_ = last;
@@ -25,6 +47,7 @@ Status RecordShift::openSlot(int32_t position, int32_t last) {
     to_ = from_ + length_;
     bytes_ = int64_t(last - position + 1) * length_;
     Status s = file_.size(sizeBefore_);
+    if (s.ok()) s = note(ShiftNote{ShiftWay::up, position, last, length_, sizeBefore_, incoming});
     if (!s.ok()) return s;
     // The last record first gets a copy after it, and only then the count
     // that shows the copy: from here on every record is in the count.
@@ -48,6 +71,7 @@ Status RecordShift::removeRecord(int32_t position, int32_t last) {
     removed_.assign(std::size_t(length_), '\0');
     std::size_t got = 0;
     Status s = file_.readAt(removedAt_, std::span<char>(removed_), got);
+    if (s.ok()) s = note(ShiftNote{ShiftWay::down, position, last, length_, 0, {}});
     if (!s.ok()) return s;
     // The records move down over the removed one, the one where a dying
     // process stopped being there twice; the count goes down after.
@@ -85,6 +109,8 @@ Status RecordShift::restore() {
         s = file_.size(now);
         if (s.ok() && now > sizeBefore_) s = file_.truncate(sizeBefore_);
     }
+    if (s.ok()) s = finish();
+    broken_ = !s.ok();
     return s;
 }
 

@@ -8,9 +8,13 @@
 #include "platform/fs/file_system.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace bau {
+
+struct ShiftNote;
 
 // The piece in which records are read and written in bulk: large, for the
 // speed of a plain copy, while holding no more than one piece in memory.
@@ -40,26 +44,42 @@ void raiseIfFailed(const Status& s, const std::string& routine);
 // A shift that fails part-way moves back what it moved (count and length
 // included) before it reports; `undo` reverses a shift that completed, when
 // a later step of the same change fails.
+// Each shift leaves its note (records/shift_journal.h) from before the
+// first move until `finish` (or a successful undo, or the end of the
+// object), so that the spare slot of a killed shift is taken out by the
+// next holder of the lock and never read as a record.
 class RecordShift {
 public:
     RecordShift(File& file, int32_t recordLength) : file_(file), length_(recordLength) {}
+    RecordShift(const RecordShift&) = delete;
+    RecordShift& operator=(const RecordShift&) = delete;
+    ~RecordShift();
 
     // Records `position` to `last` move up by one and the count becomes
-    // `last` + 1; record `position` keeps its bytes. Nothing happens when
-    // `position` > `last`.
-    Status openSlot(int32_t position, int32_t last);
+    // `last` + 1; record `position` keeps its bytes until the caller writes
+    // `incoming` there (the note knows it, so that a repair keeps an insert
+    // whose record was written whole). Nothing happens when `position` >
+    // `last`.
+    Status openSlot(int32_t position, int32_t last, std::string_view incoming = {});
     // Records `position` + 1 to `last` move down by one over record
     // `position` (kept for an undo) and the count becomes `last` - 1.
     Status removeRecord(int32_t position, int32_t last);
     // Puts every record and the count back as they were; a file the shift
     // made longer gets its old length back. Returns the first failure.
     Status undo();
+    // The whole change is in the file (the new record written, the file
+    // cut): the note goes.
+    Status finish();
 
 private:
+    Status note(const ShiftNote& n);
     Status restore();
 
     File& file_;
     int32_t length_;
+    bool noted_ = false;                   // the note is in the file
+    std::unique_ptr<File> side_;           // its side file, open while it is
+    bool broken_ = false;                  // an undo failed: the note stays
     bool up_ = false;
     bool counted_ = false;                 // the count was written
     int32_t last_ = 0;                     // the count before

@@ -86,6 +86,7 @@ int32_t removeRecordHeld(File& file, int32_t length, int32_t position, int32_t l
     // The header already names the new last record: a cut that fails leaves
     // only bytes past it.
     raiseIfFailed(file.truncate(int64_t(last) * length), routine);
+    (void)shift.finish();
     return last;
 }
 

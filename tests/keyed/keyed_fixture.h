@@ -3,6 +3,7 @@
 // given keys (written through a channel, in the order given), and its keys
 // and records as the bytes on disk hold them.
 
+#include "core/apartment.h"
 #include "records/channels.h"
 #include "records/file_kinds.h"
 #include "tests/records/channel_fixture.h"
@@ -10,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace bau::test {
 
@@ -68,5 +72,27 @@ protected:
         return out;
     }
 };
+
+// For a process that is killed at a random moment: in a fresh apartment,
+// on a channel of its own, `change` runs for ever with the keys "A100000",
+// "A100001" and on. One byte on `started` tells the parent that the
+// changes begin, so the kill is timed from there, however slowly this
+// process came up. Exits 5 when the byte cannot go, 4 on a failure.
+[[noreturn]] inline void changeForEver(const std::string& path, int started,
+                                       const std::function<void(Kanal&, int32_t& anz, const std::string& key)>& change) {
+    Apartment::reset();
+    std::string name = path;
+    Kanal kanal;
+    int32_t anz = 0;
+    bool wasOpen = false;
+    DB_Open(name, access::kRecordsShared, kanal, anz, wasOpen);
+    const char go = 1;
+    if (::write(started, &go, 1) != 1) ::_exit(5);
+    try {
+        for (int n = 0;; ++n) change(kanal, anz, "A" + std::to_string(100000 + n % 900000));
+    } catch (...) {
+        ::_exit(4);
+    }
+}
 
 }  // namespace bau::test

@@ -21,30 +21,16 @@ namespace {
 constexpr int16_t kElements = 70;  // ".PEL": 128 bytes, data from record 11, key 1-14
 
 // Inserts a key before every other one and deletes it again, for ever: each
-// change moves the whole file by one record, up and then down. One byte on
-// `started` tells the parent that the changes begin, so the kill is timed
-// from there, however slowly this process came up.
+// change moves the whole file by one record, up and then down.
 [[noreturn]] void shiftForEver(const std::string& path, int started) {
-    Apartment::reset();
-    std::string name = path;
-    Kanal kanal;
-    int32_t anz = 0;
-    bool wasOpen = false;
-    DB_Open(name, access::kRecordsShared, kanal, anz, wasOpen);
-    const char go = 1;
-    if (::write(started, &go, 1) != 1) ::_exit(5);
-    try {
-        for (int n = 0;; ++n) {
-            std::string key = "A" + std::to_string(100000 + n);
-            int32_t position = 0;
-            bool ok = false;
-            DB_NewKey(path, key, kElements, kanal, anz, position, ok);
-            if (!ok) ::_exit(3);
-            DB_DeleteRec(path, position);
-        }
-    } catch (...) {
-        ::_exit(4);
-    }
+    changeForEver(path, started, [&](Kanal& kanal, int32_t& anz, const std::string& k) {
+        std::string key = k;
+        int32_t position = 0;
+        bool ok = false;
+        DB_NewKey(path, key, kElements, kanal, anz, position, ok);
+        if (!ok) ::_exit(3);
+        DB_DeleteRec(path, position);
+    });
 }
 
 TEST_F(KeyedTest, AProcessKilledMidShiftLosesNoRecord) {
@@ -64,7 +50,7 @@ TEST_F(KeyedTest, AProcessKilledMidShiftLosesNoRecord) {
         pollfd wait{started[0], POLLIN, 0};
         const bool began = ::poll(&wait, 1, 60000) == 1;
         ::close(started[0]);
-        if (began) std::this_thread::sleep_for(std::chrono::microseconds(random() % 10000));
+        if (began) std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
