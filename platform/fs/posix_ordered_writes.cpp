@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <liburing.h>
+#include <unistd.h>
 
 namespace bau::sys {
 
@@ -25,8 +26,16 @@ public:
         if (ready_) io_uring_queue_exit(&ring_);
     }
     io_uring* get() {
+        // A child made by fork shares its parent's ring memory: requests of
+        // both would mix, so the child sets up a ring of its own.
+        if (tried_ && owner_ != ::getpid()) {
+            if (ready_) io_uring_queue_exit(&ring_);
+            ring_ = io_uring{};
+            tried_ = ready_ = false;
+        }
         if (!tried_) {
             tried_ = true;
+            owner_ = ::getpid();
             ready_ = io_uring_queue_init(kRingEntries, &ring_, 0) == 0;
         }
         return ready_ ? &ring_ : nullptr;
@@ -34,6 +43,7 @@ public:
 
 private:
     io_uring ring_{};
+    pid_t owner_ = 0;
     bool tried_ = false;
     bool ready_ = false;
 };

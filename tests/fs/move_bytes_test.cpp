@@ -3,6 +3,7 @@
 
 #include "platform/fs/forwarding.h"
 #include "tests/fs/fs_fixture.h"
+#include "tests/support/forked.h"
 
 #include <fstream>
 
@@ -124,6 +125,31 @@ TEST_F(FsTest, MoveBytesNeedsAWritableFileAndRespectsOthersLocks) {
     std::unique_ptr<File> mover = mustOpen("L.DAT");
     EXPECT_EQ(mover->moveBytes(400, 450, 100, done).code, err::kPermissionDenied);
     EXPECT_EQ(get("L.DAT"), std::string(1000, 'x'));
+}
+
+// Short moves up go in ordered writes through a ring of requests that each
+// thread sets up once; a forked child must not submit into its parent's
+// ring, whose memory it shares: parent and children move side by side.
+TEST_F(FsTest, ChildrenForkedAfterAMoveMoveWithRingsOfTheirOwn) {
+    std::string content;
+    for (int i = 0; i < 200000; ++i) content += char('a' + i % 26);
+    const auto moveAndCheck = [&](const std::string& name, int rounds) {
+        put(name, content);
+        std::string expected = content;
+        std::unique_ptr<File> file = mustOpen(name);
+        for (int r = 0; r < rounds; ++r) {
+            int64_t done = 0;
+            if (!file->moveBytes(100 + r, 100 + r + 384, 150000, done).ok()) return false;
+            expected = memmoved(expected, 100 + r, 100 + r + 384, 150000);
+        }
+        file.reset();
+        return get(name) == expected;
+    };
+    ASSERT_TRUE(moveAndCheck("P.DAT", 3));
+    const std::vector<int> codes =
+        runForked(3, [&](int i) { return moveAndCheck("C" + std::to_string(i) + ".DAT", 20) ? 0 : 1; });
+    EXPECT_EQ(codes, std::vector<int>(3, 0));
+    EXPECT_TRUE(moveAndCheck("P.DAT", 3));
 }
 
 }  // namespace
