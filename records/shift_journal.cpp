@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include <xxhash.h>
+
 namespace bau {
 
 namespace {
@@ -24,29 +26,10 @@ constexpr char kFlag = 'V';
 constexpr std::size_t kHeadBytes = 40;
 
 // A fingerprint of a record's bytes: records that differ in any byte get
-// different ones but for a chance far below any other failure. Four lanes
-// of eight bytes each, so that a note costs little next to the move.
-uint64_t fingerprint(std::string_view r) {
-    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
-                        0x082EFA98EC4E6C89ull ^ r.size()};
-    auto word = [&](std::size_t at) {
-        uint64_t w = 0;
-        std::memcpy(&w, r.data() + at, 8);  // the order of the bytes does not matter here
-        return w;
-    };
-    std::size_t i = 0;
-    for (; i + 32 <= r.size(); i += 32)
-        for (int l = 0; l < 4; ++l) {
-            lane[l] = (lane[l] ^ word(i + std::size_t(8 * l))) * kMul;
-            lane[l] ^= lane[l] >> 31;
-        }
-    uint64_t tail = 0;
-    for (std::size_t b = r.size(); b > i; --b) tail = (tail << 8) | static_cast<unsigned char>(r[b - 1]);
-    uint64_t h = (lane[0] ^ tail) * kMul;
-    for (int l = 1; l < 4; ++l) h = ((h ^ (h >> 29)) + lane[l]) * kMul;
-    return h ^ (h >> 32);
-}
+// different ones but for a chance far below any other failure. A shift
+// fingerprints every record it moves, so the hash must run at the speed of
+// the move itself.
+uint64_t fingerprint(std::string_view r) { return XXH3_64bits(r.data(), r.size()); }
 
 void putLE(std::string& out, uint64_t v, int bytes) {
     for (int b = 0; b < bytes; ++b) out.push_back(char((v >> (8 * b)) & 0xFF));
@@ -67,10 +50,11 @@ Status fingerprints(File& file, int32_t length, int32_t first, int64_t count, st
     std::string piece;
     for (int64_t done = 0; done < count;) {
         const int64_t n = std::min(perPiece, count - done);
-        piece.assign(std::size_t(n * length), '\0');
+        piece.resize(std::size_t(n * length));
         std::size_t got = 0;
         Status s = file.readAt(int64_t(first - 1 + done) * length, std::span<char>(piece), got);
         if (!s.ok()) return s;
+        std::fill(piece.begin() + std::ptrdiff_t(std::min(got, piece.size())), piece.end(), '\0');
         for (int64_t r = 0; r < n; ++r)
             out.push_back(fingerprint(std::string_view(piece).substr(std::size_t(r * length), std::size_t(length))));
         done += n;
