@@ -78,13 +78,16 @@ public:
     // The place of `ohneBlanks` in a sorted bill: the first record whose
     // number (its trailing blanks left out) is not smaller, found by halves;
     // past the last record when every number is smaller. `vorhanden` tells
-    // whether the record there holds the key. An append reads one number.
+    // whether the record there holds the key, judged from the number the
+    // search read there. An append reads one number.
     int32_t platzNachHaelften(std::string_view ohneBlanks, const std::string& schluessel, bool& vorhanden) const {
         vorhanden = false;
         int32_t lo = kErster, hi = imFile_;  // the place lies in lo .. hi + 1
         if (hi < lo) return kErster;
         std::array<char, P::PNr.width> feld{};
-        if (kleiner(nummerBei(hi, feld), ohneBlanks)) return hi + 1;
+        // The number of record hi + 1 once it is known not to be smaller.
+        std::array<char, P::PNr.width> grenze{};
+        if (kleiner(nummerBei(hi, grenze), ohneBlanks)) return hi + 1;
         hi -= 1;  // record hi + 1 is not smaller: the place lies in lo .. hi + 1
         std::string stueck;
         while (lo <= hi) {
@@ -93,19 +96,25 @@ public:
                 stueck.assign(std::size_t(hi - lo + 1) * P::kLength, '\0');
                 std::size_t got = 0;
                 raiseIfFailed(datei_.readAt(int64_t(lo - 1) * P::kLength, std::span<char>(stueck), got), kRoutine);
-                int32_t r = lo;
-                for (; r <= hi; ++r) {
+                for (int32_t r = lo; r <= hi; ++r) {
                     const std::size_t at = std::size_t(r - lo) * P::kLength + std::size_t(P::PNr.pos - 1);
-                    if (!kleiner(std::string_view(stueck).substr(at, std::size_t(P::PNr.width)), ohneBlanks)) break;
+                    const std::string_view nummer = std::string_view(stueck).substr(at, std::size_t(P::PNr.width));
+                    if (kleiner(nummer, ohneBlanks)) continue;
+                    vorhanden = istSchluessel(nummer, schluessel);
+                    return r;
                 }
-                lo = r;
+                lo = hi + 1;
                 break;
             }
             const int32_t m = lo + (hi - lo) / 2;
-            if (kleiner(nummerBei(m, feld), ohneBlanks)) lo = m + 1;
-            else hi = m - 1;
+            if (kleiner(nummerBei(m, feld), ohneBlanks)) {
+                lo = m + 1;
+            } else {
+                hi = m - 1;
+                grenze = feld;
+            }
         }
-        if (lo <= imFile_) vorhanden = istSchluessel(nummerBei(lo, feld), schluessel);
+        vorhanden = istSchluessel(std::string_view(grenze.data(), grenze.size()), schluessel);
         return lo;
     }
 

@@ -12,6 +12,10 @@
 #include "project/project_state.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace bau {
 
@@ -27,12 +31,37 @@ constexpr int32_t kTitel = 780;
 constexpr int32_t kZuGross = 13445;
 constexpr int32_t kKritisch = 16;
 
+// An entry is a number of exactly the width or no number at all: a lookup
+// compares with a key normalised to the width, so an entry of any other
+// length (nothing yet, or a key set as the caller gave it) matches nothing
+// and is kept as "no number". Fixed-size entries let an insert or delete
+// move the rest of the table with one memmove.
+struct Eintrag {
+    std::array<char, kBreite> nummer{};
+    bool gesetzt = false;
+    bool ist(const std::string& schluessel) const {
+        return gesetzt && std::string_view(nummer.data(), nummer.size()) == schluessel;
+    }
+    void setzen(const std::string& s) {
+        gesetzt = s.size() == nummer.size();
+        if (gesetzt) std::copy(s.begin(), s.end(), nummer.begin());
+    }
+};
+
 struct Tabelle {
-    std::vector<std::string> eintraege;
-    std::string* eintrag(int64_t satz) {
+    std::vector<Eintrag> eintraege;
+    Eintrag* eintrag(int64_t satz) {
         if (satz < kErster || satz > kLetzterMoeglich) return nullptr;
         if (eintraege.empty()) eintraege.resize(std::size_t(kPositionsTabelleEintraege));
         return &eintraege[std::size_t(satz - kErster)];
+    }
+    // Moves the entries of records von .. bis (both in the table) by one
+    // record up (+1) or down (-1), the neighbour in that direction
+    // overwritten.
+    void schieben(int64_t von, int64_t bis, int richtung) {
+        if (von > bis) return;
+        Eintrag* erster = eintrag(von);
+        std::memmove(erster + richtung, erster, std::size_t(bis - von + 1) * sizeof(Eintrag));
     }
 };
 PerApartment<Tabelle> gTabelle;
@@ -63,7 +92,8 @@ int16_t laden(int32_t& Anz) {
         const int64_t anzahl = std::min<int64_t>(kStueck / P::kLength, letzter - von + 1);
         gelesen = readBytes(kanal, (von - 1) * P::kLength + 1, std::size_t(anzahl * P::kLength), stueck).ok();
         for (int64_t i = 0; gelesen && i < anzahl; ++i)
-            *t.eintrag(von + i) = stueck.substr(std::size_t(i * P::kLength + P::PNr.pos - 1), std::size_t(kBreite));
+            t.eintrag(von + i)->setzen(
+                stueck.substr(std::size_t(i * P::kLength + P::PNr.pos - 1), std::size_t(kBreite)));
         von += anzahl;
     }
     (void)unlockRange(kanal);
@@ -83,7 +113,7 @@ int16_t PositionsNummernTabelle(int16_t Operation, int32_t& Anz, std::string& Sc
             Schluessel = normalisiert(Schluessel);
             if (Operation == 2) SatzNr = 0;
             for (int32_t r = kErster; r <= bis(Anz); ++r) {
-                if (*t.eintrag(r) != Schluessel) continue;
+                if (!t.eintrag(r)->ist(Schluessel)) continue;
                 if (Operation == 1 && r == SatzNr) continue;
                 if (Operation == 2) SatzNr = r;
                 return -1;
@@ -91,20 +121,18 @@ int16_t PositionsNummernTabelle(int16_t Operation, int32_t& Anz, std::string& Sc
             return 0;
         }
         case 3:
-            for (int32_t r = bis(Anz - 1); r >= SatzNr && r >= kErster; --r)
-                if (std::string* oben = t.eintrag(int64_t(r) + 1)) *oben = *t.eintrag(r);
-            if (std::string* e = t.eintrag(SatzNr)) *e = Schluessel;
+            // Entries SatzNr .. Anz - 1 move up; the last of the table drops out.
+            t.schieben(std::max<int64_t>(SatzNr, kErster), std::min<int64_t>(int64_t(Anz) - 1, kLetzterMoeglich - 1),
+                       1);
+            if (Eintrag* e = t.eintrag(SatzNr)) e->setzen(Schluessel);
             return 0;
         case 4:
-            for (int64_t r = std::max(int64_t(SatzNr) + 1, int64_t(kErster) + 1); r <= int64_t(Anz) + 1; ++r) {
-                std::string* unten = t.eintrag(r - 1);
-                std::string* e = t.eintrag(r);
-                if (unten == nullptr || e == nullptr) break;
-                *unten = *e;
-            }
+            // Entries SatzNr + 1 .. Anz + 1 move down; the last moved stays too.
+            t.schieben(std::max<int64_t>(int64_t(SatzNr) + 1, kErster + 1),
+                       std::min<int64_t>(int64_t(Anz) + 1, kLetzterMoeglich), -1);
             return 0;
         case 5:
-            if (std::string* e = t.eintrag(SatzNr)) *e = Schluessel;
+            if (Eintrag* e = t.eintrag(SatzNr)) e->setzen(Schluessel);
             return 0;
         case 6:
             t.eintraege = {};

@@ -4,6 +4,8 @@
 #include "project/position_numbers.h"
 #include "tests/lv/lv_fixture.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace bau::test {
@@ -70,6 +72,35 @@ TEST_F(PositionNumbers, SortedInsertFindsItsPlaceAndRefusesEmptyAndExistingKeys)
         lv.setKey(k);
         EXPECT_EQ(lv.Rec(), 2) << k;
     }
+}
+
+// A bill larger than one read of the search: the place and an existing
+// number are found by halves, wherever the halving stops.
+TEST_F(PositionNumbers, SortedInsertInALargeBill) {
+    std::vector<std::string> soll;
+    LV lv;
+    for (int i = 0; i < 1000; i += 2) {
+        char nr[8];
+        std::snprintf(nr, sizeof nr, "P%04d", i);
+        soll.push_back(nr);
+        std::string k = nr;
+        lv.DBInsertKey(k);
+    }
+    ASSERT_EQ(nummern(), soll);
+    for (const std::string& vorhanden : std::vector<std::string>(soll)) {
+        std::string k = vorhanden;
+        lv.DBInsertKey(k);
+        EXPECT_EQ(k, "") << vorhanden;
+    }
+    EXPECT_EQ(nummern(), soll);
+    EXPECT_EQ(meldungen_.size(), soll.size());
+    for (const char* neu : {"P0001", "P0255", "P0501", "P0997", "P1001", "A"}) {
+        std::string k = neu;
+        lv.DBInsertKey(k);
+        soll.insert(std::lower_bound(soll.begin(), soll.end(), std::string(neu)), neu);
+        EXPECT_EQ(RTrim(lv.Key()), neu);
+    }
+    EXPECT_EQ(nummern(), soll);
 }
 
 TEST_F(PositionNumbers, InsertAtAGivenPlace) {
