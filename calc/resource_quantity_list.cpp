@@ -2,6 +2,8 @@
 
 #include "core/apartment.h"
 
+#include <algorithm>
+
 namespace bau {
 
 namespace {
@@ -9,6 +11,12 @@ namespace {
 PerApartment<BMRechenZustand> gZustand;
 
 constexpr int32_t kSchritt = 100;
+
+std::size_t streuwert(const std::string& nr) {
+    uint64_t h = 14695981039346656037ull;
+    for (const char c : nr) h = (h ^ uint8_t(c)) * 1099511628211ull;
+    return std::size_t(h ^ (h >> 29));
+}
 
 }  // namespace
 
@@ -24,9 +32,18 @@ BMMengenListe& BMMengenListeVon(char kind) {
     }
 }
 
+// The place of `nr` in the index: the one holding its entry, or the free
+// place where it would go.
+int32_t BMMengenListe::platz(const std::string& nr) const {
+    const std::size_t maske = index_.size() - 1;
+    for (std::size_t i = streuwert(nr) & maske;; i = (i + 1) & maske) {
+        const int32_t k = index_[i];
+        if (k == 0 || nummern[std::size_t(k)] == nr) return int32_t(i);
+    }
+}
+
 int32_t BMMengenListe::suchen(const std::string& nr) const {
-    const auto it = index_.find(nr);
-    return it == index_.end() ? 0 : it->second;
+    return index_.empty() ? 0 : index_[std::size_t(platz(nr))];
 }
 
 int32_t BMMengenListe::anfuegen(const std::string& nr, int32_t satz) {
@@ -48,7 +65,14 @@ int32_t BMMengenListe::anfuegen(const std::string& nr, int32_t satz) {
     summeWp[i] = 0;
     gelesen[i].clear();
     // The first entry of a number is the one a lookup finds.
-    index_.emplace(nr, anzahl);
+    if (std::size_t(anzahl) * 2 > index_.size()) {
+        std::vector<int32_t> alt(std::max<std::size_t>(256, index_.size() * 2), 0);
+        alt.swap(index_);
+        for (const int32_t k : alt)
+            if (k > 0) index_[std::size_t(platz(nummern[std::size_t(k)]))] = k;
+    }
+    int32_t& eintrag = index_[std::size_t(platz(nr))];
+    if (eintrag == 0) eintrag = anzahl;
     return anzahl;
 }
 
