@@ -3,6 +3,7 @@
 #include "core/apartment.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace bau {
 
@@ -12,10 +13,16 @@ PerApartment<BMRechenZustand> gZustand;
 
 constexpr int32_t kSchritt = 100;
 
+// Eight bytes of the number at a time: a number is 14 characters.
 std::size_t streuwert(const std::string& nr) {
-    uint64_t h = 14695981039346656037ull;
-    for (const char c : nr) h = (h ^ uint8_t(c)) * 1099511628211ull;
-    return std::size_t(h ^ (h >> 29));
+    uint64_t h = nr.size();
+    for (std::size_t i = 0; i < nr.size(); i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, nr.data() + i, std::min<std::size_t>(8, nr.size() - i));
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 32;
+    }
+    return std::size_t(h);
 }
 
 }  // namespace
