@@ -88,7 +88,11 @@ void k7ZeileHerausnehmen(std::span<K7Zeile> Tabelle, int Index) {
 }
 
 double k7Runden(double x, int nachkomma) {
-    const double p = std::pow(10.0, nachkomma);
+    // Each line rounds every column: the powers of ten that are exact
+    // doubles come from a table (the values `pow` gives for them).
+    static constexpr double kZehner[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double p = nachkomma >= 0 && nachkomma <= 22 ? kZehner[nachkomma] : std::pow(10.0, nachkomma);
     return std::floor(x * p + 0.5001) / p;
 }
 

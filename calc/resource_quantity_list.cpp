@@ -2,6 +2,9 @@
 
 #include "core/apartment.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace bau {
 
 namespace {
@@ -9,6 +12,18 @@ namespace {
 PerApartment<BMRechenZustand> gZustand;
 
 constexpr int32_t kSchritt = 100;
+
+// Eight bytes of the number at a time: a number is 14 characters.
+std::size_t streuwert(const std::string& nr) {
+    uint64_t h = nr.size();
+    for (std::size_t i = 0; i < nr.size(); i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, nr.data() + i, std::min<std::size_t>(8, nr.size() - i));
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 32;
+    }
+    return std::size_t(h);
+}
 
 }  // namespace
 
@@ -24,9 +39,18 @@ BMMengenListe& BMMengenListeVon(char kind) {
     }
 }
 
+// The place of `nr` in the index: the one holding its entry, or the free
+// place where it would go.
+int32_t BMMengenListe::platz(const std::string& nr) const {
+    const std::size_t maske = index_.size() - 1;
+    for (std::size_t i = streuwert(nr) & maske;; i = (i + 1) & maske) {
+        const int32_t k = index_[i];
+        if (k == 0 || nummern[std::size_t(k)] == nr) return int32_t(i);
+    }
+}
+
 int32_t BMMengenListe::suchen(const std::string& nr) const {
-    const auto it = index_.find(nr);
-    return it == index_.end() ? 0 : it->second;
+    return index_.empty() ? 0 : index_[std::size_t(platz(nr))];
 }
 
 int32_t BMMengenListe::anfuegen(const std::string& nr, int32_t satz) {
@@ -48,7 +72,14 @@ int32_t BMMengenListe::anfuegen(const std::string& nr, int32_t satz) {
     summeWp[i] = 0;
     gelesen[i].clear();
     // The first entry of a number is the one a lookup finds.
-    index_.emplace(nr, anzahl);
+    if (std::size_t(anzahl) * 2 > index_.size()) {
+        std::vector<int32_t> alt(std::max<std::size_t>(256, index_.size() * 2), 0);
+        alt.swap(index_);
+        for (const int32_t k : alt)
+            if (k > 0) index_[std::size_t(platz(nummern[std::size_t(k)]))] = k;
+    }
+    int32_t& eintrag = index_[std::size_t(platz(nr))];
+    if (eintrag == 0) eintrag = anzahl;
     return anzahl;
 }
 

@@ -9,8 +9,8 @@
 // Invariants
 // - Entries are numbered from 1 in the order they were met; index 0 holds
 //   none. The capacity grows in steps of 100 and never loses an entry.
-// - A number is found through an index of the exact 14-character numbers,
-//   so a lookup costs the same with 10 or 10,000 entries.
+// - A number is found through a hash index of the exact numbers, so a
+//   lookup costs the same with 10 or 10,000 entries.
 // - A record number kept here is a hint only: another user's insert or
 //   delete moves records, so every use compares the record's key first.
 // - One set of lists per apartment, shared by every evaluation.
@@ -65,7 +65,11 @@ struct BMMengenListe {
     void leeren();
 
 private:
-    std::unordered_map<std::string, int32_t> index_;
+    // Entry numbers by number, open addressing (0 marks a free place; the
+    // size is a power of two, at most half used): a lookup, which every
+    // resource line of a run makes, reads one small array and one number.
+    std::vector<int32_t> index_;
+    int32_t platz(const std::string& nr) const;
 };
 
 // One entry of the outside list of resource quantities that the pass of

@@ -176,6 +176,21 @@ TEST_F(ResourceLinesTest, QuantityListGrowsPast100AndRebuilds) {
     EXPECT_EQ(l.satzNr[2], 3);
 }
 
+// The index by number grows several times over a thousand entries and keeps
+// finding each one; a number met twice is found at its first entry.
+TEST_F(ResourceLinesTest, QuantityListFindsEveryEntryAcrossItsGrowth) {
+    BMMengenListe& l = BMMengenListeVon('L');
+    for (int i = 1; i <= 1000; ++i) l.anfuegen(nr14("L" + std::to_string(i)), i);
+    EXPECT_EQ(l.anfuegen(nr14("L7"), 5000), 1001);
+    for (int i = 1; i <= 1000; ++i) ASSERT_EQ(l.suchen(nr14("L" + std::to_string(i))), i) << i;
+    EXPECT_EQ(l.suchen(nr14("L1001")), 0);
+    EXPECT_EQ(l.suchen(nr14("L")), 0);
+    l.leeren();
+    EXPECT_EQ(l.suchen(nr14("L7")), 0);
+    EXPECT_EQ(l.anfuegen(nr14("L7"), 3), 1);
+    EXPECT_EQ(l.suchen(nr14("L7")), 1);
+}
+
 class QuantityPassTest : public ResourceLinesTest {
 protected:
     void pass(char kind, int16_t aktion) {
