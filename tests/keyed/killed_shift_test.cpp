@@ -4,6 +4,7 @@
 
 #include "core/apartment.h"
 #include "records/keyed_file.h"
+#include "records/shift_journal.h"
 #include "tests/keyed/keyed_fixture.h"
 
 #include <chrono>
@@ -84,7 +85,9 @@ TEST_F(KeyedTest, AProcessKilledMidShiftLosesNoRecord) {
         EXPECT_EQ(at, base.size()) << "round " << round << ": every key there";
         EXPECT_LE(repeated + spare, 1u) << "round " << round;
         EXPECT_LE(inserted, 1u) << "round " << round;
-        if (repeated + spare + inserted > 0 || stored.size() != base.size()) ++killedMidChange;
+        // A kill inside a change leaves its note (and perhaps moved records).
+        if (headerNotesShift(get("GROSS.PEL")) || repeated + spare + inserted > 0 || stored.size() != base.size())
+            ++killedMidChange;
     }
     // The kills met the changes, not only the moments between them.
     EXPECT_GE(killedMidChange, 3);
