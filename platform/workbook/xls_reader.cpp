@@ -1,7 +1,8 @@
 // Binary ".xls" workbooks through libfreexl. The file is found and held
 // open through the apartment's file system (case-insensitive names, the
-// share modes of other openers); libfreexl then reads it by its system path.
-// Its texts are UTF-8 and become Windows-1252 here.
+// share modes of other openers); libfreexl then reads it by its system path,
+// once its directory has passed compoundDirectoryFits. Its texts are UTF-8
+// and become Windows-1252 here.
 
 #include "platform/workbook/workbook.h"
 
