@@ -3,9 +3,11 @@
 // reads it. The library converts each directory entry's name with the
 // length the entry declares, without holding it to the 64 bytes of the
 // name field, and so reads far past the entry for a declared length above
-// 64. Such a file, and one whose directory cannot be walked (a chain that
-// leaves the file or runs in a circle, a sector size the format lacks), is
-// refused here; the library never sees it.
+// 64. It also sizes a sheet's cell table by the sheet's first DIMENSION
+// record and takes a second one as the sheet's size without resizing the
+// table. Such a file, and one whose directory or workbook stream cannot be
+// walked (a chain that leaves the file or runs in a circle, a sector size
+// the format lacks), is refused here; the library never sees it.
 
 #include <cstddef>
 #include <cstdint>

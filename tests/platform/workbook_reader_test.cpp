@@ -92,12 +92,13 @@ protected:
     }
 };
 
-// Workbooks whose directory entries declare names longer than their field
-// made the library read far beyond the entry: they are refused as no
-// readable workbook before it sees them.
-TEST_F(XlsReaderTest, HostileDirectoryIsAnUnreadableWorkbook) {
+// Workbooks that made the library read or write far beyond its buffers (a
+// directory entry declaring a name longer than its field, a sheet with a
+// second DIMENSION record) are refused as no readable workbook before it
+// sees them.
+TEST_F(XlsReaderTest, HostileWorkbookIsAnUnreadableWorkbook) {
     XlsWorkbookReader reader;
-    for (const char* name : {"directory_name_length.xls", "directory_chain_loop.xls"}) {
+    for (const char* name : {"directory_name_length.xls", "directory_chain_loop.xls", "sheet_dimension_twice.xls"}) {
         std::unique_ptr<Workbook> book;
         Status s = reader.open(data(name), book);
         EXPECT_EQ(s.code, kBadWorkbook) << name;
