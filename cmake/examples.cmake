@@ -12,7 +12,9 @@ if(TARGET bauserver_demo)
     ENVIRONMENT_MODIFICATION ${BAUSERVER_TREE_DATA})
 endif()
 
-if(NOT BAUSERVER_FUZZ)
+# A client of a sanitized library would have to link the sanitizer runtime
+# itself: the installed package is tested in plain builds only.
+if(NOT BAUSERVER_FUZZ AND NOT BAUSERVER_SANITIZE)
   add_test(NAME client_example_installed
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
       -DCXX=${CMAKE_CXX_COMPILER} -DGENERATOR=${CMAKE_GENERATOR}

@@ -11,6 +11,8 @@ namespace {
 constexpr int32_t kRootMode = stg::STGM_READWRITE | stg::STGM_SHARE_EXCLUSIVE;  // 18
 constexpr int32_t kCreateMode = stg::STGM_CREATE | kRootMode;                  // 4114
 constexpr int32_t kReadMode = stg::STGM_READ | stg::STGM_SHARE_EXCLUSIVE;      // 16
+// A drawing's sub-storage is built whole before it replaces the old one.
+constexpr int32_t kHeldMode = stg::STGM_TRANSACTED | kCreateMode;
 const std::string kData = "DATA";
 
 std::string padded(const std::string& part, std::size_t width) {
@@ -106,9 +108,12 @@ Long DrawingStorageCls::PutDrawing(const std::string& Modul, const std::string& 
     if (!root_) return 0;
     std::shared_ptr<stg::Storage> sub;
     std::shared_ptr<stg::Stream> stream;
-    int32_t e = root_->CreateStorage(BuildElementName(Modul, Key, Nr), kCreateMode, sub);
+    // The sub-storage, its stream and the bytes reach the file together at
+    // the Commit: a process killed on the way leaves the old drawing.
+    int32_t e = root_->CreateStorage(BuildElementName(Modul, Key, Nr), kHeldMode, sub);
     if (e == 0) e = sub->CreateStream(kData, kCreateMode, stream);
     if (e == 0) e = stream->Put(0, Daten);
+    if (e == 0) e = sub->Commit(0);
     if (e != 0) {
         ShowStorageError(e, "DrawingStorageCls::PutDrawing", "");
         return 0;

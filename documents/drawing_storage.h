@@ -6,9 +6,11 @@
 // critical message box titled "Fehler" and the operation returns 0.
 //
 // Invariants: while a file is open the tool holds it exclusively, and a
-// drawing is on disk when PutDrawing returns. Every operation before
-// OpenFile returns 0 (KeyExists False) without a message. KeyExists never
-// shows anything.
+// drawing is on disk when PutDrawing returns. PutDrawing, DeleteKey and
+// RenameKey each change the file with one rewrite: a process killed at any
+// moment leaves the old or the new drawing, never an empty one. Every
+// operation before OpenFile returns 0 (KeyExists False) without a message.
+// KeyExists never shows anything.
 
 #include "base/basic_types.h"
 #include "platform/storage/compound_file.h"

@@ -14,7 +14,12 @@
 // - Direct mode: a change is on disk when its call returns. The whole file
 //   is written anew beside the old one, synced and renamed over it, so a
 //   process killed at any moment leaves the old or the new file, never a
-//   broken one. Commit has nothing left to do.
+//   broken one. Commit of a direct storage has nothing left to do.
+// - Transacted: a storage made by CreateStorage with STGM_TRANSACTED is
+//   held in memory with everything made inside it, and reaches the file
+//   (replacing an element of its name) with one rewrite at its Commit. A
+//   handle let go without Commit leaves the store as it was, so a writer
+//   killed before the Commit leaves the old element, after it the new one.
 // - Element names compare without case. A name that is empty, longer than
 //   31 characters or holds "/", "\", ":" or "!" is refused with 30252
 //   before anything is written.
@@ -37,6 +42,7 @@ inline constexpr int32_t STGM_WRITE = 0x1;
 inline constexpr int32_t STGM_READWRITE = 0x2;
 inline constexpr int32_t STGM_SHARE_EXCLUSIVE = 0x10;
 inline constexpr int32_t STGM_CREATE = 0x1000;
+inline constexpr int32_t STGM_TRANSACTED = 0x10000;
 
 // Error numbers: 30000 + the status's low 16 bits.
 inline constexpr int32_t kFileNotFound = 30002;

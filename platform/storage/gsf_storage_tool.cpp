@@ -1,20 +1,23 @@
 // The file-backed storage tool: storages and streams are paths of names
 // into the tree of one held StoreFile; each change is made in the tree,
 // written as the file's new contents, and taken back in the tree when the
-// write fails, so the tree always shows what the file holds.
+// write fails, so the tree always shows what the file holds. A transacted
+// storage is a tree of its own, held back until its Commit puts it into
+// the file's tree with one write.
 
 #include "platform/storage/store_file.h"
 
 #include "platform/codepage/codepage.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace bau::stg {
 
 namespace {
 
-constexpr int32_t kKnownModeBits = 0x3 | 0x70 | STGM_CREATE | 0x10000;
+constexpr int32_t kKnownModeBits = 0x3 | 0x70 | STGM_CREATE | STGM_TRANSACTED;
 
 int32_t checkMode(int32_t mode) {
     if ((mode & ~kKnownModeBits) != 0 || (mode & 3) == 3) return kInvalidFlag;
@@ -49,33 +52,61 @@ Element* walkFrom(Element& root, const Path& path) {
     return at;
 }
 
-// A handle's way to its element: the path, and the element found for it
-// while the tree has not changed since.
+// A handle's way to its element: the path from the file's tree or from the
+// held-back tree of a transacted storage (`base`), and the element found
+// for it while no tree has changed since.
 class Place {
 public:
-    Place(std::shared_ptr<StoreFile> file, Path path) : file_(std::move(file)), path_(std::move(path)) {}
+    Place(std::shared_ptr<StoreFile> file, Path path, std::shared_ptr<Element> base)
+        : file_(std::move(file)), path_(std::move(path)), base_(std::move(base)) {}
     Element* get() {
         if (!cached_ || generation_ != file_->generation()) {
-            cached_ = walkFrom(file_->root(), path_);
+            cached_ = walkFrom(base_ ? *base_ : file_->root(), path_);
             generation_ = file_->generation();
         }
         return cached_;
     }
+    // Brings a change made in the tree to the file: at once for the file's
+    // own tree, at the transacted storage's Commit for a held-back one.
+    [[nodiscard]] int32_t store() { return base_ ? 0 : file_->rewrite(); }
     StoreFile& file() const { return *file_; }
     const std::shared_ptr<StoreFile>& shared() const { return file_; }
     const Path& path() const { return path_; }
+    const std::shared_ptr<Element>& base() const { return base_; }
 
 private:
     std::shared_ptr<StoreFile> file_;
     Path path_;
+    std::shared_ptr<Element> base_;
     Element* cached_ = nullptr;
     uint64_t generation_ = 0;
 };
 
+// Puts `fresh` into `dir`, in place of the element of its name or else at
+// the end, and stores the change through `at`; taken back when that fails.
+int32_t putChild(Place& at, Element& dir, Element fresh) {
+    at.file().touch();
+    auto it = findChild(dir, fresh.name);
+    const bool replacing = it != dir.children.end();
+    const std::size_t place = replacing ? std::size_t(it - dir.children.begin()) : dir.children.size();
+    if (replacing)
+        std::swap(*it, fresh);
+    else
+        dir.children.push_back(std::move(fresh));
+    int32_t result = at.store();
+    if (result != 0) {
+        if (replacing)
+            std::swap(dir.children[place], fresh);
+        else
+            dir.children.pop_back();
+    }
+    return result;
+}
+
 class FileStream : public Stream {
 public:
-    FileStream(std::shared_ptr<StoreFile> file, Path path, bool writable)
-        : place_(std::move(file), std::move(path)), writable_(writable) {}
+    FileStream(std::shared_ptr<StoreFile> file, Path path, bool writable, std::shared_ptr<Element> base)
+        : place_(std::move(file), std::move(path), std::move(base)), writable_(writable) {}
 
     int32_t Put(int64_t offset, const Bytes& data) override {
         if (!writable_) return kAccessDenied;
@@ -86,7 +117,7 @@ public:
         next.resize(std::size_t(offset));
         next.insert(next.end(), data.begin(), data.end());
         std::swap(e->data, next);
-        int32_t result = place_.file().rewrite();
+        int32_t result = place_.store();
         if (result != 0) std::swap(e->data, next);
         return result;
     }
@@ -114,33 +145,69 @@ private:
     bool writable_;
 };
 
+// Where a transacted storage goes at its Commit: into the storage that
+// made it, under its name.
+struct Held {
+    Place parent;
+    std::string name;
+};
+
 class FileStorage : public Storage {
 public:
-    FileStorage(std::shared_ptr<StoreFile> file, Path path, bool writable)
-        : place_(std::move(file), std::move(path)), file_(place_.shared()), path_(place_.path()),
-          writable_(writable) {}
+    FileStorage(std::shared_ptr<StoreFile> file, Path path, bool writable, std::shared_ptr<Element> base,
+                std::optional<Held> held = std::nullopt)
+        : place_(std::move(file), std::move(path), std::move(base)), file_(place_.shared()),
+          path_(place_.path()), writable_(writable), held_(std::move(held)) {}
 
-    int32_t Commit(int32_t) override { return self() ? 0 : kReverted; }
+    int32_t Commit(int32_t) override {
+        if (!self()) return kReverted;
+        if (!held_) return 0;
+        Element* dir = held_->parent.get();
+        if (!dir) return kReverted;
+        // A copy goes in, so the handle stays usable for a later Commit.
+        Element copy = *place_.base();
+        copy.name = held_->name;
+        return putChild(held_->parent, *dir, std::move(copy));
+    }
 
     int32_t CreateStorage(const std::string& name, int32_t mode, std::shared_ptr<Storage>& out) override {
-        return create(name, mode, true, [&](Path p) { out = std::make_shared<FileStorage>(file_, p, true); });
+        Element* dir = nullptr;
+        if (int32_t e = checkCreate(name, mode, dir)) return e;
+        Element fresh;
+        fresh.name = name;
+        fresh.storage = true;
+        if (mode & STGM_TRANSACTED) {
+            // Nothing changes in this storage's tree before the Commit.
+            out = std::make_shared<FileStorage>(file_, Path{}, true, std::make_shared<Element>(std::move(fresh)),
+                                                Held{place_, name});
+            return 0;
+        }
+        if (int32_t e = putChild(place_, *dir, std::move(fresh))) return e;
+        out = std::make_shared<FileStorage>(file_, childPath(name), true, place_.base());
+        return 0;
     }
 
     int32_t CreateStream(const std::string& name, int32_t mode, std::shared_ptr<Stream>& out) override {
-        return create(name, mode, false, [&](Path p) { out = std::make_shared<FileStream>(file_, p, true); });
+        Element* dir = nullptr;
+        if (int32_t e = checkCreate(name, mode, dir)) return e;
+        Element fresh;
+        fresh.name = name;
+        if (int32_t e = putChild(place_, *dir, std::move(fresh))) return e;
+        out = std::make_shared<FileStream>(file_, childPath(name), true, place_.base());
+        return 0;
     }
 
     int32_t OpenStorage(const std::string& name, int32_t mode, std::shared_ptr<Storage>& out) override {
         Path p;
         if (int32_t e = open(name, mode, true, p)) return e;
-        out = std::make_shared<FileStorage>(file_, std::move(p), writes(mode));
+        out = std::make_shared<FileStorage>(file_, std::move(p), writes(mode), place_.base());
         return 0;
     }
 
     int32_t OpenStream(const std::string& name, int32_t mode, std::shared_ptr<Stream>& out) override {
         Path p;
         if (int32_t e = open(name, mode, false, p)) return e;
-        out = std::make_shared<FileStream>(file_, std::move(p), writes(mode));
+        out = std::make_shared<FileStream>(file_, std::move(p), writes(mode), place_.base());
         return 0;
     }
 
@@ -154,7 +221,7 @@ public:
         file_->touch();
         Element gone = std::move(*it);
         dir->children.erase(it);
-        int32_t result = file_->rewrite();
+        int32_t result = place_.store();
         if (result != 0) dir->children.insert(dir->children.begin() + std::ptrdiff_t(place), std::move(gone));
         return result;
     }
@@ -170,7 +237,7 @@ public:
         if (clash != dir->children.end() && clash != it) return kFileAlreadyExists;
         file_->touch();
         std::string before = std::exchange(it->name, newName);
-        int32_t result = file_->rewrite();
+        int32_t result = place_.store();
         if (result != 0) it->name = std::move(before);
         return result;
     }
@@ -190,39 +257,22 @@ public:
 private:
     Element* self() { return place_.get(); }
 
-    template <class Made>
-    int32_t create(const std::string& name, int32_t mode, bool storage, Made made) {
+    // The checks of a new element in this storage; `dir` is this storage's
+    // element when they pass.
+    int32_t checkCreate(const std::string& name, int32_t mode, Element*& dir) {
         if (int32_t e = checkMode(mode)) return e;
         if (int32_t e = checkElementName(name)) return e;
-        Element* dir = self();
+        dir = self();
         if (!dir) return kReverted;
         if (!writable_ || !writes(mode)) return kAccessDenied;
-        auto it = findChild(*dir, name);
-        if (it != dir->children.end() && !(mode & STGM_CREATE)) return kFileAlreadyExists;
-        file_->touch();
-        Element fresh;
-        fresh.name = name;
-        fresh.storage = storage;
-        std::size_t place = dir->children.size();
-        bool replacing = it != dir->children.end();
-        if (replacing) {
-            place = std::size_t(it - dir->children.begin());
-            std::swap(*it, fresh);
-        } else {
-            dir->children.push_back(std::move(fresh));
-        }
-        int32_t result = file_->rewrite();
-        if (result != 0) {
-            if (replacing)
-                std::swap(dir->children[place], fresh);
-            else
-                dir->children.pop_back();
-            return result;
-        }
+        if (findChild(*dir, name) != dir->children.end() && !(mode & STGM_CREATE)) return kFileAlreadyExists;
+        return 0;
+    }
+
+    Path childPath(const std::string& name) const {
         Path p = path_;
         p.push_back(name);
-        made(std::move(p));
-        return 0;
+        return p;
     }
 
     int32_t open(const std::string& name, int32_t mode, bool storage, Path& p) {
@@ -242,6 +292,7 @@ private:
     const std::shared_ptr<StoreFile>& file_;
     const Path& path_;
     bool writable_;
+    std::optional<Held> held_;
 };
 
 class GsfStorageTool : public StorageTool {
@@ -250,7 +301,7 @@ public:
         if (int32_t e = checkMode(mode)) return e;
         auto file = std::make_shared<StoreFile>();
         if (int32_t e = file->open(storageOsPath(fileName), writes(mode))) return e;
-        out = std::make_shared<FileStorage>(file, Path{}, writes(mode));
+        out = std::make_shared<FileStorage>(file, Path{}, writes(mode), nullptr);
         return 0;
     }
 
@@ -259,7 +310,7 @@ public:
         if (!writes(mode)) return kInvalidFlag;
         auto file = std::make_shared<StoreFile>();
         if (int32_t e = file->create(storageOsPath(fileName), (mode & STGM_CREATE) != 0)) return e;
-        out = std::make_shared<FileStorage>(file, Path{}, true);
+        out = std::make_shared<FileStorage>(file, Path{}, true, nullptr);
         return 0;
     }
 };

@@ -1,11 +1,13 @@
 // Binary ".xls" workbooks through libfreexl. The file is found and held
 // open through the apartment's file system (case-insensitive names, the
-// share modes of other openers); libfreexl then reads it by its system path.
-// Its texts are UTF-8 and become Windows-1252 here.
+// share modes of other openers); libfreexl then reads it by its system path,
+// once its directory has passed compoundDirectoryFits. Its texts are UTF-8
+// and become Windows-1252 here.
 
 #include "platform/workbook/workbook.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/workbook/compound_directory.h"
 #include "platform/fs/file_system.h"
 
 #include <freexl.h>
@@ -112,12 +114,28 @@ private:
     std::vector<std::string> names_;
 };
 
+// Whether the library may read the held file (compound_directory.h).
+bool libraryMayRead(File& file) {
+    int64_t size = 0;
+    if (!file.size(size)) return false;
+    const ByteSource read = [&file](int64_t offset, std::size_t length, std::vector<uint8_t>& out) {
+        out.resize(length);
+        std::size_t got = 0;
+        return file.readAt(offset, {reinterpret_cast<char*>(out.data()), length}, got) && got == length;
+    };
+    return compoundDirectoryFits(read, size);
+}
+
 }  // namespace
 
 Status XlsWorkbookReader::open(const std::string& path, std::unique_ptr<Workbook>& out) {
     if (!fileSystem().exists(path) || fileSystem().isFolder(path)) return Status::Error(err::kFileNotFound, path);
     std::unique_ptr<File> file;
     if (Status s = fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, file); !s) return s;
+    if (!libraryMayRead(*file)) {
+        (void)file->close();
+        return Status::Error(kBadWorkbook, path);
+    }
     const void* handle = nullptr;
     if (int ret = freexl_open(cp1252ToUtf8(file->path()).c_str(), &handle); ret != FREEXL_OK) {
         if (handle) freexl_close(handle);

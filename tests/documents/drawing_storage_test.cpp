@@ -139,9 +139,15 @@ TEST_F(DrawingStorageTest, FailingStepsReportAndLeaveTheStoreUsable) {
     DrawingStorageCls store;
     ASSERT_EQ(store.OpenFile(file()), 1);
     ASSERT_EQ(store.PutDrawing("7", "A", "1", bytesOf("alt")), 1);
-    for (int n = 1; n <= 3; ++n) {  // CreateStorage, CreateStream, Put
+    // A replacement failing at any of its calls leaves the old drawing.
+    for (int n = 1; n <= 4; ++n) {  // CreateStorage, CreateStream, Put, Commit
         faulty->failCall(n, stg::kMediumFull);
-        EXPECT_EQ(store.PutDrawing("7", "B", "1", bytesOf("neu")), 0);
+        EXPECT_EQ(store.PutDrawing("7", "A", "1", bytesOf("neu")), 0);
+        EXPECT_TRUE(faulty->plan().hit) << n;
+        faulty->failCall(0, 0);
+        stg::Bytes kept;
+        EXPECT_EQ(store.GetDrawing("7", "A", "1", kept), 3) << n;
+        EXPECT_EQ(kept, bytesOf("alt")) << n;
     }
     faulty->failCall(1, stg::kWriteFault);
     store.CloseFile();  // a failed commit keeps the file open
@@ -149,9 +155,9 @@ TEST_F(DrawingStorageTest, FailingStepsReportAndLeaveTheStoreUsable) {
     stg::Bytes got;
     EXPECT_EQ(store.GetDrawing("7", "A", "1", got), 3);
     auto shown = boxes();
-    ASSERT_EQ(shown.size(), 4u);
+    ASSERT_EQ(shown.size(), 5u);
     EXPECT_NE(shown[0].text.find("Medium ist voll!"), std::string::npos);
-    EXPECT_NE(shown[3].text.find("Modul: DrawingStorage::CloseFile"), std::string::npos);
+    EXPECT_NE(shown[4].text.find("Modul: DrawingStorage::CloseFile"), std::string::npos);
 }
 
 // A child that opens the store and keeps putting; it writes one byte to
@@ -197,19 +203,15 @@ TEST_F(DrawingStorageTest, KilledWriterLeavesOldOrNewStore) {
         close(fds[0]);
         close(fds[1]);
 
-        // Each of the put's three calls rewrites the file whole: the store
-        // reads as it stood after one of them.
+        // A put reaches the file as one rewrite: the store holds the
+        // drawing before the kill or the one after it, whole.
         std::shared_ptr<stg::Storage> root, sub;
         std::shared_ptr<stg::Stream> data;
         ASSERT_EQ(stg::storageTool()->OpenStorageFile(file(), 18, root), 0) << round;
         ASSERT_EQ(root->OpenStorage(DrawingStorageCls::BuildElementName("7", "K", "1"), 16, sub), 0) << round;
-        if (sub->OpenStream("DATA", 16, data) != 0) {
-            EXPECT_TRUE(loop);  // between the sub-storage and its stream
-            continue;
-        }
+        ASSERT_EQ(sub->OpenStream("DATA", 16, data), 0) << round;
         int64_t size = -1;
         ASSERT_EQ(data->GetSize(size), 0);
-        if (size == 0) continue;  // between the stream and its bytes
         ASSERT_TRUE(size == 200000 || size == 201000) << round << " " << size;
         stg::Bytes got(static_cast<std::size_t>(size));
         ASSERT_EQ(data->Get(0, got), 0);

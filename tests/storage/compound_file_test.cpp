@@ -141,6 +141,74 @@ TEST_F(CompoundFileTest, FailedRewriteKeepsFileAndTree) {
     EXPECT_EQ(names, (std::vector<std::string>{"eins", "zwei"}));
 }
 
+// A transacted storage writes nothing until its Commit, which replaces the
+// element of its name with one rewrite; let go without a Commit, or with a
+// Commit that fails, it leaves the store as it was.
+TEST_F(CompoundFileTest, TransactedStorageReachesTheFileAtItsCommit) {
+    const std::string p = path("t.stg");
+    constexpr int32_t kHeld = STGM_TRANSACTED | kNew;
+    std::shared_ptr<Storage> root, old, held, inner;
+    std::shared_ptr<Stream> s, oldData;
+    ASSERT_EQ(tool_->CreateStorageFile(p, kNew, root), 0);
+    ASSERT_EQ(root->CreateStorage("eins", kNew, old), 0);
+    ASSERT_EQ(old->CreateStream("DATA", kNew, oldData), 0);
+    ASSERT_EQ(oldData->Put(0, Bytes{1, 2, 3}), 0);
+    const Bytes before = fileBytes(p);
+
+    ASSERT_EQ(root->CreateStorage("EINS", kHeld, held), 0);
+    ASSERT_EQ(held->CreateStream("DATA", kNew, s), 0);
+    ASSERT_EQ(s->Put(0, Bytes{9, 9}), 0);
+    ASSERT_EQ(held->CreateStorage("innen", kNew, inner), 0);
+    EXPECT_EQ(fileBytes(p), before);
+    Bytes got(10);
+    ASSERT_EQ(oldData->Get(0, got), 0);  // the tree still holds the old element
+    EXPECT_EQ(got, (Bytes{1, 2, 3}));
+    {
+        std::shared_ptr<Storage> dropped;
+        std::shared_ptr<Stream> ds;
+        ASSERT_EQ(root->CreateStorage("zwei", kHeld, dropped), 0);
+        ASSERT_EQ(dropped->CreateStream("DATA", kNew, ds), 0);
+        ASSERT_EQ(ds->Put(0, Bytes{5}), 0);
+    }
+    EXPECT_EQ(fileBytes(p), before);
+
+    // A child whose files may not grow past 64 KiB: the Commit fails and
+    // the old element stays, in the tree and in the file.
+    int code = test::runForked([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {65536, 65536};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        if (s->Put(0, Bytes(200000, 1)) != 0) return 1;
+        if (held->Commit(0) != kMediumFull) return 2;
+        Bytes kept(10);
+        return oldData->Get(0, kept) == 0 && kept == Bytes{1, 2, 3} ? 0 : 3;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(fileBytes(p), before);
+
+    ASSERT_EQ(held->Commit(0), 0);
+    ASSERT_EQ(oldData->Get(0, got), 0);  // handles go by name: now the new stream
+    EXPECT_EQ(got, (Bytes{9, 9}));
+    root.reset();
+    old.reset();
+    held.reset();
+    inner.reset();
+    s.reset();
+    oldData.reset();
+    ASSERT_EQ(tool_->OpenStorageFile(p, kRW, root), 0);
+    std::vector<std::string> names;
+    std::vector<bool> dirs;
+    ASSERT_EQ(root->ElementNames(names, dirs), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"EINS"}));
+    ASSERT_EQ(root->OpenStorage("eins", STGM_SHARE_EXCLUSIVE, held), 0);
+    ASSERT_EQ(held->ElementNames(names, dirs), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"DATA", "innen"}));
+    ASSERT_EQ(held->OpenStream("DATA", STGM_SHARE_EXCLUSIVE, s), 0);
+    got.assign(10, 0);
+    ASSERT_EQ(s->Get(0, got), 0);
+    EXPECT_EQ(got, (Bytes{9, 9}));
+}
+
 TEST_F(CompoundFileTest, TwinFailsTheChosenCall) {
     auto faulty = std::make_shared<FaultyStorageTool>(tool_);
     std::shared_ptr<Storage> root, sub;

@@ -9,15 +9,23 @@
 
 namespace bau::test {
 
+// How long a child may run by default. An address-sanitized build runs the
+// same work several times slower, so its children get longer.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::chrono::seconds kForkedLimit{120};
+#else
+inline constexpr std::chrono::seconds kForkedLimit{30};
+#endif
+
 // Runs work(0) .. work(count - 1) in as many child processes, which start
 // together (each waits until all are forked), and waits for them; a child
 // still running after `limit` is killed. The exit codes in order; -1 for a
 // child killed, ended by a signal or not started, and for one whose work
 // threw.
 std::vector<int> runForked(int count, const std::function<int(int)>& work,
-                           std::chrono::seconds limit = std::chrono::seconds(30));
+                           std::chrono::seconds limit = kForkedLimit);
 
 // The same for one child.
-int runForked(const std::function<int()>& work, std::chrono::seconds limit = std::chrono::seconds(30));
+int runForked(const std::function<int()>& work, std::chrono::seconds limit = kForkedLimit);
 
 }  // namespace bau::test
