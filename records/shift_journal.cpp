@@ -193,7 +193,11 @@ Status writeShiftNote(File& file, const ShiftNote& note) {
     std::unique_ptr<File>& side = file.companion();
     if (!side)
         s = fileSystem().open(shiftNotePath(file.path()), OpenMode{Access::readWrite, true, Share::denyNone}, side);
-    if (s.ok()) s = side->truncate(0);
+    // Emptied by the last shift as a rule; a cut of an empty file still
+    // costs the system a pass over its cache.
+    int64_t left = 0;
+    if (s.ok()) s = side->size(left);
+    if (s.ok() && left != 0) s = side->truncate(0);
     if (s.ok()) s = file.writeAt(kFlagAt, std::string_view(&kFlag, 1));
     if (s.ok()) s = side->writeAt(0, bytes);
     return s;
