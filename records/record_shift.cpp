@@ -24,9 +24,9 @@ RecordShift::~RecordShift() {
 }
 
 Status RecordShift::note(const ShiftNote& n) {
-    Status s = writeShiftNote(file_, n, side_);
+    Status s = writeShiftNote(file_, n);
     if (!s.ok()) {
-        (void)clearShiftNote(file_, side_);
+        (void)clearShiftNote(file_);
         return s;
     }
     noted_ = true;
@@ -36,7 +36,7 @@ Status RecordShift::note(const ShiftNote& n) {
 Status RecordShift::finish() {
     if (!noted_) return Status::Ok();
     noted_ = false;
-    return clearShiftNote(file_, side_);
+    return clearShiftNote(file_);
 }
 
 Status RecordShift::openSlot(int32_t position, int32_t last, std::string_view incoming) {

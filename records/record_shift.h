@@ -78,7 +78,6 @@ private:
     File& file_;
     int32_t length_;
     bool noted_ = false;                   // the note is in the file
-    std::unique_ptr<File> side_;           // its side file, open while it is
     bool broken_ = false;                  // an undo failed: the note stays
     bool up_ = false;
     bool counted_ = false;                 // the count was written

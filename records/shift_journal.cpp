@@ -7,6 +7,7 @@
 #include "records/record_shift.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -41,25 +42,29 @@ uint64_t getLE(std::string_view in, std::size_t at, int bytes) {
     return v;
 }
 
-// The fingerprints of `count` records from record `first` on, read a piece
-// at a time; bytes past the end of the file read as NUL.
+// The fingerprints of `count` records from record `first` on, taken where
+// the file hands them out (through its mapping where the move reads them
+// anyway); bytes past the end of the file count as NUL.
 Status fingerprints(File& file, int32_t length, int32_t first, int64_t count, std::vector<uint64_t>& out) {
     out.clear();
     out.reserve(std::size_t(std::max<int64_t>(count, 0)));
-    const int64_t perPiece = std::max<int64_t>(1, kShiftPiece / length);
-    std::string piece;
-    for (int64_t done = 0; done < count;) {
-        const int64_t n = std::min(perPiece, count - done);
-        piece.resize(std::size_t(n * length));
-        std::size_t got = 0;
-        Status s = file.readAt(int64_t(first - 1 + done) * length, std::span<char>(piece), got);
-        if (!s.ok()) return s;
-        std::fill(piece.begin() + std::ptrdiff_t(std::min(got, piece.size())), piece.end(), '\0');
-        for (int64_t r = 0; r < n; ++r)
-            out.push_back(fingerprint(std::string_view(piece).substr(std::size_t(r * length), std::size_t(length))));
-        done += n;
+    return file.viewBytes(int64_t(first - 1) * length, count * length, length, [&](std::string_view piece) {
+        for (std::size_t at = 0; at + std::size_t(length) <= piece.size(); at += std::size_t(length))
+            out.push_back(fingerprint(piece.substr(at, std::size_t(length))));
+        return Status::Ok();
+    });
+}
+
+// Appends the fingerprints as 8-byte little-endian numbers, in one piece.
+void putFingerprints(std::string& out, const std::vector<uint64_t>& values) {
+    const std::size_t at = out.size();
+    out.resize(at + 8 * values.size());
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!values.empty()) std::memcpy(out.data() + at, values.data(), 8 * values.size());
+    } else {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            for (int b = 0; b < 8; ++b) out[at + 8 * i + std::size_t(b)] = char((values[i] >> (8 * b)) & 0xFF);
     }
-    return Status::Ok();
 }
 
 struct LoadedNote {
@@ -162,11 +167,13 @@ bool headerNotesShift(std::string_view header) {
     return int64_t(header.size()) > kFlagAt && header[std::size_t(kFlagAt)] == kFlag;
 }
 
-Status writeShiftNote(File& file, const ShiftNote& note, std::unique_ptr<File>& side) {
+Status writeShiftNote(File& file, const ShiftNote& note) {
     std::vector<uint64_t> before;
     Status s = fingerprints(file, note.length, note.first, int64_t(note.last) - note.first + 1, before);
     if (!s.ok()) return s;
-    std::string bytes(kMagic);
+    std::string bytes;
+    bytes.reserve(kHeadBytes + 8 * before.size());
+    bytes.append(kMagic);
     bytes.push_back(char(note.way));
     bytes.push_back(note.incoming.empty() ? '\0' : '\1');
     bytes.append(2, '\0');
@@ -176,28 +183,37 @@ Status writeShiftNote(File& file, const ShiftNote& note, std::unique_ptr<File>& 
     putLE(bytes, uint64_t(note.sizeBefore), 8);
     putLE(bytes, note.incoming.empty() ? 0 : fingerprint(note.incoming), 8);
     putLE(bytes, uint32_t(before.size()), 4);
-    for (uint64_t h : before) putLE(bytes, h, 8);
+    putFingerprints(bytes, before);
 
     // The header byte goes first, over an emptied side file: a process
     // killed before the note is complete leaves a note that fits nothing,
     // and nothing has moved yet. A note is never left without the byte.
-    s = fileSystem().open(shiftNotePath(file.path()), OpenMode{Access::readWrite, true, Share::denyNone}, side);
-    if (s.ok()) s = side->truncate(0);
+    // The side file stays open with the data file from one shift to the
+    // next (an open per shift costs more than a short shift).
+    std::unique_ptr<File>& side = file.companion();
+    if (!side)
+        s = fileSystem().open(shiftNotePath(file.path()), OpenMode{Access::readWrite, true, Share::denyNone}, side);
+    // Emptied by the last shift as a rule; a cut of an empty file still
+    // costs the system a pass over its cache.
+    int64_t left = 0;
+    if (s.ok()) s = side->size(left);
+    if (s.ok() && left != 0) s = side->truncate(0);
     if (s.ok()) s = file.writeAt(kFlagAt, std::string_view(&kFlag, 1));
     if (s.ok()) s = side->writeAt(0, bytes);
     return s;
 }
 
-Status clearShiftNote(File& file, std::unique_ptr<File>& side) {
+Status clearShiftNote(File& file) {
     // The side file is emptied, not removed: a removal costs far more than
-    // a short shift, and an empty side file is no note.
+    // a short shift, and an empty side file is no note. It stays open with
+    // the data file; one that failed is closed, to be opened afresh.
+    std::unique_ptr<File>& side = file.companion();
     Status s = Status::Ok();
     if (!side && fileSystem().exists(shiftNotePath(file.path())))
         s = fileSystem().open(shiftNotePath(file.path()), OpenMode{Access::readWrite, false, Share::denyNone}, side);
     if (s.ok() && side) s = side->truncate(0);
-    if (side) {
-        const Status closed = side->close();
-        if (s.ok()) s = closed;
+    if (!s.ok() && side) {
+        (void)side->close();
         side.reset();
     }
     const char nul = '\0';
@@ -216,8 +232,7 @@ void repairInterruptedShift(File& file, const std::string& routine) {
     const Record head(header);
     const bool fits = loadNote(shiftNotePath(file.path()), note) && head.int16(K::Satzlaenge.pos) == note.length;
     if (fits) (void)repair(file, note, head.int32(K::LetzterSatz.pos), routine);
-    std::unique_ptr<File> side;
-    raiseIfFailed(clearShiftNote(file, side), routine);
+    raiseIfFailed(clearShiftNote(file), routine);
 }
 
 void repairIfNoted(const std::string& path) {

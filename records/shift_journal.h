@@ -31,7 +31,6 @@
 #include "platform/fs/file_system.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -55,13 +54,13 @@ struct ShiftNote {
 // The side file of the note of the file at `path`.
 std::string shiftNotePath(const std::string& path);
 
-// Writes the note of a shift about to start; `side` keeps the side file
-// open for the clearing. Nothing may move when it fails (the caller clears
-// what it wrote).
-Status writeShiftNote(File& file, const ShiftNote& note, std::unique_ptr<File>& side);
-// Empties the side file (open in `side`, else opened when there) and closes
-// it, then clears the header byte.
-Status clearShiftNote(File& file, std::unique_ptr<File>& side);
+// Writes the note of a shift about to start. The side file stays open as
+// the data file's companion (File::companion) until the data file closes.
+// Nothing may move when it fails (the caller clears what it wrote).
+Status writeShiftNote(File& file, const ShiftNote& note);
+// Empties the side file (the companion, else opened when there), then
+// clears the header byte.
+Status clearShiftNote(File& file);
 
 // Whether a header (its first 64 bytes at least) carries the note's byte.
 bool headerNotesShift(std::string_view header);

@@ -29,6 +29,30 @@ FileSystem& fileSystem() { return *currentFileSystem(); }
 
 void setFileSystem(std::shared_ptr<FileSystem> fs) { g_fileSystem->fs = std::move(fs); }
 
+void File::closeCompanion() noexcept {
+    if (companion_) (void)companion_->close();
+    companion_.reset();
+}
+
+Status File::viewBytes(int64_t offset, int64_t length, int64_t unit,
+                       const std::function<Status(std::string_view)>& use) {
+    if (length <= 0) return Status::Ok();
+    unit = std::max<int64_t>(1, unit);
+    const int64_t piece = std::min(length, std::max<int64_t>(1, (int64_t{1} << 20) / unit) * unit);
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(piece));
+    for (int64_t done = 0; done < length;) {
+        const int64_t n = std::min(piece, length - done);
+        std::size_t got = 0;
+        Status s = readAt(offset + done, std::span<char>(buffer.get(), std::size_t(n)), got);
+        if (!s.ok()) return s;
+        std::memset(buffer.get() + got, 0, std::size_t(n) - got);
+        s = use(std::string_view(buffer.get(), std::size_t(n)));
+        if (!s.ok()) return s;
+        done += n;
+    }
+    return Status::Ok();
+}
+
 Status File::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) {
     done = 0;
     if (length <= 0 || from == to) return Status::Ok();

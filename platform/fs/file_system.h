@@ -39,6 +39,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -90,6 +91,13 @@ public:
     // a move up from the top in writes that each lie inside one page of the
     // file, which the system copies whole or not at all.)
     virtual Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done);
+    // Hands the `length` bytes at `offset` to `use` in consecutive pieces of
+    // whole `unit`s, bytes past the end of the file as NUL; stops at the
+    // first failure `use` returns. The views are valid only during the call.
+    // (This base version reads pieces into a buffer; an opener that keeps a
+    // mapping of the file hands out views of it where it can.)
+    virtual Status viewBytes(int64_t offset, int64_t length, int64_t unit,
+                             const std::function<Status(std::string_view)>& use);
     virtual Status sync() = 0;
     // Non-blocking apart from the grace time and `wait`; conflict → 70. A range
     // overlapping one this File already holds is refused (70) as on Windows.
@@ -108,6 +116,18 @@ public:
     // The path as the operating system knows it, in Windows-1252.
     virtual const std::string& path() const = 0;
     virtual bool writable() const = 0;
+
+    // A file kept open beside this one for as long as this one is open (a
+    // record shift's side file, so a shift does not open and close it every
+    // time): closed when this file closes or goes, so it never holds a name
+    // longer than this file does.
+    std::unique_ptr<File>& companion() { return companion_; }
+
+protected:
+    void closeCompanion() noexcept;
+
+private:
+    std::unique_ptr<File> companion_;
 };
 
 struct DirEntry {

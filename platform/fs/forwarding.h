@@ -32,7 +32,10 @@ public:
         return target_->tryLock(offset, length, kind, acquired);
     }
     Status unlock(int64_t offset, int64_t length) override { return target_->unlock(offset, length); }
-    Status close() override { return target_->close(); }
+    Status close() override {
+        closeCompanion();
+        return target_->close();
+    }
     const std::string& path() const override { return target_->path(); }
     bool writable() const override { return target_->writable(); }
 

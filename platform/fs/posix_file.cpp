@@ -165,6 +165,33 @@ Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& d
     return Status::Ok();
 }
 
+bool PosixFile::holds(int64_t offset, int64_t length) const {
+    int64_t pos = offset;
+    for (const Held& h : held_) {
+        if (h.end() <= pos) continue;
+        if (h.offset > pos) return false;
+        pos = h.end();
+        if (pos >= offset + length) return true;
+    }
+    return pos >= offset + length;
+}
+
+Status PosixFile::viewBytes(int64_t offset, int64_t length, int64_t unit,
+                            const std::function<Status(std::string_view)>& use) {
+    // The mapping is touched only in a range this opener holds locked (no
+    // opener of this layer can cut the file there) and that the file was
+    // just seen to hold: a read there cannot fault past the end.
+    Status s = usable(false);
+    if (!s.ok() || length <= 0) return s;
+    if (!validRange(offset, length)) return badRange();
+    int64_t bytes = 0;
+    if (holds(offset, length) && size(bytes).ok()) {
+        if (const char* view = mapping_.warmView(offset, offset + length, bytes))
+            return use(std::string_view(view, std::size_t(length)));
+    }
+    return File::viewBytes(offset, length, unit, use);
+}
+
 Status PosixFile::moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done) {
     // Where the mapping cannot be used: the order of File::moveBytes, each piece read whole and written back
     // from the top in writes that each lie inside one page of the file; the
@@ -249,6 +276,7 @@ Status PosixFile::unlock(int64_t offset, int64_t length) {
 
 Status PosixFile::close() {
     // Closing the description drops its locks and share markers with it.
+    closeCompanion();
     mapping_.release();
     int fd = fd_;
     fd_ = -1;

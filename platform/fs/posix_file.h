@@ -26,6 +26,10 @@ public:
     // time from the top; where the system cannot fault in its pages, in page
     // writes handed to the kernel as ordered chains.
     Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) override;
+    // Through the kept mapping where the range is warm and this opener
+    // holds it locked.
+    Status viewBytes(int64_t offset, int64_t length, int64_t unit,
+                     const std::function<Status(std::string_view)>& use) override;
     Status sync() override;
     Status lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) override;
     Status tryLock(int64_t offset, int64_t length, LockKind kind, bool& acquired) override;
@@ -44,6 +48,8 @@ private:
     class AccessGuard;
 
     Status usable(bool forWriting) const;
+    // Whether this opener holds every byte of [offset, offset + length) locked.
+    bool holds(int64_t offset, int64_t length) const;
     // The move up without the mapping, the range already guarded.
     Status moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done);
     // Takes [offset, offset + length) for this opener, trying for `wait`.

@@ -72,6 +72,15 @@ bool KeptMapping::ready(int fd, int64_t from, int64_t end, int64_t seen) {
     return true;
 }
 
+const char* KeptMapping::warmView(int64_t from, int64_t end, int64_t seen) {
+    // The same account of a cut as a move keeps.
+    if (seen < leftAt_) faultedTo_ = std::min(faultedTo_, seen / kPageBytes * kPageBytes);
+    leftAt_ = seen;
+    if (base_ == nullptr || from < faultedFrom_ || end > faultedTo_ || end > seen || end > int64_t(length_))
+        return nullptr;
+    return base_ + from;
+}
+
 namespace {
 
 // 64 bytes loaded or stored by one instruction where the processor has wide

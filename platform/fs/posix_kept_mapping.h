@@ -47,6 +47,11 @@ public:
     // As memmove of `length` bytes from `from` up to `to`, inside the range
     // that ready() accepted.
     void moveUp(int64_t from, int64_t to, int64_t length);
+    // The bytes of [from, end) of a file now `seen` bytes long, read through
+    // the mapping, when earlier moves left all their pages faulted in and
+    // the file holds them all; else nullptr (nothing is faulted in for a
+    // view: a read that finds cold pages costs no less than the system's read).
+    const char* warmView(int64_t from, int64_t end, int64_t seen);
     void release() noexcept;
 
 private:

@@ -3,6 +3,7 @@
 // twice, next to itself.
 
 #include "core/apartment.h"
+#include "platform/fs/file_system.h"
 #include "records/keyed_file.h"
 #include "records/shift_journal.h"
 #include "tests/keyed/keyed_fixture.h"
@@ -91,6 +92,31 @@ TEST_F(KeyedTest, AProcessKilledMidShiftLosesNoRecord) {
     }
     // The kills met the changes, not only the moments between them.
     EXPECT_GE(killedMidChange, 3);
+}
+
+// The side file of the notes stays open with its data file from one shift
+// to the next, empty between shifts, and is let go when the channel
+// closes: the file and its side file can then be removed.
+TEST_F(KeyedTest, TheShiftNoteIsEmptyBetweenShiftsAndGoesWithTheChannel) {
+    std::vector<std::string> base;
+    for (int i = 0; i < 300; ++i) base.push_back("K" + std::to_string(100000 + i));
+    makeFile("KLEIN.PEL", kElements, base);
+    Opened o = open("KLEIN.PEL", access::kRecordsShared);
+    ASSERT_GT(o.kanal.nr, 0);
+    int32_t anz = 0;
+    for (const char* k : {"A100150", "A100010", "A100299", "A100000"}) {
+        std::string key = k;
+        int32_t position = 0;
+        bool ok = false;
+        DB_NewKey(at("KLEIN.PEL"), key, kElements, o.kanal, anz, position, ok);
+        ASSERT_TRUE(ok) << k;
+        EXPECT_EQ(get("KLEIN.PEL.shift"), "") << k;
+        EXPECT_EQ(get("KLEIN.PEL").substr(60, 4), std::string(4, '\0')) << k;
+    }
+    EXPECT_EQ(keys("KLEIN.PEL", kElements).size(), base.size() + 4);
+    DB_Close(o.kanal, o.wasOpen);
+    EXPECT_EQ(fileSystem().remove(at("KLEIN.PEL.shift")).code, 0);
+    EXPECT_EQ(fileSystem().remove(at("KLEIN.PEL")).code, 0);
 }
 
 }  // namespace
