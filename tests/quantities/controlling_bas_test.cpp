@@ -190,8 +190,8 @@ TEST_F(ControllingBasTest, AWriteWaitsForTheControllingLock) {
         if (wer == 0) {
             controlling::KettenSperre sperre(projektZustand().PLVKan);
             if (!sperre.status().ok()) return 1;
-            const char ja = 1;
-            if (::write(gesperrt[1], &ja, 1) != 1) return 1;
+            const int64_t seit = steady_clock::now().time_since_epoch().count();
+            if (::write(gesperrt[1], &seit, sizeof seit) != sizeof seit) return 1;
             std::this_thread::sleep_for(milliseconds(600));
             return 0;
         }
@@ -201,10 +201,15 @@ TEST_F(ControllingBasTest, AWriteWaitsForTheControllingLock) {
         b.setIstStunden(77);
         pollfd warten{gesperrt[0], POLLIN, 0};
         if (::poll(&warten, 1, 20000) != 1) return 3;
-        const auto start = steady_clock::now();
+        // Timed from the moment the holder took the lock: on a loaded
+        // machine this process may come here late in the holder's 600 ms.
+        int64_t seit = 0;
+        if (::read(gesperrt[0], &seit, sizeof seit) != sizeof seit) return 3;
         b.DBPut();
-        const bool gewartet = steady_clock::now() - start > milliseconds(300);
-        return meldungen_.empty() && gewartet ? 0 : 2;
+        const bool gewartet =
+            steady_clock::now() - steady_clock::time_point(steady_clock::duration(seit)) >= milliseconds(600);
+        if (!meldungen_.empty()) return 2;
+        return gewartet ? 0 : 4;
     });
     ::close(gesperrt[0]);
     ::close(gesperrt[1]);
