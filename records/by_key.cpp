@@ -136,10 +136,9 @@ void repairUnderLock(File& file, WholeFileLock& lock, const std::string& routine
         repairInterruptedShift(file, routine);
         return;
     }
-    std::string header(std::size_t(layout::DateiKopf::kLength), '\0');
-    std::size_t got = 0;
-    raiseIfFailed(file.readAt(0, std::span<char>(header), got), routine);
-    if (!headerNotesShift(header)) return;
+    bool noted = false;
+    raiseIfFailed(fileNotesShift(file, noted), routine);
+    if (!noted) return;
     lock.release();
     repairIfNoted(file.path());
     raiseIfFailed(lock.take(), routine);

@@ -86,9 +86,9 @@ private:
 void repairBeforeLookup(const Kanal& kanal) {
     File* file = channelFile(kanal);
     if (file == nullptr) return;
-    std::string head(std::size_t(layout::DateiKopf::kLength), '\0');
-    std::size_t got = 0;
-    if (file->readAt(0, std::span<char>(head), got).ok() && headerNotesShift(head)) repairIfNoted(file->path());
+    bool noted = false;
+    (void)fileNotesShift(*file, noted);
+    if (noted) repairIfNoted(file->path());
 }
 
 struct SearchResult {

@@ -235,6 +235,14 @@ void repairInterruptedShift(File& file, const std::string& routine) {
     raiseIfFailed(clearShiftNote(file), routine);
 }
 
+Status fileNotesShift(File& file, bool& noted) {
+    std::string header(std::size_t(K::kLength), '\0');
+    std::size_t got = 0;
+    const Status s = file.readAt(0, std::span<char>(header), got);
+    noted = s.ok() && headerNotesShift(header);
+    return s;
+}
+
 void repairIfNoted(const std::string& path) {
     try {
         std::unique_ptr<File> own;

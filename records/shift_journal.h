@@ -64,6 +64,8 @@ Status clearShiftNote(File& file);
 
 // Whether a header (its first 64 bytes at least) carries the note's byte.
 bool headerNotesShift(std::string_view header);
+// The same read from the file's header; `noted` false when the read fails.
+Status fileNotesShift(File& file, bool& noted);
 
 // Puts right a shift that a killed process left in the file, when its note
 // is there. The caller holds the whole-file lock of `file` (open for
