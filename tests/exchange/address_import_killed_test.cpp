@@ -91,16 +91,22 @@ TEST_F(KilledImport, ANewAddressIsWholeOrAbsent) {
     for (const auto& [code, rec] : addressRecords()) before[code] = rec;
 
     // The import run to its end, in a process of its own as the killed
-    // ones run: what each new address holds.
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(runForked([&] {
-                  auto e = engine();
-                  import(*e, file);
-                  e->CloseADR();
-                  return 0;
-              }),
-              0);
-    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    // ones run: what each new address holds. The kills are timed by the
+    // fastest of a few runs (the first meets cold caches).
+    auto took = std::chrono::microseconds::max();
+    for (int run = 0; run < 3; ++run) {
+        copyFolder(initial.path(), adr_.path());
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(runForked([&] {
+                      auto e = engine();
+                      import(*e, file);
+                      e->CloseADR();
+                      return 0;
+                  }),
+                  0);
+        took = std::min(took, std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now() - start));
+    }
     std::map<std::string, std::string> whole;
     for (const auto& [code, rec] : addressRecords())
         if (!before.count(code)) whole[code] = rec;
