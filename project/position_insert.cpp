@@ -195,7 +195,9 @@ int32_t LVPositionEinfuegen(const std::string& /*Dateiname*/, int16_t /*Zugriffs
     raiseIfFailed(shift.openSlot(platz, letzter, satz.bytes()), kRoutine);
     try {
         raiseIfFailed(datei->writeAt(int64_t(platz - 1) * P::kLength, satz.bytes()), kRoutine);
-        writeLastRecord(*datei, letzter + 1, kRoutine);
+        // A shift has counted the new record already; one past the end is
+        // written before the count that shows it.
+        if (platz > letzter) writeLastRecord(*datei, letzter + 1, kRoutine);
     } catch (...) {
         (void)shift.undo();
         throw;

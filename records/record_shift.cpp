@@ -6,6 +6,7 @@
 #include "core/automation_error.h"
 #include "records/shift_journal.h"
 
+#include <algorithm>
 #include <span>
 
 namespace bau {
@@ -24,7 +25,7 @@ RecordShift::~RecordShift() {
 }
 
 Status RecordShift::note(const ShiftNote& n) {
-    Status s = writeShiftNote(file_, n);
+    Status s = journal_.begin(n);
     if (!s.ok()) {
         (void)clearShiftNote(file_);
         return s;
@@ -37,6 +38,10 @@ Status RecordShift::finish() {
     if (!noted_) return Status::Ok();
     noted_ = false;
     return clearShiftNote(file_);
+}
+
+Status RecordShift::move(int64_t from, int64_t to, int64_t bytes, int64_t& done) {
+    return file_.moveBytes(from, to, bytes, done, journal_.marks(int32_t(to / length_) + 1, to > from));
 }
 
 Status RecordShift::openSlot(int32_t position, int32_t last, std::string_view incoming) {
@@ -52,12 +57,12 @@ Status RecordShift::openSlot(int32_t position, int32_t last, std::string_view in
     // The last record first gets a copy after it, and only then the count
     // that shows the copy: from here on every record is in the count.
     int64_t done = 0;
-    s = file_.moveBytes(from_ + bytes_ - length_, to_ + bytes_ - length_, length_, done);
+    s = move(from_ + bytes_ - length_, to_ + bytes_ - length_, length_, done);
     moved_ = done;
     if (s.ok()) s = storeLastRecord(file_, last + 1);
     if (s.ok()) {
         counted_ = true;
-        s = file_.moveBytes(from_, to_, bytes_ - length_, done);
+        s = move(from_, to_, bytes_ - length_, done);
         moved_ += done;
     }
     if (!s.ok()) (void)restore();
@@ -79,7 +84,7 @@ Status RecordShift::removeRecord(int32_t position, int32_t last) {
     to_ = removedAt_;
     bytes_ = int64_t(last > position ? last - position : 0) * length_;
     int64_t done = 0;
-    s = file_.moveBytes(from_, to_, bytes_, done);
+    s = move(from_, to_, bytes_, done);
     moved_ = done;
     if (s.ok()) s = storeLastRecord(file_, last - 1);
     if (s.ok()) counted_ = true;
@@ -93,10 +98,16 @@ Status RecordShift::restore() {
     // Back in the other direction, again one record at a time, so even a
     // process that dies while it undoes loses nothing.
     Status s = Status::Ok();
-    if (moved_ > 0) {
+    // A removal's count goes back first: while its records move back up,
+    // the one slot too many is inside the count, where a repair looks.
+    if (!up_ && counted_) {
+        s = storeLastRecord(file_, last_);
+        counted_ = !s.ok();
+    }
+    if (s.ok() && moved_ > 0) {
         const int64_t skip = up_ ? bytes_ - moved_ : 0;
         int64_t back = 0;
-        s = file_.moveBytes(to_ + skip, from_ + skip, moved_, back);
+        s = move(to_ + skip, from_ + skip, moved_, back);
         moved_ = 0;
     }
     if (s.ok() && !up_ && !removed_.empty()) s = file_.writeAt(removedAt_, removed_);

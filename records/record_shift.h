@@ -6,6 +6,7 @@
 // AutomationError.
 
 #include "platform/fs/file_system.h"
+#include "records/shift_journal.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,8 +14,6 @@
 #include <string_view>
 
 namespace bau {
-
-struct ShiftNote;
 
 // The piece in which records are read and written in bulk: large, for the
 // speed of a plain copy, while holding no more than one piece in memory.
@@ -46,11 +45,12 @@ void raiseIfFailed(const Status& s, const std::string& routine);
 // a later step of the same change fails.
 // Each shift leaves its note (records/shift_journal.h) from before the
 // first move until `finish` (or a successful undo, or the end of the
-// object), so that the spare slot of a killed shift is taken out by the
-// next holder of the lock and never read as a record.
+// object), and every move its marks, so that the spare slot of a killed
+// shift is taken out by the next holder of the lock and never read as a
+// record.
 class RecordShift {
 public:
-    RecordShift(File& file, int32_t recordLength) : file_(file), length_(recordLength) {}
+    RecordShift(File& file, int32_t recordLength) : file_(file), length_(recordLength), journal_(file) {}
     RecordShift(const RecordShift&) = delete;
     RecordShift& operator=(const RecordShift&) = delete;
     ~RecordShift();
@@ -74,9 +74,12 @@ public:
 private:
     Status note(const ShiftNote& n);
     Status restore();
+    // Moves `bytes` from `from` to `to` (record slots apart by one), marked.
+    Status move(int64_t from, int64_t to, int64_t bytes, int64_t& done);
 
     File& file_;
     int32_t length_;
+    ShiftJournal journal_;
     bool noted_ = false;                   // the note is in the file
     bool broken_ = false;                  // an undo failed: the note stays
     bool up_ = false;

@@ -7,7 +7,6 @@
 #include "records/record_shift.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -21,15 +20,23 @@ namespace {
 
 namespace K = layout::DateiKopf;
 
-constexpr std::string_view kMagic = "BSV1";
-constexpr int64_t kFlagAt = K::Reserve.pos - 1;  // the first byte of `Reserve`
+constexpr std::string_view kMagic = "BSV2";
+constexpr int64_t kWordAt = K::Reserve.pos - 1;  // `Reserve`: the flag, then the mark
 constexpr char kFlag = 'V';
-constexpr std::size_t kHeadBytes = 40;
+constexpr std::size_t kHeadBytes = 64;
+// Marks up to here name a slot by its place in the range (1 its first
+// record); the two above name a window of the side file.
+constexpr uint32_t kLastExact = 0xFFFFFD;
+constexpr uint32_t kWindowMark = 0xFFFFFE;
+// A window holds the slots of one piece of a move: a piece is at most
+// kShiftPiece bytes of whole records, records at least a header long.
+constexpr int64_t kWindowRecords = kShiftPiece / K::kLength + 1;
+constexpr int64_t kWindowBytes = 8 + 8 * kWindowRecords;
+
+int64_t windowAt(int w) { return int64_t(kHeadBytes) + w * kWindowBytes; }
 
 // A fingerprint of a record's bytes: records that differ in any byte get
-// different ones but for a chance far below any other failure. A shift
-// fingerprints every record it moves, so the hash must run at the speed of
-// the move itself.
+// different ones but for a chance far below any other failure.
 uint64_t fingerprint(std::string_view r) { return XXH3_64bits(r.data(), r.size()); }
 
 void putLE(std::string& out, uint64_t v, int bytes) {
@@ -42,9 +49,8 @@ uint64_t getLE(std::string_view in, std::size_t at, int bytes) {
     return v;
 }
 
-// The fingerprints of `count` records from record `first` on, taken where
-// the file hands them out (through its mapping where the move reads them
-// anyway); bytes past the end of the file count as NUL.
+// The fingerprints of `count` records from record `first` on; bytes past the
+// end of the file count as NUL.
 Status fingerprints(File& file, int32_t length, int32_t first, int64_t count, std::vector<uint64_t>& out) {
     out.clear();
     out.reserve(std::size_t(std::max<int64_t>(count, 0)));
@@ -55,37 +61,27 @@ Status fingerprints(File& file, int32_t length, int32_t first, int64_t count, st
     });
 }
 
-// Appends the fingerprints as 8-byte little-endian numbers, in one piece.
-void putFingerprints(std::string& out, const std::vector<uint64_t>& values) {
-    const std::size_t at = out.size();
-    out.resize(at + 8 * values.size());
-    if constexpr (std::endian::native == std::endian::little) {
-        if (!values.empty()) std::memcpy(out.data() + at, values.data(), 8 * values.size());
-    } else {
-        for (std::size_t i = 0; i < values.size(); ++i)
-            for (int b = 0; b < 8; ++b) out[at + 8 * i + std::size_t(b)] = char((values[i] >> (8 * b)) & 0xFF);
-    }
-}
-
 struct LoadedNote {
     ShiftWay way = ShiftWay::up;
     bool hasIncoming = false;
     int32_t first = 0, last = 0, length = 0;
     int64_t sizeBefore = 0;
     uint64_t incoming = 0;
-    std::vector<uint64_t> before;  // the range's records as they were
 };
 
-bool loadNote(const std::string& path, LoadedNote& note) {
+// `bytes` of the side file at `at`, whole or false.
+bool readSide(const std::string& path, int64_t at, std::string& bytes) {
     std::unique_ptr<File> side;
     if (!fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, side).ok()) return false;
-    int64_t size = 0;
-    if (!side->size(size).ok() || size < int64_t(kHeadBytes) || size > (int64_t{1} << 34)) return false;
-    std::string bytes(std::size_t(size), '\0');
     std::size_t got = 0;
-    if (!side->readAt(0, std::span<char>(bytes), got).ok() || got != bytes.size()) return false;
+    const bool whole = side->readAt(at, std::span<char>(bytes), got).ok() && got == bytes.size();
     (void)side->close();
-    if (std::string_view(bytes).substr(0, 4) != kMagic) return false;
+    return whole;
+}
+
+bool loadNote(const std::string& path, LoadedNote& note) {
+    std::string bytes(kHeadBytes, '\0');
+    if (!readSide(path, 0, bytes) || std::string_view(bytes).substr(0, 4) != kMagic) return false;
     note.way = ShiftWay(uint8_t(bytes[4]));
     note.hasIncoming = bytes[5] != 0;
     note.first = int32_t(getLE(bytes, 8, 4));
@@ -93,12 +89,22 @@ bool loadNote(const std::string& path, LoadedNote& note) {
     note.length = int32_t(getLE(bytes, 16, 4));
     note.sizeBefore = int64_t(getLE(bytes, 20, 8));
     note.incoming = getLE(bytes, 28, 8);
-    const int64_t n = int64_t(getLE(bytes, 36, 4));
-    if ((note.way != ShiftWay::up && note.way != ShiftWay::down) || note.length < K::kLength || note.first < 1 ||
-        note.last < note.first || n != int64_t(note.last) - note.first + 1 ||
-        size != int64_t(kHeadBytes) + 8 * n)
-        return false;
-    for (int64_t i = 0; i < n; ++i) note.before.push_back(getLE(bytes, kHeadBytes + std::size_t(8 * i), 8));
+    return (note.way == ShiftWay::up || note.way == ShiftWay::down) && note.length >= K::kLength &&
+           note.first >= 1 && note.last >= note.first;
+}
+
+// Window `w`: its lowest slot and the fingerprints of the records its piece
+// moved, one slot fewer than the window holds.
+bool loadWindow(const std::string& path, int w, int32_t& lo, std::vector<uint64_t>& moved) {
+    std::string head(8, '\0');
+    if (!readSide(path, windowAt(w), head)) return false;
+    lo = int32_t(getLE(head, 0, 4));
+    const int64_t n = int64_t(getLE(head, 4, 4));
+    if (lo < 1 || n > kWindowRecords) return false;
+    std::string bytes(std::size_t(8 * n), '\0');
+    if (n > 0 && !readSide(path, windowAt(w) + 8, bytes)) return false;
+    moved.clear();
+    for (int64_t i = 0; i < n; ++i) moved.push_back(getLE(bytes, std::size_t(8 * i), 8));
     return true;
 }
 
@@ -112,67 +118,80 @@ int64_t spareSlot(const std::vector<uint64_t>& found, std::span<const uint64_t> 
     return below + above >= m ? int64_t(below) : -1;
 }
 
-// Takes slot `position` out of records up to `last`, as a delete does: the
-// records after it move down first, the count goes down after.
-void removeSlot(File& file, int32_t length, int32_t position, int32_t last, const std::string& routine) {
-    int64_t done = 0;
-    raiseIfFailed(file.moveBytes(int64_t(position) * length, int64_t(position - 1) * length,
-                                 int64_t(last - position) * length, done),
-                  routine);
-    writeLastRecord(file, last - 1, routine);
-}
-
 void cutAfter(File& file, int64_t bytes, const std::string& routine) {
     int64_t size = 0;
     raiseIfFailed(file.size(size), routine);
     if (size > bytes) raiseIfFailed(file.truncate(bytes), routine);
 }
 
-// The repair of a loaded note against the file; false when it does not fit.
-bool repair(File& file, const LoadedNote& note, int32_t count, const std::string& routine) {
-    const int64_t n = int64_t(note.last) - note.first + 1;
-    std::vector<uint64_t> found;
-    if (note.way == ShiftWay::up) {
-        if (count == note.last + 1) {
-            raiseIfFailed(fingerprints(file, note.length, note.first, n + 1, found), routine);
-            const bool complete = note.hasIncoming && found[0] == note.incoming &&
-                                  std::equal(note.before.begin(), note.before.end(), found.begin() + 1);
-            if (complete) return true;
-            const int64_t spare = spareSlot(found, note.before);
-            if (spare < 0) return false;
-            removeSlot(file, note.length, note.first + int32_t(spare), count, routine);
-            count = note.last;
+// The repair of a loaded note against the file, whose header carries the
+// mark `mark`; false when it does not fit.
+bool repair(File& file, const LoadedNote& note, uint32_t mark, int32_t count, const std::string& routine) {
+    const bool up = note.way == ShiftWay::up;
+    const int32_t withSpare = up ? note.last + 1 : note.last;
+    if (count == withSpare) {
+        int32_t spare = 0;
+        bool whole = false;  // an insert's record written whole: it stands
+        std::vector<uint64_t> found;
+        if (mark >= 1 && mark <= kLastExact) {
+            spare = int32_t(int64_t(note.first) + mark - 1);
+            if (spare > withSpare) return false;
+            if (up && note.hasIncoming && spare == note.first) {
+                raiseIfFailed(fingerprints(file, note.length, spare, 1, found), routine);
+                whole = found[0] == note.incoming;
+            }
+        } else if (mark == kWindowMark || mark == kWindowMark + 1) {
+            int32_t lo = 0;
+            std::vector<uint64_t> moved;
+            if (!loadWindow(shiftNotePath(file.path()), int(mark - kWindowMark), lo, moved) || lo < note.first ||
+                int64_t(lo) + int64_t(moved.size()) > withSpare)
+                return false;
+            raiseIfFailed(fingerprints(file, note.length, lo, int64_t(moved.size()) + 1, found), routine);
+            whole = up && note.hasIncoming && lo == note.first && found[0] == note.incoming &&
+                    std::equal(moved.begin(), moved.end(), found.begin() + 1);
+            const int64_t at = spareSlot(found, moved);
+            if (at < 0 && !whole) return false;
+            spare = lo + int32_t(at);
+        } else {
+            return false;
         }
-        if (count != note.last) return false;
-        cutAfter(file, std::max(note.sizeBefore, int64_t(count) * note.length), routine);
-        return true;
+        if (whole) return true;
+        // The slot goes as a delete takes out a record: the records after it
+        // move down with their marks, the count goes down after.
+        ShiftJournal journal(file);
+        journal.resume(note.first, note.last, note.length, mark << 8);
+        int64_t done = 0;
+        raiseIfFailed(file.moveBytes(int64_t(spare) * note.length, int64_t(spare - 1) * note.length,
+                                     int64_t(count - spare) * note.length, done, journal.marks(spare, false)),
+                      routine);
+        writeLastRecord(file, count - 1, routine);
+        count = withSpare - 1;
     }
-    if (count == note.last) {
-        raiseIfFailed(fingerprints(file, note.length, note.first, n, found), routine);
-        const int64_t spare = spareSlot(found, std::span<const uint64_t>(note.before).subspan(1));
-        if (spare < 0) return false;
-        removeSlot(file, note.length, note.first + int32_t(spare), count, routine);
-        count = note.last - 1;
-    }
-    if (count != note.last - 1) return false;
-    cutAfter(file, int64_t(count) * note.length, routine);
+    if (count != withSpare - 1) return false;
+    cutAfter(file, up ? std::max(note.sizeBefore, int64_t(count) * note.length) : int64_t(count) * note.length,
+             routine);
     return true;
 }
+
+uint32_t wordOf(std::string_view header) { return uint32_t(getLE(header, std::size_t(kWordAt), 4)); }
 
 }  // namespace
 
 std::string shiftNotePath(const std::string& path) { return path + ".shift"; }
 
 bool headerNotesShift(std::string_view header) {
-    return int64_t(header.size()) > kFlagAt && header[std::size_t(kFlagAt)] == kFlag;
+    return int64_t(header.size()) > kWordAt && header[std::size_t(kWordAt)] == kFlag;
 }
 
-Status writeShiftNote(File& file, const ShiftNote& note) {
-    std::vector<uint64_t> before;
-    Status s = fingerprints(file, note.length, note.first, int64_t(note.last) - note.first + 1, before);
-    if (!s.ok()) return s;
+Status ShiftJournal::begin(const ShiftNote& note) {
+    first_ = note.first;
+    length_ = note.length;
+    // Every mark a shift of the range stores (its slots and the one past
+    // either end) must fit; a longer range is marked in windows alone.
+    exact_ = int64_t(note.last) - note.first + 2 <= kLastExact;
+    next_ = 0;
     std::string bytes;
-    bytes.reserve(kHeadBytes + 8 * before.size());
+    bytes.reserve(kHeadBytes);
     bytes.append(kMagic);
     bytes.push_back(char(note.way));
     bytes.push_back(note.incoming.empty() ? '\0' : '\1');
@@ -182,44 +201,89 @@ Status writeShiftNote(File& file, const ShiftNote& note) {
     putLE(bytes, uint32_t(note.length), 4);
     putLE(bytes, uint64_t(note.sizeBefore), 8);
     putLE(bytes, note.incoming.empty() ? 0 : fingerprint(note.incoming), 8);
-    putLE(bytes, uint32_t(before.size()), 4);
-    putFingerprints(bytes, before);
+    bytes.resize(kHeadBytes, '\0');
 
-    // The header byte goes first, over an emptied side file: a process
-    // killed before the note is complete leaves a note that fits nothing,
-    // and nothing has moved yet. A note is never left without the byte.
-    // The side file stays open with the data file from one shift to the
-    // next (an open per shift costs more than a short shift).
-    std::unique_ptr<File>& side = file.companion();
-    if (!side)
-        s = fileSystem().open(shiftNotePath(file.path()), OpenMode{Access::readWrite, true, Share::denyNone}, side);
-    // Emptied by the last shift as a rule; a cut of an empty file still
-    // costs the system a pass over its cache.
-    int64_t left = 0;
-    if (s.ok()) s = side->size(left);
-    if (s.ok() && left != 0) s = side->truncate(0);
-    if (s.ok()) s = file.writeAt(kFlagAt, std::string_view(&kFlag, 1));
+    // The side file first, then the header's word that makes it count: a
+    // process killed before the word leaves an old note that counts for
+    // nothing. The side file stays open with the data file from one shift
+    // to the next (an open per shift costs more than a short shift).
+    File* side = nullptr;
+    Status s = sideFile(side);
     if (s.ok()) s = side->writeAt(0, bytes);
+    if (s.ok()) s = markSlot(note.way == ShiftWay::up ? note.last + 1 : note.first);
     return s;
 }
 
-Status clearShiftNote(File& file) {
-    // The side file is emptied, not removed: a removal costs far more than
-    // a short shift, and an empty side file is no note. It stays open with
-    // the data file; one that failed is closed, to be opened afresh.
-    std::unique_ptr<File>& side = file.companion();
-    Status s = Status::Ok();
-    if (!side && fileSystem().exists(shiftNotePath(file.path())))
-        s = fileSystem().open(shiftNotePath(file.path()), OpenMode{Access::readWrite, false, Share::denyNone}, side);
-    if (s.ok() && side) s = side->truncate(0);
-    if (!s.ok() && side) {
-        (void)side->close();
-        side.reset();
+void ShiftJournal::resume(int32_t first, int32_t last, int32_t length, uint32_t word) {
+    first_ = first;
+    length_ = length;
+    exact_ = int64_t(last) - first + 2 <= kLastExact;
+    const uint32_t mark = word >> 8;
+    next_ = mark == kWindowMark ? 1 : 0;
+}
+
+Status ShiftJournal::sideFile(File*& side) {
+    // Only the holder of the data file's whole-file lock touches the side
+    // file: its reads and writes need no locks of their own.
+    std::unique_ptr<File>& kept = file_.companion();
+    if (!kept) {
+        OpenMode mode{Access::readWrite, true, Share::denyNone};
+        mode.guardedElsewhere = true;
+        Status s = fileSystem().open(shiftNotePath(file_.path()), mode, kept);
+        if (!s.ok()) return s;
     }
-    const char nul = '\0';
-    if (s.ok()) s = file.writeAt(kFlagAt, std::string_view(&nul, 1));
+    side = kept.get();
+    return Status::Ok();
+}
+
+Status ShiftJournal::storeWord(uint32_t mark) {
+    std::string word;
+    putLE(word, uint32_t(uint8_t(kFlag)) | (mark << 8), 4);
+    return file_.writeAt(kWordAt, word);
+}
+
+Status ShiftJournal::writeWindow(int32_t lo, std::string_view records) {
+    const int64_t n = int64_t(records.size()) / length_;
+    std::string bytes;
+    bytes.reserve(std::size_t(8 + 8 * n));
+    putLE(bytes, uint32_t(lo), 4);
+    putLE(bytes, uint32_t(n), 4);
+    for (int64_t i = 0; i < n; ++i)
+        putLE(bytes, fingerprint(records.substr(std::size_t(i * length_), std::size_t(length_))), 8);
+    // The other window is the one the mark may name now: this one is
+    // written whole before the mark turns to it.
+    const int w = next_;
+    File* side = nullptr;
+    Status s = sideFile(side);
+    if (s.ok()) s = side->writeAt(windowAt(w), bytes);
+    if (s.ok()) s = storeWord(kWindowMark + uint32_t(w));
+    if (s.ok()) next_ = 1 - w;
     return s;
 }
+
+Status ShiftJournal::markSlot(int32_t slot) {
+    if (exact_) return storeWord(uint32_t(slot - first_ + 1));
+    return writeWindow(slot, {});  // a window of no records: its one slot is the spare one
+}
+
+Status ShiftJournal::notePiece(int64_t source, std::string_view bytes, bool up) {
+    const int32_t low = int32_t(source / length_) + 1;
+    return writeWindow(up ? low : low - 1, bytes);
+}
+
+MoveMarks ShiftJournal::marks(int32_t lowestTarget, bool up) {
+    MoveMarks m;
+    m.unit = length_;
+    if (exact_) {
+        m.at = kWordAt;
+        m.tag = uint8_t(kFlag);
+        m.lowest = uint32_t(lowestTarget - first_ + 1);
+    }
+    m.beforePiece = [this, up](int64_t source, std::string_view bytes) { return notePiece(source, bytes, up); };
+    return m;
+}
+
+Status clearShiftNote(File& file) { return file.writeAt(kWordAt, std::string(4, '\0')); }
 
 void repairInterruptedShift(File& file, const std::string& routine) {
     // A channel open for reading leaves the repair to a writer.
@@ -231,7 +295,7 @@ void repairInterruptedShift(File& file, const std::string& routine) {
     LoadedNote note;
     const Record head(header);
     const bool fits = loadNote(shiftNotePath(file.path()), note) && head.int16(K::Satzlaenge.pos) == note.length;
-    if (fits) (void)repair(file, note, head.int32(K::LetzterSatz.pos), routine);
+    if (fits) (void)repair(file, note, wordOf(header) >> 8, head.int32(K::LetzterSatz.pos), routine);
     raiseIfFailed(clearShiftNote(file), routine);
 }
 

@@ -54,10 +54,11 @@ public:
         return s.ok() ? ForwardingFile::truncate(bytes) : s;
     }
     // A move counts as one write: it fails before a byte has moved.
-    Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) override {
+    using ForwardingFile::moveBytes;
+    Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks) override {
         done = 0;
         Status s = plan_->pass(FsCall::write);
-        return s.ok() ? ForwardingFile::moveBytes(from, to, length, done) : s;
+        return s.ok() ? ForwardingFile::moveBytes(from, to, length, done, marks) : s;
     }
     Status sync() override {
         Status s = plan_->pass(FsCall::sync);

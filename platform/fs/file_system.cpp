@@ -53,16 +53,18 @@ Status File::viewBytes(int64_t offset, int64_t length, int64_t unit,
     return Status::Ok();
 }
 
-Status File::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) {
+Status File::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks) {
     done = 0;
     if (length <= 0 || from == to) return Status::Ok();
     // A process killed in the middle of a write leaves its low pages written.
     // That order is the safe one for a move down, which goes in large writes.
     // A move up reads a large piece and writes it back from the top, each
     // write inside one page of the file: every byte it covers is still in
-    // its old place below until a later write reaches it.
+    // its old place below until a later write reaches it. Pieces are whole
+    // units, so a piece's note names whole units.
     const bool up = to > from;
-    const int64_t piece = std::min<int64_t>(int64_t{1} << 20, length);
+    const int64_t unit = std::max<int64_t>(1, marks.unit);
+    const int64_t piece = std::min(length, std::max<int64_t>(1, (int64_t{1} << 20) / unit) * unit);
     // Every byte of a piece is read or cleared before it is written: the
     // buffer needs no clearing of its own.
     const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(piece));
@@ -74,6 +76,10 @@ Status File::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) 
         Status s = readAt(from + offset, std::span<char>(data, std::size_t(n)), got);
         if (!s.ok()) return s;
         std::memset(data + got, 0, std::size_t(n) - got);
+        if (marks.beforePiece) {
+            s = marks.beforePiece(from + offset, std::string_view(data, std::size_t(n)));
+            if (!s.ok()) return s;
+        }
         if (!up) {
             s = writeAt(to + offset, std::string_view(data, std::size_t(n)));
             if (!s.ok()) return s;

@@ -69,6 +69,34 @@ struct OpenMode {
     // A link as the last name of the path is refused (75), not followed:
     // for files in folders other users may write to.
     bool noFollow = false;
+    // Reads and writes take no locks of their own: for a file that only the
+    // holder of another file's lock touches (a record shift's side file).
+    bool guardedElsewhere = false;
+};
+
+// How a move leaves word of its progress, so that whoever finds the mover
+// killed half-way knows the one stretch where it stopped. The move goes in
+// whole units of `unit` bytes (its length a whole number of them), the unit
+// at its lowest target offset numbered `lowest`, the next one up
+// `lowest` + 1, and so on.
+// - Where the move stores its units itself (a kept mapping), it stores
+//   `tag | number << 8` as one 32-bit little-endian word at byte `at` of the
+//   same file (a multiple of 4, inside the file) before it writes a unit,
+//   and after its last unit the number of the unit next past it in the
+//   move's direction (`lowest` - 1 up, `lowest` + count down): the unit
+//   named is the only one that may hold parts of two, and every other unit
+//   is whole in its old or its new place.
+// - Where the system writes the pieces of a move (a chain of page writes,
+//   one large write), `beforePiece` is called before each piece is written,
+//   with the piece's source offset and its bytes as read: the caller notes
+//   what it needs to tell the piece's cut. Without `at` a move goes in
+//   such pieces. Either failing stops the move before its next write.
+struct MoveMarks {
+    int64_t unit = 1;
+    int64_t at = -1;
+    uint8_t tag = 0;
+    uint32_t lowest = 0;
+    std::function<Status(int64_t source, std::string_view bytes)> beforePiece;
 };
 
 class File {
@@ -90,7 +118,11 @@ public:
     // down in large pieces, since a write fills the file from its low end,
     // a move up from the top in writes that each lie inside one page of the
     // file, which the system copies whole or not at all.)
-    virtual Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done);
+    // With `marks` the move leaves word of its progress as they say.
+    virtual Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks);
+    Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) {
+        return moveBytes(from, to, length, done, MoveMarks{});
+    }
     // Hands the `length` bytes at `offset` to `use` in consecutive pieces of
     // whole `unit`s, bytes past the end of the file as NUL; stops at the
     // first failure `use` returns. The views are valid only during the call.

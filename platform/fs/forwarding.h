@@ -21,8 +21,9 @@ public:
     }
     Status size(int64_t& bytes) override { return target_->size(bytes); }
     Status truncate(int64_t bytes) override { return target_->truncate(bytes); }
-    Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) override {
-        return target_->moveBytes(from, to, length, done);
+    using File::moveBytes;
+    Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks) override {
+        return target_->moveBytes(from, to, length, done, marks);
     }
     Status sync() override { return target_->sync(); }
     Status lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) override {

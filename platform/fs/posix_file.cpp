@@ -57,8 +57,13 @@ private:
     std::vector<std::pair<int64_t, int64_t>> pieces_;
 };
 
-PosixFile::PosixFile(int fd, std::string path, bool writable)
-    : fd_(fd), path_(std::move(path)), writable_(writable) {}
+PosixFile::PosixFile(int fd, std::string path, bool writable, bool guardedElsewhere)
+    : fd_(fd), path_(std::move(path)), writable_(writable), guardedElsewhere_(guardedElsewhere) {}
+
+bool PosixFile::holdsWholeFile() const {
+    return held_.size() == 1 && held_[0].offset == 0 && held_[0].length == kWholeFile &&
+           held_[0].kind == LockKind::exclusive;
+}
 
 PosixFile::~PosixFile() { sys::closeQuietly(fd_); }
 
@@ -98,7 +103,7 @@ Status PosixFile::guarded(int64_t offset, std::size_t n, bool forWriting, Io io)
     Status s = usable(forWriting);
     if (!s.ok()) return s;
     if (!validRange(offset, int64_t(n))) return badRange();
-    if (n == 0) return Status::Ok();
+    if (n == 0 || guardedElsewhere_) return io();
     AccessGuard guard(fd_);
     s = guardAccess(offset, int64_t(n), forWriting, guard);
     return s.ok() ? io() : s;
@@ -106,20 +111,47 @@ Status PosixFile::guarded(int64_t offset, std::size_t n, bool forWriting, Io io)
 
 Status PosixFile::readAt(int64_t offset, std::span<char> buf, std::size_t& got) {
     got = 0;
+    // Under the whole file's lock, bytes the kept mapping holds warm are
+    // read from it: the searches of an insert read many short pieces.
+    if (mapping_.mapped() && holdsWholeFile() && validRange(offset, int64_t(buf.size())) && !buf.empty()) {
+        int64_t bytes = 0;
+        const char* view = knownSize_ >= 0 || size(bytes).ok()
+                               ? mapping_.warmView(offset, offset + int64_t(buf.size()), knownSize_)
+                               : nullptr;
+        if (view != nullptr) {
+            std::memcpy(buf.data(), view, buf.size());
+            got = buf.size();
+            return Status::Ok();
+        }
+    }
     return guarded(offset, buf.size(), false, [&] { return sys::readAt(fd_, offset, buf.data(), buf.size(), got); });
 }
 
 Status PosixFile::writeAt(int64_t offset, std::string_view data) {
-    return guarded(offset, data.size(), true, [&] { return sys::writeAt(fd_, offset, data.data(), data.size()); });
+    // Under the whole file's lock a count or a shift's mark goes through the
+    // kept mapping as one store, where the mapping holds its page warm.
+    if (data.size() == 4 && knownSize_ >= 0 && writable_ && holdsWholeFile() &&
+        mapping_.storeWord(offset, data.data(), knownSize_))
+        return Status::Ok();
+    Status s = guarded(offset, data.size(), true, [&] { return sys::writeAt(fd_, offset, data.data(), data.size()); });
+    if (s.ok()) sizeAtLeast(offset + int64_t(data.size()));
+    return s;
 }
 
 Status PosixFile::size(int64_t& bytes) {
     bytes = 0;
     Status s = usable(false);
     if (!s.ok()) return s;
+    if (knownSize_ >= 0 && holdsWholeFile()) {
+        bytes = knownSize_;
+        return s;
+    }
     struct stat st {};
     s = sys::statFd(fd_, st);
-    if (s.ok()) bytes = st.st_size;
+    if (s.ok()) {
+        bytes = st.st_size;
+        sizeKnown(bytes);
+    }
     return s;
 }
 
@@ -136,15 +168,17 @@ Status PosixFile::truncate(int64_t bytes) {
         s = guardAccess(std::min(current, bytes), std::max(current, bytes) - std::min(current, bytes), true, guard);
         if (!s.ok()) return s;
     }
-    return sys::truncateFd(fd_, bytes);
+    s = sys::truncateFd(fd_, bytes);
+    if (s.ok()) sizeKnown(bytes);
+    return s;
 }
 
-Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) {
+Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks) {
     done = 0;
     Status s = usable(true);
     if (!s.ok() || length <= 0 || from == to) return s;
     // Down, the large writes of the base version are safe and fastest.
-    if (to < from) return File::moveBytes(from, to, length, done);
+    if (to < from) return File::moveBytes(from, to, length, done, marks);
     if (!validRange(from, length) || !validRange(to, length)) return badRange();
     const int64_t end = to + length;
     AccessGuard guard(fd_);
@@ -157,10 +191,21 @@ Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& d
     // hold the whole move, as the writes would make it.
     int64_t bytes = 0;
     s = size(bytes);
-    if (s.ok() && bytes < end) s = sys::truncateFd(fd_, end);
+    if (s.ok() && bytes < end) {
+        s = sys::truncateFd(fd_, end);
+        if (s.ok()) sizeKnown(end);
+    }
     if (!s.ok()) return s;
-    if (!mapping_.ready(fd_, from, end, bytes)) return moveUpByPages(from, to, length, done);
-    mapping_.moveUp(from, to, length);
+    // A move that must be noted in pieces goes in pieces; one whose marks the
+    // mapping stores needs the page of their word in the mapping too.
+    // The mapping's marked copy goes unit by unit, each at least a block.
+    const bool marked = marks.at >= 0;
+    const bool markable = marks.unit >= 64 && to - from >= 64 && length % marks.unit == 0 && marks.at % 4 == 0 &&
+                          marks.at + 4 <= bytes;
+    if ((marks.beforePiece && !marked) || (marked && !markable) ||
+        !mapping_.ready(fd_, from, end, bytes, marked ? marks.at : -1))
+        return moveUpByPages(from, to, length, done, marks);
+    mapping_.moveUp(from, to, length, marked ? &marks : nullptr);
     done = length;
     return Status::Ok();
 }
@@ -192,11 +237,13 @@ Status PosixFile::viewBytes(int64_t offset, int64_t length, int64_t unit,
     return File::viewBytes(offset, length, unit, use);
 }
 
-Status PosixFile::moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done) {
-    // Where the mapping cannot be used: the order of File::moveBytes, each piece read whole and written back
-    // from the top in writes that each lie inside one page of the file; the
-    // writes of a piece go to the kernel as one ordered chain.
-    const int64_t piece = std::min<int64_t>(int64_t{1} << 20, length);
+Status PosixFile::moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks) {
+    // Where the mapping cannot be used: the order of File::moveBytes, each
+    // piece (whole units) read whole and written back from the top in writes
+    // that each lie inside one page of the file; the writes of a piece go to
+    // the kernel as one ordered chain, noted before it goes.
+    const int64_t unit = std::max<int64_t>(1, marks.unit);
+    const int64_t piece = std::min(length, std::max<int64_t>(1, (int64_t{1} << 20) / unit) * unit);
     const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(piece));
     char* const data = buffer.get();
     std::vector<sys::OrderedWrite> writes;
@@ -208,6 +255,10 @@ Status PosixFile::moveUpByPages(int64_t from, int64_t to, int64_t length, int64_
         Status s = sys::readAt(fd_, from + offset, data, std::size_t(n), got);
         if (!s.ok()) return s;
         std::memset(data + got, 0, std::size_t(n) - got);
+        if (marks.beforePiece) {
+            s = marks.beforePiece(from + offset, std::string_view(data, std::size_t(n)));
+            if (!s.ok()) return s;
+        }
         writes.clear();
         const int64_t start = to + offset;
         for (int64_t stop = start + n; stop > start;) {
@@ -268,6 +319,7 @@ Status PosixFile::unlock(int64_t offset, int64_t length) {
                            [&](const Held& h) { return h.offset == offset && h.length == length; });
     if (it == held_.end()) return Status::Error(err::kPermissionDenied, "range is not locked by this opener");
     bool released = false;
+    knownSize_ = -1;
     s = sys::setLock(fd_, F_UNLCK, offset, length, released);
     if (!s.ok()) return s;
     held_.erase(it);
@@ -281,6 +333,7 @@ Status PosixFile::close() {
     int fd = fd_;
     fd_ = -1;
     held_.clear();
+    knownSize_ = -1;
     return sys::closeFd(fd);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/posix_kept_mapping.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace bau {
@@ -13,7 +14,7 @@ namespace bau {
 class PosixFile final : public File {
 public:
     // Takes over fd, whose share markers are already claimed.
-    PosixFile(int fd, std::string path, bool writable);
+    PosixFile(int fd, std::string path, bool writable, bool guardedElsewhere = false);
     ~PosixFile() override;
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
@@ -25,7 +26,8 @@ public:
     // A move up through the kept mapping of the file, one distance at a
     // time from the top; where the system cannot fault in its pages, in page
     // writes handed to the kernel as ordered chains.
-    Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) override;
+    using File::moveBytes;
+    Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks) override;
     // Through the kept mapping where the range is warm and this opener
     // holds it locked.
     Status viewBytes(int64_t offset, int64_t length, int64_t unit,
@@ -48,10 +50,18 @@ private:
     class AccessGuard;
 
     Status usable(bool forWriting) const;
+    // Whether this opener holds the exclusive lock of the whole file: then
+    // no other opener changes the file's length.
+    bool holdsWholeFile() const;
+    // The length is known from here on, or `bytes` long at least.
+    void sizeKnown(int64_t bytes) { knownSize_ = holdsWholeFile() ? bytes : -1; }
+    void sizeAtLeast(int64_t bytes) {
+        if (knownSize_ >= 0) knownSize_ = std::max(knownSize_, bytes);
+    }
     // Whether this opener holds every byte of [offset, offset + length) locked.
     bool holds(int64_t offset, int64_t length) const;
     // The move up without the mapping, the range already guarded.
-    Status moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done);
+    Status moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks);
     // Takes [offset, offset + length) for this opener, trying for `wait`.
     Status take(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait, bool& acquired);
     // Locks the parts of [offset, offset + length) that this opener does not
@@ -64,6 +74,10 @@ private:
     int fd_;
     std::string path_;
     bool writable_;
+    bool guardedElsewhere_;
+    // The file's length while this opener holds the whole file exclusively
+    // (read once, then kept by its own writes and cuts); -1 when unknown.
+    int64_t knownSize_ = -1;
     std::vector<Held> held_;  // disjoint, sorted by offset
     KeptMapping mapping_;     // of the moves up, until the file is closed
 };

@@ -105,7 +105,8 @@ Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std:
         // file that no longer has this name: open again.
         struct stat named {};
         if (sys::statPath(target.os, named, sys::Subject::file).ok() && sameFile(named, opened)) {
-            file = std::make_unique<PosixFile>(holder.release(), utf8ToCp1252(target.os), writes);
+            file = std::make_unique<PosixFile>(holder.release(), utf8ToCp1252(target.os), writes,
+                                               mode.guardedElsewhere);
             return Status::Ok();
         }
     }

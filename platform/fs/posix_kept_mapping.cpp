@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 namespace bau {
@@ -13,10 +14,11 @@ namespace {
 // The mapping grows in steps of large pages and by half its length at least,
 // so a file growing by one record per insert is mapped anew only rarely.
 constexpr int64_t kStep = int64_t{2} << 20;
-// From here a move over cold pages is faster through the mapping than in
-// page writes (measured: 4 MB in page writes 1.2 ms and through a fresh
-// mapping 7.5 ms, 38 MB 34 ms against 9 ms).
-constexpr int64_t kColdFrom = int64_t{4} << 20;
+// From here a move over cold pages is faster through a fresh mapping whose
+// pages are faulted in at once than in page writes (measured for one insert
+// at the front by a fresh opener: 77 KB 0.44 ms against 0.79 ms, 384 KB
+// 0.37 against 1.09, 3.8 MB 4.2 against 6.1, 38 MB 6.6 against 8.0).
+constexpr int64_t kColdFrom = int64_t{64} << 10;
 }  // namespace
 
 Status KeptMapping::reach(int fd, int64_t end) {
@@ -43,11 +45,14 @@ bool KeptMapping::faultIn(int64_t from, int64_t to) {
     return false;
 }
 
-bool KeptMapping::ready(int fd, int64_t from, int64_t end, int64_t seen) {
+bool KeptMapping::ready(int fd, int64_t from, int64_t end, int64_t seen, int64_t markAt) {
     // A cut drops the pages past the end it left from every mapping (the one
     // that held that end perhaps with them). A file that only grew keeps
     // them, the page of its end included, whole.
-    if (seen < leftAt_) faultedTo_ = std::min(faultedTo_, seen / kPageBytes * kPageBytes);
+    if (seen < leftAt_) {
+        faultedTo_ = std::min(faultedTo_, seen / kPageBytes * kPageBytes);
+        markWarm_ = false;
+    }
     leftAt_ = std::max(seen, end);
     // A range apart from the one faulted in replaces it.
     const bool apart = faultedTo_ <= faultedFrom_ || from / kPageBytes * kPageBytes > faultedTo_ || end < faultedFrom_;
@@ -69,15 +74,29 @@ bool KeptMapping::ready(int fd, int64_t from, int64_t end, int64_t seen) {
     faultedFrom_ = std::min(faultedFrom_, from);
     faultedTo_ = std::max(faultedTo_, (end + kPageBytes - 1) / kPageBytes * kPageBytes);
     writtenInstead_ = 0;
+    // The mark word's page (the file's first, as a rule) stays faulted in
+    // until a cut: a cut below it would have to empty the file.
+    if (markAt >= 0 && !markWarm_) {
+        const int64_t page = markAt / kPageBytes * kPageBytes;
+        if (page >= int64_t(length_) || !sys::populateWritable(base_ + page, std::size_t(kPageBytes)).ok())
+            return false;
+        markWarm_ = true;
+        markPage_ = page;
+    }
     return true;
 }
 
 const char* KeptMapping::warmView(int64_t from, int64_t end, int64_t seen) {
     // The same account of a cut as a move keeps.
-    if (seen < leftAt_) faultedTo_ = std::min(faultedTo_, seen / kPageBytes * kPageBytes);
+    if (seen < leftAt_) {
+        faultedTo_ = std::min(faultedTo_, seen / kPageBytes * kPageBytes);
+        markWarm_ = false;
+    }
     leftAt_ = seen;
-    if (base_ == nullptr || from < faultedFrom_ || end > faultedTo_ || end > seen || end > int64_t(length_))
-        return nullptr;
+    if (base_ == nullptr || end > seen || end > int64_t(length_)) return nullptr;
+    // The page of the marks (the header's) is warm apart from the moves.
+    const bool inMarkPage = markWarm_ && from >= markPage_ && end <= markPage_ + kPageBytes;
+    if (!inMarkPage && (from < faultedFrom_ || end > faultedTo_)) return nullptr;
     return base_ + from;
 }
 
@@ -95,8 +114,7 @@ using Chunk = char __attribute__((vector_size(64), aligned(1), may_alias));
 // stores, never inside one). Built for the wide registers too: the copy is
 // the whole cost of an insert in a large file.
 template <int Chunks>
-[[gnu::target_clones("avx512f", "avx2", "default")]] void copyDownwardInBlocks(const char* source, char* target,
-                                                                               int64_t length) {
+[[gnu::always_inline]] inline void copyBlocks(const char* source, char* target, int64_t length) {
     constexpr int64_t kBlock = 64 * Chunks;
     int64_t left = length;
     for (; left >= kBlock; left -= kBlock) {
@@ -116,15 +134,58 @@ template <int Chunks>
         out[0] = a;
         std::atomic_signal_fence(std::memory_order_seq_cst);
     }
+    // What is left of a record in single chunks, from the top as well.
+    for (; Chunks > 1 && left >= 64; left -= 64) {
+        const Chunk a = *reinterpret_cast<const Chunk*>(source + left - 64);
+        *reinterpret_cast<Chunk*>(target + left - 64) = a;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
     std::memmove(target, source, std::size_t(left));  // shorter than the distance: apart
+}
+
+template <int Chunks>
+[[gnu::target_clones("avx512f", "avx2", "default")]] void copyDownwardInBlocks(const char* source, char* target,
+                                                                               int64_t length) {
+    copyBlocks<Chunks>(source, target, length);
+}
+
+// Stores a move's mark word as one store: a killed process leaves it old
+// or new, never half of each.
+void storeMark(uint32_t* word, const MoveMarks& marks, uint32_t number) {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    uint32_t value = uint32_t(marks.tag) | (number << 8);
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+    __atomic_store_n(word, value, __ATOMIC_RELAXED);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+// The same copy unit by unit from the top, each unit's number stored in the
+// mark word before its first byte: the unit named is the one under way, those
+// above it are in their new place, those below untouched. The last store
+// names the unit below the move.
+template <int Chunks>
+[[gnu::target_clones("avx512f", "avx2", "default")]] void copyUnitsDownward(const char* source, char* target,
+                                                                            int64_t length, uint32_t* word,
+                                                                            const MoveMarks& marks) {
+    const int64_t units = length / marks.unit;
+    for (int64_t k = units - 1; k >= 0; --k) {
+        storeMark(word, marks, marks.lowest + uint32_t(k));
+        copyBlocks<Chunks>(source + k * marks.unit, target + k * marks.unit, marks.unit);
+    }
+    storeMark(word, marks, marks.lowest - 1);
 }
 
 }  // namespace
 
-void KeptMapping::moveUp(int64_t from, int64_t to, int64_t length) {
+void KeptMapping::moveUp(int64_t from, int64_t to, int64_t length, const MoveMarks* marks) {
     const int64_t distance = to - from;
     const char* const source = base_ + from;
     char* const target = base_ + to;
+    if (marks != nullptr) {
+        uint32_t* const word = reinterpret_cast<uint32_t*>(base_ + marks->at);
+        if (distance >= 256) return copyUnitsDownward<4>(source, target, length, word, *marks);
+        return copyUnitsDownward<1>(source, target, length, word, *marks);
+    }
     if (distance >= 256) return copyDownwardInBlocks<4>(source, target, length);
     if (distance >= 64) return copyDownwardInBlocks<1>(source, target, length);
     // Short distances: one distance at a time, each copy's source and
@@ -139,11 +200,22 @@ void KeptMapping::moveUp(int64_t from, int64_t to, int64_t length) {
     }
 }
 
+bool KeptMapping::storeWord(int64_t at, const char* word, int64_t seen) {
+    if (at % 4 != 0 || warmView(at, at + 4, seen) == nullptr) return false;
+    uint32_t value = 0;
+    std::memcpy(&value, word, 4);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    __atomic_store_n(reinterpret_cast<uint32_t*>(base_ + at), value, __ATOMIC_RELAXED);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    return true;
+}
+
 void KeptMapping::release() noexcept {
     sys::unmapQuietly(base_, length_);
     base_ = nullptr;
     length_ = 0;
     faultedFrom_ = faultedTo_ = leftAt_ = writtenInstead_ = 0;
+    markWarm_ = false;
 }
 
 }  // namespace bau

@@ -26,6 +26,7 @@
 //   the order that matters is the order in which the process made them).
 
 #include "core/status.h"
+#include "platform/fs/file_system.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,16 +43,25 @@ public:
     // Whether the move over [from, end) of the file behind fd, which held
     // `seen` bytes before it grew to hold `end`, goes through the mapping:
     // then every page of the range is present and writable, the mapping
-    // grown to reach `end` when it was shorter. False: move in page writes.
-    bool ready(int fd, int64_t from, int64_t end, int64_t seen);
+    // grown to reach `end` when it was shorter, and so is the page of the
+    // move's mark word at `markAt` (none when negative; the file holds it).
+    // False: move in page writes.
+    bool ready(int fd, int64_t from, int64_t end, int64_t seen, int64_t markAt = -1);
     // As memmove of `length` bytes from `from` up to `to`, inside the range
-    // that ready() accepted.
-    void moveUp(int64_t from, int64_t to, int64_t length);
+    // that ready() accepted; with `marks`, unit by unit from the top, each
+    // unit's number stored in the mark word before its bytes.
+    void moveUp(int64_t from, int64_t to, int64_t length, const MoveMarks* marks = nullptr);
     // The bytes of [from, end) of a file now `seen` bytes long, read through
-    // the mapping, when earlier moves left all their pages faulted in and
-    // the file holds them all; else nullptr (nothing is faulted in for a
+    // the mapping, when earlier moves left all their pages faulted in (or
+    // the range lies in the page of their marks) and the file holds them
+    // all; else nullptr (nothing is faulted in for a
     // view: a read that finds cold pages costs no less than the system's read).
     const char* warmView(int64_t from, int64_t end, int64_t seen);
+    // Stores the 4 bytes of `word` at `at` (a multiple of 4) as one store,
+    // when the mapping holds that page warm and the file, `seen` bytes long,
+    // holds the bytes; false (nothing stored) else.
+    bool storeWord(int64_t at, const char* word, int64_t seen);
+    bool mapped() const { return base_ != nullptr; }
     void release() noexcept;
 
 private:
@@ -66,6 +76,8 @@ private:
     int64_t faultedFrom_ = 0;
     int64_t faultedTo_ = 0;
     int64_t leftAt_ = 0;  // the file's size as the last move left it
+    bool markWarm_ = false;  // the page of the mark word is faulted in
+    int64_t markPage_ = 0;
     // Bytes moved in page writes since the mapping was last used.
     int64_t writtenInstead_ = 0;
 };

@@ -14,8 +14,9 @@ namespace {
 class PlainMoveFile final : public ForwardingFile {
 public:
     using ForwardingFile::ForwardingFile;
-    Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done) override {
-        return File::moveBytes(from, to, length, done);
+    using ForwardingFile::moveBytes;
+    Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks) override {
+        return File::moveBytes(from, to, length, done, marks);
     }
 };
 

@@ -65,7 +65,9 @@ TEST_F(FsTest, ViewsHandOutTheFileAsItIsNow) {
             if (plain) file = std::make_unique<PlainViewFile>(std::move(file));
             int64_t done = 0;
             for (int i = 0; i < 3; ++i) ASSERT_TRUE(file->moveBytes(0, 10, 3 << 20, done).ok()) << c.what;
-            if (c.locked) ASSERT_TRUE(file->lock(0, kWholeFile).ok()) << c.what;
+            if (c.locked) {
+                ASSERT_TRUE(file->lock(0, kWholeFile).ok()) << c.what;
+            }
             // A program that ignores the locks cuts the file.
             if (c.cutTo >= 0) std::filesystem::resize_file(dir_.path() / "V.DAT", std::uintmax_t(c.cutTo));
             std::string expected = get("V.DAT");

@@ -7,6 +7,7 @@
 #include "records/keyed_file.h"
 #include "tests/keyed/keyed_fixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -110,6 +111,18 @@ TEST_F(KeyedTest, AProcessKilledWhileItBuildsInRandomOrderLosesNoRecord) {
         EXPECT_TRUE(seen == expected) << "round " << round << ": " << expected.size() - seen.size() << " keys missing";
         EXPECT_LE(repeated + spare, 1u) << "round " << round;
         if (repeated + spare > 0 || underWayThere) ++killedMidInsert;
+
+        // The next opener takes the spare slot out: every key once, in order.
+        Opened next = open("BUILD.PEL", access::kRecordsShared);
+        ASSERT_GT(next.kanal.nr, 0);
+        std::vector<std::string> after = keys("BUILD.PEL", kElements);
+        EXPECT_TRUE(std::is_sorted(after.begin(), after.end()) &&
+                    std::adjacent_find(after.begin(), after.end()) == after.end())
+            << "round " << round;
+        std::set<std::string> kept(after.begin(), after.end());
+        kept.erase(underWay);
+        EXPECT_TRUE(kept == expected) << "round " << round << " after the next open";
+        DB_Close(next.kanal, next.wasOpen);
     }
     // The kills met the inserts, not only the moments between them.
     EXPECT_GE(killedMidInsert, 3);

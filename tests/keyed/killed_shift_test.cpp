@@ -95,9 +95,10 @@ TEST_F(KeyedTest, AProcessKilledMidShiftLosesNoRecord) {
 }
 
 // The side file of the notes stays open with its data file from one shift
-// to the next, empty between shifts, and is let go when the channel
-// closes: the file and its side file can then be removed.
-TEST_F(KeyedTest, TheShiftNoteIsEmptyBetweenShiftsAndGoesWithTheChannel) {
+// to the next, the header's word NUL between shifts (the side file's last
+// note then counts for nothing), and is let go when the channel closes: the
+// file and its side file can then be removed.
+TEST_F(KeyedTest, TheShiftNoteIsOverBetweenShiftsAndGoesWithTheChannel) {
     std::vector<std::string> base;
     for (int i = 0; i < 300; ++i) base.push_back("K" + std::to_string(100000 + i));
     makeFile("KLEIN.PEL", kElements, base);
@@ -110,7 +111,6 @@ TEST_F(KeyedTest, TheShiftNoteIsEmptyBetweenShiftsAndGoesWithTheChannel) {
         bool ok = false;
         DB_NewKey(at("KLEIN.PEL"), key, kElements, o.kanal, anz, position, ok);
         ASSERT_TRUE(ok) << k;
-        EXPECT_EQ(get("KLEIN.PEL.shift"), "") << k;
         EXPECT_EQ(get("KLEIN.PEL").substr(60, 4), std::string(4, '\0')) << k;
     }
     EXPECT_EQ(keys("KLEIN.PEL", kElements).size(), base.size() + 4);

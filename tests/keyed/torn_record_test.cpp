@@ -193,7 +193,6 @@ void TornRecordTest::killLoop(const Subject& s, const std::string& inserted) {
         EXPECT_EQ(torn(s, seen, inserted), 0) << s.name << " round " << round;
         expectKeysOnce(s, seen, round);
         EXPECT_EQ(get(s.name).substr(60, 4), std::string(4, '\0')) << s.name << " round " << round;
-        EXPECT_EQ(get(s.name + ".shift"), "") << s.name << " round " << round;
 
         // A change by key after it finds one record of its key.
         std::string rec;
