@@ -14,7 +14,8 @@ namespace bau {
 class PosixFile final : public File {
 public:
     // Takes over fd, whose share markers are already claimed.
-    PosixFile(int fd, std::string path, bool writable, bool guardedElsewhere = false);
+    PosixFile(int fd, std::string path, bool writable, bool guardedElsewhere = false,
+              KeptMapping::FileId id = {});
     ~PosixFile() override;
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
@@ -79,7 +80,8 @@ private:
     // (read once, then kept by its own writes and cuts); -1 when unknown.
     int64_t knownSize_ = -1;
     std::vector<Held> held_;  // disjoint, sorted by offset
-    KeptMapping mapping_;     // of the moves up, until the file is closed
+    KeptMapping mapping_;     // of the moves up, parked when the file is closed
+    KeptMapping::FileId id_;
 };
 
 }  // namespace bau

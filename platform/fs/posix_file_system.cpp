@@ -47,6 +47,15 @@ Status holdAlone(const std::string& osPath, FdHolder& holder) {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+KeptMapping::FileId fileIdOf(const struct stat& st) { return {uint64_t(st.st_dev), uint64_t(st.st_ino)}; }
+
+// The file at `osPath` leaves its name (removed or replaced): a mapping an
+// opener of it parked goes with it.
+void forgetMappingOf(const std::string& osPath) {
+    struct stat st {};
+    if (sys::statPath(osPath, st, sys::Subject::file).ok()) KeptMapping::forgetParked(fileIdOf(st));
+}
+
 Status notFound(const std::string& path) { return Status::Error(err::kFileNotFound, path + ": file not found"); }
 
 constexpr int kOpenAttempts = 5;
@@ -106,7 +115,7 @@ Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std:
         struct stat named {};
         if (sys::statPath(target.os, named, sys::Subject::file).ok() && sameFile(named, opened)) {
             file = std::make_unique<PosixFile>(holder.release(), utf8ToCp1252(target.os), writes,
-                                               mode.guardedElsewhere);
+                                               mode.guardedElsewhere, fileIdOf(opened));
             return Status::Ok();
         }
     }
@@ -146,6 +155,7 @@ Status PosixFileSystem::remove(const std::string& path) {
     FdHolder held;
     s = holdAlone(target.os, held);
     if (!s.ok()) return s;
+    forgetMappingOf(target.os);
     return sys::removeFile(target.os);
 }
 
@@ -189,6 +199,7 @@ Status PosixFileSystem::replace(const std::string& from, const std::string& to) 
     FdHolder held;
     s = holdAlone(source.os, held);
     if (!s.ok()) return s;
+    if (target.exists) forgetMappingOf(target.os);
     return sys::renameReplace(source.os, target.os);
 }
 
@@ -234,6 +245,7 @@ Status PosixFileSystem::copyInto(File& source, const std::string& targetOs) {
     }
     if (s.ok()) s = sys::syncFd(out.get());
     if (s.ok()) s = sys::closeFd(out.release());
+    if (s.ok()) forgetMappingOf(targetOs);
     if (s.ok()) s = sys::renameReplace(temp, targetOs);
     if (!s.ok()) (void)sys::removeFile(temp);
     return s;

@@ -1,12 +1,17 @@
 #include "platform/fs/posix_kept_mapping.h"
 
 #include "platform/fs/file_system.h"
+#include "core/apartment.h"
 #include "platform/fs/posix_calls.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
 
 namespace bau {
 
@@ -32,7 +37,15 @@ Status KeptMapping::reach(int fd, int64_t end) {
         }
         release();
     }
-    Status s = sys::mapShared(fd, 0, length, base_);
+    // A mapping holds the open file it was made from for as long as it
+    // lives, and with it that description's locks and share markers: it is
+    // made from an open of its own, which holds none, so a closed (or
+    // parked) opener leaves the file free for others.
+    int own = -1;
+    Status s = sys::openFile("/proc/self/fd/" + std::to_string(fd), O_RDWR | O_CLOEXEC | O_NONBLOCK, own);
+    if (!s.ok()) return s;
+    s = sys::mapShared(own, 0, length, base_);
+    sys::closeQuietly(own);
     if (s.ok()) length_ = length;
     return s;
 }
@@ -208,6 +221,74 @@ bool KeptMapping::storeWord(int64_t at, const char* word, int64_t seen) {
     __atomic_store_n(reinterpret_cast<uint32_t*>(base_ + at), value, __ATOMIC_RELAXED);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     return true;
+}
+
+namespace {
+
+// The parked mappings of the apartment, the newest last.
+struct ParkedMappings {
+    struct Parked {
+        KeptMapping::FileId file;
+        char* base;
+        std::size_t length;
+    };
+    static constexpr std::size_t kMost = 8;
+    std::vector<Parked> parked;
+
+    ParkedMappings() = default;
+    ParkedMappings(const ParkedMappings&) = delete;
+    ParkedMappings& operator=(const ParkedMappings&) = delete;
+    ~ParkedMappings() {
+        for (const Parked& p : parked) sys::unmapQuietly(p.base, p.length);
+    }
+    void drop(std::vector<Parked>::iterator at) noexcept {
+        sys::unmapQuietly(at->base, at->length);
+        parked.erase(at);
+    }
+    std::vector<Parked>::iterator find(const KeptMapping::FileId& file) {
+        return std::find_if(parked.begin(), parked.end(), [&](const Parked& p) { return p.file == file; });
+    }
+};
+
+PerApartment<ParkedMappings> g_parked;
+
+}  // namespace
+
+void KeptMapping::park(const FileId& file) noexcept {
+    if (base_ == nullptr) return;
+    try {
+        ParkedMappings& state = g_parked.get();
+        // Two openers of one file park two mappings: the newer stays.
+        if (auto old = state.find(file); old != state.parked.end()) state.drop(old);
+        if (state.parked.size() >= ParkedMappings::kMost) state.drop(state.parked.begin());
+        state.parked.push_back({file, base_, length_});
+    } catch (...) {
+        release();
+        return;
+    }
+    base_ = nullptr;
+    length_ = 0;
+    release();
+}
+
+void KeptMapping::adopt(const FileId& file) {
+    if (base_ != nullptr) return;
+    ParkedMappings& state = g_parked.get();
+    auto it = state.find(file);
+    if (it == state.parked.end()) return;
+    release();
+    base_ = it->base;
+    length_ = it->length;
+    state.parked.erase(it);
+}
+
+void KeptMapping::forgetParked(const FileId& file) noexcept {
+    try {
+        ParkedMappings& state = g_parked.get();
+        if (auto it = state.find(file); it != state.parked.end()) state.drop(it);
+    } catch (...) {
+        // Nothing parked could be reached: nothing to unmap.
+    }
 }
 
 void KeptMapping::release() noexcept {

@@ -19,6 +19,9 @@
 //   each would cost as much as the copy.
 // - A short move over many cold pages does not use the mapping until the
 //   page writes it took instead have cost about what faulting in would.
+// - A closed file's mapping is parked for the apartment's next opener of
+//   the same inode and adopted cold (see adopt); removing or replacing the
+//   file through this layer unmaps it, and so does the apartment's end.
 // - The stores of a move are made from the top in blocks no longer than the
 //   distance, each block loaded whole before it is stored: a process killed
 //   at any moment has every byte in its old or its new place (the stores of
@@ -63,6 +66,28 @@ public:
     bool storeWord(int64_t at, const char* word, int64_t seen);
     bool mapped() const { return base_ != nullptr; }
     void release() noexcept;
+
+    // The file a mapping maps, by its device and inode: a name can change
+    // hands, an inode with a mapping on it cannot.
+    struct FileId {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    // Hands the mapping on to the apartment's next opener of the same file
+    // (a file opened for each change is then not mapped and faulted in
+    // anew each time); the oldest of too many parked mappings goes. Reaches
+    // the apartment's state: for a file's close, never from a state's
+    // destructor.
+    void park(const FileId& file) noexcept;
+    // Takes up a mapping an earlier opener of the file parked. Its pages
+    // count as cold: what others did to the file meanwhile is unknown, so
+    // they are faulted in again (cheap for pages still in place) before a
+    // move uses them.
+    void adopt(const FileId& file);
+    // Unmaps a parked mapping of a file that is removed or replaced, so it
+    // keeps no space of the file alive.
+    static void forgetParked(const FileId& file) noexcept;
 
 private:
     Status reach(int fd, int64_t end);

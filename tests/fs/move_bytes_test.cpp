@@ -115,6 +115,37 @@ TEST_F(FsTest, MovesThroughAKeptMappingFollowTheOtherOpenersChanges) {
     EXPECT_FALSE(mapped("K.DAT"));
 }
 
+// A closed file's mapping waits for the apartment's next opener of the
+// file, holding nothing of the file meanwhile: another user opens it alone,
+// cuts and writes it, and the next opener's moves act on the file as it is
+// then. Removing the file unmaps it.
+TEST_F(FsTest, AClosedFilesMappingWaitsForItsNextOpenerAndHoldsNothingOfIt) {
+    std::string model;
+    for (int i = 0; i < 300000; ++i) model += char('a' + i % 19);
+    put("P.DAT", model);
+    int64_t done = 0;
+    std::unique_ptr<File> first = mustOpen("P.DAT");
+    ASSERT_TRUE(first->moveBytes(100, 612, 250000, done).ok());
+    model = memmoved(model, 100, 612, 250000);
+    ASSERT_TRUE(first->close().ok());
+    EXPECT_TRUE(mapped("P.DAT"));
+
+    std::unique_ptr<File> alone = mustOpen("P.DAT", Access::readWrite, Share::denyReadWrite);
+    ASSERT_TRUE(alone->truncate(120000).ok());
+    ASSERT_TRUE(alone->writeAt(60000, "written alone").ok());
+    ASSERT_TRUE(alone->close().ok());
+    model.resize(120000);
+    model.replace(60000, 13, "written alone");
+
+    std::unique_ptr<File> next = mustOpen("P.DAT");
+    ASSERT_TRUE(next->moveBytes(10, 4106, 110000, done).ok());
+    model = memmoved(model, 10, 4106, 110000);
+    ASSERT_TRUE(next->close().ok());
+    EXPECT_TRUE(get("P.DAT") == model);
+    EXPECT_EQ(fileSystem().remove(at("P.DAT")).code, 0);
+    EXPECT_FALSE(mapped("P.DAT"));
+}
+
 TEST_F(FsTest, MoveBytesNeedsAWritableFileAndRespectsOthersLocks) {
     put("L.DAT", std::string(1000, 'x'));
     std::unique_ptr<File> reader = mustOpen("L.DAT", Access::read);
