@@ -5,9 +5,12 @@
 //
 // Invariants
 // - The mapping starts at byte 0 of the file and may reach past its end;
-//   bytes are touched only inside the range of one move, while the opener
-//   holds that range locked (no opener of this layer can cut the file there)
-//   and after the file was seen to hold it.
+//   bytes are touched only inside a range the opener holds locked (no
+//   opener of this layer can cut the file there) and the file was seen to
+//   hold: the range of one move, or under the whole-file lock a read or a
+//   word's store inside pages faulted in before (and the page of the marks).
+// - It is made from an open of its own, which holds no locks or share
+//   markers: a mapping keeps the open it was made from alive.
 // - Before a move the system faults in the range's cold pages writable in
 //   one call: those of the file's new end, those past the lowest end the
 //   file was seen with since they were faulted in (a cut drops them from
@@ -27,6 +30,8 @@
 //   at any moment has every byte in its old or its new place (the stores of
 //   a killed process into a shared mapping are in the file's cache already;
 //   the order that matters is the order in which the process made them).
+//   With marks, each unit's number is stored (one store) before its first
+//   byte and the number below the move after its last.
 
 #include "core/status.h"
 #include "platform/fs/file_system.h"
