@@ -6,7 +6,6 @@
 #include "core/automation_error.h"
 #include "records/shift_journal.h"
 
-#include <algorithm>
 #include <span>
 
 namespace bau {
