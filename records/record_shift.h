@@ -17,7 +17,8 @@ namespace bau {
 
 // The piece in which records are read and written in bulk: large, for the
 // speed of a plain copy, while holding no more than one piece in memory.
-inline constexpr int64_t kShiftPiece = int64_t{1} << 20;
+// The file layer's moves go in the same pieces (a shift's note holds one).
+inline constexpr int64_t kShiftPiece = kMovePiece;
 
 // Raises the failure as the run-time error it stands for; a routine without
 // an error trap passes it to its caller this way.

@@ -159,7 +159,7 @@ bool repair(File& file, const LoadedNote& note, uint32_t mark, int32_t count, co
         // The slot goes as a delete takes out a record: the records after it
         // move down with their marks, the count goes down after.
         ShiftJournal journal(file);
-        journal.resume(note.first, note.last, note.length, mark << 8);
+        journal.resume(note.first, note.last, note.length, mark);
         int64_t done = 0;
         raiseIfFailed(file.moveBytes(int64_t(spare) * note.length, int64_t(spare - 1) * note.length,
                                      int64_t(count - spare) * note.length, done, journal.marks(spare, false)),
@@ -214,11 +214,10 @@ Status ShiftJournal::begin(const ShiftNote& note) {
     return s;
 }
 
-void ShiftJournal::resume(int32_t first, int32_t last, int32_t length, uint32_t word) {
+void ShiftJournal::resume(int32_t first, int32_t last, int32_t length, uint32_t mark) {
     first_ = first;
     length_ = length;
     exact_ = int64_t(last) - first + 2 <= kLastExact;
-    const uint32_t mark = word >> 8;
     next_ = mark == kWindowMark ? 1 : 0;
 }
 

@@ -78,9 +78,9 @@ public:
     // companion (File::companion) until the data file closes. Nothing may
     // move when it fails (the caller clears what it wrote).
     Status begin(const ShiftNote& note);
-    // Takes up the note a killed shift left (for its repair), the header's
-    // word `word` as found.
-    void resume(int32_t first, int32_t last, int32_t length, uint32_t word);
+    // Takes up the note a killed shift left (for its repair), its mark
+    // `mark` as found in the header.
+    void resume(int32_t first, int32_t last, int32_t length, uint32_t mark);
     // The marks of a move of records by one slot, `up` or down, whose target
     // slots start at record `lowestTarget`. Valid while this journal lives.
     MoveMarks marks(int32_t lowestTarget, bool up);

@@ -37,8 +37,7 @@ void File::closeCompanion() noexcept {
 Status File::viewBytes(int64_t offset, int64_t length, int64_t unit,
                        const std::function<Status(std::string_view)>& use) {
     if (length <= 0) return Status::Ok();
-    unit = std::max<int64_t>(1, unit);
-    const int64_t piece = std::min(length, std::max<int64_t>(1, (int64_t{1} << 20) / unit) * unit);
+    const int64_t piece = movePiece(length, unit);
     const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(piece));
     for (int64_t done = 0; done < length;) {
         const int64_t n = std::min(piece, length - done);
@@ -63,8 +62,7 @@ Status File::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done, 
     // its old place below until a later write reaches it. Pieces are whole
     // units, so a piece's note names whole units.
     const bool up = to > from;
-    const int64_t unit = std::max<int64_t>(1, marks.unit);
-    const int64_t piece = std::min(length, std::max<int64_t>(1, (int64_t{1} << 20) / unit) * unit);
+    const int64_t piece = movePiece(length, marks.unit);
     // Every byte of a piece is read or cleared before it is written: the
     // buffer needs no clearing of its own.
     const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(piece));

@@ -74,6 +74,16 @@ struct OpenMode {
     bool guardedElsewhere = false;
 };
 
+// The piece in which a move or a view goes through a buffer: about this
+// many bytes, whole units of the caller's (one unit at least), and no more
+// than the length asked for.
+inline constexpr int64_t kMovePiece = int64_t{1} << 20;
+inline int64_t movePiece(int64_t length, int64_t unit) {
+    unit = unit > 0 ? unit : 1;
+    const int64_t units = kMovePiece / unit > 0 ? kMovePiece / unit : 1;
+    return length < units * unit ? length : units * unit;
+}
+
 // How a move leaves word of its progress, so that whoever finds the mover
 // killed half-way knows the one stretch where it stopped. The move goes in
 // whole units of `unit` bytes (its length a whole number of them), the unit

@@ -64,6 +64,12 @@ PosixFile::PosixFile(int fd, std::string path, bool writable, bool guardedElsewh
     if (writable_ && id_.inode != 0) mapping_.adopt(id_);
 }
 
+int64_t PosixFile::wholeFileSize() {
+    int64_t bytes = -1;
+    if (!holdsWholeFile() || !size(bytes).ok()) return -1;
+    return bytes;
+}
+
 bool PosixFile::holdsWholeFile() const {
     return held_.size() == 1 && held_[0].offset == 0 && held_[0].length == kWholeFile &&
            held_[0].kind == LockKind::exclusive;
@@ -117,11 +123,9 @@ Status PosixFile::readAt(int64_t offset, std::span<char> buf, std::size_t& got) 
     got = 0;
     // Under the whole file's lock, bytes the kept mapping holds warm are
     // read from it: the searches of an insert read many short pieces.
-    if (mapping_.mapped() && holdsWholeFile() && validRange(offset, int64_t(buf.size())) && !buf.empty()) {
-        int64_t bytes = 0;
-        const char* view = knownSize_ >= 0 || size(bytes).ok()
-                               ? mapping_.warmView(offset, offset + int64_t(buf.size()), knownSize_)
-                               : nullptr;
+    if (mapping_.mapped() && !buf.empty() && validRange(offset, int64_t(buf.size()))) {
+        const int64_t bytes = wholeFileSize();
+        const char* view = bytes >= 0 ? mapping_.warmView(offset, offset + int64_t(buf.size()), bytes) : nullptr;
         if (view != nullptr) {
             std::memcpy(buf.data(), view, buf.size());
             got = buf.size();
@@ -134,9 +138,10 @@ Status PosixFile::readAt(int64_t offset, std::span<char> buf, std::size_t& got) 
 Status PosixFile::writeAt(int64_t offset, std::string_view data) {
     // Under the whole file's lock a count or a shift's mark goes through the
     // kept mapping as one store, where the mapping holds its page warm.
-    if (data.size() == 4 && knownSize_ >= 0 && writable_ && holdsWholeFile() &&
-        mapping_.storeWord(offset, data.data(), knownSize_))
-        return Status::Ok();
+    if (data.size() == 4 && mapping_.mapped() && writable_) {
+        const int64_t bytes = wholeFileSize();
+        if (bytes >= 0 && mapping_.storeWord(offset, data.data(), bytes)) return Status::Ok();
+    }
     Status s = guarded(offset, data.size(), true, [&] { return sys::writeAt(fd_, offset, data.data(), data.size()); });
     if (s.ok()) sizeAtLeast(offset + int64_t(data.size()));
     return s;
@@ -200,9 +205,9 @@ Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& d
         if (s.ok()) sizeKnown(end);
     }
     if (!s.ok()) return s;
-    // A move that must be noted in pieces goes in pieces; one whose marks the
-    // mapping stores needs the page of their word in the mapping too.
-    // The mapping's marked copy goes unit by unit, each at least a block.
+    // A move that must be noted in pieces goes in pieces. One whose marks the
+    // mapping stores goes unit by unit, each unit at least a block, and needs
+    // the page of their word in the mapping too.
     const bool marked = marks.at >= 0;
     const bool markable = marks.unit >= 64 && to - from >= 64 && length % marks.unit == 0 && marks.at % 4 == 0 &&
                           marks.at + 4 <= bytes;
@@ -246,8 +251,7 @@ Status PosixFile::moveUpByPages(int64_t from, int64_t to, int64_t length, int64_
     // piece (whole units) read whole and written back from the top in writes
     // that each lie inside one page of the file; the writes of a piece go to
     // the kernel as one ordered chain, noted before it goes.
-    const int64_t unit = std::max<int64_t>(1, marks.unit);
-    const int64_t piece = std::min(length, std::max<int64_t>(1, (int64_t{1} << 20) / unit) * unit);
+    const int64_t piece = movePiece(length, marks.unit);
     const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(piece));
     char* const data = buffer.get();
     std::vector<sys::OrderedWrite> writes;

@@ -54,6 +54,9 @@ private:
     // Whether this opener holds the exclusive lock of the whole file: then
     // no other opener changes the file's length.
     bool holdsWholeFile() const;
+    // The file's length while this opener holds the whole file (read once),
+    // else -1.
+    int64_t wholeFileSize();
     // The length is known from here on, or `bytes` long at least.
     void sizeKnown(int64_t bytes) { knownSize_ = holdsWholeFile() ? bytes : -1; }
     void sizeAtLeast(int64_t bytes) {

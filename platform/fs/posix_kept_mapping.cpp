@@ -58,14 +58,17 @@ bool KeptMapping::faultIn(int64_t from, int64_t to) {
     return false;
 }
 
+void KeptMapping::noteSeen(int64_t seen) {
+    if (seen >= leftAt_) return;
+    faultedTo_ = std::min(faultedTo_, seen / kPageBytes * kPageBytes);
+    markWarm_ = false;
+}
+
 bool KeptMapping::ready(int fd, int64_t from, int64_t end, int64_t seen, int64_t markAt) {
     // A cut drops the pages past the end it left from every mapping (the one
     // that held that end perhaps with them). A file that only grew keeps
     // them, the page of its end included, whole.
-    if (seen < leftAt_) {
-        faultedTo_ = std::min(faultedTo_, seen / kPageBytes * kPageBytes);
-        markWarm_ = false;
-    }
+    noteSeen(seen);
     leftAt_ = std::max(seen, end);
     // A range apart from the one faulted in replaces it.
     const bool apart = faultedTo_ <= faultedFrom_ || from / kPageBytes * kPageBytes > faultedTo_ || end < faultedFrom_;
@@ -101,10 +104,7 @@ bool KeptMapping::ready(int fd, int64_t from, int64_t end, int64_t seen, int64_t
 
 const char* KeptMapping::warmView(int64_t from, int64_t end, int64_t seen) {
     // The same account of a cut as a move keeps.
-    if (seen < leftAt_) {
-        faultedTo_ = std::min(faultedTo_, seen / kPageBytes * kPageBytes);
-        markWarm_ = false;
-    }
+    noteSeen(seen);
     leftAt_ = seen;
     if (base_ == nullptr || end > seen || end > int64_t(length_)) return nullptr;
     // The page of the marks (the header's) is warm apart from the moves.
@@ -164,12 +164,16 @@ template <int Chunks>
 
 // Stores a move's mark word as one store: a killed process leaves it old
 // or new, never half of each.
-void storeMark(uint32_t* word, const MoveMarks& marks, uint32_t number) {
+void storeOnce(uint32_t* word, uint32_t value) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    uint32_t value = uint32_t(marks.tag) | (number << 8);
-    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
     __atomic_store_n(word, value, __ATOMIC_RELAXED);
     std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void storeMark(uint32_t* word, const MoveMarks& marks, uint32_t number) {
+    uint32_t value = uint32_t(marks.tag) | (number << 8);
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+    storeOnce(word, value);
 }
 
 // The same copy unit by unit from the top, each unit's number stored in the
@@ -217,9 +221,7 @@ bool KeptMapping::storeWord(int64_t at, const char* word, int64_t seen) {
     if (at % 4 != 0 || warmView(at, at + 4, seen) == nullptr) return false;
     uint32_t value = 0;
     std::memcpy(&value, word, 4);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    __atomic_store_n(reinterpret_cast<uint32_t*>(base_ + at), value, __ATOMIC_RELAXED);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    storeOnce(reinterpret_cast<uint32_t*>(base_ + at), value);
     return true;
 }
 

@@ -96,6 +96,9 @@ public:
 
 private:
     Status reach(int fd, int64_t end);
+    // A file seen shorter than the last move left it was cut: the pages past
+    // its end are gone from every mapping.
+    void noteSeen(int64_t seen);
     // Faults in the pages of [from, to) at once; false (and nothing counted
     // as faulted in) where the system cannot.
     bool faultIn(int64_t from, int64_t to);
