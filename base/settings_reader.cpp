@@ -129,7 +129,8 @@ char trenner(char zeichen, char standard) {
 }
 
 // The temp folder is made when it is missing (one level; a failure is left
-// for the first writer to report). Only whether it is there counts: a
+// for the first writer to report; a file of its name makes the creation
+// fail as well, so it is passed over). Only whether it is there counts: a
 // listing of a temp folder full of files would cost every start-up a call
 // per file. It is a server path, made through the file layer like every
 // other. A relative folder (left so only by a drive form) is not made: it
@@ -137,7 +138,7 @@ char trenner(char zeichen, char standard) {
 void tempOrdnerAnlegen(const std::string& ordner) {
     if (ordner.empty() || (ordner[0] != '/' && ordner[0] != '\\')) return;
     FileSystem& fs = fileSystem();
-    if (!fs.isFolder(ordner)) (void)fs.createFolder(ordner);
+    if (!fs.exists(ordner)) (void)fs.createFolder(ordner);
 }
 
 }  // namespace
