@@ -3,9 +3,9 @@
 // taking the position numbers (ProjectFilesRead, the work an open cannot
 // do with less). And the open of a 1,000-position project one of whose
 // ancestor folders holds 5,000 entries, against the same project beside a
-// few (the second argument): the open is given the upper-cased path, and
-// the folders on disk are written in small letters, so each folder's case
-// variant has to be found.
+// few (the second argument): the open upper-cases the path it is given,
+// and the folders on disk are written in small letters, so each folder's
+// case variant has to be found.
 
 #include "base/settings.h"
 #include "bench/bench_folder.h"
