@@ -128,16 +128,17 @@ char trenner(char zeichen, char standard) {
     return t.empty() ? standard : t[0];
 }
 
-// The temp folder is made when a listing finds no file in it (one level; a
-// failure is left for the first writer to report). It is a server path, made
-// through the file layer like every other. A relative folder (left so only
-// by a drive form) is not made: it would land wherever the process runs.
+// The temp folder is made when it is missing (one level; a failure is left
+// for the first writer to report; a file of its name makes the creation
+// fail as well, so it is passed over). Only whether it is there counts: a
+// listing of a temp folder full of files would cost every start-up a call
+// per file. It is a server path, made through the file layer like every
+// other. A relative folder (left so only by a drive form) is not made: it
+// would land wherever the process runs.
 void tempOrdnerAnlegen(const std::string& ordner) {
     if (ordner.empty() || (ordner[0] != '/' && ordner[0] != '\\')) return;
     FileSystem& fs = fileSystem();
-    std::vector<DirEntry> dateien;
-    if (fs.list(ordner, dateien, ListWhat::files).ok() && !dateien.empty()) return;
-    (void)fs.createFolder(ordner);
+    if (!fs.exists(ordner)) (void)fs.createFolder(ordner);
 }
 
 }  // namespace

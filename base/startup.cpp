@@ -1,4 +1,3 @@
-#include "platform/registry/file_hive_store.h"
 #include "base/startup.h"
 
 #include "base/registry_layer.h"
@@ -9,6 +8,8 @@
 #include "base/trace.h"
 #include "platform/dialog/dialog_host.h"
 #include "platform/helperservice/hilfsdienst.h"
+#include "platform/registry/file_hive_store.h"
+#include "platform/registry/home.h"
 #include "platform/registry/keys.h"
 #include "platform/registry/machine_defaults.h"
 #include "platform/system/system_info.h"
@@ -58,6 +59,9 @@ std::string betriebssystemPruefen() {
 }  // namespace
 
 void ServerStart() {
+    // A relative home is fixed here for the process, before the client can
+    // change its current directory.
+    (void)bauserverHome();
     // The settings' files are looked at once for the whole start-up.
     const reg::OneLookPerCall look;
     (void)hilfsdienst().IstDebugModus();

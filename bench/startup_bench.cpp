@@ -5,6 +5,8 @@
 // hives were kept in memory). And one change in a hive whose key has 100,000
 // sub-keys, against a plain write, sync and rename of the same bytes.
 // The counter hive_writes counts the hive files written per iteration.
+// TrivialSystemCall is the unit start-up is given in ("system-call costs"):
+// one system call that does no work.
 // Each benchmark starts from a fresh apartment on the file registry, so
 // what a benchmark before it left installed (a registry twin whose log of
 // calls only grows) does not count as start-up.
@@ -25,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -87,6 +90,11 @@ void ServerStartUnchanged(benchmark::State& state) {
     countWrites(state, before);
 }
 BENCHMARK(ServerStartUnchanged)->Unit(benchmark::kMicrosecond);
+
+void TrivialSystemCall(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(::syscall(SYS_getppid));
+}
+BENCHMARK(TrivialSystemCall)->Unit(benchmark::kMicrosecond);
 
 void GInitUnchanged(benchmark::State& state) {
     freshStart();

@@ -25,6 +25,20 @@ int32_t feldLong(const Kanal& kanal, int32_t satz, int16_t satzlaenge, Field f);
 double feldDouble(const Kanal& kanal, int32_t satz, int16_t satzlaenge, Field f);
 bool feldSchreiben(const Kanal& kanal, int32_t satz, int16_t satzlaenge, Field f, const Variant& wert);
 
+// While one is alive, the field reads above on `kanal` read each header
+// record of 384 bytes once and take the fields from that copy; a field
+// written through `feldSchreiben` drops its record's copy. Only for reads
+// under a shared hold of the file (the project's values at its open), so
+// that no other user can change a record meanwhile, and only where no
+// other routine writes a field that is read again afterwards.
+class KopfsaetzeEinmalLesen {
+public:
+    explicit KopfsaetzeEinmalLesen(const Kanal& kanal);
+    ~KopfsaetzeEinmalLesen();
+    KopfsaetzeEinmalLesen(const KopfsaetzeEinmalLesen&) = delete;
+    KopfsaetzeEinmalLesen& operator=(const KopfsaetzeEinmalLesen&) = delete;
+};
+
 // An unkeyed chain of ".PK7" (chunk length 117): chunks 1..n of the chain
 // at `kopf` (up to `kapazitaet`), element 0 unused; the block each came
 // from in `bloecke` (head in element 1).

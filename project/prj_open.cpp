@@ -114,13 +114,15 @@ Variant PRJ::DBOpen(std::string& PRJdatei) {
     RangeHold kopfLesen;
     (void)kopfLesen.takeWaiting(z.PLVKan, 0, kWholeFile, kChangeWait);
 
+    // The side file ".PK7" first: the values' load then reads its chains on
+    // this channel instead of opening and closing the file once more.
+    seitendateiOeffnen(AktPrjPfad() + ".PK7", z.PK7Kan, z.PK7Ind, z.PK7KanWasOpen);
+    z.RueckgriffPK7Kan = z.PK7Kan;
     G_ProjektDaten(z.PLVKan);
     status_ = feldText(z.PLVKan, layout::LVKopf::kProjektSatz, layout::LVKopf::kLength,
                        layout::LVKopfProjekt::Status);
 
     seitendateiOeffnen(AktPrjPfad() + ".PLT", z.PLTKan, z.PLTInd, z.PLTKanWasOpen);
-    seitendateiOeffnen(AktPrjPfad() + ".PK7", z.PK7Kan, z.PK7Ind, z.PK7KanWasOpen);
-    z.RueckgriffPK7Kan = z.PK7Kan;
     satzdateiOeffnen(".PK7", z.PK7SatzKan, z.PK7SatzInd, z.PK7SatzKanWasOpen);
     satzdateiOeffnen(".PAV", z.PAVKan, z.PAVInd, z.PAVKanWasOpen);
     seitendateiOeffnen(AktPrjPfad() + ".PAF", z.PAFKan, z.PAFInd, z.PAFKanWasOpen);

@@ -185,6 +185,10 @@ void G_ProjektDaten(const Kanal& plv) {
     std::string extension, laufwerk;
     D_PfadZerlegen(basis.AktPrjPfad, basis.PrjOrdner, basis.PrjDateiName, extension, laufwerk);
     w.geaendert.reset();
+    // About forty fields of four header records: each record is read once.
+    // The heads of the chains, which the chain lookups below may clear, are
+    // not read again through the copies.
+    const KopfsaetzeEinmalLesen kopfsaetze(plv);
 
     projektSatzLaden(plv, w);
     preislistenLaden(plv, w);

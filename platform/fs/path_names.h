@@ -24,7 +24,9 @@ struct ResolvedPath {
 // Resolves `serverPath` against the folder `cwdOs` (an absolute UTF-8 path).
 // A component missing under its exact name is matched case-insensitively; a
 // missing last component keeps the name as given. A missing folder on the
-// way fails with 76; an empty path with 75.
+// way fails with 76; an empty path with 75. A folder's case variant found
+// so is kept for the apartment and taken without listing its parent again
+// for as long as the path through it leads somewhere.
 Status resolvePath(const std::string& cwdOs, std::string_view serverPath, ResolvedPath& out);
 
 // The last name of a server path ("a\\b/C.TXT" → "C.TXT").

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -20,19 +22,28 @@ std::string userHome() {
     return "/tmp";
 }
 
+// A relative home as first resolved, by the text of the variable. Kept for
+// the process: resolved again after the client changed its current
+// directory, it would be a second home with settings and folders made anew.
+std::string absoluteOnce(const std::string& relative) {
+    static std::mutex guard;
+    static std::map<std::string, std::string> resolved;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (auto kept = resolved.find(relative); kept != resolved.end()) return kept->second;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(relative, ec);
+    if (ec) return relative;  // no current directory now: tried again at the next read
+    return resolved[relative] = absolute.lexically_normal().string();
+}
+
 }  // namespace
 
 std::string bauserverHome() {
     std::string home;
     if (const char* env = std::getenv("BAUSERVER_HOME"); env && *env) home = env;
     else home = userHome() + "/.config/bauserver";
-    // A relative home is taken from the current directory at the time it is
-    // read, so the folders the first start-up writes are absolute.
-    if (home.front() != '/') {
-        std::error_code ec;
-        std::filesystem::path absolute = std::filesystem::absolute(home, ec);
-        if (!ec) home = absolute.lexically_normal().string();
-    }
+    // Absolute, so the folders the first start-up writes are absolute.
+    if (home.front() != '/') home = absoluteOnce(home);
     while (home.size() > 1 && home.back() == '/') home.pop_back();
     return home;
 }

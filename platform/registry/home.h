@@ -1,9 +1,12 @@
 #pragma once
-// The server's home folder: BAUSERVER_HOME, else ~/.config/bauserver. It is
-// read anew at every use, because tests (and hosts) point it elsewhere while
-// the process runs. A relative BAUSERVER_HOME is taken from the current
-// directory. The result is an absolute operating-system path (UTF-8)
-// without a closing "/".
+// The server's home folder: BAUSERVER_HOME, else ~/.config/bauserver. The
+// variable is read at every use, because tests (and hosts) point it
+// elsewhere while the process runs. A relative value is taken from the
+// current directory the first time the process reads that value, and kept
+// for the process: a client that changes its current directory after
+// start-up keeps its one home (a process has one current directory, so
+// this is per process, not per apartment). The result is an absolute
+// operating-system path (UTF-8) without a closing "/".
 
 #include <string>
 

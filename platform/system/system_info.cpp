@@ -18,7 +18,7 @@ namespace {
 
 // The operating-system path of the file this code was loaded from: the shared
 // library when a client loaded it, else the program it is linked into.
-std::string codeFilePath() {
+std::string findCodeFilePath() {
     Dl_info info{};
     struct link_map* map = nullptr;
     static const int anchor = 0;
@@ -35,6 +35,14 @@ std::string codeFilePath() {
     char buffer[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Found once for the process: the code stays loaded from the same file, and
+// the search (a link resolved per folder of the path) would otherwise be
+// repeated at every start-up's look for the shipped data and every log line.
+const std::string& codeFilePath() {
+    static const std::string path = findCodeFilePath();
+    return path;
 }
 
 std::string baseName(const std::string& path) {
@@ -77,7 +85,7 @@ public:
     }
 
     std::string serverFolder() override {
-        std::string path = codeFilePath();
+        const std::string& path = codeFilePath();
         return utf8ToCp1252(path.substr(0, path.rfind('/') + 1));
     }
 

@@ -37,6 +37,40 @@ TEST_F(PathResolution, CreateKeepsTheGivenNameUnlessACaseVariantExists) {
     EXPECT_EQ(names, (std::set<std::string>{"Neu.PLV", "alt.plv"}));
 }
 
+// A folder's case variant is found by listing its parent once and kept;
+// it is looked up again only when the path through it leads nowhere (the
+// folder renamed or removed by another program).
+TEST_F(PathResolution, AFoldersCaseVariantIsKeptUntilThePathNoLongerLeadsToIt) {
+    stdfs::create_directories(dir_.path() / "projekte");
+    put("projekte/lv.plv", "alt");
+    EXPECT_EQ(mustOpen("PROJEKTE/LV.PLV", Access::read)->path(), at("projekte/lv.plv"));
+
+    // A second variant appears ("Projekte" is the lower name, which a first
+    // lookup would pick): the kept one still leads to the file.
+    stdfs::create_directories(dir_.path() / "Projekte");
+    put("Projekte/lv.plv", "neu");
+    EXPECT_EQ(read(*mustOpen("PROJEKTE/LV.PLV", Access::read), 0, 3), "alt");
+    std::unique_ptr<File> made;
+    ASSERT_TRUE(open("PROJEKTE/NEU.PLV", Access::readWrite, Share::denyNone, made, true).ok());
+    EXPECT_TRUE(stdfs::exists(dir_.path() / "projekte" / "NEU.PLV"));
+
+    // Renamed away: the path finds the other variant, and then the renamed
+    // one under its new case.
+    stdfs::rename(dir_.path() / "projekte", dir_.path() / "weg");
+    EXPECT_EQ(read(*mustOpen("PROJEKTE/LV.PLV", Access::read), 0, 3), "neu");
+    stdfs::rename(dir_.path() / "Projekte", dir_.path() / "woanders");
+    stdfs::rename(dir_.path() / "weg", dir_.path() / "pROJEKTE");
+    EXPECT_EQ(mustOpen("PROJEKTE/LV.PLV", Access::read)->path(), at("pROJEKTE/lv.plv"));
+    EXPECT_TRUE(fileSystem().isFolder(at("PROJEKTE")));
+
+    // Removed: the folder is missing again, not a stale name.
+    stdfs::remove_all(dir_.path() / "pROJEKTE");
+    std::unique_ptr<File> file;
+    EXPECT_EQ(open("PROJEKTE/LV.PLV", Access::read, Share::denyNone, file).code, err::kPathNotFound);
+    EXPECT_EQ(open("PROJEKTE/NEU.PLV", Access::readWrite, Share::denyNone, file, true).code, err::kPathNotFound);
+    EXPECT_FALSE(fileSystem().exists(at("PROJEKTE")));
+}
+
 TEST_F(PathResolution, MissingNamesAndFoldersGiveTheirErrors) {
     stdfs::create_directories(dir_.path() / "sub");
     put("datei.txt", "x");
