@@ -1,6 +1,7 @@
 // Keyed files: record shifts at the front of a ".PLV" against a plain copy of
 // the same bytes through the same file layer (the bound a shift can reach),
-// the key search in a large file, and the file sort on both sides of 1 MiB.
+// the key search in a large file (against a binary search by plain preads),
+// and the file sort on both sides of 1 MiB.
 // Compare the bytes_per_second of KeyedInsertFront / KeyedDeleteFront with
 // PlainCopy at the same record count.
 
@@ -19,6 +20,9 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,6 +145,50 @@ void PlainProbes(benchmark::State& state) {
     }
 }
 
+// The floor of a lookup: a binary search for the same keys by pread(2) on a
+// file descriptor, one record a probe and nothing else (PreadSearch); and
+// the same with its last levels (at most 16 KiB of records) from one read,
+// as the lookup reads them (PreadWindowSearch).
+void preadSearch(benchmark::State& state, int64_t window) {
+    const int32_t n = int32_t(state.range(0));
+    const std::string path = makeFile("PREAD.PEL", n, 128, 11, 1);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    std::mt19937 random(1);
+    std::vector<char> buf(std::size_t(std::max<int64_t>(window, 128)));
+    for (auto _ : state) {
+        const std::string key = std::to_string(10000000 + int32_t(random() % uint32_t(3 * n)));
+        int64_t lo = 11, hi = n + 10, windowFrom = 0, windowTo = -1;
+        while (lo <= hi) {
+            const int64_t m = lo + (hi - lo) / 2;
+            const char* rec = buf.data();
+            if (m >= windowFrom && m <= windowTo) {
+                rec += (m - windowFrom) * 128;
+            } else if ((hi - lo + 1) * 128 <= window) {
+                const std::size_t bytes = std::size_t(hi - lo + 1) * 128;
+                if (::pread(fd, buf.data(), bytes, (lo - 1) * 128) != ssize_t(bytes)) std::abort();
+                windowFrom = lo;
+                windowTo = hi;
+                rec += (m - windowFrom) * 128;
+            } else if (::pread(fd, buf.data(), 128, (m - 1) * 128) != 128) {
+                std::abort();
+            }
+            const int c = key.compare(0, key.size(), rec, key.size());
+            if (c == 0) break;
+            if (c > 0) lo = m + 1;
+            else hi = m - 1;
+        }
+        benchmark::DoNotOptimize(lo);
+    }
+    ::close(fd);
+}
+
+void PreadSearch(benchmark::State& state) { preadSearch(state, 0); }
+void PreadWindowSearch(benchmark::State& state) { preadSearch(state, 16 * 1024); }
+
 // A bill of quantities of n positions whose header says "not sorted"; the
 // number looked for is the last one, so the scan reads the whole file.
 std::string makeUnsortedBill(int32_t n) {
@@ -212,6 +260,8 @@ BENCHMARK(KeyedDeleteFront)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 BENCHMARK(PlainCopy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(KeyedSearch)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 BENCHMARK(PlainProbes)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(PreadSearch)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(PreadWindowSearch)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 BENCHMARK(FindPosNrUnsorted)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(ReadWholeBill)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(FileSort)->Arg(8191)->Arg(8193)->Unit(benchmark::kMillisecond)->MinTime(0.2);

@@ -91,6 +91,24 @@ void repairBeforeLookup(const Kanal& kanal) {
     if (noted) repairIfNoted(file->path());
 }
 
+// Holds records first..last for a lookup with the note of a killed shift
+// put right first. The hold reaches down over the header where it can: its
+// note is then read in one call under the hold, with no lock of its own (a
+// lookup pays for this on every call). Where another user holds a lock in
+// the header the note is read alone and the records are held without it.
+void holdForLookup(RecordReader& reader, const Kanal& kanal, int recordLength, int32_t first, int32_t last) {
+    if (last < first) return;  // no record is read
+    if (recordLength >= layout::DateiKopf::kLength && reader.hold(1, last)) {
+        if (!headerNotesShift(reader.record(1, 1, 1, 0))) return;
+        reader.release();
+        if (File* file = channelFile(kanal); file != nullptr) repairIfNoted(file->path());
+        if (reader.hold(1, last)) return;
+    } else {
+        repairBeforeLookup(kanal);
+    }
+    reader.hold(first, last);
+}
+
 struct SearchResult {
     bool found = false;
     int32_t position = 0;
@@ -240,11 +258,10 @@ void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const 
     Schluessel = S_LinksBuendig(Variant(Schluessel), int16_t(kind->key.width));
 
     Record* shared = sharedResourceRecord(DateiArt);
-    repairBeforeLookup(kanal);
     // The searched records are held against writers for the whole search
     // (or, when another user holds a lock among them, read one by one).
     RecordReader reader(kanal, kind->recordLength, "DB_SearchKey");
-    reader.hold(kind->firstRecord, Anz);
+    holdForLookup(reader, kanal, kind->recordLength, kind->firstRecord, Anz);
     auto keyAt = [&](int32_t m, int64_t lo, int64_t hi) {
         const std::string_view data = reader.record(m, lo, hi, kSearchWindow);
         if (shared != nullptr) shared->bytes().assign(data);
@@ -260,13 +277,18 @@ int32_t DB_FindPosNr(std::string& Positionsnummer, const Kanal& kanal, int32_t& 
     Positionsnummer = S_LinksBuendig(Variant(Positionsnummer), 14);
     namespace P = layout::LVSatz;
 
-    repairBeforeLookup(kanal);
     RecordReader reader(kanal, P::kLength, routine);
     // One hold over the whole bill for the lookup, taken before the count is
     // known, and the header and project record in one read under it: the
-    // count and the sort flag.
+    // count, the sort flag and the note of a killed shift (put right first).
     reader.hold(1, std::numeric_limits<int32_t>::max());
-    const std::string_view head = reader.record(1, 1, 2, 2 * P::kLength);
+    std::string_view head = reader.record(1, 1, 2, 2 * P::kLength);
+    if (headerNotesShift(head)) {
+        reader.release();
+        if (File* file = channelFile(kanal); file != nullptr) repairIfNoted(file->path());
+        reader.hold(1, std::numeric_limits<int32_t>::max());
+        head = reader.record(1, 1, 2, 2 * P::kLength);
+    }
     Anz = Record(std::string(head.substr(0, 4))).int32(layout::DateiKopf::LetzterSatz.pos);
     const Record header(std::string(reader.record(2, 1, 2, 2 * P::kLength)));
     const bool sorted = header.int16(layout::LVKopfProjekt::sortedFlag.pos) == -1;

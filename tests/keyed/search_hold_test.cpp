@@ -67,6 +67,13 @@ TEST_F(SearchHold, AnotherUsersRecordLockFailsOnlyTheSearchThatReadsIt) {
     EXPECT_EQ(search(o, keyOf(489)), 500);
     ASSERT_TRUE(peer_->unlock(offsetOf(500), 128).ok());
 
+    // A lock in the header keeps the search from holding the header with
+    // its records, not from holding its records and running.
+    ASSERT_TRUE(peer_->lock(0, 64, LockKind::exclusive).ok());
+    EXPECT_EQ(search(o, keyOf(700)), 711);
+    EXPECT_EQ(search(o, "K0500A"), 0);
+    ASSERT_TRUE(peer_->unlock(0, 64).ok());
+
     // Each search let go of its hold: the other user may lock everything.
     EXPECT_TRUE(peer_->lock(0, kWholeFile, LockKind::exclusive).ok());
     EXPECT_TRUE(peer_->unlock(0, kWholeFile).ok());
