@@ -1,7 +1,8 @@
 // Keyed files: record shifts at the front of a ".PLV" against a plain copy of
 // the same bytes through the same file layer (the bound a shift can reach),
 // the key search in a large file (against a binary search by plain preads),
-// and the file sort on both sides of 1 MiB.
+// the file sort on both sides of 1 MiB, and the resident size that closed
+// shifted files leave behind.
 // Compare the bytes_per_second of KeyedInsertFront / KeyedDeleteFront with
 // PlainCopy at the same record count.
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <span>
 #include <string>
@@ -229,6 +231,38 @@ void ReadWholeBill(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(n) * kPLV);
 }
 
+// The process's resident size in KiB (VmRSS).
+int64_t residentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
+    return -1;
+}
+
+// A client inserts at the front of 20 bills of 64 MiB each and closes each
+// one: the resident size that stays afterwards (the parked mappings), in
+// MiB, beside the size of one file. Not a timing.
+void ResidentAfterClosingShiftedFiles(benchmark::State& state) {
+    constexpr int64_t kFileBytes = int64_t{64} << 20;
+    const int32_t n = int32_t(kFileBytes / kPLV) - 40;
+    std::vector<std::string> paths;
+    int64_t grown = 0;
+    for (auto _ : state) {
+        const int64_t before = residentKiB();
+        for (int i = 0; i < 20; ++i) {
+            state.PauseTiming();
+            paths.push_back(makeFile("BIG" + std::to_string(i) + ".PLV", n, kPLV, 41, 7));
+            state.ResumeTiming();
+            int32_t position = 41;
+            DB_InsertRec(paths.back(), position, kPLV);
+        }
+        grown = residentKiB() - before;
+    }
+    state.counters["resident_MiB"] = double(grown) / 1024;
+    state.counters["file_MiB"] = double(kFileBytes >> 20);
+    for (const std::string& path : paths) (void)fileSystem().remove(path);
+}
+
 // Records of 128 bytes in shuffled order; 8191 records lie below 1 MiB
 // (sorted in memory), 8193 above (sorted on disk).
 void FileSort(benchmark::State& state) {
@@ -264,4 +298,5 @@ BENCHMARK(PreadSearch)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(0.2)
 BENCHMARK(PreadWindowSearch)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 BENCHMARK(FindPosNrUnsorted)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(ReadWholeBill)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(ResidentAfterClosingShiftedFiles)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FileSort)->Arg(8191)->Arg(8193)->Unit(benchmark::kMillisecond)->MinTime(0.2);
