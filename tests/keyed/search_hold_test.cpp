@@ -80,6 +80,41 @@ TEST_F(SearchHold, AnotherUsersRecordLockFailsOnlyTheSearchThatReadsIt) {
     DB_Close(o.kanal, o.wasOpen);
 }
 
+// Another user rewrites every record while the count stays as it was: the
+// keys the earlier lookups met on their way down are no longer where they
+// were, and the next lookup (the first after the rewrite included) finds
+// each key at its new place, and a key that is gone nowhere.
+TEST_F(SearchHold, LookupsAfterAnotherUsersRewriteWithTheSameCountFindTheNewPlaces) {
+    Opened o = open("S.PEL", access::kRecordsReadOnly);
+    ASSERT_GT(o.kanal.nr, 0);
+    for (int i = 0; i < kRecords; i += 7) ASSERT_EQ(search(o, keyOf(i)), 11 + i);
+    const int firstProbe = (11 + 10 + kRecords) / 2 - 11;  // the key index the first probe met
+    struct Round {
+        const char* what;
+        int shift;  // record 11 + i holds key shift + i
+        int firstKey;
+        int32_t expected;
+    };
+    const Round rounds[] = {
+        {"the first probe's key, gone", kRecords / 2, firstProbe, 0},
+        {"a key back at a place the lookups met another at", 0, 700, 11 + 700},
+    };
+    for (const Round& round : rounds) {
+        std::string all;
+        for (int i = 0; i < kRecords; ++i) {
+            std::string r = keyOf(i + round.shift);
+            r.resize(14, ' ');
+            r.resize(128, '.');
+            all += r;
+        }
+        ASSERT_TRUE(peer_->writeAt(offsetOf(11), all).ok());
+        EXPECT_EQ(search(o, keyOf(round.firstKey)), round.expected) << round.what;
+        for (int i = 0; i < kRecords; i += 7) EXPECT_EQ(search(o, keyOf(round.shift + i)), 11 + i) << round.what;
+        EXPECT_EQ(search(o, keyOf(round.shift + kRecords)), 0) << round.what;
+    }
+    DB_Close(o.kanal, o.wasOpen);
+}
+
 // The unsorted position scan, the same way: a number before the locked
 // record is found, one behind it meets the lock.
 TEST_F(SearchHold, UnsortedPositionScanMeetsALockOnlyWhenItGetsThere) {
