@@ -1,6 +1,8 @@
 // Keyed files: record shifts at the front of a ".PLV" against a plain copy of
 // the same bytes through the same file layer (the bound a shift can reach),
-// the key search in a large file, and the file sort on both sides of 1 MiB.
+// the key search in a large file (against a binary search by plain preads),
+// the file sort on both sides of 1 MiB, and the resident size that closed
+// shifted files leave behind.
 // Compare the bytes_per_second of KeyedInsertFront / KeyedDeleteFront with
 // PlainCopy at the same record count.
 
@@ -15,10 +17,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <span>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,6 +147,50 @@ void PlainProbes(benchmark::State& state) {
     }
 }
 
+// The floor of a lookup: a binary search for the same keys by pread(2) on a
+// file descriptor, one record a probe and nothing else (PreadSearch); and
+// the same with its last levels (at most 16 KiB of records) from one read,
+// as the lookup reads them (PreadWindowSearch).
+void preadSearch(benchmark::State& state, int64_t window) {
+    const int32_t n = int32_t(state.range(0));
+    const std::string path = makeFile("PREAD.PEL", n, 128, 11, 1);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    std::mt19937 random(1);
+    std::vector<char> buf(std::size_t(std::max<int64_t>(window, 128)));
+    for (auto _ : state) {
+        const std::string key = std::to_string(10000000 + int32_t(random() % uint32_t(3 * n)));
+        int64_t lo = 11, hi = n + 10, windowFrom = 0, windowTo = -1;
+        while (lo <= hi) {
+            const int64_t m = lo + (hi - lo) / 2;
+            const char* rec = buf.data();
+            if (m >= windowFrom && m <= windowTo) {
+                rec += (m - windowFrom) * 128;
+            } else if ((hi - lo + 1) * 128 <= window) {
+                const std::size_t bytes = std::size_t(hi - lo + 1) * 128;
+                if (::pread(fd, buf.data(), bytes, (lo - 1) * 128) != ssize_t(bytes)) std::abort();
+                windowFrom = lo;
+                windowTo = hi;
+                rec += (m - windowFrom) * 128;
+            } else if (::pread(fd, buf.data(), 128, (m - 1) * 128) != 128) {
+                std::abort();
+            }
+            const int c = key.compare(0, key.size(), rec, key.size());
+            if (c == 0) break;
+            if (c > 0) lo = m + 1;
+            else hi = m - 1;
+        }
+        benchmark::DoNotOptimize(lo);
+    }
+    ::close(fd);
+}
+
+void PreadSearch(benchmark::State& state) { preadSearch(state, 0); }
+void PreadWindowSearch(benchmark::State& state) { preadSearch(state, 16 * 1024); }
+
 // A bill of quantities of n positions whose header says "not sorted"; the
 // number looked for is the last one, so the scan reads the whole file.
 std::string makeUnsortedBill(int32_t n) {
@@ -181,6 +231,38 @@ void ReadWholeBill(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(n) * kPLV);
 }
 
+// The process's resident size in KiB (VmRSS).
+int64_t residentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
+    return -1;
+}
+
+// A client inserts at the front of 20 bills of 64 MiB each and closes each
+// one: the resident size that stays afterwards (the parked mappings), in
+// MiB, beside the size of one file. Not a timing.
+void ResidentAfterClosingShiftedFiles(benchmark::State& state) {
+    constexpr int64_t kFileBytes = int64_t{64} << 20;
+    const int32_t n = int32_t(kFileBytes / kPLV) - 40;
+    std::vector<std::string> paths;
+    int64_t grown = 0;
+    for (auto _ : state) {
+        const int64_t before = residentKiB();
+        for (int i = 0; i < 20; ++i) {
+            state.PauseTiming();
+            paths.push_back(makeFile("BIG" + std::to_string(i) + ".PLV", n, kPLV, 41, 7));
+            state.ResumeTiming();
+            int32_t position = 41;
+            DB_InsertRec(paths.back(), position, kPLV);
+        }
+        grown = residentKiB() - before;
+    }
+    state.counters["resident_MiB"] = double(grown) / 1024;
+    state.counters["file_MiB"] = double(kFileBytes >> 20);
+    for (const std::string& path : paths) (void)fileSystem().remove(path);
+}
+
 // Records of 128 bytes in shuffled order; 8191 records lie below 1 MiB
 // (sorted in memory), 8193 above (sorted on disk).
 void FileSort(benchmark::State& state) {
@@ -212,6 +294,9 @@ BENCHMARK(KeyedDeleteFront)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 BENCHMARK(PlainCopy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(KeyedSearch)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 BENCHMARK(PlainProbes)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(PreadSearch)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(PreadWindowSearch)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 BENCHMARK(FindPosNrUnsorted)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(ReadWholeBill)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(ResidentAfterClosingShiftedFiles)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FileSort)->Arg(8191)->Arg(8193)->Unit(benchmark::kMillisecond)->MinTime(0.2);

@@ -158,11 +158,12 @@ void FindPosNrOnChannel(benchmark::State& state) {
 }
 
 // Builds take seconds: each runs once a repetition; compare the medians.
-BENCHMARK(LVInsertKeyRandom)->Arg(10000)->Arg(30000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(MemmoveBuild)->Args({10000, P::kLength})->Args({30000, P::kLength})->Args({10000, 512})
+BENCHMARK(LVInsertKeyRandom)->Arg(10000)->Arg(15000)->Arg(30000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemmoveBuild)->Args({10000, P::kLength})->Args({15000, P::kLength})->Args({30000, P::kLength})
+    ->Args({5000, 512})->Args({10000, 512})
     ->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(LVInsertKeySorted)->Arg(10000)->Arg(30000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(NewKeyRandom)->Arg(10000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(NewKeyRandom)->Arg(5000)->Arg(10000)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(NewKeySorted)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PositionTableLoad)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FindPosNrSorted)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -158,7 +158,9 @@ private:
 
     void move(int32_t satz);
     // Makes record `satz`, read as `daten`, the current position.
-    void standOn(int32_t satz, const std::string& daten);
+    void standOn(int32_t satz, const std::string& daten, bool texteLesen = true);
+    // Stands on the record an insert has just written, as written.
+    void standOnInserted(int32_t satz, const std::string& daten);
     void zTexteLesen();
     std::string ketteLesen(Kette& k, int32_t kopf);
     bool pufferIstMeiner() const;

@@ -75,7 +75,7 @@ void LV::move(int32_t satz) {
     standOn(satz, daten);
 }
 
-void LV::standOn(int32_t satz, const std::string& daten) {
+void LV::standOn(int32_t satz, const std::string& daten, bool texteLesen) {
     eof_ = 0;
     bof_ = 0;
     rec_ = satz;
@@ -88,7 +88,20 @@ void LV::standOn(int32_t satz, const std::string& daten) {
     if (lvHooks().k7ZeilenVergessen) lvHooks().k7ZeilenVergessen();
     z.UMLGelesen = false;
     lueckenAufl_ = -1;
-    zTexteLesen();
+    if (texteLesen) zTexteLesen();
+}
+
+void LV::standOnInserted(int32_t satz, const std::string& daten) {
+    l_.leeren();
+    k_.leeren();
+    n_.leeren();
+    // A record the insert has just written holds no chain yet: its second
+    // language's texts are empty without a read of their file.
+    standOn(satz, daten, false);
+    zKurz_.clear();
+    zEinheit_.clear();
+    zLang_.clear();
+    zBloecke_.assign(kZKapazitaet + 2, 0);
 }
 
 void LV::zTexteLesen() {

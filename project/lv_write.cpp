@@ -125,19 +125,22 @@ void LV::DBDelete() {
 
 void LV::DBInsertKey(std::string& NewLVNr) {
     ProjektZustand& p = projektZustand();
-    if (lvSortiert() != -1) {
+    // Lookups compare position numbers in upper case: so are they stored.
+    std::string schluessel = UCase(NewLVNr);
+    std::string art;
+    int16_t ergebnis = 0;
+    // The sort flag is read under the insert's lock, and the record comes
+    // back as written: the cursor stands on it without reading anything.
+    Record geschrieben;
+    const int32_t platz = LVSortiertEinfuegen(p.PLVKan, p.PLVInd, schluessel, art, ergebnis, geschrieben);
+    rec_ = platz;
+    if (ergebnis != 3) NewLVNr = schluessel;
+    if (ergebnis == 3) {
         rec_ = 0;
         lvPufferLeeren();
         melden(kNichtSortiert, "LV:DBInsertKey");
         return;
     }
-    // Lookups compare position numbers in upper case: so are they stored.
-    NewLVNr = UCase(NewLVNr);
-    std::string art;
-    int16_t ergebnis = 0;
-    const int32_t platz = LVPositionEinfuegen(AktPrjPfad() + ".PLV", access::kRecordsShared2, p.PLVKan, p.PLVInd,
-                                              p.PLVKanWasOpen, -1, NewLVNr, art, 0, ergebnis);
-    rec_ = platz;
     if (ergebnis == 1 || ergebnis == 2) {
         rec_ = 0;
         lvPufferLeeren();
@@ -145,13 +148,7 @@ void LV::DBInsertKey(std::string& NewLVNr) {
         return;
     }
     if (platz == 0) return;
-    // The insert wrote the cleared record with its key under its lock; the
-    // move finds it by key should another user have shifted it since.
-    readAfterChange([&] {
-        move(platz);
-        if (rec_ != 0 && LVSatz().text(P::PNr) == NewLVNr) return;
-        setKey(NewLVNr);
-    });
+    standOnInserted(platz, geschrieben.bytes());
 }
 
 void LV::SummenRechnen(std::vector<double>& LVSumMitZuNa, std::vector<double>& LVSumOhneZuNa, double& LVEnthZuNa,

@@ -8,6 +8,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/textservice/textdienst.h"
 #include "layouts/position_layout.h"
+#include "layouts/project_header_layout.h"
 #include "project/position_numbers.h"
 #include "records/record_clearing.h"
 #include "records/record_shift.h"
@@ -41,6 +42,20 @@ void meldung(const std::string& text) {
 // them: left-trimmed and upper-cased, padded to the width.
 bool istSchluessel(std::string_view feld, const std::string& schluessel) {
     return S_LinksBuendig(Variant(UCase(LTrim(feld))), int16_t(P::PNr.width)) == schluessel;
+}
+
+// The bill's sort flag (-1: sorted) in its project record, read by the
+// holder of the whole-file lock: in the page of the header, which the kept
+// mapping holds after the first shift, so it costs no call.
+int16_t sortierFlag(File& datei) {
+    namespace H = layout::LVKopfProjekt;
+    std::string feld(std::size_t(H::sortedFlag.width), '\0');
+    std::size_t got = 0;
+    raiseIfFailed(datei.readAt(int64_t(layout::LVKopf::kProjektSatz - 1) * layout::LVKopf::kLength +
+                                   (H::sortedFlag.pos - 1),
+                               std::span<char>(feld), got),
+                  kRoutine);
+    return Record(std::move(feld)).int16(1);
 }
 
 // The bill's records as the holder of its whole-file lock reads them, in
@@ -139,21 +154,16 @@ private:
     int32_t imFile_ = 0;
 };
 
-}  // namespace
-
-int32_t LVPositionEinfuegen(const std::string& /*Dateiname*/, int16_t /*Zugriffsmodus*/, Kanal& kanal, int32_t& Anz,
-                            bool& /*KanWasOpen*/, int16_t sortiert, std::string& Schluessel, std::string& Art,
-                            int32_t Stelle, int16_t& Ergebnis) {
+// The insert of both routines above; `geschrieben` set for the cursor's.
+int32_t einfuegen(Kanal& kanal, int32_t& Anz, int16_t sortiert, std::string& Schluessel, std::string& Art,
+                  int32_t Stelle, int16_t& Ergebnis, Record* geschrieben) {
     // A blank number is no key: it could never be told from the next one.
-    if (Trim(Schluessel).empty()) {
+    const bool leer = Trim(Schluessel).empty();
+    if (leer && geschrieben == nullptr) {
         meldung(textdienst().GetText(kLeer));
         Ergebnis = 1;
         return 0;
     }
-    Schluessel = S_LinksBuendig(Variant(RTrim(Schluessel)), int16_t(P::PNr.width));
-    // The hourglass from the search for the place to the number table's
-    // update, on every way out; a key that exists is told with the default.
-    BusyPointer busy;
     File* datei = channelFile(kanal);
     if (datei == nullptr) raiseIoError(Status::Error(err::kBadFileNumber), kRoutine);
 
@@ -162,7 +172,23 @@ int32_t LVPositionEinfuegen(const std::string& /*Dateiname*/, int16_t /*Zugriffs
     WholeFileLock sperre(*datei);
     raiseIfFailed(sperre.take(), kRoutine);
     repairInterruptedShift(*datei, kRoutine);
+    if (geschrieben != nullptr) {
+        if (sortierFlag(*datei) != -1) {
+            Ergebnis = 3;
+            return 0;
+        }
+        if (leer) {
+            sperre.release();
+            meldung(textdienst().GetText(kLeer));
+            Ergebnis = 1;
+            return 0;
+        }
+    }
+    // The hourglass from the search for the place to the number table's
+    // update, on every way out; a key that exists is told with the default.
+    BusyPointer busy;
     const GesperrtesLV lv(*datei);
+    Schluessel = S_LinksBuendig(Variant(RTrim(Schluessel)), int16_t(P::PNr.width));
     Anz = lv.letzter();
     const std::string ohneBlanks = RTrim(Schluessel);
     bool vorhanden = false;
@@ -205,9 +231,23 @@ int32_t LVPositionEinfuegen(const std::string& /*Dateiname*/, int16_t /*Zugriffs
     (void)shift.finish();
     Anz = letzter + 1;
     sperre.release();
+    if (geschrieben != nullptr) *geschrieben = std::move(satz);
     int32_t satzNr = platz;
     (void)PositionsNummernTabelle(3, Anz, Schluessel, satzNr);
     return platz;
+}
+
+}  // namespace
+
+int32_t LVPositionEinfuegen(const std::string& /*Dateiname*/, int16_t /*Zugriffsmodus*/, Kanal& kanal, int32_t& Anz,
+                            bool& /*KanWasOpen*/, int16_t sortiert, std::string& Schluessel, std::string& Art,
+                            int32_t Stelle, int16_t& Ergebnis) {
+    return einfuegen(kanal, Anz, sortiert, Schluessel, Art, Stelle, Ergebnis, nullptr);
+}
+
+int32_t LVSortiertEinfuegen(Kanal& kanal, int32_t& Anz, std::string& Schluessel, std::string& Art,
+                            int16_t& Ergebnis, Record& geschrieben) {
+    return einfuegen(kanal, Anz, -1, Schluessel, Art, 0, Ergebnis, &geschrieben);
 }
 
 }  // namespace bau

@@ -14,6 +14,7 @@
 // never take the same slot and a record that another user shifts is never
 // overwritten. The lock is released before any message box.
 
+#include "core/record.h"
 #include "records/channels.h"
 
 #include <cstdint>
@@ -43,5 +44,13 @@ int16_t PositionsNummernTabelle(int16_t Operation, int32_t& Anz, std::string& Sc
 int32_t LVPositionEinfuegen(const std::string& Dateiname, int16_t Zugriffsmodus, Kanal& kanal, int32_t& Anz,
                             bool& KanWasOpen, int16_t sortiert, std::string& Schluessel, std::string& Art,
                             int32_t Stelle, int16_t& Ergebnis);
+
+// The insert of a key into a sorted bill as the cursor makes it: the sort
+// flag is read under the insert's whole-file lock (not sorted: `Ergebnis`
+// 3, nothing inserted, no message), and `geschrieben` receives the record
+// as written, so the cursor stands on it without reading it back. An empty
+// key is reported after the sort flag was found set; otherwise as above.
+int32_t LVSortiertEinfuegen(Kanal& kanal, int32_t& Anz, std::string& Schluessel, std::string& Art,
+                            int16_t& Ergebnis, Record& geschrieben);
 
 }  // namespace bau

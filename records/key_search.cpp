@@ -91,6 +91,41 @@ void repairBeforeLookup(const Kanal& kanal) {
     if (noted) repairIfNoted(file->path());
 }
 
+// Holds records first..last for a lookup with the note of a killed shift
+// put right first. The hold reaches down over the header where it can: its
+// note is then read in one call under the hold, with no lock of its own (a
+// lookup pays for this on every call). Where another user holds a lock in
+// the header the note is read alone and the records are held without it.
+// Whether the records are held.
+bool holdForLookup(RecordReader& reader, const Kanal& kanal, int recordLength, int32_t first, int32_t last) {
+    if (last < first) return false;  // no record is read
+    if (recordLength >= layout::DateiKopf::kLength && reader.hold(1, last)) {
+        if (!headerNotesShift(reader.record(1, 1, 1, 0))) return true;
+        reader.release();
+        if (File* file = channelFile(kanal); file != nullptr) repairIfNoted(file->path());
+        if (reader.hold(1, last)) return true;
+    } else {
+        repairBeforeLookup(kanal);
+    }
+    return reader.hold(first, last);
+}
+
+// The keys of the records the lookups in a keyed file probe first, the same
+// records for every lookup while the count stays: kept per apartment for
+// one open of one file, its kind and its count. They only steer a search
+// that holds its records to the last levels: those are read under the hold
+// with the record on either side, and when these do not bracket the key
+// (another user's insert and delete left the count as it was) the search
+// is made again from the file.
+struct SearchHints {
+    int16_t nr = 0;
+    uint64_t serial = 0;
+    int32_t anz = -1;
+    int16_t kind = 0;
+    std::unordered_map<int32_t, std::string> keys;
+};
+PerApartment<SearchHints> g_searchHints;
+
 struct SearchResult {
     bool found = false;
     int32_t position = 0;
@@ -121,14 +156,6 @@ SearchResult binarySearchBy(int32_t first, int32_t anz, bool beyondLast, Compare
     if (position > anz && !beyondLast) position = anz;
     if (position > std::numeric_limits<int32_t>::max()) raiseIoError(Status::Error(err::kOverflow), routine);
     return {false, int32_t(position)};
-}
-
-template <class KeyAt>
-SearchResult binarySearch(const std::string& key, int32_t first, int32_t anz, bool beyondLast, KeyAt keyAt,
-                          const char* routine) {
-    return binarySearchBy(
-        first, anz, beyondLast, [&](int32_t m, int64_t lo, int64_t hi) { return key.compare(keyAt(m, lo, hi)); },
-        routine);
 }
 
 // `number` (padded to the field's width) against a stored number as the
@@ -240,19 +267,69 @@ void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const 
     Schluessel = S_LinksBuendig(Variant(Schluessel), int16_t(kind->key.width));
 
     Record* shared = sharedResourceRecord(DateiArt);
-    repairBeforeLookup(kanal);
     // The searched records are held against writers for the whole search
     // (or, when another user holds a lock among them, read one by one).
     RecordReader reader(kanal, kind->recordLength, "DB_SearchKey");
-    reader.hold(kind->firstRecord, Anz);
-    auto keyAt = [&](int32_t m, int64_t lo, int64_t hi) {
-        const std::string_view data = reader.record(m, lo, hi, kSearchWindow);
-        if (shared != nullptr) shared->bytes().assign(data);
+    const bool held = holdForLookup(reader, kanal, kind->recordLength, kind->firstRecord, Anz);
+    const int32_t first = kind->firstRecord;
+    const int64_t length = kind->recordLength;
+    auto keyIn = [&](std::string_view data) {
         return data.substr(std::size_t(kind->key.pos - 1), std::size_t(kind->key.width));
     };
-    SearchResult r = binarySearch(Schluessel, kind->firstRecord, Anz, BisAnzPlusEins, keyAt, "DB_SearchKey");
-    Gefunden = r.found;
-    Position = r.position;
+    SearchHints& hints = *g_searchHints;
+    if (hints.nr != kanal.nr || hints.serial != kanal.serial || hints.anz != Anz || hints.kind != DateiArt) {
+        hints.keys.clear();
+        hints.nr = kanal.nr;
+        hints.serial = kanal.serial;
+        hints.anz = Anz;
+        hints.kind = DateiArt;
+    }
+    for (bool useHints : {held, false}) {
+        bool anyHint = false, hinted = false, bracketed = true, checked = false;
+        auto compareAt = [&](int32_t m, int64_t lo, int64_t hi) {
+            hinted = false;
+            if ((hi - lo + 1) * length > kSearchWindow) {
+                if (useHints) {
+                    if (auto it = hints.keys.find(m); it != hints.keys.end()) {
+                        hinted = anyHint = true;
+                        return Schluessel.compare(it->second);
+                    }
+                }
+                const std::string_view data = reader.record(m, lo, hi, kSearchWindow);
+                if (shared != nullptr) shared->bytes().assign(data);
+                if (useHints && hints.keys.size() < kMaxProbeHints) hints.keys.emplace(m, keyIn(data));
+                return Schluessel.compare(keyIn(data));
+            }
+            // The last levels in one read, with the records on either side:
+            // where hints steered the search here, these must bracket the key.
+            const int64_t wlo = std::max<int64_t>(lo - 1, first), whi = std::min<int64_t>(hi + 1, Anz);
+            const int64_t windowBytes = kSearchWindow + 2 * length;
+            if (anyHint && !checked) {
+                checked = true;
+                if (lo > first && Schluessel.compare(keyIn(reader.record(int32_t(lo - 1), wlo, whi, windowBytes))) <= 0)
+                    bracketed = false;
+                if (hi < Anz && Schluessel.compare(keyIn(reader.record(int32_t(hi + 1), wlo, whi, windowBytes))) >= 0)
+                    bracketed = false;
+            }
+            const std::string_view data = reader.record(m, wlo, whi, windowBytes);
+            if (shared != nullptr) shared->bytes().assign(data);
+            return Schluessel.compare(keyIn(data));
+        };
+        const SearchResult r = binarySearchBy(first, Anz, BisAnzPlusEins, compareAt, "DB_SearchKey");
+        if (hinted && bracketed) {
+            // Found at a record known only from the hints: read it.
+            const std::string_view data = reader.record(r.position, r.position, r.position, 0);
+            bracketed = r.found && Schluessel.compare(keyIn(data)) == 0;
+            if (bracketed && shared != nullptr) shared->bytes().assign(data);
+        }
+        if (!bracketed) {
+            hints.keys.clear();
+            continue;
+        }
+        Gefunden = r.found;
+        Position = r.position;
+        return;
+    }
 }
 
 int32_t DB_FindPosNr(std::string& Positionsnummer, const Kanal& kanal, int32_t& Anz) {
@@ -260,13 +337,18 @@ int32_t DB_FindPosNr(std::string& Positionsnummer, const Kanal& kanal, int32_t& 
     Positionsnummer = S_LinksBuendig(Variant(Positionsnummer), 14);
     namespace P = layout::LVSatz;
 
-    repairBeforeLookup(kanal);
     RecordReader reader(kanal, P::kLength, routine);
     // One hold over the whole bill for the lookup, taken before the count is
     // known, and the header and project record in one read under it: the
-    // count and the sort flag.
+    // count, the sort flag and the note of a killed shift (put right first).
     reader.hold(1, std::numeric_limits<int32_t>::max());
-    const std::string_view head = reader.record(1, 1, 2, 2 * P::kLength);
+    std::string_view head = reader.record(1, 1, 2, 2 * P::kLength);
+    if (headerNotesShift(head)) {
+        reader.release();
+        if (File* file = channelFile(kanal); file != nullptr) repairIfNoted(file->path());
+        reader.hold(1, std::numeric_limits<int32_t>::max());
+        head = reader.record(1, 1, 2, 2 * P::kLength);
+    }
     Anz = Record(std::string(head.substr(0, 4))).int32(layout::DateiKopf::LetzterSatz.pos);
     const Record header(std::string(reader.record(2, 1, 2, 2 * P::kLength)));
     const bool sorted = header.int16(layout::LVKopfProjekt::sortedFlag.pos) == -1;

@@ -57,8 +57,14 @@ private:
     std::vector<std::pair<int64_t, int64_t>> pieces_;
 };
 
-PosixFile::PosixFile(int fd, std::string path, bool writable, bool guardedElsewhere, KeptMapping::FileId id)
-    : fd_(fd), path_(std::move(path)), writable_(writable), guardedElsewhere_(guardedElsewhere), id_(id) {
+PosixFile::PosixFile(int fd, std::string path, bool writable, bool guardedElsewhere, KeptMapping::FileId id,
+                     std::string osPath)
+    : fd_(fd),
+      path_(std::move(path)),
+      writable_(writable),
+      guardedElsewhere_(guardedElsewhere),
+      id_(id),
+      osPath_(std::move(osPath)) {
     // A writer takes up the mapping the apartment's last opener of the file
     // left, for its moves and its reads under the whole-file lock.
     if (writable_ && id_.inode != 0) mapping_.adopt(id_);
@@ -337,7 +343,7 @@ Status PosixFile::unlock(int64_t offset, int64_t length) {
 Status PosixFile::close() {
     // Closing the description drops its locks and share markers with it.
     closeCompanion();
-    mapping_.park(id_);
+    mapping_.park(id_, osPath_);
     int fd = fd_;
     fd_ = -1;
     held_.clear();

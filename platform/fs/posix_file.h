@@ -13,9 +13,10 @@ namespace bau {
 
 class PosixFile final : public File {
 public:
-    // Takes over fd, whose share markers are already claimed.
+    // Takes over fd, whose share markers are already claimed; `osPath` is
+    // the name it was opened by, as the system spells it.
     PosixFile(int fd, std::string path, bool writable, bool guardedElsewhere = false,
-              KeptMapping::FileId id = {});
+              KeptMapping::FileId id = {}, std::string osPath = {});
     ~PosixFile() override;
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
@@ -85,6 +86,7 @@ private:
     std::vector<Held> held_;  // disjoint, sorted by offset
     KeptMapping mapping_;     // of the moves up, parked when the file is closed
     KeptMapping::FileId id_;
+    std::string osPath_;  // a parked mapping is dropped once this name leads elsewhere
 };
 
 }  // namespace bau

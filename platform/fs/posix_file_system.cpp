@@ -115,7 +115,7 @@ Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std:
         struct stat named {};
         if (sys::statPath(target.os, named, sys::Subject::file).ok() && sameFile(named, opened)) {
             file = std::make_unique<PosixFile>(holder.release(), utf8ToCp1252(target.os), writes,
-                                               mode.guardedElsewhere, fileIdOf(opened));
+                                               mode.guardedElsewhere, fileIdOf(opened), target.os);
             return Status::Ok();
         }
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace bau {
 
@@ -227,15 +228,22 @@ bool KeptMapping::storeWord(int64_t at, const char* word, int64_t seen) {
 
 namespace {
 
-// The parked mappings of the apartment, the newest last.
+// The parked mappings of the apartment, the newest last. A parked mapping
+// keeps its file's pages resident and a removed file's space on disk: they
+// are bounded by their number and by the bytes they map together, and one
+// whose name no longer leads to its file is dropped when the list is next
+// looked at.
 struct ParkedMappings {
     struct Parked {
         KeptMapping::FileId file;
+        std::string osPath;
         char* base;
         std::size_t length;
     };
     static constexpr std::size_t kMost = 8;
+    static constexpr std::size_t kMostBytes = std::size_t{64} << 20;
     std::vector<Parked> parked;
+    std::size_t bytes = 0;
 
     ParkedMappings() = default;
     ParkedMappings(const ParkedMappings&) = delete;
@@ -245,10 +253,27 @@ struct ParkedMappings {
     }
     void drop(std::vector<Parked>::iterator at) noexcept {
         sys::unmapQuietly(at->base, at->length);
+        bytes -= at->length;
         parked.erase(at);
     }
     std::vector<Parked>::iterator find(const KeptMapping::FileId& file) {
         return std::find_if(parked.begin(), parked.end(), [&](const Parked& p) { return p.file == file; });
+    }
+    // Drops the mappings of files another program removed or replaced (their
+    // name leads elsewhere or nowhere), all but the one of `keep`.
+    void dropGone(const KeptMapping::FileId& keep) noexcept {
+        for (auto it = parked.begin(); it != parked.end();) {
+            struct stat st {};
+            if (it->file == keep ||
+                (sys::statPath(it->osPath, st, sys::Subject::file).ok() &&
+                 KeptMapping::FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)} == it->file)) {
+                ++it;
+                continue;
+            }
+            sys::unmapQuietly(it->base, it->length);
+            bytes -= it->length;
+            it = parked.erase(it);
+        }
     }
 };
 
@@ -256,31 +281,39 @@ PerApartment<ParkedMappings> g_parked;
 
 }  // namespace
 
-void KeptMapping::park(const FileId& file) noexcept {
+void KeptMapping::park(const FileId& file, const std::string& osPath) noexcept {
     if (base_ == nullptr) return;
     try {
         ParkedMappings& state = g_parked.get();
+        state.dropGone(file);
         // Two openers of one file park two mappings: the newer stays.
         if (auto old = state.find(file); old != state.parked.end()) state.drop(old);
-        if (state.parked.size() >= ParkedMappings::kMost) state.drop(state.parked.begin());
-        state.parked.push_back({file, base_, length_});
+        if (length_ <= ParkedMappings::kMostBytes && !osPath.empty()) {
+            while (!state.parked.empty() && (state.parked.size() >= ParkedMappings::kMost ||
+                                              state.bytes + length_ > ParkedMappings::kMostBytes))
+                state.drop(state.parked.begin());
+            state.parked.push_back({file, osPath, base_, length_});
+            state.bytes += length_;
+            base_ = nullptr;
+            length_ = 0;
+        }
     } catch (...) {
-        release();
-        return;
+        // Not parked: unmapped below.
     }
-    base_ = nullptr;
-    length_ = 0;
     release();
 }
 
 void KeptMapping::adopt(const FileId& file) {
     if (base_ != nullptr) return;
     ParkedMappings& state = g_parked.get();
+    if (state.parked.empty()) return;
+    state.dropGone(file);
     auto it = state.find(file);
     if (it == state.parked.end()) return;
     release();
     base_ = it->base;
     length_ = it->length;
+    state.bytes -= it->length;
     state.parked.erase(it);
 }
 

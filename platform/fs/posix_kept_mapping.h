@@ -25,6 +25,9 @@
 // - A closed file's mapping is parked for the apartment's next opener of
 //   the same inode and adopted cold (see adopt); removing or replacing the
 //   file through this layer unmaps it, and so does the apartment's end.
+//   What stays parked is bounded by number and by bytes mapped; a parked
+//   mapping whose name another program removed or pointed elsewhere is
+//   unmapped when the parked ones are next looked at (a park or an adopt).
 // - The stores of a move are made from the top in blocks no longer than the
 //   distance, each block loaded whole before it is stored: a process killed
 //   at any moment has every byte in its old or its new place (the stores of
@@ -38,6 +41,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace bau {
 
@@ -81,10 +85,12 @@ public:
     };
     // Hands the mapping on to the apartment's next opener of the same file
     // (a file opened for each change is then not mapped and faulted in
-    // anew each time); the oldest of too many parked mappings goes. Reaches
-    // the apartment's state: for a file's close, never from a state's
-    // destructor.
-    void park(const FileId& file) noexcept;
+    // anew each time), the file known by `osPath` as well; the oldest
+    // parked mappings go while more than eight, or more than 64 MiB
+    // together, would be parked, and a mapping longer than that is not
+    // parked. Reaches the apartment's state: for a file's close, never from
+    // a state's destructor.
+    void park(const FileId& file, const std::string& osPath) noexcept;
     // Takes up a mapping an earlier opener of the file parked. Its pages
     // count as cold: what others did to the file meanwhile is unknown, so
     // they are faulted in again (cheap for pages still in place) before a

@@ -5,6 +5,7 @@
 #include "tests/fs/fs_fixture.h"
 #include "tests/support/forked.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace bau::test {
@@ -62,12 +63,15 @@ TEST_F(FsTest, MoveBytesActsAsMemmove) {
     }
 }
 
-// Whether this process holds a mapping of the file.
+// Whether this process holds a mapping of the file, or of a file that had
+// its name and was removed or replaced since.
 bool mapped(const std::string& name) {
     std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (line.size() > name.size() && line.compare(line.size() - name.size() - 1, std::string::npos, "/" + name) == 0)
-            return true;
+    for (std::string line; std::getline(maps, line);) {
+        for (const std::string& end : {"/" + name, "/" + name + " (deleted)"})
+            if (line.size() > end.size() && line.compare(line.size() - end.size(), std::string::npos, end) == 0)
+                return true;
+    }
     return false;
 }
 
@@ -144,6 +148,54 @@ TEST_F(FsTest, AClosedFilesMappingWaitsForItsNextOpenerAndHoldsNothingOfIt) {
     EXPECT_TRUE(get("P.DAT") == model);
     EXPECT_EQ(fileSystem().remove(at("P.DAT")).code, 0);
     EXPECT_FALSE(mapped("P.DAT"));
+}
+
+class ParkedMappingTest : public FsTest {
+protected:
+    // A file of `bytes` moved up through the mapping of an opener that then
+    // closes it: its mapping, as long as the file in steps of 2 MiB, is
+    // parked (or not).
+    void moveAndClose(const std::string& name, int64_t bytes) {
+        put(name, "");
+        std::unique_ptr<File> file = mustOpen(name);
+        ASSERT_TRUE(file->truncate(bytes).ok()) << name;
+        int64_t done = 0;
+        ASSERT_TRUE(file->moveBytes(0, 4096, bytes - 4096, done).ok()) << name;
+        EXPECT_TRUE(mapped(name)) << name;
+        ASSERT_TRUE(file->close().ok()) << name;
+    }
+};
+
+// What stays parked is bounded by the bytes mapped as well as by number:
+// the oldest goes, and a mapping longer than the bound is not parked.
+TEST_F(ParkedMappingTest, ParkedMappingsTogetherMapNoMoreThan64MiB) {
+    constexpr int64_t kMiB = int64_t{1} << 20;
+    moveAndClose("A.DAT", 22 * kMiB);
+    moveAndClose("B.DAT", 22 * kMiB);
+    EXPECT_TRUE(mapped("A.DAT") && mapped("B.DAT"));
+    moveAndClose("C.DAT", 22 * kMiB);
+    EXPECT_FALSE(mapped("A.DAT"));
+    EXPECT_TRUE(mapped("B.DAT") && mapped("C.DAT"));
+    moveAndClose("BIG.DAT", 65 * kMiB);
+    EXPECT_FALSE(mapped("BIG.DAT"));
+    EXPECT_TRUE(mapped("B.DAT") && mapped("C.DAT"));
+}
+
+// A parked mapping whose file another program removed, or replaced by
+// another under its name, is dropped when the parked ones are next looked
+// at (the next open for writing); it keeps no removed file's space alive.
+// The file left alone keeps its mapping.
+TEST_F(ParkedMappingTest, AMappingOfAFileRemovedOrReplacedByAnotherProgramIsDropped) {
+    for (const char* name : {"GONE.DAT", "NEW.DAT", "KEPT.DAT"}) moveAndClose(name, 300000);
+    std::filesystem::remove(dir_.path() / "GONE.DAT");
+    put("OTHER.DAT", "written by another program");
+    std::filesystem::rename(dir_.path() / "OTHER.DAT", dir_.path() / "NEW.DAT");
+
+    std::unique_ptr<File> next = mustOpen("NEW.DAT");
+    EXPECT_FALSE(mapped("GONE.DAT"));
+    EXPECT_FALSE(mapped("NEW.DAT"));
+    EXPECT_TRUE(mapped("KEPT.DAT"));
+    EXPECT_EQ(read(*next, 0, 100), "written by another program");
 }
 
 TEST_F(FsTest, MoveBytesNeedsAWritableFileAndRespectsOthersLocks) {

@@ -4,7 +4,9 @@
 // write is a point where a process can stop.
 
 #include "platform/fs/forwarding.h"
+#include "records/channels.h"
 #include "records/file_header.h"
+#include "records/keyed_file.h"
 #include "records/record_shift.h"
 #include "records/shift_journal.h"
 #include "tests/fs/fs_fixture.h"
@@ -77,7 +79,7 @@ struct Change {
 class CutShiftTest : public FsTest {
 protected:
     std::string contents() {
-        std::unique_ptr<File> file = mustOpen("CUT.DAT", Access::read);
+        std::unique_ptr<File> file = mustOpen(name_, Access::read);
         int64_t size = 0;
         EXPECT_TRUE(file->size(size).ok());
         return read(*file, 0, std::size_t(size));
@@ -86,7 +88,7 @@ protected:
     // Runs the change on the file, ending before write `cutAt`; returns the
     // writes it made when it ran to the end.
     int run(const Change& c, int cutAt) {
-        std::unique_ptr<File> plain = mustOpen("CUT.DAT");
+        std::unique_ptr<File> plain = mustOpen(name_);
         CutShort file(std::move(plain), cutAt);
         EXPECT_TRUE(file.lock(0, kWholeFile, LockKind::exclusive, {}).ok());
         if (c.insert) {
@@ -102,6 +104,8 @@ protected:
         (void)file.close();
         return file.used(cutAt);
     }
+
+    std::string name_ = "CUT.DAT";
 };
 
 TEST_F(CutShiftTest, EveryWriteOfAShiftCutShortLeavesEveryRecordWholeAndOnce) {
@@ -158,6 +162,48 @@ TEST_F(CutShiftTest, EveryWriteOfAShiftCutShortLeavesEveryRecordWholeAndOnce) {
         EXPECT_GT(done, 0) << c.what;
         EXPECT_GT(undone, 0) << c.what;
     }
+}
+
+// A lookup through a channel that was open before the process died finds
+// the note and has the shift put right before it reads a record.
+TEST_F(CutShiftTest, ALookupPutsRightAShiftCutShortBeforeItReads) {
+    constexpr int16_t kKind = 52;  // records of 256 bytes from record 2, key 1-68
+    name_ = "STAMM___.ADB";
+    std::vector<std::string> before;
+    for (int32_t i = 2; i <= kLast; ++i) before.push_back(record(i));
+    std::vector<std::string> after = before;
+    after.insert(after.begin() + (kLast / 2 - 2), record(-kLast / 2));
+    const Change insert{"insert in the middle", true, kLast / 2};
+    put(name_, fileOf(before));
+    const int writes = run(insert, INT_MAX);
+
+    put(name_, fileOf(before));
+    std::string name = at(name_);
+    Kanal kanal;
+    int32_t anz = 0;
+    bool wasOpen = false;
+    DB_Open(name, access::kRecordsReadOnly, kanal, anz, wasOpen);
+    ASSERT_GT(kanal.nr, 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        (void)run(insert, writes / 2);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    ASSERT_TRUE(headerNotesShift(contents()));
+
+    std::string key = record(kLast / 3).substr(0, 68);
+    int32_t position = 0;
+    bool found = false;
+    DB_SearchKey(key, kLast, kKind, kanal, position, found, false);
+    EXPECT_TRUE(found);
+    const std::string stored = contents();
+    EXPECT_FALSE(headerNotesShift(stored));
+    EXPECT_TRUE(stored == fileOf(before) || stored == fileOf(after));
+    DB_Close(kanal, wasOpen);
 }
 
 }  // namespace

@@ -67,9 +67,51 @@ TEST_F(SearchHold, AnotherUsersRecordLockFailsOnlyTheSearchThatReadsIt) {
     EXPECT_EQ(search(o, keyOf(489)), 500);
     ASSERT_TRUE(peer_->unlock(offsetOf(500), 128).ok());
 
+    // A lock in the header keeps the search from holding the header with
+    // its records, not from holding its records and running.
+    ASSERT_TRUE(peer_->lock(0, 64, LockKind::exclusive).ok());
+    EXPECT_EQ(search(o, keyOf(700)), 711);
+    EXPECT_EQ(search(o, "K0500A"), 0);
+    ASSERT_TRUE(peer_->unlock(0, 64).ok());
+
     // Each search let go of its hold: the other user may lock everything.
     EXPECT_TRUE(peer_->lock(0, kWholeFile, LockKind::exclusive).ok());
     EXPECT_TRUE(peer_->unlock(0, kWholeFile).ok());
+    DB_Close(o.kanal, o.wasOpen);
+}
+
+// Another user rewrites every record while the count stays as it was: the
+// keys the earlier lookups met on their way down are no longer where they
+// were, and the next lookup (the first after the rewrite included) finds
+// each key at its new place, and a key that is gone nowhere.
+TEST_F(SearchHold, LookupsAfterAnotherUsersRewriteWithTheSameCountFindTheNewPlaces) {
+    Opened o = open("S.PEL", access::kRecordsReadOnly);
+    ASSERT_GT(o.kanal.nr, 0);
+    for (int i = 0; i < kRecords; i += 7) ASSERT_EQ(search(o, keyOf(i)), 11 + i);
+    const int firstProbe = (11 + 10 + kRecords) / 2 - 11;  // the key index the first probe met
+    struct Round {
+        const char* what;
+        int shift;  // record 11 + i holds key shift + i
+        int firstKey;
+        int32_t expected;
+    };
+    const Round rounds[] = {
+        {"the first probe's key, gone", kRecords / 2, firstProbe, 0},
+        {"a key back at a place the lookups met another at", 0, 700, 11 + 700},
+    };
+    for (const Round& round : rounds) {
+        std::string all;
+        for (int i = 0; i < kRecords; ++i) {
+            std::string r = keyOf(i + round.shift);
+            r.resize(14, ' ');
+            r.resize(128, '.');
+            all += r;
+        }
+        ASSERT_TRUE(peer_->writeAt(offsetOf(11), all).ok());
+        EXPECT_EQ(search(o, keyOf(round.firstKey)), round.expected) << round.what;
+        for (int i = 0; i < kRecords; i += 7) EXPECT_EQ(search(o, keyOf(round.shift + i)), 11 + i) << round.what;
+        EXPECT_EQ(search(o, keyOf(round.shift + kRecords)), 0) << round.what;
+    }
     DB_Close(o.kanal, o.wasOpen);
 }
 

@@ -288,11 +288,34 @@ TEST_F(Cursor, InsertIntoAnUnsortedBillIsRefused) {
     sortiertSetzen(0);
     const std::string vorher = bytes("P.PLV");
     LV lv;
-    std::string nr = "A";
+    std::string nr = "a";
     lv.DBInsertKey(nr);
     EXPECT_EQ(berichte(), (Berichte{{990071, "LV:DBInsertKey"}}));
     EXPECT_EQ(bytes("P.PLV"), vorher);
     EXPECT_EQ(lv.Rec(), 0);
+    EXPECT_EQ(nr, "a");
+}
+
+// After an insert the cursor stands on the new position exactly as stored,
+// with nothing left of the position it stood on before.
+TEST_F(Cursor, AfterAnInsertTheCursorStandsOnTheNewPositionAsStored) {
+    anlegen({"A", "C"});
+    LV lv;
+    lv.MoveFirst();
+    lv.setKTxt_ZweitSprache("Excavation");
+    lv.setEH_ZweitSprache("m3");
+    lv.DBPut();
+    std::string nr = "b";
+    lv.DBInsertKey(nr);
+    EXPECT_EQ(nr, "B             ");
+    EXPECT_EQ(lv.Rec(), 2);
+    EXPECT_EQ(lv.Anz(), 3);
+    EXPECT_TRUE(LVSatz().bytes() == position(42).bytes());
+    EXPECT_EQ(lv.KTxt_ZweitSprache(), "");
+    EXPECT_EQ(lv.EH_ZweitSprache(), "");
+    lv.MoveNext();
+    EXPECT_EQ(RTrim(lv.Key()), "C");
+    EXPECT_TRUE(berichte().empty());
 }
 
 }  // namespace
