@@ -17,6 +17,7 @@
 #include "calc/formula_number.h"
 #include "calc/formula_rewrite_nesting.h"
 #include "calc/formula_rewrite_steps.h"
+#include "calc/formula_substitution.h"
 #include "calc/formula_tables.h"
 #include "calc/global_variables.h"
 
@@ -42,7 +43,6 @@ public:
     void rechnen();
 
 private:
-    void konstanten();
     void pruefungen(Ausgang a);
     void klammernPaaren();
     // A bracket group's level [s, e) with its own passes, then its body.
@@ -60,34 +60,6 @@ private:
     std::vector<uint8_t> mitGruppen_;  // at "(": whether another "(" lies inside
     std::optional<VerschachtelungsTabelle> tabelle_;
 };
-
-// Each constant is replaced from left to right up to the first one behind
-// an odd count of double quotes; the AR of an ARC name stays.
-void Umschreiber::konstanten() {
-    for (const FormelKonstante& k : FormelKonstanten) {
-        std::string aus;
-        std::size_t kopiert = 0, suche = 0;
-        std::size_t anfuehrung = 0, gezaehlt = 0;  // double quotes before `gezaehlt`
-        while (true) {
-            const std::size_t p = t_.find(k.name, suche);
-            if (p == std::string::npos) break;
-            anfuehrung += static_cast<std::size_t>(std::count(t_.begin() + static_cast<std::ptrdiff_t>(gezaehlt),
-                                                              t_.begin() + static_cast<std::ptrdiff_t>(p), '"'));
-            gezaehlt = p;
-            if (anfuehrung % 2 == 1) break;
-            if (formelArcFolgt(t_, p)) {
-                suche = p + 1;
-                continue;
-            }
-            aus.append(t_, kopiert, p - kopiert);
-            aus += k.ersatz;
-            kopiert = suche = gezaehlt = p + k.name.size();
-        }
-        if (kopiert == 0) continue;
-        aus.append(t_, kopiert);
-        t_.swap(aus);
-    }
-}
 
 void Umschreiber::pruefungen(Ausgang a) {
     const auto auf = std::count(t_.begin(), t_.end(), '(');
@@ -188,7 +160,7 @@ void Umschreiber::rechnen() {
         t_.erase(std::remove(t_.begin(), t_.end(), ' '), t_.end());
         const std::string_view verboten = globVarTabelle().geladen ? kVerbotenMitGlobalen : kVerboten;
         if (t_.find_first_of(verboten) != std::string::npos) a.unveraendert(kZeichen);
-        konstanten();
+        formelKonstantenErsetzen(t_);
         pruefungen(a);
         klammernPaaren();
         koerper(0, static_cast<uint32_t>(t_.size()), a, tiefe_);

@@ -42,12 +42,12 @@ std::string Ausgang::teilErgebnis(double wert) const {
 void RechenStufe::beginnen() {
     aus_.clear();
     rest_ = 0;
-    buchstaben_ = 0;
+    buchstabe_ = false;
     zahlGelesen_ = false;
 }
 
 void RechenStufe::vorruecken(std::size_t p) {
-    for (std::size_t i = rest_; i < p; ++i) buchstaben_ += formelBuchstabe(t_[i]);
+    for (std::size_t i = rest_; i < p && !buchstabe_; ++i) buchstabe_ = formelBuchstabe(t_[i]);
     aus_.append(t_, rest_, p - rest_);
     rest_ = p;
 }
@@ -74,6 +74,7 @@ void RechenStufe::ausrechnen() {
 void RechenStufe::funktionen() {
     for (std::size_t f = 0; f < FormelFunktionen.size(); ++f) {
         const std::string_view name = FormelFunktionen[f];
+        if (t_.find(name) == std::string::npos) continue;
         beginnen();
         for (std::size_t p = t_.find(name); p != std::string::npos; p = t_.find(name, rest_)) {
             vorruecken(p);
@@ -90,6 +91,7 @@ void RechenStufe::funktionen() {
 }
 
 bool RechenStufe::potenzen() {
+    if (t_.find('^') == std::string::npos) return false;
     beginnen();
     for (std::size_t p = t_.find('^'); p != std::string::npos; p = t_.find('^', rest_)) {
         vorruecken(p);
@@ -107,6 +109,7 @@ bool RechenStufe::potenzen() {
 }
 
 bool RechenStufe::produkte() {
+    if (t_.find_first_of("*/") == std::string::npos) return false;
     beginnen();
     while (true) {
         const std::size_t p = t_.find_first_of("*/", rest_);
@@ -184,7 +187,7 @@ std::size_t RechenStufe::linkerOperand(double& wert) {
         break;
     }
     // The operand holds no letter, so any letter of `aus_` lies left of it.
-    if (buchstaben_ > 0) a_.unveraendert(kNameVorOperand);
+    if (buchstabe_) a_.unveraendert(kNameVorOperand);
     wert = formelLeadingNumber(std::string_view(aus_).substr(anfang));
     return anfang;
 }

@@ -62,7 +62,7 @@ private:
     Ausgang a_;
     std::string aus_;
     std::size_t rest_ = 0;        // first position of `t_` not yet read
-    std::size_t buchstaben_ = 0;  // letters in `aus_`
+    bool buchstabe_ = false;      // whether `aus_` holds a letter
     bool zahlGelesen_ = false;
     double zahl_ = 0;
     std::size_t zahlBis_ = 0;     // the leading number depends on positions below this

@@ -5,6 +5,7 @@
 // differs is named.
 
 #include "calc/formula_eval.h"
+#include "calc/formula_substitution.h"
 
 #include "core/automation_error.h"
 #include "tests/calc/formula_reference.h"
@@ -215,6 +216,37 @@ TEST_F(FormelVergleich, NestedLevelsReadConstantsAndNamesTheirOwnWay) {
                                               << umschreibend.wert << " / " << referenz.wert << ", status "
                                               << umschreibend.status << " / " << referenz.status;
         }
+}
+
+// The substitution against its literal form, on lines of up to a few
+// hundred pieces: names with and without values, constants, quotes and
+// remarks between apostrophes. The text and the status must agree, also
+// where an unknown name or a value without number text stops it.
+TEST_F(FormelVergleich, SubstitutionMatchesItsLiteralForm) {
+    const std::vector<std::string> namen{"LAENGE", "B", "H2", "X_1"};
+    const std::vector<double> werte{12.5, -2, 1e15, 0.25};
+    // Operands and what stands between them; "Q" has no value, "H2" none
+    // with a number text.
+    static const char* const operanden[] = {"LAENGE", "B", "X_1", "7", "PI", "AR", ".5", "NG", "ARCSIN(", "SIN(",
+                                            "(",      "\"", " ", "'", "AG", "Q", "H2"};
+    static const char* const dazwischen[] = {"+", "-", "*", "/", "^", "**", ")", "'", "\"", " ", "+-"};
+    Erzeuger erzeuger(20261216);
+    for (int i = 0; i < 400; ++i) {
+        std::string zeile;
+        const int teile = 1 + erzeuger.zahl(i < 40 ? 400 : 30);
+        for (int k = 0; k < teile; ++k) {
+            // Names without a value are rare, so most lines run through.
+            const int o = erzeuger.zahl(int(std::size(operanden)) - (erzeuger.zahl(100) == 0 ? 0 : 2));
+            zeile += operanden[o];
+            zeile += dazwischen[erzeuger.zahl(int(std::size(dazwischen)))];
+        }
+        std::string ergebnis = zeile, referenz = zeile;
+        int16_t status = 0, referenzStatus = 0;
+        VariablenEinsetzen(ergebnis, namen, werte, status);
+        test::referenzEinsetzen(referenz, namen, werte, referenzStatus);
+        ASSERT_EQ(ergebnis, referenz) << zeile;
+        ASSERT_EQ(status, referenzStatus) << zeile;
+    }
 }
 
 }  // namespace
