@@ -65,10 +65,6 @@ VerschachtelungsTabelle::VerschachtelungsTabelle(std::string_view text) : t_(tex
     }
     ohneKlammer_.fertig();
 
-    // Without a double quote the outermost level replaced every constant a
-    // nested one could.
-    konstantenMoeglich_ = t_.find('"') != std::string_view::npos;
-    if (!konstantenMoeglich_) return;
     paritaet_.resize(n + 1);
     uint8_t par = 0;
     for (uint32_t p = 0; p < n; ++p) {
@@ -76,21 +72,28 @@ VerschachtelungsTabelle::VerschachtelungsTabelle(std::string_view text) : t_(tex
         par ^= t_[p] == '"';
     }
     paritaet_[n] = par;
-    ersetzt_.assign(n, 0);
+    arcAn_.assign(n, 0);
+    bool frei = false;
     for (std::size_t k = 0; k < FormelKonstanten.size(); ++k) {
         const std::string_view name = FormelKonstanten[k].name;
+        Konstante& c = konstanten_[k];
         for (std::size_t p = t_.find(name); p != std::string_view::npos;) {
             const bool arc = formelArcFolgt(t_, p);
-            Konstante& c = konstanten_[k];
             (arc ? c.arc : c.frei)[paritaet_[p]].hinzu(static_cast<uint32_t>(p));
+            if (arc) arcAn_[p] = static_cast<int8_t>(k + 1);
+            frei = frei || !arc;
             // A run of "*" is read in pairs from its start.
             p = t_.find(name, p + (arc ? 1 : name.size()));
         }
         for (int par2 = 0; par2 < 2; ++par2) {
-            konstanten_[k].frei[par2].fertig();
-            konstanten_[k].arc[par2].fertig();
+            c.frei[par2].fertig();
+            c.arc[par2].fertig();
         }
     }
+    // Without a constant a level could replace, no ARC name is ever ended
+    // either, and nothing changes below the outermost level.
+    konstantenMoeglich_ = frei;
+    if (konstantenMoeglich_) ersetzt_.assign(n, 0);
 }
 
 bool VerschachtelungsTabelle::konstantenErsetzen(uint32_t s, uint32_t e) {
@@ -102,11 +105,25 @@ bool VerschachtelungsTabelle::konstantenErsetzen(uint32_t s, uint32_t e) {
         Konstante& c = konstanten_[k];
         // The first constant behind an odd count of the level's quotes ends
         // its replacing, an ARC one too.
-        const uint32_t bruch = std::min({c.frei[ungerade].ab(s), c.arc[ungerade].ab(s), e});
-        for (uint32_t p = c.frei[gerade].ab(s); p < bruch; p = c.frei[gerade].ab(p + 1)) {
-            c.frei[gerade].entfernen(p);
+        auto befreitAb = [&](uint8_t par, uint32_t pos) {
+            const auto it = c.befreit[par].lower_bound(pos);
+            return it == c.befreit[par].end() ? Vorkommen::kKeine : *it;
+        };
+        const uint32_t bruch = std::min({c.frei[ungerade].ab(s), c.arc[ungerade].ab(s), befreitAb(ungerade, s), e});
+        for (uint32_t x = s;;) {
+            const uint32_t a = c.frei[gerade].ab(x);
+            const uint32_t b = befreitAb(gerade, x);
+            const uint32_t p = std::min(a, b);
+            if (p >= bruch) break;
+            if (p == a) {
+                c.frei[gerade].entfernen(p);
+            } else {
+                c.befreit[gerade].erase(p);
+                c.arc[gerade].entfernen(p);
+            }
             ersetzen(p, k);
             if (k != kPotenzZeichen && t_[p + 2] == '(') vorKlammer = true;
+            x = p + 1;
         }
     }
     return vorKlammer;
@@ -115,6 +132,13 @@ bool VerschachtelungsTabelle::konstantenErsetzen(uint32_t s, uint32_t e) {
 void VerschachtelungsTabelle::ersetzen(uint32_t p, std::size_t k) {
     ersetzt_[p] = static_cast<int8_t>(k + 1);
     if (k == kPotenzZeichen) return;
+    // NG or NR on the N of CSIN or CTAN: the constant in front of it is no
+    // longer the start of an ARC name for the levels inside this one.
+    if (p >= 5 && t_[p] == 'N' && arcAn_[p - 5] != 0) {
+        const uint32_t q = p - 5;
+        konstanten_[static_cast<std::size_t>(arcAn_[q] - 1)].befreit[paritaet_[q]].insert(q);
+        arcAn_[q] = 0;
+    }
     // The digits end every function name that held a letter of the constant.
     for (uint32_t q = p >= 5 ? p - 5 : 0; q < p + 2; ++q) {
         if (funktionAn_[q] == 0) continue;

@@ -199,13 +199,17 @@ TEST_F(FormelVergleich, DeepAndLongFormulasMatchTheRewriting) {
 // The pieces a nested level reads its own way, each small: its count of
 // quotes lets it replace a constant the outer level left (then right before
 // "(", or inside a function name, whose check then finds the next one), the
-// "*" runs, the ARC names, and names without "(" behind a status already set.
+// "*" runs, the ARC names (also one a later constant ended), and names
+// without "(" behind a status already set.
 TEST_F(FormelVergleich, NestedLevelsReadConstantsAndNamesTheirOwnWay) {
     const char* const faelle[] = {
         "\"(1+PI(2))",          "\"(1/0)+(LNG+LN(2))",       "\"(1/0)+(EXPI+EXP(1))", "\"((\"PI)*(PI**2))",
         "\"(2***3)+(2****3)",    "\"((ARCSIN(.5)+AR))",      "SIN(1)+(SIN)",          "(1/0)+(2*(COS+COS(0)))",
         "\"(((NR+NG)*\"AG)+AG)", "\"(SING(1))+(TANR(1))",    "\"(2**CSIN(1))",        "1+\"(\"(PI)+(1/0)+(SIN))",
         "\"(1/0)+(LNG)",         "\"(\"ARCSIN(.5)+\"+AR)",
+        // An ARC name ended by NG or NR after its constant's turn.
+        "(ARCSINR)",              "((PICSINR)+(NRCSING))",      "(1+0*\"1)+((PICSING))",  "(2*\"1)+(2*(**CSING)+1)",
+        "(AGCSING.5NGNR3ARCSIN)",
     };
     for (const char* f : faelle)
         for (int16_t vorher : {int16_t(0), int16_t(-1)}) {
