@@ -1,6 +1,8 @@
 // The formula evaluator on a corpus of sheet formulas, each evaluated from
-// its text; and one sheet of 500 formula lines with variables through the
-// formula commands.
+// its text; one sheet of 500 formula lines with variables through the
+// formula commands; and the rewriting way on long texts of growing length
+// (nested brackets, sums, products with constants), whose time must grow
+// about linearly: compare each length with the one before.
 
 #include "bench/formula_corpus.h"
 #include "calc/formula_command.h"
@@ -92,5 +94,35 @@ void BM_Blatt500Zeilen(benchmark::State& state) {
     Apartment::reset();
 }
 BENCHMARK(BM_Blatt500Zeilen)->Unit(benchmark::kMicrosecond);
+
+// Texts of n operands: n nested brackets around "1", a sum of n ones
+// ending in a name (as the fuzz seeds), and n products of PI.
+std::string langerText(int art, int64_t n) {
+    const auto k = static_cast<std::size_t>(n);
+    if (art == 0) return std::string(k, '(') + "1" + std::string(k, ')');
+    std::string t;
+    for (std::size_t i = 0; i < k; ++i) t += art == 1 ? "1+" : "PI*";
+    return t + (art == 1 ? "X" : "1");
+}
+
+void umschreibendLang(benchmark::State& state, int art) {
+    const std::string text = langerText(art, state.range(0));
+    for (auto _ : state) {
+        double wert = 0;
+        int16_t status = 0;
+        formelRechnenUmschreibend(text, wert, status);
+        benchmark::DoNotOptimize(wert);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_UmschreibendKlammern(benchmark::State& state) { umschreibendLang(state, 0); }
+void BM_UmschreibendSumme(benchmark::State& state) { umschreibendLang(state, 1); }
+void BM_UmschreibendProdukte(benchmark::State& state) { umschreibendLang(state, 2); }
+// Beyond 1,000 levels the brackets end with status 11; 250 to 1,000 stay
+// below that limit.
+BENCHMARK(BM_UmschreibendKlammern)->Arg(250)->Arg(500)->Arg(1000)->Arg(4096)->Arg(8192)->Arg(16383);
+BENCHMARK(BM_UmschreibendSumme)->Arg(4096)->Arg(8192)->Arg(16383);
+BENCHMARK(BM_UmschreibendProdukte)->Arg(2730)->Arg(5460)->Arg(10920);
 
 }  // namespace

@@ -70,6 +70,18 @@ private:
     std::string positionen_, bloecke_;
     int32_t positionenVon_ = 0, positionenBis_ = -1;
     int32_t bloeckeVon_ = 0, bloeckeBis_ = -1;
+    // The block being read, kept so its bytes need no new buffer per line.
+    Record block_;
+    // BAS numbers by their texts: the lines of a sheet repeat a few BAS
+    // texts, and the number depends on the text alone. Direct-mapped by the
+    // text's four bytes.
+    struct BasEintrag {
+        uint32_t text = 0;
+        bool belegt = false;
+        int16_t nummer = 0;
+    };
+    std::array<BasEintrag, 64> basNummern_{};
+    int16_t basNummerVon(const K7Zeile& zeile);
     // What the run replaces and gives back.
     BMDateienZustand bmVorher_;
     Kanal rueckPLVVorher_, rueckPK7Vorher_;

@@ -197,7 +197,6 @@ void Lauf::positionRechnen(const Record& position) {
     // written one after the other follow each other: blocks are read in runs
     // of up to 512, one read each, and taken from there while the chain
     // stays inside the run, for this position and the next ones.
-    std::string block;
     int zeilenGelesen = 0;
     for (int32_t nr = position.int32(P::sheetHead.pos); nr != 0;) {
         if (nr < 2 || nr > pk7BloeckeAnz_) DB_GetAnz(pk7BloeckeAnz_, pk7Bloecke_);  // another user may have appended
@@ -216,15 +215,16 @@ void Lauf::positionRechnen(const Record& position) {
                           kRoutine);
             bloecke_.resize(std::size_t(bloeckeBis_ - nr + 1) * kBlockLaenge, '\0');
         }
-        block.assign(bloecke_, std::size_t(nr - bloeckeVon_) * kBlockLaenge, kBlockLaenge);
-        const Record b(block);
-        zeile.BNr.assign(b.text(kBlockBNr));
+        block_.bytes().assign(bloecke_, std::size_t(nr - bloeckeVon_) * kBlockLaenge, kBlockLaenge);
+        const Record& b = block_;
+        const std::string_view bytes(b.bytes());  // a whole block: every field lies inside
+        zeile.BNr.assign(bytes.substr(kBlockBNr.pos - 1, kBlockBNr.width));
         zeile.Erg = b.dbl(kBlockErg);
         // The line keeps its own BAS text, blank included: a reference line
         // books under it once its referenced lines are done, and a blank one
         // must not take the BAS of a line before it.
-        zeile.BAS.assign(b.text(kBlockBAS));
-        if (StrComp(zeile.BAS.str(), "0   ") > 0) kz.COBASNr = basNummer(zeile);
+        zeile.BAS.assign(bytes.substr(kBlockBAS.pos - 1, kBlockBAS.width));
+        if (StrComp(zeile.BAS.view(), "0   ") > 0) kz.COBASNr = basNummerVon(zeile);
         const char art = zeile.BNr.str()[0];
         if (art != '\0' && std::strchr("LMGAR", art) != nullptr) {
             zeile.PrHr = 0;
@@ -237,6 +237,18 @@ void Lauf::positionRechnen(const Record& position) {
         }
         nr = b.int32(kNaechsterBlock);
     }
+}
+
+int16_t Lauf::basNummerVon(const K7Zeile& zeile) {
+    uint32_t text = 0;
+    std::memcpy(&text, zeile.BAS.view().data(), sizeof text);
+    BasEintrag& e = basNummern_[(text * 2654435761u) >> 26];
+    if (!e.belegt || e.text != text) {
+        e.nummer = basNummer(zeile);
+        e.text = text;
+        e.belegt = true;
+    }
+    return e.nummer;
 }
 
 void Lauf::melden(const std::string& schluessel, const std::string& kopfSchluessel, const std::string& kopf,

@@ -28,14 +28,14 @@ namespace G = layout::BMGSatz;
 constexpr double kCursorSchwelle = 0.000000005;
 
 // The project surcharge of an index; an index outside the table adds none.
-double zuschlag(int16_t index) {
+double zuschlag(const ProjektWerte& w, int16_t index) {
     if (index < 0 || index > 99) return 0;
-    return projektZustand().werte.ZuschlagTabelle[std::size_t(index)].ZS_Wert;
+    return w.ZuschlagTabelle[std::size_t(index)].ZS_Wert;
 }
 
 // The cost column of a cost share; a column outside 0 to 4 counts as 0.
-std::size_t spalte(int anteil) {
-    const int16_t s = projektZustand().werte.KostenartSpalte[std::size_t(anteil)];
+std::size_t spalte(const ProjektWerte& w, int anteil) {
+    const int16_t s = w.KostenartSpalte[std::size_t(anteil)];
     return s >= 0 && s <= 4 ? std::size_t(s) : 0;
 }
 
@@ -129,16 +129,17 @@ void geraet(K7Zeile& zeile, double F, Record& satz, int32_t eintrag) {
 }  // namespace
 
 void kostenAnteile(K7Zeile& zeile, double faktor, const Record& satz, const Anteil* anteile, int n) {
+    const ProjektWerte& w = projektZustand().werte;
     const double E = zeile.Erg;
     double summe = 0;
     for (int i = 0; i < n; ++i) {
-        zeile.Ko[spalte(anteile[i].spalteIndex)] += anteile[i].betrag * E * faktor;
+        zeile.Ko[spalte(w, anteile[i].spalteIndex)] += anteile[i].betrag * E * faktor;
         summe += anteile[i].betrag;
     }
-    const double z =
-        1 + (zuschlag(satz.int16(Z::Zu1.pos)) + zuschlag(satz.int16(Z::Zu2.pos)) + zuschlag(satz.int16(Z::Zu3.pos))) /
-                100;
-    for (int i = 0; i < n; ++i) zeile.Pr[spalte(anteile[i].spalteIndex)] += anteile[i].betrag * z * E * faktor;
+    const double z = 1 + (zuschlag(w, satz.int16(Z::Zu1.pos)) + zuschlag(w, satz.int16(Z::Zu2.pos)) +
+                          zuschlag(w, satz.int16(Z::Zu3.pos))) /
+                             100;
+    for (int i = 0; i < n; ++i) zeile.Pr[spalte(w, anteile[i].spalteIndex)] += anteile[i].betrag * z * E * faktor;
     if (std::fabs(k7Rechenzustand().KALKZeilenErg) > kCursorSchwelle) {
         zeile.BKo += summe * E * faktor;
         zeile.BPr += summe * z * E * faktor;

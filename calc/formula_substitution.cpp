@@ -43,6 +43,14 @@ void VariablenEinsetzen(std::string& text, const std::vector<std::string>& namen
                         const std::vector<double>& werte, int16_t& status) {
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
     text += ';';  // the end marker closes the last piece
+    // The text is read once; the substituted text grows in `aus`.
+    std::string aus;
+    std::size_t kopiert = 0;
+    auto abbrechen = [&](int16_t code) {
+        status = code;
+        aus.append(text, kopiert, text.size() - 1 - kopiert);
+        text.swap(aus);
+    };
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t l = text.find_first_of(kTrenner, i);
@@ -58,42 +66,47 @@ void VariablenEinsetzen(std::string& text, const std::vector<std::string>& namen
                 i += stueck.size();
             } else {
                 double wert = 0;
-                if (!wertVon(stueck, namen, werte, wert)) {
-                    status = formel::kNameVorOperand;
-                    text.pop_back();
-                    return;
-                }
+                if (!wertVon(stueck, namen, werte, wert)) return abbrechen(formel::kNameVorOperand);
                 bool zuGross = false;
                 const std::string zahl = formelZahlText(wert, zuGross);
-                if (zuGross) {
-                    // A value without number text cannot stand in the expression.
-                    status = formel::kZuGross;
-                    text.pop_back();
-                    return;
-                }
+                // A value without number text cannot stand in the expression.
+                if (zuGross) return abbrechen(formel::kZuGross);
                 status = -1;
-                text.replace(i, l - i, zahl);
-                i += zahl.size();
+                aus.append(text, kopiert, i - kopiert);
+                aus += zahl;
+                kopiert = i = l;
             }
         }
         ++i;
     }
-    text.pop_back();
+    aus.append(text, kopiert, text.size() - 1 - kopiert);
+    text.swap(aus);
+    formelKonstantenErsetzen(text);
+}
+
+void formelKonstantenErsetzen(std::string& text) {
     for (const FormelKonstante& k : FormelKonstanten) {
-        std::size_t p = text.find(k.name);
-        std::size_t anfuehrung = 0, gezaehlt = 0;
-        while (p != std::string::npos) {
+        std::string aus;
+        std::size_t kopiert = 0, suche = 0;
+        std::size_t anfuehrung = 0, gezaehlt = 0;  // double quotes before `gezaehlt`
+        while (true) {
+            const std::size_t p = text.find(k.name, suche);
+            if (p == std::string::npos) break;
             anfuehrung += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(gezaehlt),
                                                               text.begin() + static_cast<std::ptrdiff_t>(p), '"'));
             gezaehlt = p;
             if (anfuehrung % 2 == 1) break;
             if (formelArcFolgt(text, p)) {
-                p = text.find(k.name, p + 1);
+                suche = p + 1;
                 continue;
             }
-            text.replace(p, k.name.size(), k.ersatz);
-            p = text.find(k.name, p);
+            aus.append(text, kopiert, p - kopiert);
+            aus += k.ersatz;
+            kopiert = suche = gezaehlt = p + k.name.size();
         }
+        if (kopiert == 0) continue;
+        aus.append(text, kopiert);
+        text.swap(aus);
     }
 }
 

@@ -21,6 +21,11 @@ namespace bau {
 void VariablenEinsetzen(std::string& text, const std::vector<std::string>& namen,
                         const std::vector<double>& werte, int16_t& status);
 
+// Replaces each constant name from left to right up to the first one behind
+// an odd count of double quotes; the AR of an ARC name stays. Each name is
+// one pass over the text.
+void formelKonstantenErsetzen(std::string& text);
+
 // `bemerkungen` 0 = off.
 void FormelMitWerten(std::string& zeile, const std::vector<std::string>& namen, const std::vector<double>& werte,
                      int16_t& status, int16_t bemerkungen);

@@ -21,7 +21,7 @@ void FormelSyntaxPruefen(std::string& text, int16_t& status) {
     const std::size_t kommentar = text.find(';');
     if (kommentar != std::string::npos) text.erase(kommentar);
     // Remarks between apostrophes become blanks, so positions stay.
-    for (std::size_t a = text.find('\''); a != std::string::npos; a = text.find('\'')) {
+    for (std::size_t a = text.find('\''); a != std::string::npos; a = text.find('\'', a + 1)) {
         const std::size_t b = text.find('\'', a + 1);
         if (b == std::string::npos) {
             status = kBemerkungOffen;

@@ -88,6 +88,9 @@ void k7ZeileHerausnehmen(std::span<K7Zeile> Tabelle, int Index) {
 }
 
 double k7Runden(double x, int nachkomma) {
+    // Most columns of a line are empty; with a power of ten from the table
+    // the rounding gives them +0 too.
+    if (x == 0 && nachkomma >= 0 && nachkomma <= 22) return 0.0;
     // Each line rounds every column: the powers of ten that are exact
     // doubles come from a table (the values `pow` gives for them).
     static constexpr double kZehner[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,

@@ -19,6 +19,16 @@ namespace {
 namespace S = layout::BMSatz;
 
 constexpr int16_t kNurSuchen = 0;
+
+// A text field of the resource record, read in place; a record too short
+// for it raises 9 through `Record::text` as before.
+std::string_view feld(const Record& satz, Field f) {
+    const std::string& b = satz.bytes();
+    if (f.pos >= 1 && std::size_t(f.pos - 1) + std::size_t(f.width) <= b.size())
+        return std::string_view(b).substr(std::size_t(f.pos - 1), std::size_t(f.width));
+    (void)satz.text(f);
+    return {};
+}
 constexpr int16_t kDrucken = 2;
 
 // The evaluator's rule for resource lines, for every apartment.
@@ -38,15 +48,15 @@ void BMZeileRechnen(char kind, int16_t& Aktion, K7Zeile& Zeile, double Faktor, s
         bmzeile::pass(*art, Aktion);
         return;
     }
-    const std::string nr = Zeile.BNr.str().substr(1, 14);
+    const std::string nr(Zeile.BNr.view().substr(1, 14));
     const bmzeile::Fund fund = bmzeile::suchen(*art, nr, Aktion);
     if (!fund.gefunden) {
         Meldung = std::string(1, kind) + nr;
         return;
     }
     Record& satz = art->satz();
-    Zeile.EH.assign(satz.text(S::EH));
-    Zeile.Txt.assign(satz.text(S::Bez));
+    Zeile.EH.assign(feld(satz, S::EH));
+    Zeile.Txt.assign(feld(satz, S::Bez));
     if (Aktion == kNurSuchen) return;
 
     // The sheet's head and whether it is expanded are taken before the cost

@@ -371,4 +371,80 @@ void referenzRechnen(const std::string& text, double& ergebnis, int16_t& status)
     }
 }
 
+namespace {
+
+bool reserviertesStueck(const std::string& stueck) {
+    const std::string liste = "|PI|AG|AR|NG|NR|**|ARCSIN|ARCCOS|ARCCOT|ARCTAN|COT|SIN|COS|TAN|EXP|ABS|LN|LG|W|";
+    return InStr(liste, "|" + stueck + "|") > 0;
+}
+
+}  // namespace
+
+void referenzEinsetzen(std::string& text, const std::vector<std::string>& namen, const std::vector<double>& werte,
+                       int16_t& status) {
+    text = Replace(text, " ", "") + ";";
+    const std::string trenner = ".+-*/();^'";
+    Long i = 1;
+    while (i <= Long(text.size())) {
+        // the next separator from i on
+        Long l = 0;
+        for (Long j = i; j <= Long(text.size()) && l == 0; ++j)
+            if (InStr(trenner, Mid(text, j, 1)) > 0) l = j;
+        if (l > 0 && Mid(text, l, 1) == "'") {
+            const Long zu = InStr(l + 1, text, "'");
+            i = zu == 0 ? Long(text.size()) + 1 : zu;
+            l = 0;
+        }
+        if (l > 0 && i < l) {
+            const std::string stueck = Mid(text, i, l - i);
+            bool buchstabe = false;
+            for (char c : stueck) buchstabe = buchstabe || formelBuchstabe(c);
+            if (!buchstabe || reserviertesStueck(stueck)) {
+                i += Long(stueck.size());
+            } else {
+                double wert = 0;
+                bool gefunden = false;
+                for (std::size_t k = 0; k < namen.size() && k < werte.size() && !gefunden; ++k)
+                    if (namen[k] == stueck) {
+                        wert = werte[k];
+                        gefunden = true;
+                    }
+                if (!gefunden) gefunden = globVarWert(stueck, wert);
+                if (!gefunden) {
+                    status = 2;
+                    text = Left(text, Long(text.size()) - 1);
+                    return;
+                }
+                if (zuGross(wert)) {
+                    status = formel::kZuGross;
+                    text = Left(text, Long(text.size()) - 1);
+                    return;
+                }
+                status = -1;
+                const std::string z = zahlText(wert);
+                text = Left(text, i - 1) + z + Mid(text, l);
+                i += Long(z.size());
+            }
+        }
+        ++i;
+    }
+    text = Left(text, Long(text.size()) - 1);
+    for (const FormelKonstante& k : FormelKonstanten) {
+        Long p = InStr(1, text, k.name);
+        while (p > 0) {
+            Long anf = 0;
+            for (Long j = 1; j < p; ++j)
+                if (text[j - 1] == '"') ++anf;
+            if (anf % 2 == 1) break;
+            const std::string vier = Mid(text, p + 2, 4);
+            if (vier == "CSIN" || vier == "CCOS" || vier == "CTAN" || vier == "CCOT") {
+                p = InStr(p + 1, text, k.name);
+                continue;
+            }
+            text = Left(text, p - 1) + std::string(k.ersatz) + Mid(text, p + Long(k.name.size()));
+            p = InStr(p + Long(k.ersatz.size()), text, k.name);
+        }
+    }
+}
+
 }  // namespace bau::test

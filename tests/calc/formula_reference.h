@@ -6,9 +6,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace bau::test {
 
 void referenzRechnen(const std::string& text, double& ergebnis, int16_t& status);
+
+// The substitution of variables and constants, written down literally: each
+// name found is replaced in the whole text where it stands.
+void referenzEinsetzen(std::string& text, const std::vector<std::string>& namen, const std::vector<double>& werte,
+                       int16_t& status);
 
 }  // namespace bau::test

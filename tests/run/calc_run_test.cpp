@@ -11,6 +11,8 @@
 #include "records/follow_chain.h"
 #include "tests/run/run_fixture.h"
 
+#include <map>
+
 namespace bau::test {
 namespace {
 
@@ -165,6 +167,20 @@ TEST_F(CalcRunTest, HoursCarryTheBASNumberForwardAndMissingResourcesAreListedOnc
     EXPECT_EQ(anzahlMeldungen("MeldungZeigen 780 14730"), 1);
     EXPECT_EQ(anzahlMeldungen("MeldungZeigen 780 17060"), 0);
     EXPECT_EQ(k7Rechenzustand().K7RechenlaufAktiv, false);
+}
+
+TEST_F(CalcRunTest, EachLineBooksUnderTheNumberOfItsOwnBASText) {
+    // More BAS texts than the run keeps numbers for at once, each on a line
+    // of its own quantity: every number gets exactly its line's hours.
+    std::vector<Blattzeile> zeilen;
+    for (int b = 1; b <= 150; ++b) zeilen.push_back({"LL1", double(b), std::to_string(b)});
+    position("05.01", 1, zeilen);
+    (void)laufen(105);
+    std::map<int16_t, double> stunden;
+    for (const Record& e : kette(149, "B")) stunden[nummer(e)] += soll(e);
+    ASSERT_EQ(stunden.size(), 151u);
+    EXPECT_DOUBLE_EQ(stunden[0], 5 + 4);
+    for (int16_t b = 1; b <= 150; ++b) EXPECT_DOUBLE_EQ(stunden[b], b + (b == 12 ? 6 : 0)) << b;
 }
 
 TEST_F(CalcRunTest, AReferenceLineWithoutBASBooksUnderItsOwnBlankBAS) {
