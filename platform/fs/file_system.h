@@ -163,14 +163,14 @@ public:
     virtual Status unlock(int64_t offset, int64_t length) = 0;
     // Closes the file; afterwards every other call fails with 52.
     virtual Status close() = 0;
-    // The path as the operating system knows it, in Windows-1252.
-    virtual const std::string& path() const = 0;
-    virtual bool writable() const = 0;
     // Whether the path still leads to this file as `noFollow` demands: no
     // link in its place, this very file, a regular file with no other name;
     // else 75. For a file opened by a routine that follows links (DB_Open)
     // where the caller made the name itself.
     virtual Status checkOwnName() = 0;
+    // The path as the operating system knows it, in Windows-1252.
+    virtual const std::string& path() const = 0;
+    virtual bool writable() const = 0;
 
     // A file kept open beside this one for as long as this one is open (a
     // record shift's side file, so a shift does not open and close it every

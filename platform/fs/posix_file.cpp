@@ -94,6 +94,14 @@ Status PosixFile::usable(bool forWriting) const {
     return Status::Ok();
 }
 
+Status PosixFile::checkOwnName() {
+    if (Status s = usable(false); !s.ok()) return s;
+    struct stat opened {}, named {};
+    if (Status s = sys::statFd(fd_, opened); !s.ok()) return s;
+    if (Status s = sys::linkStatPath(cp1252ToUtf8(path_), named); !s.ok()) return s;
+    return ownNameOf(opened, named, path_);
+}
+
 Status PosixFile::guardAccess(int64_t offset, int64_t length, bool forWriting, AccessGuard& guard) {
     short type = forWriting ? F_WRLCK : F_RDLCK;
     int64_t pos = offset;
@@ -343,14 +351,6 @@ Status PosixFile::unlock(int64_t offset, int64_t length) {
     if (!s.ok()) return s;
     held_.erase(it);
     return Status::Ok();
-}
-
-Status PosixFile::checkOwnName() {
-    if (Status s = usable(false); !s.ok()) return s;
-    struct stat opened {}, named {};
-    if (Status s = sys::statFd(fd_, opened); !s.ok()) return s;
-    if (Status s = sys::linkStatPath(cp1252ToUtf8(path_), named); !s.ok()) return s;
-    return ownNameOf(opened, named, path_);
 }
 
 Status PosixFile::close() {
