@@ -58,16 +58,6 @@ private:
     std::vector<std::pair<int64_t, int64_t>> pieces_;
 };
 
-Status ownNameOf(const struct stat& opened, const struct stat& named, const std::string& path) {
-    if (S_ISLNK(named.st_mode)) return Status::Error(err::kPathFileAccess, path + ": is a link, not followed");
-    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
-        return Status::Error(err::kPathFileAccess, path + ": names another file now");
-    if (!S_ISREG(opened.st_mode)) return Status::Error(err::kPathFileAccess, path + ": is no regular file");
-    // A second name may be one another user made to a file of someone else.
-    if (opened.st_nlink > 1) return Status::Error(err::kPathFileAccess, path + ": has a second name (a hard link)");
-    return Status::Ok();
-}
-
 PosixFile::PosixFile(int fd, std::string path, bool writable, bool guardedElsewhere, KeptMapping::FileId id)
     : fd_(fd), path_(std::move(path)), writable_(writable), guardedElsewhere_(guardedElsewhere), id_(id) {
     // A writer takes up the mapping the apartment's last opener of the file
@@ -91,6 +81,16 @@ PosixFile::~PosixFile() { sys::closeQuietly(fd_); }
 Status PosixFile::usable(bool forWriting) const {
     if (fd_ < 0) return Status::Error(err::kBadFileNumber, "file is closed");
     if (forWriting && !writable_) return Status::Error(err::kPathFileAccess, path_ + ": opened for reading only");
+    return Status::Ok();
+}
+
+Status ownNameOf(const struct stat& opened, const struct stat& named, const std::string& path) {
+    if (S_ISLNK(named.st_mode)) return Status::Error(err::kPathFileAccess, path + ": is a link, not followed");
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+        return Status::Error(err::kPathFileAccess, path + ": names another file now");
+    if (!S_ISREG(opened.st_mode)) return Status::Error(err::kPathFileAccess, path + ": is no regular file");
+    // A second name may be one another user made to a file of someone else.
+    if (opened.st_nlink > 1) return Status::Error(err::kPathFileAccess, path + ": has a second name (a hard link)");
     return Status::Ok();
 }
 
