@@ -42,9 +42,9 @@ Status neueDatei(const std::string& datei) {
     neu.noFollow = true;
     Status s;
     for (int versuch = 0; versuch < kAnlegeVersuche; ++versuch) {
-        std::unique_ptr<File> datei_;
-        s = fileSystem().open(datei, neu, datei_);
-        if (s.ok()) return datei_->close();
+        std::unique_ptr<File> angelegt;
+        s = fileSystem().open(datei, neu, angelegt);
+        if (s.ok()) return angelegt->close();
         if (s.code != err::kFileExists) return s;
         (void)fileSystem().remove(datei);
     }

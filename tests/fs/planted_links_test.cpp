@@ -5,11 +5,15 @@
 // what was planted and goes on with a file of its own.
 
 #include "base/error_log.h"
+#include "base/file_text.h"
 #include "base/error_object.h"
 #include "base/event_log.h"
 #include "base/settings.h"
+#include "calc/run_results.h"
 #include "core/automation_error.h"
+#include "legends/k7_export.h"
 #include "platform/dialog/scripted_dialog_host.h"
+#include "platform/fs/file_system.h"
 #include "platform/helperservice/hilfsdienst.h"
 #include "platform/printer/print_output.h"
 #include "platform/system/system_info_twin.h"
@@ -224,6 +228,26 @@ TEST_F(PlantedLinks, NamesTheServerMakesItselfAreNeverReachedThroughWhatWasPlant
              return moved.find("Fehler: 99013") != std::string::npos ? err::kPathFileAccess : 0;
          },
          Outcome::refused},
+    };
+    for (const Row& row : rows) meet(row);
+}
+
+// Export files the server makes under a caller's name keep the same rule:
+// opened over what is there, they refuse it; made anew after a delete, the
+// delete takes the planted name away and nothing comes back in its place.
+TEST_F(PlantedLinks, ExportsUnderACallersNameAreNeverWrittenThroughWhatWasPlanted) {
+    const std::string ziel = elsewhere_.folder() + "export.txt";
+    const Row rows[] = {
+        {"an XML export, writeWholeFile", [&] { return ziel; }, {},
+         [&]() -> int32_t { return writeWholeFile(ziel, "<export/>").code; }, Outcome::refused},
+        {"the calculation sheet's export, K7ExportDateiOeffnen", [&] { return ziel; }, {},
+         [&]() -> int32_t { return raisedError([&] { K7ExportDateiOeffnen(ziel); }); }, Outcome::refused},
+        {"the hours export of a calculation run", [&] { return ziel; }, {},
+         [&]() -> int32_t {
+             rechenlauf::StundenExport stunden;
+             return stunden.oeffnen(ziel) ? 0 : 1;
+         },
+         Outcome::removed},
     };
     for (const Row& row : rows) meet(row);
 }
