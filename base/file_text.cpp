@@ -22,8 +22,12 @@ Status readWholeFile(const std::string& path, std::string& bytes) {
 }
 
 Status writeWholeFile(const std::string& path, const std::string& bytes) {
+    // The server makes or overwrites the file (an export under the caller's
+    // name, often in a shared folder): never through a link planted there.
+    OpenMode mode{Access::readWrite, true, Share::denyNone};
+    mode.noFollow = true;
     std::unique_ptr<File> file;
-    if (Status s = fileSystem().open(path, OpenMode{Access::readWrite, true, Share::denyNone}, file); !s) return s;
+    if (Status s = fileSystem().open(path, mode, file); !s) return s;
     if (Status s = file->truncate(0); !s) return s;
     if (Status s = file->writeAt(0, bytes); !s) return s;
     return file->close();

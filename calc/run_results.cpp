@@ -159,9 +159,13 @@ StundenExport::~StundenExport() {
 
 bool StundenExport::oeffnen(const std::string& pfad) {
     if (fileSystem().exists(pfad)) (void)fileSystem().remove(pfad);
+    // Made anew after the delete: exclusively and not through a link, so
+    // nothing planted under the name in the gap is written to.
     OpenMode modus;
     modus.create = true;
     modus.share = Share::denyWrite;
+    modus.exclusive = true;
+    modus.noFollow = true;
     if (!fileSystem().open(pfad, modus, datei_).ok()) datei_.reset();
     letzter_ = 1;
     return datei_ != nullptr;

@@ -116,9 +116,12 @@ void k7ExportSchreiben(const K7Zeile& Zeile, double Faktor) {
 
 void K7ExportDateiOeffnen(const std::string& Pfad) {
     K7ExportDateiSchliessen();
+    // The server makes or empties the file under the caller's name: never
+    // through a link planted there.
     OpenMode modus;
     modus.access = Access::readWrite;
     modus.create = true;
+    modus.noFollow = true;
     int16_t nr = 0;
     if (Status s = openFileNumber(Pfad, modus, nr); !s.ok())
         throw AutomationError(s.code, "K7ExportDateiOeffnen", errorText(s.code));

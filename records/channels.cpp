@@ -168,7 +168,20 @@ bool prepareFile(const std::string& name, const DateiTyp& typ, bool readOnly, in
     }
     BeforeCreate before;
     before.existed = fileSystem().exists(name);
-    if (!step([&] { return numbers.open(name, OpenMode{Access::readWrite, true, Share::denyNone}, nr); }))
+    // The server writes the header of a file it makes: a missing one is
+    // created exclusively, and neither that nor a short one is reached
+    // through a link another user planted in the folder.
+    OpenMode create{Access::readWrite, true, Share::denyNone};
+    create.exclusive = !before.existed;
+    create.noFollow = true;
+    if (!step([&] {
+            Status s = numbers.open(name, create, nr);
+            if (s.code != err::kFileExists || !create.exclusive) return s;
+            // Another user made it meanwhile: theirs, under the same rule.
+            create.exclusive = false;
+            before.existed = true;
+            return numbers.open(name, create, nr);
+        }))
         return false;
     int64_t now = 0;
     if (!step([&] { return fileOfNumber(nr)->size(now); })) {

@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "core/apartment.h"
 #include "core/record.h"
+#include "platform/fs/file_system.h"
 #include "platform/textservice/textdienst.h"
 #include "records/channels.h"
 #include "records/file_sort.h"
@@ -26,6 +27,44 @@ struct ListenZustand {
 
 PerApartment<ListenZustand> g_liste;
 
+// How often the list's file is made anew when something took its name
+// between the delete and the create.
+constexpr int kAnlegeVersuche = 3;
+
+// The list lies in the temp folder, which other users write to: its file is
+// made here, new and exclusively, so that DB_Open finds this very file.
+// Whatever holds the name after the delete (a link planted in the gap, a
+// pipe, an empty file left) is removed and the create tried again; it is
+// never opened.
+Status neueDatei(const std::string& datei) {
+    OpenMode neu{Access::readWrite, true, Share::denyNone};
+    neu.exclusive = true;
+    neu.noFollow = true;
+    Status s;
+    for (int versuch = 0; versuch < kAnlegeVersuche; ++versuch) {
+        std::unique_ptr<File> angelegt;
+        s = fileSystem().open(datei, neu, angelegt);
+        if (s.ok()) return angelegt->close();
+        if (s.code != err::kFileExists) return s;
+        (void)fileSystem().remove(datei);
+    }
+    return s;
+}
+
+// DB_Open follows links, as it must for the files a user names: the list's
+// channel is checked to hold the file made for it before anything is
+// written. A channel that reached another file is closed without a write
+// and the refusal raised.
+void eigeneDateiPruefen(ListenZustand& z) {
+    if (z.kanal.nr == 0) return;  // DB_Open gave up and has reported why
+    File* datei = channelFile(z.kanal);
+    const Status s = datei != nullptr ? datei->checkOwnName() : Status::Error(err::kBadFileNumber);
+    if (s.ok()) return;
+    DB_KillFile(2, z.datei, z.kanal);
+    z = ListenZustand{};
+    raiseIoError(s, kRoutine);
+}
+
 void starten() {
     ListenZustand& z = g_liste.get();
     // A list still open (its print failed, or it was never finished) is the
@@ -36,10 +75,12 @@ void starten() {
     z.datei = einstellungen().glTmpPf + projektBasis().PrjDateiName + ".TMP";
     Kanal alt;
     DB_KillFile(1, z.datei, alt);
+    raiseIfFailed(neueDatei(z.datei), kRoutine);
     std::string name = z.datei;
     int32_t anz = 0;
     bool warOffen = false;
     DB_Open(name, access::kRecordsShared, z.kanal, anz, warOffen);
+    eigeneDateiPruefen(z);
     z.anzahl = 1;
 }
 
@@ -75,6 +116,7 @@ void abschliessen(int16_t aktion, std::string& schluessel, const Variant& wert, 
         int32_t anz = 0;
         bool warOffen = false;
         DB_Open(name, access::kRecordsShared, z.kanal, anz, warOffen);
+        eigeneDateiPruefen(z);
         if (aktion != 4) {
             if (aktion == 3) {
                 const std::string titel =

@@ -65,9 +65,17 @@ struct OpenMode {
     bool create = false;  // create a missing file (its folder must exist)
     Share share = Share::denyNone;
     // With `create`: only a new file, never an existing name nor a link (58).
+    // The create that follows a remove of the same name must be exclusive:
+    // else whoever plants something in the gap gets it opened.
     bool exclusive = false;
-    // A link as the last name of the path is refused (75), not followed:
-    // for files in folders other users may write to.
+    // A file the server names itself in a folder other users write to (a
+    // log, a list, a page, a side file, a file it creates): reached only as
+    // a regular file with this one name. A symbolic link as the last name
+    // is refused, not followed, also when `create` would make a missing
+    // file; so is a file with a second name (a hard link) and anything but
+    // a regular file (a pipe, a device). All 75, before a byte is read or
+    // written. (Every open refuses what is no regular file, 57 without this
+    // flag, and never blocks.)
     bool noFollow = false;
     // Reads and writes take no locks of their own: for a file that only the
     // holder of another file's lock touches (a record shift's side file).
@@ -155,6 +163,11 @@ public:
     virtual Status unlock(int64_t offset, int64_t length) = 0;
     // Closes the file; afterwards every other call fails with 52.
     virtual Status close() = 0;
+    // Whether the path still leads to this file as `noFollow` demands: no
+    // link in its place, this very file, a regular file with no other name;
+    // else 75. For a file opened by a routine that follows links (DB_Open)
+    // where the caller made the name itself.
+    virtual Status checkOwnName() = 0;
     // The path as the operating system knows it, in Windows-1252.
     virtual const std::string& path() const = 0;
     virtual bool writable() const = 0;

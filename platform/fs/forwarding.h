@@ -39,6 +39,7 @@ public:
     }
     const std::string& path() const override { return target_->path(); }
     bool writable() const override { return target_->writable(); }
+    Status checkOwnName() override { return target_->checkOwnName(); }
 
 protected:
     File& target() { return *target_; }

@@ -113,6 +113,11 @@ Status statPath(const std::string& osPath, struct stat& st, Subject subject) {
     return Status::Ok();
 }
 
+Status linkStatPath(const std::string& osPath, struct stat& st) {
+    if (::lstat(osPath.c_str(), &st) != 0) return fromErrno(errno, Subject::file, "lstat " + osPath);
+    return Status::Ok();
+}
+
 bool pathExists(const std::string& osPath, bool* isFolder) {
     struct stat st {};
     if (::stat(osPath.c_str(), &st) != 0) return false;

@@ -44,6 +44,8 @@ Status writeInOrder(int fd, const std::vector<OrderedWrite>& pieces, std::size_t
 Status statFd(int fd, struct stat& st);
 // Follows links; ENOENT → 53 or 76 by subject.
 Status statPath(const std::string& osPath, struct stat& st, Subject subject);
+// The name itself: a link is not followed.
+Status linkStatPath(const std::string& osPath, struct stat& st);
 bool pathExists(const std::string& osPath, bool* isFolder = nullptr);
 Status truncateFd(int fd, int64_t bytes);
 // A shared read-write mapping of [offset, offset + length) (offset a

@@ -1,5 +1,6 @@
 #include "platform/fs/posix_file.h"
 
+#include "platform/codepage/codepage.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/share_modes.h"
 
@@ -87,6 +88,24 @@ Status PosixFile::usable(bool forWriting) const {
     if (fd_ < 0) return Status::Error(err::kBadFileNumber, "file is closed");
     if (forWriting && !writable_) return Status::Error(err::kPathFileAccess, path_ + ": opened for reading only");
     return Status::Ok();
+}
+
+Status ownNameOf(const struct stat& opened, const struct stat& named, const std::string& path) {
+    if (S_ISLNK(named.st_mode)) return Status::Error(err::kPathFileAccess, path + ": is a link, not followed");
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+        return Status::Error(err::kPathFileAccess, path + ": names another file now");
+    if (!S_ISREG(opened.st_mode)) return Status::Error(err::kPathFileAccess, path + ": is no regular file");
+    // A second name may be one another user made to a file of someone else.
+    if (opened.st_nlink > 1) return Status::Error(err::kPathFileAccess, path + ": has a second name (a hard link)");
+    return Status::Ok();
+}
+
+Status PosixFile::checkOwnName() {
+    if (Status s = usable(false); !s.ok()) return s;
+    struct stat opened {}, named {};
+    if (Status s = sys::statFd(fd_, opened); !s.ok()) return s;
+    if (Status s = sys::linkStatPath(cp1252ToUtf8(path_), named); !s.ok()) return s;
+    return ownNameOf(opened, named, path_);
 }
 
 Status PosixFile::guardAccess(int64_t offset, int64_t length, bool forWriting, AccessGuard& guard) {

@@ -9,7 +9,13 @@
 #include <algorithm>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace bau {
+
+// The rule of OpenMode::noFollow for the file `opened` (fstat) found
+// under `path` (its lstat): 75 unless it is that regular file with one name.
+Status ownNameOf(const struct stat& opened, const struct stat& named, const std::string& path);
 
 class PosixFile final : public File {
 public:
@@ -41,6 +47,7 @@ public:
     Status close() override;
     const std::string& path() const override { return path_; }
     bool writable() const override { return writable_; }
+    Status checkOwnName() override;
 
 private:
     struct Held {

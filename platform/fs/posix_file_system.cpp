@@ -107,13 +107,20 @@ Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std:
         s = sys::statFd(fd, opened);
         if (!s.ok()) return s;
         if (S_ISDIR(opened.st_mode)) return Status::Error(err::kPathFileAccess, path + ": is a folder");
-        if (!S_ISREG(opened.st_mode)) return Status::Error(err::kDeviceIo, path + ": is no regular file");
+        if (!S_ISREG(opened.st_mode))
+            return Status::Error(mode.noFollow ? err::kPathFileAccess : err::kDeviceIo, path + ": is no regular file");
         s = share::claim(fd, mode);
         if (!s.ok()) return Status::Error(s.code, path + ": " + s.detail);
         // A remove or copy-over between our open and our claim leaves us a
         // file that no longer has this name: open again.
         struct stat named {};
-        if (sys::statPath(target.os, named, sys::Subject::file).ok() && sameFile(named, opened)) {
+        const Status found = mode.noFollow ? sys::linkStatPath(target.os, named)
+                                           : sys::statPath(target.os, named, sys::Subject::file);
+        if (found.ok() && sameFile(named, opened)) {
+            if (mode.noFollow) {
+                s = ownNameOf(opened, named, path);
+                if (!s.ok()) return s;
+            }
             file = std::make_unique<PosixFile>(holder.release(), utf8ToCp1252(target.os), writes,
                                                mode.guardedElsewhere, fileIdOf(opened), target.os);
             return Status::Ok();
@@ -149,9 +156,12 @@ Status PosixFileSystem::remove(const std::string& path) {
     ResolvedPath target;
     Status s = resolve(path, target);
     if (!s.ok()) return s;
-    bool folder = false;
-    if (!target.exists || !sys::pathExists(target.os, &folder)) return notFound(path);
-    if (folder) return Status::Error(err::kPathFileAccess, path + ": is a folder");
+    struct stat named {};
+    if (!target.exists || !sys::linkStatPath(target.os, named).ok()) return notFound(path);
+    if (S_ISDIR(named.st_mode)) return Status::Error(err::kPathFileAccess, path + ": is a folder");
+    // A link is a name only: nobody holds it open, and removing it never
+    // reaches its target (a link planted where a file of ours belongs).
+    if (S_ISLNK(named.st_mode)) return sys::removeFile(target.os);
     FdHolder held;
     s = holdAlone(target.os, held);
     if (!s.ok()) return s;

@@ -2,11 +2,12 @@
 // in millimetres, with the device units as the view box.
 
 #include "platform/codepage/codepage.h"
+#include "platform/fs/file_system.h"
 #include "platform/printer/surface.h"
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <memory>
 
 namespace bau {
 
@@ -93,6 +94,24 @@ std::string safeFileName(const std::string& base) {
     return out.empty() ? std::string("seite") : out;
 }
 
+// The print folder is shared with other users: a page goes only into a
+// regular file of its own name, never through a link planted there, and a
+// pipe in its place is refused instead of holding the print for ever.
+Status writePage(const std::filesystem::path& file, const std::string& bytes) {
+    const std::string name = utf8ToCp1252(file.string());
+    if (cp1252ToUtf8(name) != file.string())
+        return Status::Error(err::kBadFileName, file.string() + ": a name the server cannot spell");
+    OpenMode mode{Access::readWrite, true, Share::denyNone};
+    mode.noFollow = true;
+    std::unique_ptr<File> out;
+    Status s = fileSystem().open(name, mode, out);
+    if (!s.ok()) return s;
+    s = out->truncate(0);
+    if (s.ok()) s = out->writeAt(0, bytes);
+    const Status closed = out->close();
+    return s.ok() ? closed : s;
+}
+
 }  // namespace
 
 double textBaseline(const DrawCall& c, double unitsPerMm) { return c.y1 + 0.9 * fontEm(c.font, unitsPerMm); }
@@ -159,10 +178,7 @@ Status Surface::writeSvg(const std::filesystem::path& folder, const std::string&
         std::string number = std::to_string(i + 1);
         if (number.size() < 3) number.insert(0, 3 - number.size(), '0');
         std::filesystem::path file = folder / (base + "-" + number + ".svg");
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << svg(i);
-        out.close();
-        if (!out) return Status::Error(err::kDeviceIo, file.string());
+        if (Status s = writePage(file, svg(i)); !s.ok()) return s;
         if (written) written->push_back(file);
     }
     return Status::Ok();

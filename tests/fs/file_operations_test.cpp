@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace bau::test {
 namespace {
 
@@ -129,6 +131,8 @@ TEST_F(FileOperations, ExclusiveAndNoFollowOpensNeverReachALinksTarget) {
     put("da.txt", "da");
     stdfs::create_symlink(dir_.path() / "ziel.txt", dir_.path() / "link.txt");
     stdfs::create_symlink(dir_.path() / "fehlt.txt", dir_.path() / "ins-leere.txt");
+    stdfs::create_hard_link(dir_.path() / "ziel.txt", dir_.path() / "zweitname.txt");
+    ASSERT_EQ(::mkfifo((dir_.path() / "rohr").c_str(), 0600), 0);
     const OpenMode exclusive{Access::readWrite, true, Share::denyNone, true, false};
     const OpenMode noFollow{Access::readWrite, true, Share::denyNone, false, true};
     const struct {
@@ -142,6 +146,9 @@ TEST_F(FileOperations, ExclusiveAndNoFollowOpensNeverReachALinksTarget) {
         {"ins-leere.txt", exclusive, err::kFileExists},  // would create the link's target
         {"link.txt", noFollow, err::kPathFileAccess},
         {"ins-leere.txt", noFollow, err::kPathFileAccess},
+        {"zweitname.txt", noFollow, err::kPathFileAccess},
+        {"rohr", noFollow, err::kPathFileAccess},
+        {"rohr", exclusive, err::kFileExists},
         {"da.txt", noFollow, 0},
     };
     for (const auto& c : cases) {
@@ -154,6 +161,21 @@ TEST_F(FileOperations, ExclusiveAndNoFollowOpensNeverReachALinksTarget) {
     EXPECT_EQ(get("ziel.txt"), "Ziel");
     EXPECT_FALSE(stdfs::exists(dir_.path() / "fehlt.txt"));
     EXPECT_EQ(get("neu.txt"), "X");
+}
+
+// A link planted where a file of ours belongs is removed as a name, also
+// when it leads nowhere or to a file another opener holds.
+TEST_F(FileOperations, RemoveTakesALinkAwayNeverItsTarget) {
+    put("ziel.txt", "Ziel");
+    stdfs::create_symlink(dir_.path() / "ziel.txt", dir_.path() / "link.txt");
+    stdfs::create_symlink(dir_.path() / "fehlt.txt", dir_.path() / "ins-leere.txt");
+    auto held = mustOpen("ziel.txt", Access::readWrite, Share::denyReadWrite);
+    EXPECT_EQ(fileSystem().remove(at("link.txt")).code, 0);
+    EXPECT_EQ(fileSystem().remove(at("ins-leere.txt")).code, 0);
+    EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(dir_.path() / "link.txt")));
+    EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(dir_.path() / "ins-leere.txt")));
+    EXPECT_EQ(get("ziel.txt"), "Ziel");
+    EXPECT_EQ(fileSystem().remove(at("ziel.txt")).code, err::kPermissionDenied);
 }
 
 }  // namespace
