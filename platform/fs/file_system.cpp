@@ -30,6 +30,13 @@ FileSystem& fileSystem() { return *currentFileSystem(); }
 void setFileSystem(std::shared_ptr<FileSystem> fs) { g_fileSystem->fs = std::move(fs); }
 
 void File::closeCompanion() noexcept {
+    if (companion_ && companionClose_) {
+        try {
+            companionClose_(*this, companion_);
+        } catch (...) {
+            // A close never fails for the companion's sake: it is closed below.
+        }
+    }
     if (companion_) (void)companion_->close();
     companion_.reset();
 }

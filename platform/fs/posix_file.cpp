@@ -334,6 +334,16 @@ Status PosixFile::unlock(int64_t offset, int64_t length) {
     return Status::Ok();
 }
 
+Status PosixFile::links(int64_t& count) {
+    count = 0;
+    Status s = usable(false);
+    if (!s.ok()) return s;
+    struct stat st {};
+    s = sys::statFd(fd_, st);
+    if (s.ok()) count = int64_t(st.st_nlink);
+    return s;
+}
+
 Status PosixFile::close() {
     // Closing the description drops its locks and share markers with it.
     closeCompanion();

@@ -37,6 +37,7 @@ public:
     Status lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) override;
     Status tryLock(int64_t offset, int64_t length, LockKind kind, bool& acquired) override;
     Status unlock(int64_t offset, int64_t length) override;
+    Status links(int64_t& count) override;
     Status close() override;
     const std::string& path() const override { return path_; }
     bool writable() const override { return writable_; }
