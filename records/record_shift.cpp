@@ -39,6 +39,10 @@ Status RecordShift::note(const ShiftNote& n) {
 Status RecordShift::finish() {
     if (!noted_) return Status::Ok();
     Status s = clearShiftNote(file_);
+    // A clearing reported as failed may still have reached the flag: what
+    // the file says decides, here as for the next opener.
+    bool noted = true;
+    if (!s.ok() && fileNotesShift(file_, noted).ok() && !noted) s = Status::Ok();
     if (s.ok()) {
         noted_ = false;
         return s;

@@ -30,13 +30,20 @@ constexpr std::size_t kWord = 60;  // `Reserve`: the note's flag and mark
 
 // The data file's writes (the moves in the system's writes, a piece at a
 // time) refused from write `from` on: the shift fails and so does its undo,
-// and the note stays as a process that gave up would leave it.
+// and the note stays as a process that gave up would leave it. `once`
+// refuses that one write alone; `cut` has the first refused write, when it
+// is longer than a page (the system copies a shorter one whole or not at
+// all), land its first half before it reports.
 class RefusingFile final : public ForwardingFile {
 public:
-    RefusingFile(std::unique_ptr<File> target, int from) : ForwardingFile(std::move(target)), left_(from) {}
+    RefusingFile(std::unique_ptr<File> target, int from, bool once = false, bool cut = false)
+        : ForwardingFile(std::move(target)), left_(from), once_(once), cut_(cut) {}
     using ForwardingFile::moveBytes;
     Status writeAt(int64_t offset, std::string_view data) override {
-        return refused() ? Status::Error(err::kDiskFull) : ForwardingFile::writeAt(offset, data);
+        if (!refused()) return ForwardingFile::writeAt(offset, data);
+        if (cut_ && left_ == -1 && int64_t(data.size()) > kPageBytes)
+            (void)ForwardingFile::writeAt(offset, data.substr(0, data.size() / 2));
+        return Status::Error(err::kDiskFull);
     }
     Status truncate(int64_t bytes) override {
         return refused() ? Status::Error(err::kDiskFull) : ForwardingFile::truncate(bytes);
@@ -46,8 +53,12 @@ public:
     }
 
 private:
-    bool refused() { return left_-- <= 0; }
+    bool refused() {
+        const int left = left_--;
+        return once_ ? left == 0 : left <= 0;
+    }
     int left_;
+    bool once_, cut_;
 };
 
 std::vector<std::string> keysFrom(const std::string& prefix, int n) {
@@ -341,6 +352,71 @@ TEST_F(ShiftNoteTest, ASideFileThatIsALinkOrAPipeStopsTheShiftUntouched) {
         EXPECT_TRUE(std::filesystem::is_symlink(dir_.path() / "A.PEL.shift") ||
                     std::filesystem::exists(dir_.path() / "A.PEL.shift"))
             << "what was planted is not removed either";
+    }
+}
+
+// A change that fails is undone whatever write was refused (one write, or
+// every write from one on, or a write cut short before it reports): in this
+// process when its undo can write, else by the next holder of the lock --
+// never completed by either. One that reports done is done.
+TEST_F(ShiftNoteTest, AFailedChangeIsUndoneHereOrByTheNextOpenerNeverCompleted) {
+    for (bool insert : {true, false}) {
+        for (int refusal = 0; refusal < 3; ++refusal) {
+            const bool once = refusal == 0, cut = refusal == 2;
+            for (int from = 1;; ++from) {
+                SCOPED_TRACE(std::string(insert ? "insert" : "delete") + ", refusal " + std::to_string(refusal) +
+                             " from write " + std::to_string(from));
+                DB_CloseAll();
+                std::filesystem::remove(dir_.path() / "A.PEL");
+                // A delete's move down goes in one write of several pages.
+                makeFile("A.PEL", kElements, keysFrom("K", 80));
+                const std::string before = get("A.PEL");
+                const int32_t last = lastRecord("A.PEL"), position = kFirst + 4;
+                const std::string incoming(std::size_t(kLength), 'N');
+                std::string after = before;
+                if (insert)
+                    after.insert(std::size_t(position - 1) * kLength, incoming);
+                else
+                    after.erase(std::size_t(position - 1) * kLength, std::size_t(kLength));
+                {
+                    Record head(after.substr(0, std::size_t(kLength)));
+                    head.setInt32(1, insert ? last + 1 : last - 1);
+                    after.replace(0, std::size_t(kLength), head.bytes());
+                }
+
+                std::unique_ptr<File> plain;
+                ASSERT_TRUE(fileSystem().open(at("A.PEL"), OpenMode{}, plain).ok());
+                RefusingFile file(std::move(plain), from, once, cut);
+                ASSERT_TRUE(file.lock(0, kWholeFile, LockKind::exclusive, {}).ok());
+                Status s = Status::Ok();
+                {
+                    RecordShift shift(file, kLength);
+                    if (insert) {
+                        s = shift.openSlot(position, last, incoming);
+                        if (s.ok()) s = file.writeAt(int64_t(position - 1) * kLength, incoming);
+                    } else {
+                        s = shift.removeRecord(position, last);
+                        if (s.ok()) s = file.truncate(int64_t(last - 1) * kLength);
+                    }
+                    if (s.ok()) s = shift.finish();
+                }
+                ASSERT_TRUE(file.unlock(0, kWholeFile).ok());
+                ASSERT_TRUE(file.close().ok());
+                if (s.ok()) {
+                    EXPECT_TRUE(get("A.PEL") == after) << "reported done";
+                    break;
+                }
+                if (once) {
+                    EXPECT_TRUE(get("A.PEL") == before) << "undone in this process";
+                }
+                Opened o = open("A.PEL", access::kRecordsShared);
+                ASSERT_GT(o.kanal.nr, 0);
+                DB_Close(o.kanal, o.wasOpen);
+                EXPECT_TRUE(get("A.PEL") == before) << "undone by the next opener";
+                EXPECT_FALSE(exists("A.PEL.shift"));
+                ASSERT_LT(from, 200) << "the change never went through";
+            }
+        }
     }
 }
 
