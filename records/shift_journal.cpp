@@ -106,46 +106,40 @@ uint32_t drawBase(const void* salt, uint32_t choices) {
     return uint32_t(XXH3_64bits(seed, sizeof seed) % choices);
 }
 
-// The side file of the data file at `path`, read-write: created only new
-// (never through a link) when `create`, else (or when it is there) opened
-// without following a link and used only when it is a regular file with one
-// name. Opens never wait (a pipe planted there is refused at once).
-Status openSideFile(const std::string& path, bool create, std::unique_ptr<File>& side) {
-    const std::string name = shiftNotePath(path);
-    OpenMode mode{Access::readWrite, create, Share::denyNone};
-    mode.exclusive = create;
-    mode.noFollow = true;
-    // Only the holder of the data file's whole-file lock touches the side
-    // file: its reads and writes need no locks of their own.
-    mode.guardedElsewhere = true;
-    Status s = fileSystem().open(name, mode, side);
-    if (create && s.code == err::kFileExists) {
-        mode.create = mode.exclusive = false;
-        s = fileSystem().open(name, mode, side);
-    }
-    int64_t links = 0;
-    if (s.ok()) s = side->links(links);
-    if (s.ok() && links != 1) s = Status::Error(err::kPathFileAccess, "has another name as well");
-    if (!s.ok()) {
-        if (side) (void)side->close();
-        side.reset();
-        return Status::Error(s.code, name + ": the note of a record shift cannot go there (" + s.detail + ")");
-    }
+// The side file of `data`, read-write: created only new (never through a
+// link) when `create`, else (or when it is there) opened without following
+// a link and used only when it is a regular file with one name. Opens never
+// wait (a pipe planted there is refused at once).
+Status openSideFile(File& data, bool create, std::unique_ptr<File>& side) {
+    Status s = data.openCompanion(".shift", create, side);
+    if (!s.ok())
+        return Status::Error(s.code, shiftNotePath(data.path()) + ": the note of a record shift cannot go there (" +
+                                         s.detail + ")");
     return s;
+}
+
+// Removes the side file's name, when it is the one of `side`; closes it.
+void dropSideFile(File& data, std::unique_ptr<File>& side) {
+    const bool gone = side->removeOwnName().code != err::kIllegalCall;
+    (void)side->close();
+    side.reset();
+    if (!gone) removeShiftNote(data.path());
 }
 
 // The side file goes with its data file: when no change is under way (the
 // header's word NUL) and the whole file is free at once, its name is
-// removed too, unless another opener holds it (then that one removes it).
+// removed too. Another opener that kept it open meanwhile sees it has no
+// name left and makes a new one for its next shift.
 void letGoOfSideFile(File& data, std::unique_ptr<File>& side) {
-    (void)side->close();
-    side.reset();
     bool acquired = false;
-    if (!data.writable() || !data.tryLock(0, kWholeFile, LockKind::exclusive, acquired).ok() || !acquired) return;
-    bool noted = true;
-    if (fileNotesShift(data, noted).ok() && !noted) removeShiftNote(data.path());
-    // The close drops the lock should the release fail.
-    (void)data.unlock(0, kWholeFile);
+    if (data.writable() && data.tryLock(0, kWholeFile, LockKind::exclusive, acquired).ok() && acquired) {
+        bool noted = true;
+        if (fileNotesShift(data, noted).ok() && !noted) dropSideFile(data, side);
+        // The close drops the lock should the release fail.
+        (void)data.unlock(0, kWholeFile);
+    }
+    if (side) (void)side->close();
+    side.reset();
 }
 
 }  // namespace
@@ -240,7 +234,7 @@ Status ShiftJournal::sideFile(File*& side, bool check) {
         }
     }
     if (!kept) {
-        Status s = openSideFile(file_.path(), true, kept);
+        Status s = openSideFile(file_, true, kept);
         if (!s.ok()) return s;
         file_.setCompanionClose(letGoOfSideFile);
     }
@@ -447,7 +441,7 @@ Status repairHeld(File& file, bool anyFile) {
         kept.reset();
     }
     std::unique_ptr<File> side;
-    const bool opened = openSideFile(file.path(), false, side).ok();
+    const bool opened = openSideFile(file, false, side).ok();
     if (!opened && anyFile) return Status::Ok();
     bool fits = false;
     Status s = Status::Ok();
@@ -458,11 +452,11 @@ Status repairHeld(File& file, bool anyFile) {
     }
     // A note that is not the file's own is dropped, the file left as it is.
     if (s.ok() && !fits) s = clearShiftNote(file);
+    if (!kept) kept = std::move(side);
+    // A name that is no side file of ours (a link, a pipe) is not touched.
+    if (kept && s.ok()) dropSideFile(file, kept);
     if (kept) (void)kept->close();
     kept.reset();
-    if (side) (void)side->close();
-    // A name that is no side file of ours (a link, a pipe) is not touched.
-    if (s.ok() && opened) removeShiftNote(file.path());
     return s;
 }
 

@@ -52,9 +52,10 @@
 //   an existing one is used only when it is a regular file with one name,
 //   else the shift is refused before anything moves. It stays open as the
 //   data file's companion from one shift to the next; when the data file
-//   closes with no change under way (and nobody else holds the side file)
-//   its name goes, and so it does after a repair: a folder at rest holds no
-//   side files.
+//   closes with no change under way and the whole file free, its name goes
+//   (another opener that kept it open makes a new one for its next shift,
+//   seeing it has no name left), and so it does after a repair: a folder at
+//   rest holds no side files.
 
 #include "platform/fs/file_system.h"
 

@@ -173,6 +173,18 @@ public:
     // while this file is still open (it may then remove the companion's name,
     // under this file's locks).
     using CompanionClose = void (*)(File& self, std::unique_ptr<File>& companion);
+    // Opens the companion named `path()` + `suffix`, read-write, its reads
+    // and writes taking no locks of their own (only the holder of this
+    // file's lock touches it): created only new (never through a link) when
+    // `create`, else (or when the name is there) opened without following a
+    // link, and refused unless it is a regular file with one name. Never
+    // waits. (This base version goes through the apartment's file system; an
+    // opener that knows its name on the system opens it there directly.)
+    virtual Status openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion);
+    // Removes this file's name when it still names this file (anything put
+    // there in its place stays). The base version cannot (5): the caller
+    // removes the name through the file system after the close.
+    virtual Status removeOwnName() { return Status::Error(err::kIllegalCall); }
     std::unique_ptr<File>& companion() { return companion_; }
     void setCompanionClose(CompanionClose atClose) { companionClose_ = atClose; }
 

@@ -289,14 +289,19 @@ TEST_F(ShiftNoteTest, NoSideFileOutlivesItsDataFilesUse) {
     ASSERT_TRUE(ok);
     EXPECT_TRUE(exists("A.PEL.shift")) << "kept open from one shift to the next";
 
-    // Another opener's shifts and close leave the side file the first one
-    // holds; the first one's close takes it away.
+    // Another opener's change and close take the side file away although
+    // the first one keeps it open: that one's next change makes a new one
+    // (its note never goes to a file without a name), its close removes it.
     int32_t at2 = kFirst + 2;
     DB_DeleteRec(at("A.PEL"), at2);
+    EXPECT_FALSE(exists("A.PEL.shift"));
+    key = "A3";
+    DB_NewKey(at("A.PEL"), key, kElements, first.kanal, anz, position, ok);
+    ASSERT_TRUE(ok);
     EXPECT_TRUE(exists("A.PEL.shift"));
     DB_Close(first.kanal, first.wasOpen);
     EXPECT_FALSE(exists("A.PEL.shift"));
-    EXPECT_EQ(keys("A.PEL", kElements).size(), 20u);
+    EXPECT_EQ(keys("A.PEL", kElements).size(), 21u);
 
     // One change on a file opened for it alone leaves nothing either.
     at2 = kFirst;
