@@ -1,10 +1,9 @@
-// The note of a running shift, its undo, and the repair of a shift a killed
-// or failed process left half done.
+// The note of a running shift: the side file, the header's word and the
+// marks of the moves.
 
 #include "records/shift_journal.h"
 
-#include "records/file_header.h"
-#include "records/record_shift.h"
+#include "records/shift_note_bytes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,29 +16,8 @@
 
 namespace bau {
 
-namespace {
+namespace shift_note {
 
-namespace K = layout::DateiKopf;
-
-constexpr std::string_view kMagic = "BSV3";
-constexpr int64_t kWordAt = K::Reserve.pos - 1;  // `Reserve`: the flag, then the mark
-constexpr char kFlag = 'V';
-constexpr std::size_t kHeadBytes = 64;
-// The record the undo may need follows the head; the windows lie past the
-// longest record.
-constexpr int64_t kSavedAt = int64_t(kHeadBytes);
-constexpr int32_t kLongestRecord = 32767;
-constexpr int64_t kWindowsAt = kSavedAt + kLongestRecord + 1;
-constexpr uint32_t kMarks = uint32_t{1} << 24;  // the mark's 24 bits
-// A window holds the slots of one piece of a move: a piece is at most
-// kShiftPiece bytes of whole records, records at least a header long.
-constexpr int64_t kWindowRecords = kShiftPiece / K::kLength + 1;
-constexpr int64_t kWindowBytes = 8 + 8 * kWindowRecords;
-
-int64_t windowAt(int w) { return kWindowsAt + w * kWindowBytes; }
-
-// A fingerprint of a record's bytes: records that differ in any byte get
-// different ones but for a chance far below any other failure.
 uint64_t fingerprint(std::string_view r) { return XXH3_64bits(r.data(), r.size()); }
 
 void putLE(std::string& out, uint64_t v, int bytes) {
@@ -52,10 +30,6 @@ uint64_t getLE(std::string_view in, std::size_t at, int bytes) {
     return v;
 }
 
-uint32_t wordOf(std::string_view header) { return uint32_t(getLE(header, std::size_t(kWordAt), 4)); }
-
-// The fingerprints of `count` records from record `first` on; bytes past the
-// end of the file count as NUL.
 Status fingerprints(File& file, int32_t length, int32_t first, int64_t count, std::vector<uint64_t>& out) {
     out.clear();
     out.reserve(std::size_t(std::max<int64_t>(count, 0)));
@@ -66,7 +40,6 @@ Status fingerprints(File& file, int32_t length, int32_t first, int64_t count, st
     });
 }
 
-// `bytes.size()` bytes at `at`, NUL past the end.
 Status readPadded(File& file, int64_t at, std::string& bytes) {
     std::size_t got = 0;
     Status s = file.readAt(at, std::span<char>(bytes), got);
@@ -74,42 +47,11 @@ Status readPadded(File& file, int64_t at, std::string& bytes) {
     return s;
 }
 
-// `bytes` of the side file at `at`, whole or false.
 bool readWhole(File& side, int64_t at, std::string& bytes) {
     std::size_t got = 0;
     return side.readAt(at, std::span<char>(bytes), got).ok() && got == bytes.size();
 }
 
-// Whether every byte of `slot` is the same byte of `below` or of `above`:
-// what a copy from one neighbour over the other leaves, cut anywhere.
-bool mixOf(std::string_view slot, std::string_view below, std::string_view above) {
-    for (std::size_t i = 0; i < slot.size(); ++i)
-        if (slot[i] != below[i] && slot[i] != above[i]) return false;
-    return true;
-}
-
-// Which slot of `found` (one more than `expected`) is the spare one, so that
-// the others are `expected` in order; -1 when no single slot is.
-int64_t spareSlot(const std::vector<uint64_t>& found, std::span<const uint64_t> expected) {
-    const std::size_t m = expected.size();
-    std::size_t below = 0, above = 0;
-    while (below < m && found[below] == expected[below]) ++below;
-    while (above < m && found[m - above] == expected[m - 1 - above]) ++above;
-    return below + above >= m ? int64_t(below) : -1;
-}
-
-// A number for a shift, drawn anew each time: two shifts (of one file or of
-// two) get the same one by a chance of one in `choices`.
-uint32_t drawBase(const void* salt, uint32_t choices) {
-    const uint64_t seed[2] = {uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()),
-                              uint64_t(reinterpret_cast<uintptr_t>(salt))};
-    return uint32_t(XXH3_64bits(seed, sizeof seed) % choices);
-}
-
-// The side file of `data`, read-write: created only new (never through a
-// link) when `create`, else (or when it is there) opened without following
-// a link and used only when it is a regular file with one name. Opens never
-// wait (a pipe planted there is refused at once).
 Status openSideFile(File& data, bool create, std::unique_ptr<File>& side) {
     Status s = data.openCompanion(".shift", create, side);
     if (!s.ok())
@@ -118,12 +60,25 @@ Status openSideFile(File& data, bool create, std::unique_ptr<File>& side) {
     return s;
 }
 
-// Removes the side file's name, when it is the one of `side`; closes it.
 void dropSideFile(File& data, std::unique_ptr<File>& side) {
     const bool gone = side->removeOwnName().code != err::kIllegalCall;
     (void)side->close();
     side.reset();
     if (!gone) removeShiftNote(data.path());
+}
+
+}  // namespace shift_note
+
+using namespace shift_note;
+
+namespace {
+
+// A number for a shift, drawn anew each time: two shifts (of one file or of
+// two) get the same one by a chance of one in `choices`.
+uint32_t drawBase(const void* salt, uint32_t choices) {
+    const uint64_t seed[2] = {uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()),
+                              uint64_t(reinterpret_cast<uintptr_t>(salt))};
+    return uint32_t(XXH3_64bits(seed, sizeof seed) % choices);
 }
 
 // The side file goes with its data file: when no change is under way (the
@@ -289,129 +244,6 @@ MoveMarks ShiftJournal::marks(int32_t lowestTarget, bool up) {
     return m;
 }
 
-Status ShiftJournal::readSlot(int32_t slot, std::string& bytes) {
-    bytes.assign(std::size_t(length_), '\0');
-    return readPadded(file_, int64_t(slot - 1) * length_, bytes);
-}
-
-Status ShiftJournal::findSpare(uint32_t mark, int32_t& spare) {
-    spare = 0;
-    const int32_t top = way_ == ShiftWay::up ? last_ + 1 : last_;
-    if (span_ != 0 && mark >= base_ && mark - base_ < span_) {
-        spare = first_ + int32_t(mark - base_) - 1;
-        if (spare < first_ || spare > top) spare = 0;
-        return Status::Ok();
-    }
-    for (int w = 0; w < 2; ++w) {
-        if (mark != windowMark(w)) continue;
-        File* side = nullptr;
-        Status s = sideFile(side, false);
-        if (!s.ok()) return s;
-        std::string head(8, '\0');
-        if (!readWhole(*side, windowAt(w), head)) return Status::Ok();
-        const int32_t lo = int32_t(getLE(head, 0, 4));
-        const int64_t n = int64_t(getLE(head, 4, 4));
-        if (lo < first_ || n > kWindowRecords || int64_t(lo) + n > top) return Status::Ok();
-        std::string bytes(std::size_t(8 * n), '\0');
-        if (n > 0 && !readWhole(*side, windowAt(w) + 8, bytes)) return Status::Ok();
-        std::vector<uint64_t> moved, found;
-        for (int64_t i = 0; i < n; ++i) moved.push_back(getLE(bytes, std::size_t(8 * i), 8));
-        s = fingerprints(file_, length_, lo, n + 1, found);
-        if (!s.ok()) return s;
-        const int64_t at = spareSlot(found, moved);
-        if (at >= 0) spare = lo + int32_t(at);
-        return Status::Ok();
-    }
-    return Status::Ok();
-}
-
-Status ShiftJournal::checkSpare(int32_t spare, int32_t count, bool& fits) {
-    fits = false;
-    const bool up = way_ == ShiftWay::up;
-    const int32_t top = up ? last_ + 1 : last_;
-    // The count is the shift's with its spare slot, or without it while the
-    // spare one lies past the count.
-    if (count != top && !(count == top - 1 && spare == top)) return Status::Ok();
-    // The range's last record is where the shift leaves it: above the
-    // spare slot in its new place, below it in its old one.
-    const int32_t lastAt = up ? (spare == top ? last_ : last_ + 1) : (spare == top ? last_ - 1 : last_);
-    std::string slot, below, above;
-    Status s = Status::Ok();
-    if (!(!up && first_ == last_)) {
-        s = readSlot(lastAt, slot);
-        if (!s.ok() || fingerprint(slot) != lastPrint_) return s;
-    }
-    // The spare slot holds parts of its neighbours (at the range's foot the
-    // record the side file keeps, at its top nothing: the file ends there).
-    if (up && spare == top && count == last_) {
-        fits = true;  // past the count: the undo only cuts the file
-        return s;
-    }
-    s = readSlot(spare, slot);
-    if (s.ok()) {
-        if (spare == top) above.assign(std::size_t(length_), '\0');
-        else s = readSlot(spare + 1, above);
-    }
-    if (s.ok()) {
-        if (spare > first_) s = readSlot(spare - 1, below);
-        else below = saved_.empty() ? above : saved_;
-    }
-    if (s.ok()) fits = mixOf(slot, below, above);
-    return s;
-}
-
-Status ShiftJournal::undoFound(bool& fits) {
-    fits = false;
-    std::string header(std::size_t(K::kLength), '\0');
-    Status s = readPadded(file_, 0, header);
-    if (!s.ok() || !headerNotesShift(header)) return s;
-    const Record head(header);
-    if (head.int16(K::Satzlaenge.pos) != length_) return s;
-    const int32_t count = head.int32(K::LetzterSatz.pos);
-    int32_t spare = 0;
-    s = findSpare(wordOf(header) >> 8, spare);
-    if (s.ok() && spare != 0) s = checkSpare(spare, count, fits);
-    if (!s.ok() || !fits) return s;
-
-    const int64_t length = length_;
-    int64_t done = 0;
-    if (way_ == ShiftWay::up) {
-        // The insert's slot goes as a delete takes out a record: the records
-        // after the spare one move down with their marks, the count goes
-        // down after, and the file gets its old length back.
-        if (count == last_ + 1) {
-            s = file_.moveBytes(int64_t(spare) * length, int64_t(spare - 1) * length, int64_t(count - spare) * length,
-                                done, marks(spare, false));
-            if (s.ok()) s = storeLastRecord(file_, last_);
-        }
-        int64_t size = 0;
-        if (s.ok()) s = file_.size(size);
-        const int64_t before = std::max(sizeBefore_, int64_t(last_) * length);
-        if (s.ok() && size > before) s = file_.truncate(before);
-    } else {
-        // The delete's record comes back as an insert puts one in: the count
-        // first (so the spare slot stays inside it), the records below the
-        // spare one up from the top, then the record from the side file.
-        if (count != last_) s = storeLastRecord(file_, last_);
-        if (s.ok() && spare > first_)
-            s = file_.moveBytes(int64_t(first_ - 1) * length, int64_t(first_) * length,
-                                int64_t(spare - first_) * length, done, marks(first_ + 1, true));
-        if (s.ok()) s = file_.writeAt(int64_t(first_ - 1) * length, saved_);
-    }
-    if (s.ok()) s = clearShiftNote(file_);
-    return s;
-}
-
-Status ShiftJournal::undo() {
-    bool fits = false;
-    Status s = undoFound(fits);
-    // The shift's own note always fits its file; when it does not, the file
-    // was changed behind the lock, and the note stays for the next opener
-    // to drop.
-    if (s.ok() && !fits) s = Status::Error(err::kDeviceIo, file_.path() + ": the shift cannot be undone");
-    return s;
-}
-
 Status clearShiftNote(File& file) { return file.writeAt(kWordAt, std::string(4, '\0')); }
 
 Status fileNotesShift(File& file, bool& noted) {
@@ -425,72 +257,6 @@ Status fileNotesShift(File& file, bool& noted) {
 void removeShiftNote(const std::string& path) {
     // Removing never follows a link; a side file another opener holds stays.
     (void)fileSystem().remove(shiftNotePath(path));
-}
-
-namespace {
-
-// The repair of a noted file whose whole-file lock the caller holds: the
-// side file is opened by its name (never through a link) and the change
-// undone when the note is the file's own, else the note is dropped. Without
-// a side file the note is dropped only when `anyFile` is false (the file is
-// a data file: its word is a note's).
-Status repairHeld(File& file, bool anyFile) {
-    std::unique_ptr<File>& kept = file.companion();
-    if (kept) {
-        (void)kept->close();
-        kept.reset();
-    }
-    std::unique_ptr<File> side;
-    const bool opened = openSideFile(file, false, side).ok();
-    if (!opened && anyFile) return Status::Ok();
-    bool fits = false;
-    Status s = Status::Ok();
-    ShiftJournal journal(file);
-    if (side && journal.load(*side)) {
-        kept = std::move(side);
-        s = journal.undoFound(fits);
-    }
-    // A note that is not the file's own is dropped, the file left as it is.
-    if (s.ok() && !fits) s = clearShiftNote(file);
-    if (!kept) kept = std::move(side);
-    // A name that is no side file of ours (a link, a pipe) is not touched.
-    if (kept && s.ok()) dropSideFile(file, kept);
-    if (kept) (void)kept->close();
-    kept.reset();
-    return s;
-}
-
-}  // namespace
-
-void repairInterruptedShift(File& file, const std::string& routine) {
-    // A channel open for reading leaves the repair to a writer.
-    if (!file.writable()) return;
-    bool noted = false;
-    raiseIfFailed(fileNotesShift(file, noted), routine);
-    if (noted) raiseIfFailed(repairHeld(file, false), routine);
-}
-
-Status repairNotedShift(File& file) {
-    bool noted = false;
-    Status s = fileNotesShift(file, noted);
-    if (!s.ok() || !noted || !file.writable()) return s;
-    return repairHeld(file, true);
-}
-
-void repairIfNoted(const std::string& path) {
-    try {
-        std::unique_ptr<File> own;
-        if (!fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, own).ok()) return;
-        bool acquired = false;
-        if (own->tryLock(0, kWholeFile, LockKind::exclusive, acquired).ok() && acquired) {
-            repairInterruptedShift(*own, "repairIfNoted");
-            // The close drops the lock should the release fail.
-            (void)own->unlock(0, kWholeFile);
-        }
-        (void)own->close();
-    } catch (...) {
-        // The next holder of the lock repairs.
-    }
 }
 
 }  // namespace bau
