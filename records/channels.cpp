@@ -404,7 +404,10 @@ void DB_KillFile(int16_t Modus, const std::string& Pfad, Kanal& kanal) {
         kanal = {};
     }
     int64_t length = 0;
-    if (fileSystem().fileSize(Pfad, length).ok() && length > 0) (void)fileSystem().remove(Pfad);
+    // A file held by another opener stays (the removal is refused), and its
+    // side file with it; one that goes takes its side file along.
+    if (fileSystem().fileSize(Pfad, length).ok() && length > 0 && fileSystem().remove(Pfad).ok())
+        removeShiftNote(Pfad);
 }
 
 }  // namespace bau

@@ -3,6 +3,10 @@
 #include "base/settings.h"
 #include "platform/fs/file_system.h"
 #include "records/io_error_dialog.h"
+#include "records/record_window.h"
+#include "records/shift_journal.h"
+
+#include <memory>
 
 namespace bau {
 
@@ -16,10 +20,53 @@ void D_ChDir(std::string& pfad) {
     }
 }
 
+namespace {
+
+// Undoes a change of the record layer that a killed process left in the file
+// at `path`, through an open of its own under the whole-file lock; a file
+// nobody may write is copied as it is.
+Status repairBeforeCopy(const std::string& path) {
+    std::unique_ptr<File> own;
+    if (!fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, own).ok()) return Status::Ok();
+    Status s = own->lock(0, kWholeFile, LockKind::exclusive, kChangeWait);
+    if (s.ok()) {
+        s = repairNotedShift(*own);
+        // The close drops the lock should the release fail.
+        (void)own->unlock(0, kWholeFile);
+    }
+    (void)own->close();
+    return s;
+}
+
+// The copy of a record file never catches a change of the record layer half
+// done: the source is held (shared, the whole file) while it is copied, which
+// waits out a change under way, and a change a killed process left is undone
+// first. A source that cannot be held goes to the copy, which reports.
+Status copyWhole(const std::string& quelle, const std::string& ziel) {
+    std::unique_ptr<File> held;
+    if (!fileSystem().open(quelle, OpenMode{Access::read, false, Share::denyNone}, held).ok())
+        return fileSystem().copy(quelle, ziel);
+    Status s = held->lock(0, kWholeFile, LockKind::shared, kChangeWait);
+    bool noted = false;
+    if (s.ok() && fileNotesShift(*held, noted).ok() && noted && fileSystem().exists(shiftNotePath(quelle))) {
+        (void)held->unlock(0, kWholeFile);
+        s = repairBeforeCopy(quelle);
+        if (s.ok()) s = held->lock(0, kWholeFile, LockKind::shared, kChangeWait);
+    }
+    if (s.ok()) {
+        s = fileSystem().copy(quelle, ziel);
+        (void)held->unlock(0, kWholeFile);
+    }
+    (void)held->close();
+    return s;
+}
+
+}  // namespace
+
 bool D_FileCopy(const std::string& quelle, const std::string& ziel) {
     FehlerKontext() = "D_FileCopy | " + quelle;
     for (;;) {
-        Status s = fileSystem().copy(quelle, ziel);
+        Status s = copyWhole(quelle, ziel);
         if (s.ok()) return true;
         if (askAfterIoError(s, "1101") != antwort::kWiederholen) return false;
     }

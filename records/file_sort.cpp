@@ -9,6 +9,7 @@
 #include "records/file_numbers.h"
 #include "records/io_error_dialog.h"
 #include "records/record_shift.h"
+#include "records/shift_journal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,21 +223,37 @@ void DB_ShellSort(const std::string& Pfad, int16_t Satzlaenge, int32_t& Erster, 
         Letzter = -1;
         return;
     }
-    if (Erster < 1) Erster = 1;
-    const int32_t records = CLng(double(bytes) / Satzlaenge);
-    if (Letzter > records) Letzter = records;
-    if (Letzter < Erster) Letzter = Erster;
-
-    // On a file number of its own, outside the channel table.
+    // On a file number of its own, outside the channel table. The open
+    // denies writing, so no other opener can be in the middle of a change:
+    // a note found is one a process left, undone (under the whole-file
+    // lock) before the records are sorted, and the length read after it.
     int16_t nr = 0;
     if (!trapped([&] { return openFileNumber(Pfad, OpenMode{Access::readWrite, false, Share::denyWrite}, nr); })) {
         Letzter = -1;
         return;
     }
     File& file = *fileOfNumber(nr);
-    // Others may go on reading; holding the file spares each access its own
-    // short lock.
-    (void)file.lock(0, kWholeFile, LockKind::shared);
+    const bool held = trapped([&] {
+        Status s = file.lock(0, kWholeFile, LockKind::exclusive);
+        if (!s.ok()) return s;
+        s = repairNotedShift(file);
+        if (s.ok()) s = file.size(bytes);
+        // Others may go on reading; holding the file spares each access its
+        // own short lock.
+        if (!file.unlock(0, kWholeFile).ok() && s.ok()) s = Status::Error(err::kPermissionDenied);
+        if (s.ok()) s = file.lock(0, kWholeFile, LockKind::shared);
+        return s;
+    });
+    if (!held) {
+        (void)closeFileNumber(nr);
+        Letzter = -1;
+        return;
+    }
+    if (Erster < 1) Erster = 1;
+    const int32_t records = CLng(double(bytes) / Satzlaenge);
+    if (Letzter > records) Letzter = records;
+    if (Letzter < Erster) Letzter = Erster;
+
     SortRange range(file, Satzlaenge, Erster, Letzter - Erster + 1);
     // A key outside the record fails at the first comparison, as Mid does.
     const bool compares = Letzter > Erster;

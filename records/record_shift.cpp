@@ -19,13 +19,16 @@ void raiseIfFailed(const Status& s, const std::string& routine) {
 }
 
 RecordShift::~RecordShift() {
-    // A shift whose undo failed keeps its note for the repair.
-    if (!broken_) (void)finish();
+    // A change that ends here without `finish` failed on its way: undone.
+    // A shift whose undo failed keeps its note for the next opener.
+    if (noted_ && !broken_) (void)restore();
 }
 
 Status RecordShift::note(const ShiftNote& n) {
     Status s = journal_.begin(n);
     if (!s.ok()) {
+        // Nothing moved yet: the word goes, should it have been written; if
+        // that fails too, the next opener finds nothing to undo.
         (void)clearShiftNote(file_);
         return s;
     }
@@ -35,8 +38,19 @@ Status RecordShift::note(const ShiftNote& n) {
 
 Status RecordShift::finish() {
     if (!noted_) return Status::Ok();
-    noted_ = false;
-    return clearShiftNote(file_);
+    Status s = clearShiftNote(file_);
+    // A clearing reported as failed may still have reached the flag: what
+    // the file says decides, here as for the next opener.
+    bool noted = true;
+    if (!s.ok() && fileNotesShift(file_, noted).ok() && !noted) s = Status::Ok();
+    if (s.ok()) {
+        noted_ = false;
+        return s;
+    }
+    // Not done, so undone: the caller reports this failure, and a failed
+    // undo leaves the note to the next opener, who undoes it as well.
+    (void)restore();
+    return s;
 }
 
 Status RecordShift::move(int64_t from, int64_t to, int64_t bytes, int64_t& done) {
@@ -45,48 +59,40 @@ Status RecordShift::move(int64_t from, int64_t to, int64_t bytes, int64_t& done)
 
 Status RecordShift::openSlot(int32_t position, int32_t last, std::string_view incoming) {
     if (position > last) return Status::Ok();
-    up_ = true;
-    last_ = last;
-    from_ = int64_t(position - 1) * length_;
-    to_ = from_ + length_;
-    bytes_ = int64_t(last - position + 1) * length_;
-    Status s = file_.size(sizeBefore_);
-    if (s.ok()) s = note(ShiftNote{ShiftWay::up, position, last, length_, sizeBefore_, incoming});
+    const int64_t from = int64_t(position - 1) * length_;
+    const int64_t to = from + length_;
+    const int64_t bytes = int64_t(last - position + 1) * length_;
+    int64_t sizeBefore = 0;
+    Status s = file_.size(sizeBefore);
+    if (s.ok()) s = note(ShiftNote{ShiftWay::up, position, last, length_, sizeBefore, incoming});
     if (!s.ok()) return s;
     // The last record first gets a copy after it, and only then the count
     // that shows the copy: from here on every record is in the count.
     int64_t done = 0;
-    s = move(from_ + bytes_ - length_, to_ + bytes_ - length_, length_, done);
-    moved_ = done;
+    s = move(from + bytes - length_, to + bytes - length_, length_, done);
     if (s.ok()) s = storeLastRecord(file_, last + 1);
-    if (s.ok()) {
-        counted_ = true;
-        s = move(from_, to_, bytes_ - length_, done);
-        moved_ += done;
-    }
+    if (s.ok()) s = move(from, to, bytes - length_, done);
+    // The failure is the report; an undo that fails too leaves the note.
     if (!s.ok()) (void)restore();
     return s;
 }
 
 Status RecordShift::removeRecord(int32_t position, int32_t last) {
-    up_ = false;
-    last_ = last;
-    removedAt_ = int64_t(position - 1) * length_;
-    removed_.assign(std::size_t(length_), '\0');
+    const int64_t at = int64_t(position - 1) * length_;
+    std::string removed(std::size_t(length_), '\0');
     std::size_t got = 0;
-    Status s = file_.readAt(removedAt_, std::span<char>(removed_), got);
-    if (s.ok()) s = note(ShiftNote{ShiftWay::down, position, last, length_, 0, {}});
+    int64_t size = 0;
+    Status s = file_.readAt(at, std::span<char>(removed), got);
+    if (s.ok()) s = file_.size(size);
+    // The removed record is in the note before anything moves over it.
+    if (s.ok()) s = note(ShiftNote{ShiftWay::down, position, last, length_, size, removed});
     if (!s.ok()) return s;
     // The records move down over the removed one, the one where a dying
     // process stopped being there twice; the count goes down after.
-    from_ = int64_t(position) * length_;
-    to_ = removedAt_;
-    bytes_ = int64_t(last > position ? last - position : 0) * length_;
     int64_t done = 0;
-    s = move(from_, to_, bytes_, done);
-    moved_ = done;
+    s = move(at + length_, at, int64_t(last > position ? last - position : 0) * length_, done);
     if (s.ok()) s = storeLastRecord(file_, last - 1);
-    if (s.ok()) counted_ = true;
+    // The failure is the report; an undo that fails too leaves the note.
     if (!s.ok()) (void)restore();
     return s;
 }
@@ -94,32 +100,13 @@ Status RecordShift::removeRecord(int32_t position, int32_t last) {
 Status RecordShift::undo() { return restore(); }
 
 Status RecordShift::restore() {
-    // Back in the other direction, again one record at a time, so even a
-    // process that dies while it undoes loses nothing.
-    Status s = Status::Ok();
-    // A removal's count goes back first: while its records move back up,
-    // the one slot too many is inside the count, where a repair looks.
-    if (!up_ && counted_) {
-        s = storeLastRecord(file_, last_);
-        counted_ = !s.ok();
-    }
-    if (s.ok() && moved_ > 0) {
-        const int64_t skip = up_ ? bytes_ - moved_ : 0;
-        int64_t back = 0;
-        s = move(to_ + skip, from_ + skip, moved_, back);
-        moved_ = 0;
-    }
-    if (s.ok() && !up_ && !removed_.empty()) s = file_.writeAt(removedAt_, removed_);
-    if (s.ok() && counted_) {
-        s = storeLastRecord(file_, last_);
-        counted_ = !s.ok();
-    }
-    if (s.ok() && up_ && sizeBefore_ >= 0) {
-        int64_t now = 0;
-        s = file_.size(now);
-        if (s.ok() && now > sizeBefore_) s = file_.truncate(sizeBefore_);
-    }
-    if (s.ok()) s = finish();
+    if (!noted_) return Status::Ok();
+    // Back from wherever the moves stand, as the file's marks say (a move
+    // that failed may have written more than it could report), and in
+    // marked moves again, so a process that dies while it undoes leaves the
+    // undo to the next opener.
+    Status s = journal_.undo();
+    noted_ = !s.ok();
     broken_ = !s.ok();
     return s;
 }

@@ -43,12 +43,13 @@ void raiseIfFailed(const Status& s, const std::string& routine);
 //   lowers the count after; the caller cuts the file after that.
 // A shift that fails part-way moves back what it moved (count and length
 // included) before it reports; `undo` reverses a shift that completed, when
-// a later step of the same change fails.
-// Each shift leaves its note (records/shift_journal.h) from before the
-// first move until `finish` (or a successful undo, or the end of the
-// object), and every move its marks, so that the spare slot of a killed
-// shift is taken out by the next holder of the lock and never read as a
-// record.
+// a later step of the same change fails. Each shift leaves its note
+// (records/shift_journal.h) from before the first move until `finish`, and
+// every move its marks, so that a shift a process left (killed, or failed
+// with an undo that failed too) is undone by the next holder of the lock,
+// its spare slot never read as a record. The change counts as done only
+// once `finish` has cleared the note: a shift neither finished nor undone
+// when the object ends (a later step raised) is undone then.
 class RecordShift {
 public:
     RecordShift(File& file, int32_t recordLength) : file_(file), length_(recordLength), journal_(file) {}
@@ -58,18 +59,21 @@ public:
 
     // Records `position` to `last` move up by one and the count becomes
     // `last` + 1; record `position` keeps its bytes until the caller writes
-    // `incoming` there (the note knows it, so that a repair keeps an insert
-    // whose record was written whole). Nothing happens when `position` >
-    // `last`.
+    // `incoming` there (the note keeps it, so that a repair knows the bytes
+    // of a write cut short). Nothing happens when `position` > `last`.
     Status openSlot(int32_t position, int32_t last, std::string_view incoming = {});
     // Records `position` + 1 to `last` move down by one over record
-    // `position` (kept for an undo) and the count becomes `last` - 1.
+    // `position` (kept in the note for an undo) and the count becomes
+    // `last` - 1.
     Status removeRecord(int32_t position, int32_t last);
     // Puts every record and the count back as they were; a file the shift
-    // made longer gets its old length back. Returns the first failure.
+    // made longer gets its old length back. Returns the first failure; after
+    // one the note stays, so the next holder of the lock finishes the undo.
     Status undo();
     // The whole change is in the file (the new record written, the file
-    // cut): the note goes.
+    // cut): the note goes, and the change is done. When the note cannot be
+    // cleared the change is undone (here, or by the next opener) and the
+    // failure returned: the caller reports the change as failed.
     Status finish();
 
 private:
@@ -81,16 +85,8 @@ private:
     File& file_;
     int32_t length_;
     ShiftJournal journal_;
-    bool noted_ = false;                   // the note is in the file
-    bool broken_ = false;                  // an undo failed: the note stays
-    bool up_ = false;
-    bool counted_ = false;                 // the count was written
-    int32_t last_ = 0;                     // the count before
-    int64_t from_ = 0, to_ = 0, bytes_ = 0;  // the whole move
-    int64_t moved_ = 0;                    // bytes moved, from the end the move starts at
-    int64_t sizeBefore_ = -1;              // file length before an upward move
-    std::string removed_;                  // the record a removal overwrote
-    int64_t removedAt_ = 0;
+    bool noted_ = false;   // the note is in the file
+    bool broken_ = false;  // an undo failed: the note stays
 };
 
 // The whole-file lock of an open file for a scope: released when the scope

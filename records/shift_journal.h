@@ -12,14 +12,29 @@
 //
 // Invariants
 // - The note is a side file next to the data file (its name with ".shift"
-//   added) and the header's `Reserve`: its first byte says a shift is under
+//   added) and the header's `Reserve`: its first byte says a change is under
 //   way, the three after it are the mark. The side file holds the shift
-//   (range, way, length before, a fingerprint of the record an insert
-//   writes) and is written before the header's word; the word is what every
-//   reader of the header sees, and what makes the side file count. It is
-//   NUL again once the shift is done, so a finished file is byte for byte
-//   what it was without the note; the side file keeps the last note, which
-//   counts for nothing then.
+//   (range, way, length before, the record the change may need back) and is
+//   written before the header's word; the word is what every reader of the
+//   header sees, and what makes the side file count. It is NUL again once
+//   the change is done, so a finished file is byte for byte what it was
+//   without the note.
+// - A note found is always undone, never completed: a change is done when
+//   its note is cleared, and not before. An insert loses its new slot again;
+//   a delete gets its record back from the side file, which holds it before
+//   the first move. So a process that reports a failure (or was killed
+//   before it could report) leaves a file that the next holder of the lock
+//   puts back as it was, whatever write was refused.
+// - The note belongs to one shift of one file. The side file draws a number
+//   for the shift (its base); every mark in the header's word is that base
+//   plus the place of a slot, so a word and a side file that did not come
+//   from the same shift do not fit (but for a chance of about the range's
+//   length in 2^24). The side file also keeps a fingerprint of the range's
+//   last record as it was. Before anything moves, the repair checks the
+//   count, the word, that record where the shift leaves it, and that the
+//   slot it takes out is a spare one: every byte of it that of its
+//   neighbour below or above (or of the record the side file keeps). A note
+//   that fails any check is dropped and the file left as it is.
 // - The mark names a record slot of the range: the records above it are in
 //   their new place, those below in their old one, and it alone may hold
 //   parts of two. Where the kept mapping moves the records, it stores the
@@ -31,12 +46,16 @@
 // - Written and cleared only by the holder of the whole-file lock, and read
 //   and acted on only under that lock: a note seen while its shift is alive
 //   (its process holds the lock) is left alone.
-// - The repair is itself a move with marks: killed at any moment, the note
-//   is still there and the next repair finishes it.
-// - After a repair an insert is undone unless its new record was written
-//   whole (then it stands), and a delete is done; the spare slot is gone.
-//   A note that does not fit the file (changed by a program that does not
-//   know the note) is dropped and nothing is moved.
+// - The undo is itself a move with marks: killed at any moment, the note is
+//   still there and the next repair finishes the undo.
+// - The side file is created exclusively and never reached through a link;
+//   an existing one is used only when it is a regular file with one name,
+//   else the shift is refused before anything moves. It stays open as the
+//   data file's companion from one shift to the next; when the data file
+//   closes with no change under way and the whole file free, its name goes
+//   (another opener that kept it open makes a new one for its next shift,
+//   seeing it has no name left), and so it does after a repair: a folder at
+//   rest holds no side files.
 
 #include "platform/fs/file_system.h"
 
@@ -50,15 +69,16 @@ enum class ShiftWay : uint8_t { up = 1, down = 2 };
 
 // The note of one shift of records `first` to `last` (the count before)
 // of a file of records of `length` bytes; `sizeBefore` the file's length
-// before an upward shift, `incoming` the record an insert writes into the
-// opened slot (empty when the slot keeps its bytes).
+// before an upward shift; `saved` the record an insert writes into the
+// opened slot (empty when the slot keeps its bytes) or the record a delete
+// takes out (which its undo puts back).
 struct ShiftNote {
     ShiftWay way = ShiftWay::up;
     int32_t first = 0;
     int32_t last = 0;
     int32_t length = 0;
     int64_t sizeBefore = 0;
-    std::string_view incoming;
+    std::string_view saved;
 };
 
 // The side file of the note of the file at `path`.
@@ -78,12 +98,21 @@ public:
     // companion (File::companion) until the data file closes. Nothing may
     // move when it fails (the caller clears what it wrote).
     Status begin(const ShiftNote& note);
-    // Takes up the note a killed shift left (for its repair), its mark
-    // `mark` as found in the header.
-    void resume(int32_t first, int32_t last, int32_t length, uint32_t mark);
     // The marks of a move of records by one slot, `up` or down, whose target
     // slots start at record `lowestTarget`. Valid while this journal lives.
     MoveMarks marks(int32_t lowestTarget, bool up);
+    // Puts back every record and the count as they were before the shift
+    // begun here, from wherever its moves stand (the header's mark says
+    // where, whatever a failed move reported), and clears the note. A
+    // failure leaves the note for the next holder of the lock.
+    Status undo();
+
+    // Takes up the note in a side file (for a repair); false when it holds
+    // none.
+    bool load(File& side);
+    // The undo of the note a killed or failed shift left: `fits` false (and
+    // nothing written) when it is not this file's own.
+    Status undoFound(bool& fits);
 
 private:
     // Marks `slot` as the spare one.
@@ -92,14 +121,31 @@ private:
     // the slot below or above them it moves into.
     Status notePiece(int64_t source, std::string_view bytes, bool up);
     Status storeWord(uint32_t mark);
-    // The side file, kept open as the data file's companion.
-    Status sideFile(File*& side);
+    // The side file, kept open as the data file's companion; `check` that
+    // it still has its one name (once per shift).
+    Status sideFile(File*& side, bool check);
+    Status readSlot(int32_t slot, std::string& bytes);
+    // The spare slot the mark names (0: none of this note's).
+    Status findSpare(uint32_t mark, int32_t& spare);
+    // Whether the file is the one the note was written for, in the state
+    // its shift leaves with `spare` the spare slot and `count` records.
+    Status checkSpare(int32_t spare, int32_t count, bool& fits);
     Status writeWindow(int32_t lo, std::string_view records);
+    // The mark of a slot, and of window `w`.
+    uint32_t slotMark(int32_t slot) const { return base_ + uint32_t(slot - first_ + 1); }
+    uint32_t windowMark(int w) const { return base_ + span_ + uint32_t(w); }
+    void shape(int32_t first, int32_t last, int32_t length);
 
     File& file_;
+    ShiftWay way_ = ShiftWay::up;
     int32_t first_ = 0;
+    int32_t last_ = 0;
     int32_t length_ = 0;
-    bool exact_ = false;  // the range's slots fit the mark
+    int64_t sizeBefore_ = 0;
+    uint64_t lastPrint_ = 0;  // the fingerprint of record `last_` before the shift
+    std::string saved_;
+    uint32_t base_ = 0;   // the shift's number: its marks start here
+    uint32_t span_ = 0;   // marks of slots in use (0: the range is marked in windows alone)
     int next_ = 0;        // the window written next
 };
 
@@ -112,9 +158,18 @@ bool headerNotesShift(std::string_view header);
 Status fileNotesShift(File& file, bool& noted);
 
 // Puts right a shift that a killed process left in the file, when its note
-// is there. The caller holds the whole-file lock of `file` (open for
-// writing). Failures raise as AutomationError with `routine`.
+// is there: the change is undone, or the note dropped when it is not the
+// file's own; the side file's name goes either way. The caller holds the
+// whole-file lock of `file` (open for writing). Failures raise as
+// AutomationError with `routine`.
 void repairInterruptedShift(File& file, const std::string& routine);
+// The same for a file that need not be a data file at all (a sort's or a
+// copy's): only a note whose side file is there is looked at, so the
+// header's word of any other file stays as it is. Returns the failure.
+Status repairNotedShift(File& file);
+// Removes the side file of the data file at `path` when nobody holds it
+// (a data file removed, a note dropped). Never raises.
+void removeShiftNote(const std::string& path);
 
 // The same for a reader that holds no lock of its own on the file (a
 // lookup, an open): done through an open of its own, and only when the

@@ -30,8 +30,36 @@ FileSystem& fileSystem() { return *currentFileSystem(); }
 void setFileSystem(std::shared_ptr<FileSystem> fs) { g_fileSystem->fs = std::move(fs); }
 
 void File::closeCompanion() noexcept {
+    if (companion_ && companionClose_) {
+        try {
+            companionClose_(*this, companion_);
+        } catch (...) {
+            // A close never fails for the companion's sake: it is closed below.
+        }
+    }
     if (companion_) (void)companion_->close();
     companion_.reset();
+}
+
+Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) {
+    const std::string name = path() + std::string(suffix);
+    OpenMode mode{Access::readWrite, create, Share::denyNone};
+    mode.exclusive = create;
+    mode.noFollow = true;
+    mode.guardedElsewhere = true;
+    Status s = fileSystem().open(name, mode, companion);
+    if (create && s.code == err::kFileExists) {
+        mode.create = mode.exclusive = false;
+        s = fileSystem().open(name, mode, companion);
+    }
+    int64_t count = 0;
+    if (s.ok()) s = companion->links(count);
+    if (s.ok() && count != 1) s = Status::Error(err::kPathFileAccess, name + ": has another name as well");
+    if (!s.ok() && companion) {
+        (void)companion->close();
+        companion.reset();
+    }
+    return s;
 }
 
 Status File::viewBytes(int64_t offset, int64_t length, int64_t unit,

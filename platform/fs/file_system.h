@@ -172,17 +172,41 @@ public:
     virtual const std::string& path() const = 0;
     virtual bool writable() const = 0;
 
+    // The number of names the file has (0 once removed): a file the server
+    // names itself must have one. (This base version knows of no links.)
+    virtual Status links(int64_t& count) {
+        count = 1;
+        return Status::Ok();
+    }
+
     // A file kept open beside this one for as long as this one is open (a
     // record shift's side file, so a shift does not open and close it every
     // time): closed when this file closes or goes, so it never holds a name
-    // longer than this file does.
+    // longer than this file does. `atClose`, when set, lets it go instead,
+    // while this file is still open (it may then remove the companion's name,
+    // under this file's locks).
+    using CompanionClose = void (*)(File& self, std::unique_ptr<File>& companion);
+    // Opens the companion named `path()` + `suffix`, read-write, its reads
+    // and writes taking no locks of their own (only the holder of this
+    // file's lock touches it): created only new (never through a link) when
+    // `create`, else (or when the name is there) opened without following a
+    // link, and refused unless it is a regular file with one name. Never
+    // waits. (This base version goes through the apartment's file system; an
+    // opener that knows its name on the system opens it there directly.)
+    virtual Status openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion);
+    // Removes this file's name when it still names this file (anything put
+    // there in its place stays). The base version cannot (5): the caller
+    // removes the name through the file system after the close.
+    virtual Status removeOwnName() { return Status::Error(err::kIllegalCall); }
     std::unique_ptr<File>& companion() { return companion_; }
+    void setCompanionClose(CompanionClose atClose) { companionClose_ = atClose; }
 
 protected:
     void closeCompanion() noexcept;
 
 private:
     std::unique_ptr<File> companion_;
+    CompanionClose companionClose_ = nullptr;
 };
 
 struct DirEntry {

@@ -33,6 +33,7 @@ public:
         return target_->tryLock(offset, length, kind, acquired);
     }
     Status unlock(int64_t offset, int64_t length) override { return target_->unlock(offset, length); }
+    Status links(int64_t& count) override { return target_->links(count); }
     Status close() override {
         closeCompanion();
         return target_->close();

@@ -359,6 +359,55 @@ Status PosixFile::unlock(int64_t offset, int64_t length) {
     return Status::Ok();
 }
 
+Status PosixFile::links(int64_t& count) {
+    count = 0;
+    Status s = usable(false);
+    if (!s.ok()) return s;
+    struct stat st {};
+    s = sys::statFd(fd_, st);
+    if (s.ok()) count = int64_t(st.st_nlink);
+    return s;
+}
+
+Status PosixFile::openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) {
+    companion.reset();
+    Status s = usable(false);
+    if (!s.ok()) return s;
+    const std::string name = path_ + std::string(suffix);
+    const std::string os = cp1252ToUtf8(name);
+    // O_EXCL never follows a link; O_NOFOLLOW refuses one that is there;
+    // O_NONBLOCK keeps a pipe from holding the open.
+    const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK;
+    int fd = -1;
+    s = sys::openFile(os, flags | (create ? O_CREAT | O_EXCL : 0), fd);
+    if (create && s.code == err::kFileExists) s = sys::openFile(os, flags, fd);
+    if (!s.ok()) return s;
+    struct stat st {};
+    s = sys::statFd(fd, st);
+    if (s.ok() && !S_ISREG(st.st_mode)) s = Status::Error(err::kDeviceIo, name + ": is no regular file");
+    if (s.ok() && st.st_nlink != 1) s = Status::Error(err::kPathFileAccess, name + ": has another name as well");
+    if (!s.ok()) {
+        sys::closeQuietly(fd);
+        return s;
+    }
+    companion = std::make_unique<PosixFile>(fd, name, true, true,
+                                            KeptMapping::FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)});
+    return s;
+}
+
+Status PosixFile::removeOwnName() {
+    Status s = usable(false);
+    if (!s.ok()) return s;
+    const std::string os = cp1252ToUtf8(path_);
+    struct stat mine {}, named {};
+    s = sys::statFd(fd_, mine);
+    if (!s.ok()) return s;
+    if (!sys::statPath(os, named, sys::Subject::file).ok() || named.st_dev != mine.st_dev ||
+        named.st_ino != mine.st_ino)
+        return Status::Ok();
+    return sys::removeFile(os);
+}
+
 Status PosixFile::close() {
     // Closing the description drops its locks and share markers with it.
     closeCompanion();

@@ -44,6 +44,11 @@ public:
     Status lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) override;
     Status tryLock(int64_t offset, int64_t length, LockKind kind, bool& acquired) override;
     Status unlock(int64_t offset, int64_t length) override;
+    Status links(int64_t& count) override;
+    // Straight at the system under this file's own name: no case-insensitive
+    // lookup of a name the server makes itself.
+    Status openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) override;
+    Status removeOwnName() override;
     Status close() override;
     const std::string& path() const override { return path_; }
     bool writable() const override { return writable_; }

@@ -1,5 +1,6 @@
 // A shift whose process dies after any one of its writes: the next holder of
-// the lock finds every record whole, each once, the change done or undone.
+// the lock finds every record whole, each once, and the change undone -- it
+// is done only once its note is cleared, its last write.
 // The moves here go in the system's writes, a piece at a time, so every
 // write is a point where a process can stop.
 
@@ -130,7 +131,6 @@ TEST_F(CutShiftTest, EveryWriteOfAShiftCutShortLeavesEveryRecordWholeAndOnce) {
         const int writes = run(c, INT_MAX);
         ASSERT_TRUE(contents() == afterBytes) << c.what;
 
-        int done = 0, undone = 0;
         // Every write near either end of the change and of the pieces'
         // border, every fifth in between.
         for (int cutAt = 0; cutAt < writes; cutAt += (cutAt < 40 || writes - cutAt < 40 || std::abs(cutAt - writes / 2) < 20) ? 1 : 5) {
@@ -150,17 +150,8 @@ TEST_F(CutShiftTest, EveryWriteOfAShiftCutShortLeavesEveryRecordWholeAndOnce) {
             repairInterruptedShift(*next, "CutShiftTest");
             ASSERT_TRUE(next->unlock(0, kWholeFile).ok());
             ASSERT_TRUE(next->close().ok());
-            const std::string found = contents();
-            if (found == afterBytes) {
-                ++done;
-            } else {
-                ++undone;
-                ASSERT_TRUE(found == beforeBytes) << c.what << " cut at " << cutAt << " of " << writes;
-            }
+            ASSERT_TRUE(contents() == beforeBytes) << c.what << " cut at " << cutAt << " of " << writes;
         }
-        // The cuts met both sides of the change.
-        EXPECT_GT(done, 0) << c.what;
-        EXPECT_GT(undone, 0) << c.what;
     }
 }
 

@@ -96,8 +96,8 @@ TEST_F(KeyedTest, AProcessKilledMidShiftLosesNoRecord) {
 
 // The side file of the notes stays open with its data file from one shift
 // to the next, the header's word NUL between shifts (the side file's last
-// note then counts for nothing), and is let go when the channel closes: the
-// file and its side file can then be removed.
+// note then counts for nothing), and goes when the channel closes: the
+// folder keeps the data file alone, which can then be removed.
 TEST_F(KeyedTest, TheShiftNoteIsOverBetweenShiftsAndGoesWithTheChannel) {
     std::vector<std::string> base;
     for (int i = 0; i < 300; ++i) base.push_back("K" + std::to_string(100000 + i));
@@ -114,8 +114,9 @@ TEST_F(KeyedTest, TheShiftNoteIsOverBetweenShiftsAndGoesWithTheChannel) {
         EXPECT_EQ(get("KLEIN.PEL").substr(60, 4), std::string(4, '\0')) << k;
     }
     EXPECT_EQ(keys("KLEIN.PEL", kElements).size(), base.size() + 4);
+    EXPECT_TRUE(exists("KLEIN.PEL.shift"));
     DB_Close(o.kanal, o.wasOpen);
-    EXPECT_EQ(fileSystem().remove(at("KLEIN.PEL.shift")).code, 0);
+    EXPECT_FALSE(exists("KLEIN.PEL.shift"));
     EXPECT_EQ(fileSystem().remove(at("KLEIN.PEL")).code, 0);
 }
 

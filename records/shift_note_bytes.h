@@ -1,0 +1,58 @@
+#pragma once
+// The bytes of a record shift's note, shared by the note's writer
+// (shift_journal.cpp) and its repair (shift_repair.cpp): where the header's
+// word lies, the side file's layout, and the reads both make.
+
+#include "platform/fs/file_system.h"
+#include "records/file_header.h"
+#include "records/record_shift.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bau::shift_note {
+
+namespace K = layout::DateiKopf;
+
+inline constexpr std::string_view kMagic = "BSV3";
+inline constexpr int64_t kWordAt = K::Reserve.pos - 1;  // `Reserve`: the flag, then the mark
+inline constexpr char kFlag = 'V';
+inline constexpr std::size_t kHeadBytes = 64;
+// The record the undo may need follows the head; the windows lie past the
+// longest record.
+inline constexpr int64_t kSavedAt = int64_t(kHeadBytes);
+inline constexpr int32_t kLongestRecord = 32767;
+inline constexpr int64_t kWindowsAt = kSavedAt + kLongestRecord + 1;
+inline constexpr uint32_t kMarks = uint32_t{1} << 24;  // the mark's 24 bits
+// A window holds the slots of one piece of a move: a piece is at most
+// kShiftPiece bytes of whole records, records at least a header long.
+inline constexpr int64_t kWindowRecords = kShiftPiece / K::kLength + 1;
+inline constexpr int64_t kWindowBytes = 8 + 8 * kWindowRecords;
+
+inline int64_t windowAt(int w) { return kWindowsAt + w * kWindowBytes; }
+
+// A fingerprint of a record's bytes: records that differ in any byte get
+// different ones but for a chance far below any other failure.
+uint64_t fingerprint(std::string_view r);
+void putLE(std::string& out, uint64_t v, int bytes);
+uint64_t getLE(std::string_view in, std::size_t at, int bytes);
+inline uint32_t wordOf(std::string_view header) { return uint32_t(getLE(header, std::size_t(kWordAt), 4)); }
+// The fingerprints of `count` records from record `first` on; bytes past the
+// end of the file count as NUL.
+Status fingerprints(File& file, int32_t length, int32_t first, int64_t count, std::vector<uint64_t>& out);
+// `bytes.size()` bytes at `at`, NUL past the end.
+Status readPadded(File& file, int64_t at, std::string& bytes);
+// `bytes` of the side file at `at`, whole or false.
+bool readWhole(File& side, int64_t at, std::string& bytes);
+// The side file of `data`, read-write: created only new (never through a
+// link) when `create`, else (or when it is there) opened without following
+// a link and used only when it is a regular file with one name. Opens never
+// wait (a pipe planted there is refused at once).
+Status openSideFile(File& data, bool create, std::unique_ptr<File>& side);
+// Removes the side file's name, when it is the one of `side`; closes it.
+void dropSideFile(File& data, std::unique_ptr<File>& side);
+
+}  // namespace bau::shift_note

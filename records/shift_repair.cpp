@@ -1,0 +1,229 @@
+// The undo of a shift's note: checked against the file first (a note that
+// is not the file's own is dropped), then the change put back; and the
+// repair of a note a killed or failed process left.
+
+#include "records/shift_journal.h"
+
+#include "records/shift_note_bytes.h"
+
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace bau {
+
+using namespace shift_note;
+
+namespace {
+
+// Whether every byte of `slot` is the same byte of `below` or of `above`:
+// what a copy from one neighbour over the other leaves, cut anywhere.
+bool mixOf(std::string_view slot, std::string_view below, std::string_view above) {
+    for (std::size_t i = 0; i < slot.size(); ++i)
+        if (slot[i] != below[i] && slot[i] != above[i]) return false;
+    return true;
+}
+
+// Which slot of `found` (one more than `expected`) is the spare one, so that
+// the others are `expected` in order; -1 when no single slot is.
+int64_t spareSlot(const std::vector<uint64_t>& found, std::span<const uint64_t> expected) {
+    const std::size_t m = expected.size();
+    std::size_t below = 0, above = 0;
+    while (below < m && found[below] == expected[below]) ++below;
+    while (above < m && found[m - above] == expected[m - 1 - above]) ++above;
+    return below + above >= m ? int64_t(below) : -1;
+}
+
+}  // namespace
+
+Status ShiftJournal::readSlot(int32_t slot, std::string& bytes) {
+    bytes.assign(std::size_t(length_), '\0');
+    return readPadded(file_, int64_t(slot - 1) * length_, bytes);
+}
+
+Status ShiftJournal::findSpare(uint32_t mark, int32_t& spare) {
+    spare = 0;
+    const int32_t top = way_ == ShiftWay::up ? last_ + 1 : last_;
+    if (span_ != 0 && mark >= base_ && mark - base_ < span_) {
+        spare = first_ + int32_t(mark - base_) - 1;
+        if (spare < first_ || spare > top) spare = 0;
+        return Status::Ok();
+    }
+    for (int w = 0; w < 2; ++w) {
+        if (mark != windowMark(w)) continue;
+        File* side = nullptr;
+        Status s = sideFile(side, false);
+        if (!s.ok()) return s;
+        std::string head(8, '\0');
+        if (!readWhole(*side, windowAt(w), head)) return Status::Ok();
+        const int32_t lo = int32_t(getLE(head, 0, 4));
+        const int64_t n = int64_t(getLE(head, 4, 4));
+        if (lo < first_ || n > kWindowRecords || int64_t(lo) + n > top) return Status::Ok();
+        std::string bytes(std::size_t(8 * n), '\0');
+        if (n > 0 && !readWhole(*side, windowAt(w) + 8, bytes)) return Status::Ok();
+        std::vector<uint64_t> moved, found;
+        for (int64_t i = 0; i < n; ++i) moved.push_back(getLE(bytes, std::size_t(8 * i), 8));
+        s = fingerprints(file_, length_, lo, n + 1, found);
+        if (!s.ok()) return s;
+        const int64_t at = spareSlot(found, moved);
+        if (at >= 0) spare = lo + int32_t(at);
+        return Status::Ok();
+    }
+    return Status::Ok();
+}
+
+Status ShiftJournal::checkSpare(int32_t spare, int32_t count, bool& fits) {
+    fits = false;
+    const bool up = way_ == ShiftWay::up;
+    const int32_t top = up ? last_ + 1 : last_;
+    // The count is the shift's with its spare slot, or without it while the
+    // spare one lies past the count.
+    if (count != top && !(count == top - 1 && spare == top)) return Status::Ok();
+    // The range's last record is where the shift leaves it: above the
+    // spare slot in its new place, below it in its old one.
+    const int32_t lastAt = up ? (spare == top ? last_ : last_ + 1) : (spare == top ? last_ - 1 : last_);
+    std::string slot, below, above;
+    Status s = Status::Ok();
+    if (!(!up && first_ == last_)) {
+        s = readSlot(lastAt, slot);
+        if (!s.ok() || fingerprint(slot) != lastPrint_) return s;
+    }
+    // The spare slot holds parts of its neighbours (at the range's foot the
+    // record the side file keeps, at its top nothing: the file ends there).
+    if (up && spare == top && count == last_) {
+        fits = true;  // past the count: the undo only cuts the file
+        return s;
+    }
+    s = readSlot(spare, slot);
+    if (s.ok()) {
+        if (spare == top) above.assign(std::size_t(length_), '\0');
+        else s = readSlot(spare + 1, above);
+    }
+    if (s.ok()) {
+        if (spare > first_) s = readSlot(spare - 1, below);
+        else below = saved_.empty() ? above : saved_;
+    }
+    if (s.ok()) fits = mixOf(slot, below, above);
+    return s;
+}
+
+Status ShiftJournal::undoFound(bool& fits) {
+    fits = false;
+    std::string header(std::size_t(K::kLength), '\0');
+    Status s = readPadded(file_, 0, header);
+    if (!s.ok() || !headerNotesShift(header)) return s;
+    const Record head(header);
+    if (head.int16(K::Satzlaenge.pos) != length_) return s;
+    const int32_t count = head.int32(K::LetzterSatz.pos);
+    int32_t spare = 0;
+    s = findSpare(wordOf(header) >> 8, spare);
+    if (s.ok() && spare != 0) s = checkSpare(spare, count, fits);
+    if (!s.ok() || !fits) return s;
+
+    const int64_t length = length_;
+    int64_t done = 0;
+    if (way_ == ShiftWay::up) {
+        // The insert's slot goes as a delete takes out a record: the records
+        // after the spare one move down with their marks, the count goes
+        // down after, and the file gets its old length back.
+        if (count == last_ + 1) {
+            s = file_.moveBytes(int64_t(spare) * length, int64_t(spare - 1) * length, int64_t(count - spare) * length,
+                                done, marks(spare, false));
+            if (s.ok()) s = storeLastRecord(file_, last_);
+        }
+        int64_t size = 0;
+        if (s.ok()) s = file_.size(size);
+        const int64_t before = std::max(sizeBefore_, int64_t(last_) * length);
+        if (s.ok() && size > before) s = file_.truncate(before);
+    } else {
+        // The delete's record comes back as an insert puts one in: the count
+        // first (so the spare slot stays inside it), the records below the
+        // spare one up from the top, then the record from the side file.
+        if (count != last_) s = storeLastRecord(file_, last_);
+        if (s.ok() && spare > first_)
+            s = file_.moveBytes(int64_t(first_ - 1) * length, int64_t(first_) * length,
+                                int64_t(spare - first_) * length, done, marks(first_ + 1, true));
+        if (s.ok()) s = file_.writeAt(int64_t(first_ - 1) * length, saved_);
+    }
+    if (s.ok()) s = clearShiftNote(file_);
+    return s;
+}
+
+Status ShiftJournal::undo() {
+    bool fits = false;
+    Status s = undoFound(fits);
+    // The shift's own note always fits its file; when it does not, the file
+    // was changed behind the lock, and the note stays for the next opener
+    // to drop.
+    if (s.ok() && !fits) s = Status::Error(err::kDeviceIo, file_.path() + ": the shift cannot be undone");
+    return s;
+}
+
+namespace {
+
+// The repair of a noted file whose whole-file lock the caller holds: the
+// side file is opened by its name (never through a link) and the change
+// undone when the note is the file's own, else the note is dropped. Without
+// a side file the note is dropped only when `anyFile` is false (the file is
+// a data file: its word is a note's).
+Status repairHeld(File& file, bool anyFile) {
+    std::unique_ptr<File>& kept = file.companion();
+    if (kept) {
+        (void)kept->close();
+        kept.reset();
+    }
+    std::unique_ptr<File> side;
+    const bool opened = openSideFile(file, false, side).ok();
+    if (!opened && anyFile) return Status::Ok();
+    bool fits = false;
+    Status s = Status::Ok();
+    ShiftJournal journal(file);
+    if (side && journal.load(*side)) {
+        kept = std::move(side);
+        s = journal.undoFound(fits);
+    }
+    // A note that is not the file's own is dropped, the file left as it is.
+    if (s.ok() && !fits) s = clearShiftNote(file);
+    if (!kept) kept = std::move(side);
+    // A name that is no side file of ours (a link, a pipe) is not touched.
+    if (kept && s.ok()) dropSideFile(file, kept);
+    if (kept) (void)kept->close();
+    kept.reset();
+    return s;
+}
+
+}  // namespace
+
+void repairInterruptedShift(File& file, const std::string& routine) {
+    // A channel open for reading leaves the repair to a writer.
+    if (!file.writable()) return;
+    bool noted = false;
+    raiseIfFailed(fileNotesShift(file, noted), routine);
+    if (noted) raiseIfFailed(repairHeld(file, false), routine);
+}
+
+Status repairNotedShift(File& file) {
+    bool noted = false;
+    Status s = fileNotesShift(file, noted);
+    if (!s.ok() || !noted || !file.writable()) return s;
+    return repairHeld(file, true);
+}
+
+void repairIfNoted(const std::string& path) {
+    try {
+        std::unique_ptr<File> own;
+        if (!fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, own).ok()) return;
+        bool acquired = false;
+        if (own->tryLock(0, kWholeFile, LockKind::exclusive, acquired).ok() && acquired) {
+            repairInterruptedShift(*own, "repairIfNoted");
+            // The close drops the lock should the release fail.
+            (void)own->unlock(0, kWholeFile);
+        }
+        (void)own->close();
+    } catch (...) {
+        // The next holder of the lock repairs.
+    }
+}
+
+}  // namespace bau
