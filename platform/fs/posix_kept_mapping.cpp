@@ -157,12 +157,6 @@ template <int Chunks>
     std::memmove(target, source, std::size_t(left));  // shorter than the distance: apart
 }
 
-template <int Chunks>
-[[gnu::target_clones("avx512f", "avx2", "default")]] void copyDownwardInBlocks(const char* source, char* target,
-                                                                               int64_t length) {
-    copyBlocks<Chunks>(source, target, length);
-}
-
 // Stores a move's mark word as one store: a killed process leaves it old
 // or new, never half of each.
 void storeOnce(uint32_t* word, uint32_t value) {
@@ -182,15 +176,66 @@ void storeMark(uint32_t* word, const MoveMarks& marks, uint32_t number) {
 // above it are in their new place, those below untouched. The last store
 // names the unit below the move.
 template <int Chunks>
-[[gnu::target_clones("avx512f", "avx2", "default")]] void copyUnitsDownward(const char* source, char* target,
-                                                                            int64_t length, uint32_t* word,
-                                                                            const MoveMarks& marks) {
+[[gnu::always_inline]] inline void copyUnits(const char* source, char* target, int64_t length, uint32_t* word,
+                                             const MoveMarks& marks) {
     const int64_t units = length / marks.unit;
     for (int64_t k = units - 1; k >= 0; --k) {
         storeMark(word, marks, marks.lowest + uint32_t(k));
         copyBlocks<Chunks>(source + k * marks.unit, target + k * marks.unit, marks.unit);
     }
     storeMark(word, marks, marks.lowest - 1);
+}
+
+// The copies built once for each width of registers, and the set for this
+// processor chosen at the first move. Chosen by the program itself, not by
+// the loader: a choice the loader makes runs before a sanitizer's runtime is
+// set up (every race-checked program died while it was loaded), and clang
+// makes no such choice for templates.
+struct Copies {
+    void (*blocks4)(const char*, char*, int64_t);
+    void (*blocks1)(const char*, char*, int64_t);
+    void (*units4)(const char*, char*, int64_t, uint32_t*, const MoveMarks&);
+    void (*units1)(const char*, char*, int64_t, uint32_t*, const MoveMarks&);
+};
+
+template <int Chunks>
+[[gnu::target("avx512f")]] void blocksWide(const char* source, char* target, int64_t length) {
+    copyBlocks<Chunks>(source, target, length);
+}
+template <int Chunks>
+[[gnu::target("avx512f")]] void unitsWide(const char* source, char* target, int64_t length, uint32_t* word,
+                                          const MoveMarks& marks) {
+    copyUnits<Chunks>(source, target, length, word, marks);
+}
+template <int Chunks>
+[[gnu::target("avx2")]] void blocksAvx2(const char* source, char* target, int64_t length) {
+    copyBlocks<Chunks>(source, target, length);
+}
+template <int Chunks>
+[[gnu::target("avx2")]] void unitsAvx2(const char* source, char* target, int64_t length, uint32_t* word,
+                                       const MoveMarks& marks) {
+    copyUnits<Chunks>(source, target, length, word, marks);
+}
+template <int Chunks>
+void blocksPlain(const char* source, char* target, int64_t length) {
+    copyBlocks<Chunks>(source, target, length);
+}
+template <int Chunks>
+void unitsPlain(const char* source, char* target, int64_t length, uint32_t* word, const MoveMarks& marks) {
+    copyUnits<Chunks>(source, target, length, word, marks);
+}
+
+const Copies& copies() {
+    static constexpr Copies kWide{blocksWide<4>, blocksWide<1>, unitsWide<4>, unitsWide<1>};
+    static constexpr Copies kAvx2{blocksAvx2<4>, blocksAvx2<1>, unitsAvx2<4>, unitsAvx2<1>};
+    static constexpr Copies kPlain{blocksPlain<4>, blocksPlain<1>, unitsPlain<4>, unitsPlain<1>};
+    static const Copies& chosen = [] () -> const Copies& {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f")) return kWide;
+        if (__builtin_cpu_supports("avx2")) return kAvx2;
+        return kPlain;
+    }();
+    return chosen;
 }
 
 }  // namespace
@@ -201,11 +246,11 @@ void KeptMapping::moveUp(int64_t from, int64_t to, int64_t length, const MoveMar
     char* const target = base_ + to;
     if (marks != nullptr) {
         uint32_t* const word = reinterpret_cast<uint32_t*>(base_ + marks->at);
-        if (distance >= 256) return copyUnitsDownward<4>(source, target, length, word, *marks);
-        return copyUnitsDownward<1>(source, target, length, word, *marks);
+        if (distance >= 256) return copies().units4(source, target, length, word, *marks);
+        return copies().units1(source, target, length, word, *marks);
     }
-    if (distance >= 256) return copyDownwardInBlocks<4>(source, target, length);
-    if (distance >= 64) return copyDownwardInBlocks<1>(source, target, length);
+    if (distance >= 256) return copies().blocks4(source, target, length);
+    if (distance >= 64) return copies().blocks1(source, target, length);
     // Short distances: one distance at a time, each copy's source and
     // destination apart.
     for (int64_t left = length; left > 0;) {

@@ -9,9 +9,10 @@
 
 namespace bau::test {
 
-// How long a child may run by default. An address-sanitized build runs the
-// same work several times slower, so its children get longer.
-#if defined(__SANITIZE_ADDRESS__)
+// How long a child may run by default. A sanitized build (addresses or
+// threads) runs the same work several times slower, so its children get
+// longer.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr std::chrono::seconds kForkedLimit{120};
 #else
 inline constexpr std::chrono::seconds kForkedLimit{30};
