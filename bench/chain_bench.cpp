@@ -1,10 +1,13 @@
 // Chains of 100 and 1,000 blocks in a text store (128-byte blocks): written
 // into new blocks, rewritten in place through the block list of a read, and
 // read; against a plain write and read of the same bytes through the file
-// layer (the bound).
+// layer (the bound). The figures must not depend on the allocator's state:
+// run once as is and once with MALLOC_TRIM_THRESHOLD_ and
+// MALLOC_MMAP_THRESHOLD_ raised, and compare the ratios.
 
 #include "core/apartment.h"
 #include "platform/fs/file_system.h"
+#include "records/channels.h"
 #include "records/follow_chain.h"
 
 #include <benchmark/benchmark.h>
@@ -46,6 +49,11 @@ struct SideFile {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
+    // Back to the header alone.
+    void restart() {
+        File* file = channelFile(kanal);
+        if (!file || !file->truncate(128).ok() || !file->writeAt(0, std::string("\1\0\0\0", 4)).ok()) std::abort();
+    }
     ChainResult run(int16_t mode) {
         std::string unused;
         int16_t n = chunks;
@@ -53,9 +61,19 @@ struct SideFile {
     }
 };
 
+// Appending benchmarks start again from an empty file now and then, so
+// that the temporary folder stays small.
+constexpr int64_t kAppendsPerFile = 256;
+
 void BM_WriteNewChain(benchmark::State& state) {
     SideFile f(state.range(0));
+    int64_t appended = 0;
     for (auto _ : state) {
+        if (++appended % kAppendsPerFile == 0) {
+            state.PauseTiming();
+            f.restart();
+            state.ResumeTiming();
+        }
         std::fill(f.blocks.begin(), f.blocks.end(), 0);
         if (f.run(folgemodus::kSchreiben) != ChainResult::Complete) state.SkipWithError("write failed");
     }
@@ -109,7 +127,14 @@ void BM_PlainAppend(benchmark::State& state) {
     SideFile side(state.range(0));
     PlainFile f(side);
     int64_t end = 128 + int64_t(f.bytes.size());
+    int64_t appended = 0;
     for (auto _ : state) {
+        if (++appended % kAppendsPerFile == 0) {
+            state.PauseTiming();
+            if (!f.file->truncate(128).ok()) std::abort();
+            end = 128;
+            state.ResumeTiming();
+        }
         (void)f.file->writeAt(end, f.bytes);
         end += int64_t(f.bytes.size());
     }

@@ -2,6 +2,7 @@
 // checks each one and stops at the first that does not belong.
 
 #include "platform/utility/number_images.h"
+#include "records/chain_buffers.h"
 #include "records/chain_notices.h"
 #include "records/chain_steps.h"
 #include "records/record_window.h"
@@ -76,41 +77,46 @@ private:
 };
 
 // The blocks met so far, each with its place in the chain: open addressing
-// in one array, so that a walk of many blocks allocates a few times only.
+// in one array of the apartment's buffers. Each walk has a number of its
+// own, so the slots of earlier walks need no clearing.
 class Visited {
 public:
+    explicit Visited(ChainBuffers& buffers) : slots_(buffers.visited), walk_(++buffers.walks) {
+        if (walk_ == 0) {
+            std::fill(slots_.begin(), slots_.end(), VisitedSlot{});
+            walk_ = buffers.walks = 1;
+        }
+    }
+
     // The place of `block` (> 1) when it was met, else 0.
     int16_t placeOf(int32_t block) const {
-        if (slots_.empty()) return 0;
+        if (used_ == 0) return 0;
         for (std::size_t i = slotOf(block);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].walk != walk_) return 0;
             if (slots_[i].block == block) return slots_[i].place;
-            if (slots_[i].block == 0) return 0;
         }
     }
     void add(int32_t block, int16_t place) {
         if (2 * (used_ + 1) > slots_.size()) grow();
         std::size_t i = slotOf(block);
-        while (slots_[i].block != 0) i = (i + 1) & (slots_.size() - 1);
-        slots_[i] = {block, place};
+        while (slots_[i].walk == walk_) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = {block, place, walk_};
         ++used_;
     }
 
 private:
-    struct Slot {
-        int32_t block = 0;
-        int16_t place = 0;
-    };
     std::size_t slotOf(int32_t block) const {
         return (uint32_t(block) * 2654435761u) & (slots_.size() - 1);
     }
     void grow() {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+        std::vector<VisitedSlot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, old.size() * 2), VisitedSlot{});
         used_ = 0;
-        for (const Slot& s : old)
-            if (s.block != 0) add(s.block, s.place);
+        for (const VisitedSlot& s : old)
+            if (s.walk == walk_) add(s.block, s.place);
     }
-    std::vector<Slot> slots_;
+    std::vector<VisitedSlot>& slots_;
+    uint32_t walk_;
     std::size_t used_ = 0;
 };
 
@@ -123,7 +129,7 @@ private:
 // the error dialog as ever.
 class ReadAhead {
 public:
-    explicit ReadAhead(const Call& call) : call_(call) {}
+    ReadAhead(const Call& call, std::string& run) : call_(call), run_(run) {}
 
     // Block `block` when it lies in the last run read, else nullptr.
     const char* find(int32_t block) const {
@@ -151,7 +157,7 @@ public:
 private:
     static constexpr int64_t kReadAheadBytes = int64_t{1} << 20;
     const Call& call_;
-    std::string run_;
+    std::string& run_;
     int32_t first_ = 0;
     int32_t count_ = 0;
 };
@@ -171,7 +177,8 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
     for (std::string& chunk : Daten) chunk.clear();
     Bloecke.assign(Daten.size() + 1, 0);
 
-    std::string header;
+    const BufferLease buffers;
+    std::string& header = buffers->header;
     TrapOutcome got = runTrapped([&] { return readBytes(call.kanal, 1, std::size_t(call.blockLength), header); },
                                  dialogAsker(kAlleKnoepfe));
     if (got.result == TrapResult::Aborted) return ChainResult::Abandoned;
@@ -179,13 +186,13 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
 
     ChainResult result = ChainResult::Complete;
     FileEnd fileEnd(call);
-    Visited visited;
+    Visited visited(*buffers);
     bool countTaken = false;
     bool countReported = false;
     int32_t announced = 0;
-    std::string single;
+    std::string& single = buffers->single;
     std::string_view work;  // the block being checked
-    ReadAhead ahead(call);
+    ReadAhead ahead(call, buffers->run);
     while (block > 1) {
         if (std::size_t(n) >= capacity) break;
         if (block > Anz) {
