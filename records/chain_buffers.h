@@ -13,22 +13,12 @@
 
 namespace bau::chain {
 
-// A block met by a walk and its place in the chain (open addressing); a
-// slot of an earlier walk has an older walk number and counts as free.
-struct VisitedSlot {
-    int32_t block = 0;
-    int16_t place = 0;
-    uint32_t walk = 0;
-};
-
 struct ChainBuffers {
     std::string header;           // the side file's header block
     std::string run;              // the blocks of one run, read or built
     std::string before;           // what a rewrite's in-place blocks held before
     std::string single;           // one block read alone
     std::vector<int32_t> blocks;  // the block list as the caller gave it
-    std::vector<VisitedSlot> visited;
-    uint32_t walks = 0;
 };
 
 // The apartment's buffers for the length of one call. A call made while

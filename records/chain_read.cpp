@@ -9,6 +9,7 @@
 #include "records/side_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -76,49 +77,17 @@ private:
     int64_t bytes_ = 0;
 };
 
-// The blocks met so far, each with its place in the chain: open addressing
-// in one array of the apartment's buffers. Each walk has a number of its
-// own, so the slots of earlier walks need no clearing.
-class Visited {
-public:
-    explicit Visited(ChainBuffers& buffers) : slots_(buffers.visited), walk_(++buffers.walks) {
-        if (walk_ == 0) {
-            std::fill(slots_.begin(), slots_.end(), VisitedSlot{});
-            walk_ = buffers.walks = 1;
-        }
-    }
-
-    // The place of `block` (> 1) when it was met, else 0.
-    int16_t placeOf(int32_t block) const {
-        if (used_ == 0) return 0;
-        for (std::size_t i = slotOf(block);; i = (i + 1) & (slots_.size() - 1)) {
-            if (slots_[i].walk != walk_) return 0;
-            if (slots_[i].block == block) return slots_[i].place;
-        }
-    }
-    void add(int32_t block, int16_t place) {
-        if (2 * (used_ + 1) > slots_.size()) grow();
-        std::size_t i = slotOf(block);
-        while (slots_[i].walk == walk_) i = (i + 1) & (slots_.size() - 1);
-        slots_[i] = {block, place, walk_};
-        ++used_;
-    }
-
-private:
-    std::size_t slotOf(int32_t block) const {
-        return (uint32_t(block) * 2654435761u) & (slots_.size() - 1);
-    }
-    void grow() {
-        std::vector<VisitedSlot> old = std::move(slots_);
-        slots_.assign(std::max<std::size_t>(64, old.size() * 2), VisitedSlot{});
-        used_ = 0;
-        for (const VisitedSlot& s : old)
-            if (s.walk == walk_) add(s.block, s.place);
-    }
-    std::vector<VisitedSlot>& slots_;
-    uint32_t walk_;
-    std::size_t used_ = 0;
-};
+// The number images of a block's head, read in place.
+int32_t longAt(std::string_view block, int pos) {
+    int32_t value = 0;
+    std::memcpy(&value, block.data() + pos - 1, sizeof value);
+    return value;
+}
+int16_t integerAt(std::string_view block, int pos) {
+    int16_t value = 0;
+    std::memcpy(&value, block.data() + pos - 1, sizeof value);
+    return value;
+}
 
 // The blocks read ahead of the walk: after the head, the blocks that follow
 // it are read in one call, as many as the chain still announces (at most up
@@ -186,7 +155,6 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
 
     ChainResult result = ChainResult::Complete;
     FileEnd fileEnd(call);
-    Visited visited(*buffers);
     bool countTaken = false;
     bool countReported = false;
     int32_t announced = 0;
@@ -204,14 +172,6 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
             countReported = true;
             result = ChainResult::Damaged;
             if (last >= 0) break;
-        }
-        if (const int16_t seen = visited.placeOf(block); seen != 0) {
-            // A chain that leads back into itself: the block already holds
-            // an earlier place, which is what its sequence number says.
-            ++n;
-            reportSequence(call, seen, n);
-            result = ChainResult::Damaged;
-            break;
         }
         if (int64_t last = fileEnd.lastBlockIfBeyond(block, result); last >= 0) {
             if (result == ChainResult::Abandoned) return result;
@@ -241,7 +201,9 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
             work = single;
         }
 
-        const int16_t sequence = util::CVI(work.substr(F::lfdNr.pos - 1, 2));
+        // A block met before holds an earlier place, so a chain that leads
+        // back into itself stops here too.
+        const int16_t sequence = integerAt(work, F::lfdNr.pos);
         if (sequence != n) {
             reportSequence(call, sequence, n);
             result = ChainResult::Damaged;
@@ -254,7 +216,7 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
             break;
         }
         if (n == 1) {
-            announced = util::CVL(work);
+            announced = longAt(work, F::vorher.pos);
             countTaken = true;
             if (announced > int32_t(Daten.size()) - 1) {
                 if (announced > kMaxAnnouncedChunks) {
@@ -269,8 +231,7 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
         Bloecke[std::size_t(n)] = block;
         Daten[std::size_t(n)].assign(work.substr(std::size_t(F::chunkPos(int(call.key.size())) - 1),
                                                    std::size_t(call.chunkLength)));
-        visited.add(block, n);
-        block = util::CVL(work.substr(F::naechster.pos - 1, 4));
+        block = longAt(work, F::naechster.pos);
     }
     if (countTaken && announced > 0 && announced != n) {
         reportCount();

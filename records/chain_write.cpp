@@ -13,11 +13,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <limits>
+#include <span>
 
 namespace bau::chain {
 
 namespace {
+
+namespace F = layout::Folgesatz;
 
 // How long a writer waits for another writer's header lock before it asks
 // the user: the lock is held while the new blocks and the count are written.
@@ -121,15 +125,27 @@ private:
     int32_t count_ = 0;
 };
 
-// Appends block i of the chain to `block`.
+// Block i of the chain into `to` (L bytes).
 void buildBlock(const Call& call, const std::vector<std::string>& Daten, const std::vector<int32_t>& Bloecke,
-                int16_t n, std::size_t i, std::string& block) {
-    block += util::MKL(i == 1 ? int32_t{n} : Bloecke[i - 1]);
-    block += util::MKL(Bloecke[i + 1]);
-    block += util::MKI(int16_t(i));
-    block += call.kind;
-    block += call.key;
-    block.append(Daten[i], 0, std::size_t(call.chunkLength));
+                int16_t n, std::size_t i, char* to) {
+    const int32_t before = i == 1 ? int32_t{n} : Bloecke[i - 1];
+    const int16_t place = int16_t(i);
+    std::memcpy(to + F::vorher.pos - 1, &before, sizeof before);
+    std::memcpy(to + F::naechster.pos - 1, &Bloecke[i + 1], sizeof(int32_t));
+    std::memcpy(to + F::lfdNr.pos - 1, &place, sizeof place);
+    to[F::Folgeart.pos - 1] = call.kind;
+    std::memcpy(to + F::keyPos() - 1, call.key.data(), call.key.size());
+    std::memcpy(to + F::chunkPos(int(call.key.size())) - 1, Daten[i].data(), std::size_t(call.chunkLength));
+}
+
+// Blocks i .. j - 1 of the chain into the run buffer.
+const std::string& buildRun(const Call& call, const std::vector<std::string>& Daten,
+                            const std::vector<int32_t>& Bloecke, int16_t n, std::size_t i, std::size_t j,
+                            std::string& run) {
+    const std::size_t L = std::size_t(call.blockLength);
+    run.resize((j - i) * L);
+    for (std::size_t k = i; k < j; ++k) buildBlock(call, Daten, Bloecke, n, k, run.data() + (k - i) * L);
+    return run;
 }
 
 // The chunks of one write: new blocks or blocks the chain had, as the list
@@ -180,10 +196,8 @@ bool appendNewBlocks(const Call& call, ChainBuffers& buffers, int32_t firstBlock
     const Asker ask = dialogAsker(kOhneIgnorieren);
     for (std::size_t i = runs.next(1); i <= std::size_t(n); i = runs.next(i)) {
         const std::size_t j = runs.end(i);
-        buffers.run.clear();
-        for (std::size_t k = i; k < j; ++k) buildBlock(call, Daten, Bloecke, n, k, buffers.run);
-        if (runTrapped([&] { return writeBytes(call.kanal, blockPosition(Bloecke[i], call.blockLength), buffers.run); },
-                       ask)
+        const std::string& run = buildRun(call, Daten, Bloecke, n, i, j, buffers.run);
+        if (runTrapped([&] { return writeBytes(call.kanal, blockPosition(Bloecke[i], call.blockLength), run); }, ask)
                 .result != TrapResult::Done)
             return false;
         i = j;
@@ -207,31 +221,65 @@ void restoreInPlace(const Call& call, const ChainBuffers& buffers, const Runs& r
     }
 }
 
-// Overwrites the blocks the chain already had. Their old bytes are read
-// first, so that a write refused or cut short half-way can be undone.
+// An exclusive hold of one run's bytes while its old bytes are read and
+// its new ones written, so that neither takes a short lock of its own.
+// Where another user holds a lock among them, the run goes with the short
+// locks. Let go before any dialog.
+class RunHold {
+public:
+    RunHold(File* file, int64_t offset, int64_t length) : offset_(offset), length_(length) {
+        bool acquired = false;
+        if (file != nullptr && file->tryLock(offset, length, LockKind::exclusive, acquired).ok() && acquired)
+            file_ = file;
+    }
+    RunHold(const RunHold&) = delete;
+    RunHold& operator=(const RunHold&) = delete;
+    ~RunHold() { release(); }
+
+    // A lock left behind would stop every other user of these blocks, so a
+    // failed unlock is simply tried again.
+    void release() {
+        for (int attempt = 0; file_ && attempt < kUnlockAttempts; ++attempt)
+            if (file_->unlock(offset_, length_).ok()) file_ = nullptr;
+        file_ = nullptr;
+    }
+
+private:
+    File* file_ = nullptr;
+    int64_t offset_;
+    int64_t length_;
+};
+
+// Overwrites the blocks the chain already had, run by run, each run's old
+// bytes read first, so that a write refused or cut short half-way can be
+// undone.
 ChainResult overwriteInPlace(const Call& call, ChainBuffers& buffers, int32_t firstBlock,
                              const std::vector<std::string>& Daten, const std::vector<int32_t>& Bloecke, int16_t n) {
     const Runs runs(call, buffers, firstBlock, Bloecke, n, false);
-    const std::size_t last = std::size_t(n);
+    std::string& before = buffers.before;
+    before.clear();
     bool undoable = true;
-    buffers.before.clear();
-    for (std::size_t i = runs.next(1); i <= last && undoable; i = runs.next(i)) {
-        const std::size_t j = runs.end(i);
-        undoable = readBytes(call.kanal, blockPosition(Bloecke[i], call.blockLength),
-                             (j - i) * std::size_t(call.blockLength), buffers.run)
-                       .ok();
-        buffers.before += buffers.run;
-        i = j;
-    }
-
     ChainResult result = ChainResult::Complete;
-    const Asker ask = dialogAsker(kAlleKnoepfe);
-    for (std::size_t i = runs.next(1); i <= last; i = runs.next(i)) {
+    const Asker dialog = dialogAsker(kAlleKnoepfe);
+    for (std::size_t i = runs.next(1); i <= std::size_t(n); i = runs.next(i)) {
         const std::size_t j = runs.end(i);
-        buffers.run.clear();
-        for (std::size_t k = i; k < j; ++k) buildBlock(call, Daten, Bloecke, n, k, buffers.run);
-        const TrapOutcome r = runTrapped(
-            [&] { return writeBytes(call.kanal, blockPosition(Bloecke[i], call.blockLength), buffers.run); }, ask);
+        const int64_t offset = blockPosition(Bloecke[i], call.blockLength) - 1;
+        const std::size_t bytes = (j - i) * std::size_t(call.blockLength);
+        File* file = channelFile(call.kanal);
+        RunHold hold(file, offset, int64_t(bytes));
+        // Past the end of the file the old bytes are none: NUL.
+        const std::size_t at = before.size();
+        before.resize(at + bytes, '\0');
+        std::size_t got = 0;
+        undoable = undoable && file != nullptr && file->readAt(offset, std::span<char>(before.data() + at, bytes), got).ok();
+
+        const std::string& run = buildRun(call, Daten, Bloecke, n, i, j, buffers.run);
+        const TrapOutcome r = runTrapped([&] { return writeBytes(call.kanal, offset + 1, run); },
+                                         [&](const Status& failure) {
+                                             hold.release();
+                                             return dialog(failure);
+                                         });
+        hold.release();
         if (r.result == TrapResult::Aborted) {
             // Runs skipped before hold their old bytes anyway.
             if (undoable) restoreInPlace(call, buffers, runs, Bloecke, i);
