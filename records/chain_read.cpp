@@ -1,6 +1,7 @@
 // Reading a chain (DB_Folgedaten mode 1): walks the blocks from the head,
 // checks each one and stops at the first that does not belong.
 
+#include "platform/fs/file_system.h"
 #include "platform/utility/number_images.h"
 #include "records/chain_buffers.h"
 #include "records/chain_notices.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace bau::chain {
@@ -51,7 +53,7 @@ void reportCount() { showReadCheck("F005 - " + chainText(chaintext::kKettePruefe
 // beyond the end is reported instead of read.
 class FileEnd {
 public:
-    explicit FileEnd(const Call& call) : call_(call) {}
+    FileEnd(const Call& call, const Asker& ask) : call_(call), ask_(ask) {}
 
     // The number of whole blocks in the file when `block` is not one of them
     // (asking the file again before saying so), else -1. A length that
@@ -60,7 +62,7 @@ public:
         const int64_t end = int64_t{block} * call_.blockLength;
         if (known_ && end <= bytes_) return -1;
         int64_t bytes = 0;
-        TrapOutcome r = runTrapped([&] { return fileLength(call_.kanal, bytes); }, dialogAsker(kAlleKnoepfe));
+        TrapOutcome r = runTrapped([&] { return fileLength(call_.kanal, bytes); }, ask_);
         if (r.result == TrapResult::Aborted) {
             result = ChainResult::Abandoned;
             return 0;
@@ -73,6 +75,7 @@ public:
 
 private:
     const Call& call_;
+    const Asker& ask_;
     bool known_ = false;
     int64_t bytes_ = 0;
 };
@@ -107,8 +110,9 @@ public:
     }
 
     // Reads blocks block .. block + wanted - 1 (within `last`) in one call;
-    // false when they were not read.
-    bool read(int32_t block, int64_t wanted, int32_t last) {
+    // false when they were not read. Under the walk's hold of the whole
+    // file no hold of their own is needed.
+    bool read(int32_t block, int64_t wanted, int32_t last, const RangeHold& whole) {
         count_ = 0;
         const int64_t cap = std::max<int64_t>(1, kReadAheadBytes / call_.blockLength);
         const int64_t count = std::min({wanted, cap, int64_t{last} - block + 1});
@@ -116,8 +120,16 @@ public:
         const int64_t offset = blockPosition(block, call_.blockLength) - 1;
         const int64_t bytes = count * call_.blockLength;
         RangeHold hold;
-        if (!hold.take(call_.kanal, offset, bytes)) return false;
-        if (!readBytes(call_.kanal, offset + 1, std::size_t(bytes), run_).ok()) return false;
+        if (!whole.covers(offset, bytes) && !hold.take(call_.kanal, offset, bytes)) return false;
+        // Straight into the kept buffer, which only grows: filling it first
+        // would cost as much as the read.
+        File* file = channelFile(call_.kanal);
+        if (file == nullptr) return false;
+        if (run_.size() < std::size_t(bytes)) run_.resize(std::size_t(bytes));
+        std::size_t got = 0;
+        if (!file->readAt(offset, std::span<char>(run_.data(), std::size_t(bytes)), got).ok()) return false;
+        // Past the end of the file the blocks read as NUL, as single reads do.
+        std::fill(run_.begin() + std::ptrdiff_t(got), run_.begin() + std::ptrdiff_t(bytes), '\0');
         first_ = block;
         count_ = int32_t(count);
         return true;
@@ -141,20 +153,40 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
     // the block list gets U + 1. n is an Integer, which bounds U too.
     const std::size_t capacity =
         std::min<std::size_t>(Daten.empty() ? 0 : Daten.size() - 1, std::numeric_limits<int16_t>::max());
-    // Emptied in place: the caller's strings keep their room for the chunks.
     Daten.resize(std::max<std::size_t>(Daten.size(), 1));
-    for (std::string& chunk : Daten) chunk.clear();
     Bloecke.assign(Daten.size() + 1, 0);
+    // The chunks the walk does not fill are emptied on every way out, in
+    // place: the caller's strings keep their room for the chunks.
+    std::size_t filled = 0;
+    struct EmptyRest {
+        std::vector<std::string>& chunks;
+        const std::size_t& filled;
+        ~EmptyRest() {
+            chunks[0].clear();
+            for (std::size_t i = filled + 1; i < chunks.size(); ++i) chunks[i].clear();
+        }
+    } emptyRest{Daten, filled};
 
     const BufferLease buffers;
+    // One shared hold of the whole side file while the walk reads, so that
+    // its reads take no short locks of their own and see one state of the
+    // file; with another user's lock anywhere in it each read takes its
+    // own. Let go before any dialog or message.
+    RangeHold whole;
+    (void)whole.take(call.kanal, 0, kWholeFile);
+    const Asker dialog = dialogAsker(kAlleKnoepfe);
+    const Asker ask = [&](const Status& failure) {
+        whole.release();
+        return dialog(failure);
+    };
     std::string& header = buffers->header;
-    TrapOutcome got = runTrapped([&] { return readBytes(call.kanal, 1, std::size_t(call.blockLength), header); },
-                                 dialogAsker(kAlleKnoepfe));
+    TrapOutcome got =
+        runTrapped([&] { return readBytes(call.kanal, 1, std::size_t(call.blockLength), header); }, ask);
     if (got.result == TrapResult::Aborted) return ChainResult::Abandoned;
     if (got.result == TrapResult::Done) Anz = util::CVL(header);
 
     ChainResult result = ChainResult::Complete;
-    FileEnd fileEnd(call);
+    FileEnd fileEnd(call, ask);
     bool countTaken = false;
     bool countReported = false;
     int32_t announced = 0;
@@ -168,13 +200,17 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
             // read whole where the file holds it, and the count reported.
             const int64_t last = fileEnd.lastBlockIfBeyond(block, result);
             if (result == ChainResult::Abandoned) return result;
-            if (!countReported) reportBeyond(call, block, last >= 0 ? last : int64_t{Anz});
+            if (!countReported) {
+                whole.release();
+                reportBeyond(call, block, last >= 0 ? last : int64_t{Anz});
+            }
             countReported = true;
             result = ChainResult::Damaged;
             if (last >= 0) break;
         }
         if (int64_t last = fileEnd.lastBlockIfBeyond(block, result); last >= 0) {
             if (result == ChainResult::Abandoned) return result;
+            whole.release();
             reportBeyond(call, block, last);
             result = ChainResult::Damaged;
             break;
@@ -183,7 +219,8 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
         // The head comes alone: it tells how many blocks follow.
         const int64_t stillAnnounced = (countTaken && announced > 0 ? int64_t{announced} : int64_t(capacity)) - n + 1;
         const char* known = ahead.find(block);
-        if (known == nullptr && n > 1 && ahead.read(block, std::min<int64_t>(stillAnnounced, int64_t(capacity) - n + 1), Anz))
+        if (known == nullptr && n > 1 &&
+            ahead.read(block, std::min<int64_t>(stillAnnounced, int64_t(capacity) - n + 1), Anz, whole))
             known = ahead.find(block);
         if (known != nullptr) {
             work = std::string_view(known, std::size_t(call.blockLength));
@@ -193,7 +230,7 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
                     return readBytes(call.kanal, blockPosition(block, call.blockLength),
                                      std::size_t(call.blockLength), single);
                 },
-                dialogAsker(kAlleKnoepfe));
+                ask);
             if (r.result == TrapResult::Aborted) return ChainResult::Abandoned;
             // A skipped or short read leaves NUL bytes, which no check accepts.
             if (r.result == TrapResult::Skipped) single.clear();
@@ -205,12 +242,14 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
         // back into itself stops here too.
         const int16_t sequence = integerAt(work, F::lfdNr.pos);
         if (sequence != n) {
+            whole.release();
             reportSequence(call, sequence, n);
             result = ChainResult::Damaged;
             break;
         }
         const char kind = work[F::Folgeart.pos - 1];
         if (kind != call.kind) {
+            whole.release();
             reportKind(call, kind);
             result = ChainResult::Damaged;
             break;
@@ -220,6 +259,7 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
             countTaken = true;
             if (announced > int32_t(Daten.size()) - 1) {
                 if (announced > kMaxAnnouncedChunks) {
+                    whole.release();
                     reportTooLong();
                     result = ChainResult::Damaged;
                     break;
@@ -231,9 +271,11 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
         Bloecke[std::size_t(n)] = block;
         Daten[std::size_t(n)].assign(work.substr(std::size_t(F::chunkPos(int(call.key.size())) - 1),
                                                    std::size_t(call.chunkLength)));
+        filled = std::size_t(n);
         block = longAt(work, F::naechster.pos);
     }
     if (countTaken && announced > 0 && announced != n) {
+        whole.release();
         reportCount();
         result = ChainResult::Damaged;
     }
