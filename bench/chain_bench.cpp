@@ -8,6 +8,7 @@
 #include "core/apartment.h"
 #include "platform/fs/file_system.h"
 #include "records/channels.h"
+#include "records/chain_packers.h"
 #include "records/follow_chain.h"
 
 #include <benchmark/benchmark.h>
@@ -102,6 +103,40 @@ void BM_ReadChain(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * f.chunks);
 }
 BENCHMARK(BM_ReadChain)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The same chains as a long text (DB_FolgeText), as clients hold them:
+// read, and written back through the block list of the read.
+struct TextChain {
+    SideFile side;
+    std::string text;
+    std::vector<int32_t> blocks;
+    explicit TextChain(int64_t chunkCount)
+        : side(chunkCount), text(std::size_t(chunkCount) * kC, 't'), blocks(std::size_t(chunkCount) + 2, 0) {
+        if (run(folgemodus::kSchreiben) != ChainResult::Complete) std::abort();
+    }
+    ChainResult run(int16_t mode) {
+        return DB_FolgeText(mode, kC, "L", kKey, side.kanal, side.count, blocks, text, 32);
+    }
+};
+
+void BM_ReadText(benchmark::State& state) {
+    TextChain t(state.range(0));
+    const int32_t head = t.blocks[1];
+    for (auto _ : state) {
+        t.blocks[1] = head;
+        if (t.run(folgemodus::kLesen) != ChainResult::Complete) state.SkipWithError("read failed");
+    }
+    state.SetItemsProcessed(state.iterations() * t.side.chunks);
+}
+BENCHMARK(BM_ReadText)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_RewriteText(benchmark::State& state) {
+    TextChain t(state.range(0));
+    for (auto _ : state)
+        if (t.run(folgemodus::kSchreiben) != ChainResult::Complete) state.SkipWithError("write failed");
+    state.SetItemsProcessed(state.iterations() * t.side.chunks);
+}
+BENCHMARK(BM_RewriteText)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The bound: the chain's bytes written and read in one call each.
 struct PlainFile {

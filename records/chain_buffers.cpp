@@ -6,26 +6,41 @@ namespace bau::chain {
 
 namespace {
 
-struct KeptBuffers {
-    ChainBuffers buffers;
+template <class T>
+struct Kept {
+    T buffers;
     bool lent = false;
 };
 
-PerApartment<KeptBuffers> kept;
+PerApartment<Kept<ChainBuffers>> keptChain;
+PerApartment<Kept<PackerBuffers>> keptPacker;
 
-// A buffer larger than this (the old bytes of a very long rewrite) is not
-// kept: the next call of that size pays for it again, the apartment holds
-// no more than a few MiB meanwhile.
+Kept<ChainBuffers>& kept(ChainBuffers*) { return *keptChain; }
+Kept<PackerBuffers>& kept(PackerBuffers*) { return *keptPacker; }
+
+// A buffer larger than this (the old bytes of a very long rewrite, a chunk
+// array for thousands of chunks) is not kept: the next call of that size
+// pays for it again, the apartment holds no more than a few MiB meanwhile.
 constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
+constexpr std::size_t kKeptChunks = 4096;
 
 void trim(std::string& s) {
     if (s.capacity() > kKeptBytes) std::string().swap(s);
 }
+void trim(ChainBuffers& b) {
+    trim(b.run);
+    trim(b.before);
+}
+void trim(PackerBuffers& b) {
+    trim(b.stored);
+    if (b.chunks.size() > kKeptChunks) std::vector<std::string>().swap(b.chunks);
+}
 
 }  // namespace
 
-BufferLease::BufferLease() : buffers_(&own_) {
-    KeptBuffers& k = *kept;
+template <class T>
+Lease<T>::Lease() : buffers_(&own_) {
+    Kept<T>& k = kept(static_cast<T*>(nullptr));
     if (!k.lent) {
         k.lent = true;
         lent_ = true;
@@ -33,14 +48,17 @@ BufferLease::BufferLease() : buffers_(&own_) {
     }
 }
 
-BufferLease::~BufferLease() {
+template <class T>
+Lease<T>::~Lease() {
     if (!lent_) return;
     // An apartment reset meanwhile has dropped the buffers lent.
-    KeptBuffers& k = *kept;
+    Kept<T>& k = kept(static_cast<T*>(nullptr));
     if (&k.buffers != buffers_) return;
-    trim(k.buffers.run);
-    trim(k.buffers.before);
+    trim(k.buffers);
     k.lent = false;
 }
+
+template class Lease<ChainBuffers>;
+template class Lease<PackerBuffers>;
 
 }  // namespace bau::chain

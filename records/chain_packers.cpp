@@ -6,6 +6,7 @@
 #include "base/host_form.h"
 #include "base/strings.h"
 #include "platform/utility/number_images.h"
+#include "records/chain_buffers.h"
 #include "records/chain_notices.h"
 #include "records/chain_packing.h"
 
@@ -18,7 +19,9 @@ namespace packing {
 
 ChainResult readChunks(const ChainArgs& a, std::size_t capacity, std::vector<std::string>& Daten, int16_t& n) {
     if (a.Bloecke.size() < 2) a.Bloecke.resize(2, 0);
-    Daten.assign(capacity + 1, std::string());
+    // The read empties what it does not fill; strings kept from an earlier
+    // read keep their room.
+    Daten.resize(capacity + 1);
     std::string unused;
     Kanal kanal = a.kanal;
     return DB_Folgedaten(folgemodus::kLesen, unused, a.chunkLength, a.kind, a.key, kanal, a.Anz, Daten, a.Bloecke,
@@ -60,21 +63,20 @@ std::size_t listCapacity(const std::vector<int32_t>& Bloecke) {
 // More chunks than this are joined under the hourglass.
 constexpr int16_t kLongChain = 1000;
 
-// Chunks 1..n placed one after the other into n * C blanks (a chunk that a
-// read check refused stays blank).
-std::string joinChunks(const std::vector<std::string>& Daten, int16_t n, int16_t chunkLength) {
+// Chunks 1..n placed one after the other into n * C blanks in `joined`
+// (a chunk that a read check refused stays blank).
+void joinChunks(const std::vector<std::string>& Daten, int16_t n, int16_t chunkLength, std::string& joined) {
     const BusyPointer busy(n > kLongChain);
     const std::size_t c = std::size_t(chunkLength);
-    std::string joined(std::size_t(n) * c, ' ');
+    joined.assign(std::size_t(n) * c, ' ');
     for (std::size_t i = 1; i <= std::size_t(n); ++i)
         joined.replace((i - 1) * c, std::min(c, Daten[i].size()), Daten[i], 0, c);
-    return joined;
 }
 
 // Writes a stored form whose length is a multiple of C; refuses one that
 // needs more chunks than the block list holds, keeping the list (and with
 // it the owner's head) as it came.
-ChainResult storeChunks(const ChainArgs& a, const std::string& stored) {
+ChainResult storeChunks(const ChainArgs& a, const std::string& stored, std::vector<std::string>& Daten) {
     const std::size_t c = std::size_t(a.chunkLength);
     const std::size_t chunks = stored.size() / c;
     if (a.Bloecke.size() < 2) a.Bloecke.resize(2, 0);
@@ -82,8 +84,8 @@ ChainResult storeChunks(const ChainArgs& a, const std::string& stored) {
         showTooLong(a.key);
         return ChainResult::TooLong;
     }
-    std::vector<std::string> Daten(chunks + 1);
-    for (std::size_t i = 1; i <= chunks; ++i) Daten[i] = stored.substr((i - 1) * c, c);
+    if (Daten.size() < chunks + 1) Daten.resize(chunks + 1);
+    for (std::size_t i = 1; i <= chunks; ++i) Daten[i].assign(stored, (i - 1) * c, c);
     return packing::writeChunks(a, Daten, int16_t(chunks));
 }
 
@@ -103,11 +105,11 @@ ChainResult DB_FolgeText(int16_t Modus, int16_t Laenge, const std::string& Folge
     requireChunkLength(Laenge, "DB_FolgeText");
     const ChainArgs a{Laenge, Folgeart, Schluessel, kanal, Anz, Bloecke};
 
+    const chain::PackerLease buffers;
     if (Modus == folgemodus::kLesen) {
-        std::vector<std::string> Daten;
         int16_t n = 0;
-        const ChainResult r = packing::readChunks(a, listCapacity(Bloecke), Daten, n);
-        Text = joinChunks(Daten, n, Laenge);
+        const ChainResult r = packing::readChunks(a, listCapacity(Bloecke), buffers->chunks, n);
+        joinChunks(buffers->chunks, n, Laenge, Text);
         Text.erase(Text.find_last_not_of(' ') + 1);
         if (!Text.empty() && Text.back() == '\f') Text += ' ';
         return r;
@@ -125,7 +127,7 @@ ChainResult DB_FolgeText(int16_t Modus, int16_t Laenge, const std::string& Folge
     }
     if (std::size_t padded = paddedLength(Text.size(), Laenge); padded != Text.size())
         Text.append(padded - Text.size(), Chr(Fuellcode)[0]);
-    return storeChunks(a, Text);
+    return storeChunks(a, Text, buffers->chunks);
 }
 
 ChainResult DB_FolgeBytes(int16_t Modus, int16_t Laenge, const std::string& Folgeart, const std::string& Schluessel,
@@ -135,11 +137,12 @@ ChainResult DB_FolgeBytes(int16_t Modus, int16_t Laenge, const std::string& Folg
     requireChunkLength(Laenge, "DB_FolgeBytes");
     const ChainArgs a{Laenge, Folgeart, Schluessel, kanal, Anz, Bloecke};
 
+    const chain::PackerLease buffers;
+    std::string& joined = buffers->stored;
     if (Modus == folgemodus::kLesen) {
-        std::vector<std::string> Daten;
         int16_t n = 0;
-        ChainResult r = packing::readChunks(a, listCapacity(Bloecke), Daten, n);
-        const std::string joined = joinChunks(Daten, n, Laenge);
+        ChainResult r = packing::readChunks(a, listCapacity(Bloecke), buffers->chunks, n);
+        joinChunks(buffers->chunks, n, Laenge, joined);
         // The stored count must fit the chain: a larger one (a damaged
         // chain) gives the bytes there are.
         const int64_t stored = util::CVL(joined);
@@ -150,10 +153,11 @@ ChainResult DB_FolgeBytes(int16_t Modus, int16_t Laenge, const std::string& Folg
         return r;
     }
 
-    std::string stored = util::MKL(int32_t(Bytes.size()));
-    stored.append(Bytes.begin(), Bytes.end());
-    stored.resize(paddedLength(stored.size(), Laenge), ' ');
-    return storeChunks(a, stored);
+    joined.clear();
+    joined += util::MKL(int32_t(Bytes.size()));
+    joined.append(Bytes.begin(), Bytes.end());
+    joined.resize(paddedLength(joined.size(), Laenge), ' ');
+    return storeChunks(a, joined, buffers->chunks);
 }
 
 ChainResult DB_FolgeKopieren(int32_t& Kopf, int16_t Laenge, std::string& Folgeart, int16_t Kapazitaet,
