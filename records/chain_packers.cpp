@@ -11,6 +11,7 @@
 #include "records/chain_packing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace bau {
@@ -68,9 +69,12 @@ constexpr int16_t kLongChain = 1000;
 void joinChunks(const std::vector<std::string>& Daten, int16_t n, int16_t chunkLength, std::string& joined) {
     const BusyPointer busy(n > kLongChain);
     const std::size_t c = std::size_t(chunkLength);
-    joined.assign(std::size_t(n) * c, ' ');
-    for (std::size_t i = 1; i <= std::size_t(n); ++i)
-        joined.replace((i - 1) * c, std::min(c, Daten[i].size()), Daten[i], 0, c);
+    joined.resize(std::size_t(n) * c);
+    for (std::size_t i = 1; i <= std::size_t(n); ++i) {
+        const std::size_t have = std::min(c, Daten[i].size());
+        std::memcpy(joined.data() + (i - 1) * c, Daten[i].data(), have);
+        std::memset(joined.data() + (i - 1) * c + have, ' ', c - have);
+    }
 }
 
 // Writes a stored form whose length is a multiple of C; refuses one that

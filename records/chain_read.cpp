@@ -269,8 +269,10 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
             }
         }
         Bloecke[std::size_t(n)] = block;
-        Daten[std::size_t(n)].assign(work.substr(std::size_t(F::chunkPos(int(call.key.size())) - 1),
-                                                   std::size_t(call.chunkLength)));
+        // A string that held a chunk before keeps its length: one copy.
+        std::string& chunk = Daten[std::size_t(n)];
+        chunk.resize(std::size_t(call.chunkLength));
+        std::memcpy(chunk.data(), work.data() + F::chunkPos(int(call.key.size())) - 1, chunk.size());
         filled = std::size_t(n);
         block = longAt(work, F::naechster.pos);
     }
