@@ -9,6 +9,7 @@
 #include "records/chain_buffers.h"
 #include "records/chain_notices.h"
 #include "records/chain_packing.h"
+#include "records/chain_steps.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +35,10 @@ ChainResult writeChunks(const ChainArgs& a, std::vector<std::string>& Daten, int
     Kanal kanal = a.kanal;
     return DB_Folgedaten(folgemodus::kSchreiben, unused, a.chunkLength, a.kind, a.key, kanal, a.Anz, Daten,
                          a.Bloecke, n);
+}
+
+ChainResult writeStored(const ChainArgs& a, std::string_view stored, int16_t n) {
+    return chain::writeStoredChain(a.chunkLength, a.kind, a.key, a.kanal, a.Anz, stored, a.Bloecke, n);
 }
 
 void clearHead(std::vector<int32_t>& Bloecke) {
@@ -80,7 +85,7 @@ void joinChunks(const std::vector<std::string>& Daten, int16_t n, int16_t chunkL
 // Writes a stored form whose length is a multiple of C; refuses one that
 // needs more chunks than the block list holds, keeping the list (and with
 // it the owner's head) as it came.
-ChainResult storeChunks(const ChainArgs& a, const std::string& stored, std::vector<std::string>& Daten) {
+ChainResult storeChunks(const ChainArgs& a, const std::string& stored) {
     const std::size_t c = std::size_t(a.chunkLength);
     const std::size_t chunks = stored.size() / c;
     if (a.Bloecke.size() < 2) a.Bloecke.resize(2, 0);
@@ -88,9 +93,7 @@ ChainResult storeChunks(const ChainArgs& a, const std::string& stored, std::vect
         showTooLong(a.key);
         return ChainResult::TooLong;
     }
-    if (Daten.size() < chunks + 1) Daten.resize(chunks + 1);
-    for (std::size_t i = 1; i <= chunks; ++i) Daten[i].assign(stored, (i - 1) * c, c);
-    return packing::writeChunks(a, Daten, int16_t(chunks));
+    return packing::writeStored(a, stored, int16_t(chunks));
 }
 
 std::size_t paddedLength(std::size_t length, int16_t chunkLength) {
@@ -131,7 +134,7 @@ ChainResult DB_FolgeText(int16_t Modus, int16_t Laenge, const std::string& Folge
     }
     if (std::size_t padded = paddedLength(Text.size(), Laenge); padded != Text.size())
         Text.append(padded - Text.size(), Chr(Fuellcode)[0]);
-    return storeChunks(a, Text, buffers->chunks);
+    return storeChunks(a, Text);
 }
 
 ChainResult DB_FolgeBytes(int16_t Modus, int16_t Laenge, const std::string& Folgeart, const std::string& Schluessel,
@@ -161,7 +164,7 @@ ChainResult DB_FolgeBytes(int16_t Modus, int16_t Laenge, const std::string& Folg
     joined += util::MKL(int32_t(Bytes.size()));
     joined.append(Bytes.begin(), Bytes.end());
     joined.resize(paddedLength(joined.size(), Laenge), ' ');
-    return storeChunks(a, joined, buffers->chunks);
+    return storeChunks(a, joined);
 }
 
 ChainResult DB_FolgeKopieren(int32_t& Kopf, int16_t Laenge, std::string& Folgeart, int16_t Kapazitaet,

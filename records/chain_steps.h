@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bau::chain {
@@ -33,9 +34,33 @@ inline int64_t blockPosition(int32_t block, int blockLength) {
     return (int64_t{block} - 1) * blockLength + 1;
 }
 
+// The chunks of a write: chunk i (from 1) of the caller's array, each at
+// least C long, or of one stored form of n * C bytes.
+class ChunkSource {
+public:
+    explicit ChunkSource(const std::vector<std::string>& daten) : daten_(&daten) {}
+    ChunkSource(std::string_view stored, int chunkLength) : stored_(stored), chunkLength_(std::size_t(chunkLength)) {}
+    const char* at(std::size_t i) const {
+        return daten_ != nullptr ? (*daten_)[i].data() : stored_.data() + (i - 1) * chunkLength_;
+    }
+
+private:
+    const std::vector<std::string>* daten_ = nullptr;
+    std::string_view stored_;
+    std::size_t chunkLength_ = 0;
+};
+
 ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& Daten,
                       std::vector<int32_t>& Bloecke, int16_t& n);
 ChainResult writeChain(const Call& call, int32_t& Anz, std::vector<std::string>& Daten,
                        std::vector<int32_t>& Bloecke, int16_t n);
+ChainResult writeChunks(const Call& call, int32_t& Anz, const ChunkSource& chunks, std::vector<int32_t>& Bloecke,
+                        int16_t n);
+
+// DB_Folgedaten mode 2 for a chain given as one stored form of n * C bytes
+// (the text and byte packers): the same checks, error context and result.
+ChainResult writeStoredChain(int16_t Laenge, const std::string& Folgeart, const std::string& Schluessel,
+                             const Kanal& kanal, int32_t& Anz, std::string_view stored, std::vector<int32_t>& Bloecke,
+                             int16_t n);
 
 }  // namespace bau::chain

@@ -126,7 +126,7 @@ private:
 };
 
 // Block i of the chain into `to` (L bytes).
-void buildBlock(const Call& call, const std::vector<std::string>& Daten, const std::vector<int32_t>& Bloecke,
+void buildBlock(const Call& call, const ChunkSource& Daten, const std::vector<int32_t>& Bloecke,
                 int16_t n, std::size_t i, char* to) {
     const int32_t before = i == 1 ? int32_t{n} : Bloecke[i - 1];
     const int16_t place = int16_t(i);
@@ -135,11 +135,11 @@ void buildBlock(const Call& call, const std::vector<std::string>& Daten, const s
     std::memcpy(to + F::lfdNr.pos - 1, &place, sizeof place);
     to[F::Folgeart.pos - 1] = call.kind;
     std::memcpy(to + F::keyPos() - 1, call.key.data(), call.key.size());
-    std::memcpy(to + F::chunkPos(int(call.key.size())) - 1, Daten[i].data(), std::size_t(call.chunkLength));
+    std::memcpy(to + F::chunkPos(int(call.key.size())) - 1, Daten.at(i), std::size_t(call.chunkLength));
 }
 
 // Blocks i .. j - 1 of the chain into the run buffer.
-const std::string& buildRun(const Call& call, const std::vector<std::string>& Daten,
+const std::string& buildRun(const Call& call, const ChunkSource& Daten,
                             const std::vector<int32_t>& Bloecke, int16_t n, std::size_t i, std::size_t j,
                             std::string& run) {
     const std::size_t L = std::size_t(call.blockLength);
@@ -186,7 +186,7 @@ private:
 // step up; the block list and the count are then as they came, and blocks
 // written past the count belong to nobody.
 bool appendNewBlocks(const Call& call, ChainBuffers& buffers, int32_t firstBlock, int32_t& Anz,
-                     const std::vector<std::string>& Daten, std::vector<int32_t>& Bloecke, int16_t n) {
+                     const ChunkSource& Daten, std::vector<int32_t>& Bloecke, int16_t n) {
     Numbering numbering(call, buffers);
     if (!numbering.begin(firstBlock)) return false;
     const Runs runs(call, buffers, firstBlock, Bloecke, n, true);
@@ -254,7 +254,7 @@ private:
 // bytes read first, so that a write refused or cut short half-way can be
 // undone.
 ChainResult overwriteInPlace(const Call& call, ChainBuffers& buffers, int32_t firstBlock,
-                             const std::vector<std::string>& Daten, const std::vector<int32_t>& Bloecke, int16_t n) {
+                             const ChunkSource& Daten, const std::vector<int32_t>& Bloecke, int16_t n) {
     const Runs runs(call, buffers, firstBlock, Bloecke, n, false);
     std::string& before = buffers.before;
     before.clear();
@@ -295,20 +295,25 @@ ChainResult overwriteInPlace(const Call& call, ChainBuffers& buffers, int32_t fi
 
 ChainResult writeChain(const Call& call, int32_t& Anz, std::vector<std::string>& Daten,
                        std::vector<int32_t>& Bloecke, int16_t n) {
+    if (n >= 1 && Daten.size() < std::size_t(n) + 1) {
+        // The caller's chunk array is smaller than the chain it asks for.
+        (void)dialogAsker(kNurAbbrechen)(Status::Error(err::kSubscript, errorText(err::kSubscript)));
+        return ChainResult::Abandoned;
+    }
+    for (std::size_t i = 1; i <= std::size_t(std::max<int16_t>(n, 0)); ++i)
+        if (Daten[i].size() < std::size_t(call.chunkLength)) Daten[i].resize(std::size_t(call.chunkLength), '\0');
+    return writeChunks(call, Anz, ChunkSource(Daten), Bloecke, n);
+}
+
+ChainResult writeChunks(const Call& call, int32_t& Anz, const ChunkSource& chunks, std::vector<int32_t>& Bloecke,
+                        int16_t n) {
     if (Bloecke.size() < 2) Bloecke.resize(2, 0);
     if (n < 1) {
         Bloecke[1] = 0;
         return ChainResult::Complete;
     }
-    if (Daten.size() < std::size_t(n) + 1) {
-        // The caller's chunk array is smaller than the chain it asks for.
-        (void)dialogAsker(kNurAbbrechen)(Status::Error(err::kSubscript, errorText(err::kSubscript)));
-        return ChainResult::Abandoned;
-    }
     // Elements the list lacks hold no block yet: their chunks get new ones.
     if (Bloecke.size() < std::size_t(n) + 2) Bloecke.resize(std::size_t(n) + 2, 0);
-    for (std::size_t i = 1; i <= std::size_t(n); ++i)
-        if (Daten[i].size() < std::size_t(call.chunkLength)) Daten[i].resize(std::size_t(call.chunkLength), '\0');
 
     const BufferLease buffers;
     buffers->blocks.assign(Bloecke.begin(), Bloecke.begin() + std::ptrdiff_t(n) + 2);
@@ -316,11 +321,11 @@ ChainResult writeChain(const Call& call, int32_t& Anz, std::vector<std::string>&
     Bloecke[std::size_t(n) + 1] = 0;
     const auto isNew = [&](int32_t block) { return block < firstBlock; };
     if (std::any_of(Bloecke.begin() + 1, Bloecke.begin() + std::ptrdiff_t(n) + 1, isNew) &&
-        !appendNewBlocks(call, *buffers, firstBlock, Anz, Daten, Bloecke, n)) {
+        !appendNewBlocks(call, *buffers, firstBlock, Anz, chunks, Bloecke, n)) {
         std::copy(buffers->blocks.begin(), buffers->blocks.end(), Bloecke.begin());
         return ChainResult::Abandoned;
     }
-    return overwriteInPlace(call, *buffers, firstBlock, Daten, Bloecke, n);
+    return overwriteInPlace(call, *buffers, firstBlock, chunks, Bloecke, n);
 }
 
 }  // namespace bau::chain
