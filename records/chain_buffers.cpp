@@ -18,11 +18,10 @@ PerApartment<Kept<PackerBuffers>> keptPacker;
 Kept<ChainBuffers>& kept(ChainBuffers*) { return *keptChain; }
 Kept<PackerBuffers>& kept(PackerBuffers*) { return *keptPacker; }
 
-// A buffer larger than this (the old bytes of a very long rewrite, a chunk
-// array for thousands of chunks) is not kept: the next call of that size
-// pays for it again, the apartment holds no more than a few MiB meanwhile.
+// A buffer larger than this (the old bytes of a very long rewrite) is not
+// kept: the next call of that size pays for it again, the apartment holds
+// no more than a few MiB meanwhile.
 constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
-constexpr std::size_t kKeptChunks = 4096;
 
 void trim(std::string& s) {
     if (s.capacity() > kKeptBytes) std::string().swap(s);
@@ -31,10 +30,7 @@ void trim(ChainBuffers& b) {
     trim(b.run);
     trim(b.before);
 }
-void trim(PackerBuffers& b) {
-    trim(b.stored);
-    if (b.chunks.size() > kKeptChunks) std::vector<std::string>().swap(b.chunks);
-}
+void trim(PackerBuffers& b) { trim(b.stored); }
 
 }  // namespace
 

@@ -21,9 +21,8 @@ struct ChainBuffers {
     std::vector<int32_t> blocks;  // the block list as the caller gave it
 };
 
-// A text or byte chain's chunks and its stored form in one piece.
+// A byte chain's stored form in one piece.
 struct PackerBuffers {
-    std::vector<std::string> chunks;
     std::string stored;
 };
 

@@ -37,6 +37,10 @@ ChainResult writeChunks(const ChainArgs& a, std::vector<std::string>& Daten, int
                          a.Bloecke, n);
 }
 
+ChainResult readStored(const ChainArgs& a, std::size_t capacity, std::string& stored, int16_t& n) {
+    return chain::readStoredChain(a.chunkLength, a.kind, a.key, a.kanal, a.Anz, capacity, stored, a.Bloecke, n);
+}
+
 ChainResult writeStored(const ChainArgs& a, std::string_view stored, int16_t n) {
     return chain::writeStoredChain(a.chunkLength, a.kind, a.key, a.kanal, a.Anz, stored, a.Bloecke, n);
 }
@@ -69,17 +73,15 @@ std::size_t listCapacity(const std::vector<int32_t>& Bloecke) {
 // More chunks than this are joined under the hourglass.
 constexpr int16_t kLongChain = 1000;
 
-// Chunks 1..n placed one after the other into n * C blanks in `joined`
-// (a chunk that a read check refused stays blank).
-void joinChunks(const std::vector<std::string>& Daten, int16_t n, int16_t chunkLength, std::string& joined) {
+// Reads the chain as one stored form of n * C bytes (a chunk that a read
+// check refused stays blank). Joining a chain of more than 1,000 chunks
+// shows the hourglass.
+ChainResult readJoined(const ChainArgs& a, std::string& joined) {
+    if (a.Bloecke.size() < 2) a.Bloecke.resize(2, 0);
+    int16_t n = 0;
+    const ChainResult r = packing::readStored(a, listCapacity(a.Bloecke), joined, n);
     const BusyPointer busy(n > kLongChain);
-    const std::size_t c = std::size_t(chunkLength);
-    joined.resize(std::size_t(n) * c);
-    for (std::size_t i = 1; i <= std::size_t(n); ++i) {
-        const std::size_t have = std::min(c, Daten[i].size());
-        std::memcpy(joined.data() + (i - 1) * c, Daten[i].data(), have);
-        std::memset(joined.data() + (i - 1) * c + have, ' ', c - have);
-    }
+    return r;
 }
 
 // Writes a stored form whose length is a multiple of C; refuses one that
@@ -112,11 +114,8 @@ ChainResult DB_FolgeText(int16_t Modus, int16_t Laenge, const std::string& Folge
     requireChunkLength(Laenge, "DB_FolgeText");
     const ChainArgs a{Laenge, Folgeart, Schluessel, kanal, Anz, Bloecke};
 
-    const chain::PackerLease buffers;
     if (Modus == folgemodus::kLesen) {
-        int16_t n = 0;
-        const ChainResult r = packing::readChunks(a, listCapacity(Bloecke), buffers->chunks, n);
-        joinChunks(buffers->chunks, n, Laenge, Text);
+        const ChainResult r = readJoined(a, Text);
         Text.erase(Text.find_last_not_of(' ') + 1);
         if (!Text.empty() && Text.back() == '\f') Text += ' ';
         return r;
@@ -147,9 +146,7 @@ ChainResult DB_FolgeBytes(int16_t Modus, int16_t Laenge, const std::string& Folg
     const chain::PackerLease buffers;
     std::string& joined = buffers->stored;
     if (Modus == folgemodus::kLesen) {
-        int16_t n = 0;
-        ChainResult r = packing::readChunks(a, listCapacity(Bloecke), buffers->chunks, n);
-        joinChunks(buffers->chunks, n, Laenge, joined);
+        ChainResult r = readJoined(a, joined);
         // The stored count must fit the chain: a larger one (a damaged
         // chain) gives the bytes there are.
         const int64_t stored = util::CVL(joined);

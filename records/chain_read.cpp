@@ -147,25 +147,30 @@ private:
 
 ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& Daten,
                       std::vector<int32_t>& Bloecke, int16_t& n) {
-    int32_t block = Bloecke.size() > 1 ? Bloecke[1] : 0;
-    n = 0;
     // The chunk array keeps its upper bound U, the capacity of this call;
     // the block list gets U + 1. n is an Integer, which bounds U too.
     const std::size_t capacity =
         std::min<std::size_t>(Daten.empty() ? 0 : Daten.size() - 1, std::numeric_limits<int16_t>::max());
     Daten.resize(std::max<std::size_t>(Daten.size(), 1));
-    Bloecke.assign(Daten.size() + 1, 0);
-    // The chunks the walk does not fill are emptied on every way out, in
-    // place: the caller's strings keep their room for the chunks.
+    ChunkSink sink(Daten, call.chunkLength);
+    const ChainResult r = readChunks(call, Anz, sink, capacity, Bloecke, n);
+    if (Bloecke.size() < Daten.size() + 1) Bloecke.resize(Daten.size() + 1, 0);
+    return r;
+}
+
+ChainResult readChunks(const Call& call, int32_t& Anz, ChunkSink& sink, std::size_t capacity,
+                       std::vector<int32_t>& Bloecke, int16_t& n) {
+    int32_t block = Bloecke.size() > 1 ? Bloecke[1] : 0;
+    n = 0;
+    Bloecke.assign(capacity + 2, 0);
+    // Whatever the walk does not fill is emptied on every way out.
     std::size_t filled = 0;
-    struct EmptyRest {
-        std::vector<std::string>& chunks;
+    struct Finish {
+        ChunkSink& sink;
         const std::size_t& filled;
-        ~EmptyRest() {
-            chunks[0].clear();
-            for (std::size_t i = filled + 1; i < chunks.size(); ++i) chunks[i].clear();
-        }
-    } emptyRest{Daten, filled};
+        const int16_t& n;
+        ~Finish() { sink.finish(filled, std::size_t(std::max<int16_t>(n, 0))); }
+    } finish{sink, filled, n};
 
     const BufferLease buffers;
     // One shared hold of the whole side file while the walk reads, so that
@@ -257,22 +262,20 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
         if (n == 1) {
             announced = longAt(work, F::vorher.pos);
             countTaken = true;
-            if (announced > int32_t(Daten.size()) - 1) {
+            if (announced > int32_t(capacity)) {
                 if (announced > kMaxAnnouncedChunks) {
                     whole.release();
                     reportTooLong();
                     result = ChainResult::Damaged;
                     break;
                 }
-                Daten.resize(std::size_t(announced) + 1);
+                sink.grow(std::size_t(announced));
                 Bloecke.resize(std::size_t(announced) + 2, 0);
             }
         }
         Bloecke[std::size_t(n)] = block;
-        // A string that held a chunk before keeps its length: one copy.
-        std::string& chunk = Daten[std::size_t(n)];
-        chunk.resize(std::size_t(call.chunkLength));
-        std::memcpy(chunk.data(), work.data() + F::chunkPos(int(call.key.size())) - 1, chunk.size());
+        std::memcpy(sink.slot(std::size_t(n)), work.data() + F::chunkPos(int(call.key.size())) - 1,
+                    std::size_t(call.chunkLength));
         filled = std::size_t(n);
         block = longAt(work, F::naechster.pos);
     }

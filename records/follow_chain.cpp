@@ -5,6 +5,7 @@
 #include "records/io_error_dialog.h"
 #include "records/side_files.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -67,6 +68,19 @@ ChainResult DB_Folgedaten(int16_t Modus, std::string& Dateiname, int16_t Laenge,
 }
 
 namespace chain {
+
+ChainResult readStoredChain(int16_t Laenge, const std::string& Folgeart, const std::string& Schluessel,
+                            const Kanal& kanal, int32_t& Anz, std::size_t capacity, std::string& stored,
+                            std::vector<int32_t>& Bloecke, int16_t& n) {
+    FehlerKontext() = errorContext(folgemodus::kLesen, kanal, Anz);
+    n = 0;
+    stored.clear();
+    const std::optional<Call> call = callOf(Laenge, Folgeart, Schluessel, kanal);
+    if (!call) return ChainResult::Abandoned;
+    ChunkSink sink(stored, Laenge);
+    return readChunks(*call, Anz, sink, std::min<std::size_t>(capacity, std::numeric_limits<int16_t>::max()),
+                      Bloecke, n);
+}
 
 ChainResult writeStoredChain(int16_t Laenge, const std::string& Folgeart, const std::string& Schluessel,
                              const Kanal& kanal, int32_t& Anz, std::string_view stored, std::vector<int32_t>& Bloecke,
