@@ -1,10 +1,14 @@
 // Chains of 100 and 1,000 blocks in a text store (128-byte blocks): written
 // into new blocks, rewritten in place through the block list of a read, and
 // read; against a plain write and read of the same bytes through the file
-// layer (the bound).
+// layer (the bound). The figures must not depend on the allocator's state:
+// run once as is and once with MALLOC_TRIM_THRESHOLD_ and
+// MALLOC_MMAP_THRESHOLD_ raised, and compare the ratios.
 
 #include "core/apartment.h"
 #include "platform/fs/file_system.h"
+#include "records/channels.h"
+#include "records/chain_packers.h"
 #include "records/follow_chain.h"
 
 #include <benchmark/benchmark.h>
@@ -46,6 +50,11 @@ struct SideFile {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
+    // Back to the header alone.
+    void restart() {
+        File* file = channelFile(kanal);
+        if (!file || !file->truncate(128).ok() || !file->writeAt(0, std::string("\1\0\0\0", 4)).ok()) std::abort();
+    }
     ChainResult run(int16_t mode) {
         std::string unused;
         int16_t n = chunks;
@@ -53,9 +62,19 @@ struct SideFile {
     }
 };
 
+// Appending benchmarks start again from an empty file now and then, so
+// that the temporary folder stays small.
+constexpr int64_t kAppendsPerFile = 256;
+
 void BM_WriteNewChain(benchmark::State& state) {
     SideFile f(state.range(0));
+    int64_t appended = 0;
     for (auto _ : state) {
+        if (++appended % kAppendsPerFile == 0) {
+            state.PauseTiming();
+            f.restart();
+            state.ResumeTiming();
+        }
         std::fill(f.blocks.begin(), f.blocks.end(), 0);
         if (f.run(folgemodus::kSchreiben) != ChainResult::Complete) state.SkipWithError("write failed");
     }
@@ -85,6 +104,40 @@ void BM_ReadChain(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadChain)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// The same chains as a long text (DB_FolgeText), as clients hold them:
+// read, and written back through the block list of the read.
+struct TextChain {
+    SideFile side;
+    std::string text;
+    std::vector<int32_t> blocks;
+    explicit TextChain(int64_t chunkCount)
+        : side(chunkCount), text(std::size_t(chunkCount) * kC, 't'), blocks(std::size_t(chunkCount) + 2, 0) {
+        if (run(folgemodus::kSchreiben) != ChainResult::Complete) std::abort();
+    }
+    ChainResult run(int16_t mode) {
+        return DB_FolgeText(mode, kC, "L", kKey, side.kanal, side.count, blocks, text, 32);
+    }
+};
+
+void BM_ReadText(benchmark::State& state) {
+    TextChain t(state.range(0));
+    const int32_t head = t.blocks[1];
+    for (auto _ : state) {
+        t.blocks[1] = head;
+        if (t.run(folgemodus::kLesen) != ChainResult::Complete) state.SkipWithError("read failed");
+    }
+    state.SetItemsProcessed(state.iterations() * t.side.chunks);
+}
+BENCHMARK(BM_ReadText)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_RewriteText(benchmark::State& state) {
+    TextChain t(state.range(0));
+    for (auto _ : state)
+        if (t.run(folgemodus::kSchreiben) != ChainResult::Complete) state.SkipWithError("write failed");
+    state.SetItemsProcessed(state.iterations() * t.side.chunks);
+}
+BENCHMARK(BM_RewriteText)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 // The bound: the chain's bytes written and read in one call each.
 struct PlainFile {
     std::unique_ptr<File> file;
@@ -109,7 +162,14 @@ void BM_PlainAppend(benchmark::State& state) {
     SideFile side(state.range(0));
     PlainFile f(side);
     int64_t end = 128 + int64_t(f.bytes.size());
+    int64_t appended = 0;
     for (auto _ : state) {
+        if (++appended % kAppendsPerFile == 0) {
+            state.PauseTiming();
+            if (!f.file->truncate(128).ok()) std::abort();
+            end = 128;
+            state.ResumeTiming();
+        }
         (void)f.file->writeAt(end, f.bytes);
         end += int64_t(f.bytes.size());
     }

@@ -6,10 +6,13 @@
 #include "base/host_form.h"
 #include "base/strings.h"
 #include "platform/utility/number_images.h"
+#include "records/chain_buffers.h"
 #include "records/chain_notices.h"
 #include "records/chain_packing.h"
+#include "records/chain_steps.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace bau {
@@ -18,7 +21,9 @@ namespace packing {
 
 ChainResult readChunks(const ChainArgs& a, std::size_t capacity, std::vector<std::string>& Daten, int16_t& n) {
     if (a.Bloecke.size() < 2) a.Bloecke.resize(2, 0);
-    Daten.assign(capacity + 1, std::string());
+    // The read empties what it does not fill; strings kept from an earlier
+    // read keep their room.
+    Daten.resize(capacity + 1);
     std::string unused;
     Kanal kanal = a.kanal;
     return DB_Folgedaten(folgemodus::kLesen, unused, a.chunkLength, a.kind, a.key, kanal, a.Anz, Daten, a.Bloecke,
@@ -30,6 +35,14 @@ ChainResult writeChunks(const ChainArgs& a, std::vector<std::string>& Daten, int
     Kanal kanal = a.kanal;
     return DB_Folgedaten(folgemodus::kSchreiben, unused, a.chunkLength, a.kind, a.key, kanal, a.Anz, Daten,
                          a.Bloecke, n);
+}
+
+ChainResult readStored(const ChainArgs& a, std::size_t capacity, std::string& stored, int16_t& n) {
+    return chain::readStoredChain(a.chunkLength, a.kind, a.key, a.kanal, a.Anz, capacity, stored, a.Bloecke, n);
+}
+
+ChainResult writeStored(const ChainArgs& a, std::string_view stored, int16_t n) {
+    return chain::writeStoredChain(a.chunkLength, a.kind, a.key, a.kanal, a.Anz, stored, a.Bloecke, n);
 }
 
 void clearHead(std::vector<int32_t>& Bloecke) {
@@ -60,15 +73,15 @@ std::size_t listCapacity(const std::vector<int32_t>& Bloecke) {
 // More chunks than this are joined under the hourglass.
 constexpr int16_t kLongChain = 1000;
 
-// Chunks 1..n placed one after the other into n * C blanks (a chunk that a
-// read check refused stays blank).
-std::string joinChunks(const std::vector<std::string>& Daten, int16_t n, int16_t chunkLength) {
+// Reads the chain as one stored form of n * C bytes (a chunk that a read
+// check refused stays blank). Joining a chain of more than 1,000 chunks
+// shows the hourglass.
+ChainResult readJoined(const ChainArgs& a, std::string& joined) {
+    if (a.Bloecke.size() < 2) a.Bloecke.resize(2, 0);
+    int16_t n = 0;
+    const ChainResult r = packing::readStored(a, listCapacity(a.Bloecke), joined, n);
     const BusyPointer busy(n > kLongChain);
-    const std::size_t c = std::size_t(chunkLength);
-    std::string joined(std::size_t(n) * c, ' ');
-    for (std::size_t i = 1; i <= std::size_t(n); ++i)
-        joined.replace((i - 1) * c, std::min(c, Daten[i].size()), Daten[i], 0, c);
-    return joined;
+    return r;
 }
 
 // Writes a stored form whose length is a multiple of C; refuses one that
@@ -82,9 +95,7 @@ ChainResult storeChunks(const ChainArgs& a, const std::string& stored) {
         showTooLong(a.key);
         return ChainResult::TooLong;
     }
-    std::vector<std::string> Daten(chunks + 1);
-    for (std::size_t i = 1; i <= chunks; ++i) Daten[i] = stored.substr((i - 1) * c, c);
-    return packing::writeChunks(a, Daten, int16_t(chunks));
+    return packing::writeStored(a, stored, int16_t(chunks));
 }
 
 std::size_t paddedLength(std::size_t length, int16_t chunkLength) {
@@ -104,10 +115,7 @@ ChainResult DB_FolgeText(int16_t Modus, int16_t Laenge, const std::string& Folge
     const ChainArgs a{Laenge, Folgeart, Schluessel, kanal, Anz, Bloecke};
 
     if (Modus == folgemodus::kLesen) {
-        std::vector<std::string> Daten;
-        int16_t n = 0;
-        const ChainResult r = packing::readChunks(a, listCapacity(Bloecke), Daten, n);
-        Text = joinChunks(Daten, n, Laenge);
+        const ChainResult r = readJoined(a, Text);
         Text.erase(Text.find_last_not_of(' ') + 1);
         if (!Text.empty() && Text.back() == '\f') Text += ' ';
         return r;
@@ -135,11 +143,10 @@ ChainResult DB_FolgeBytes(int16_t Modus, int16_t Laenge, const std::string& Folg
     requireChunkLength(Laenge, "DB_FolgeBytes");
     const ChainArgs a{Laenge, Folgeart, Schluessel, kanal, Anz, Bloecke};
 
+    const chain::PackerLease buffers;
+    std::string& joined = buffers->stored;
     if (Modus == folgemodus::kLesen) {
-        std::vector<std::string> Daten;
-        int16_t n = 0;
-        ChainResult r = packing::readChunks(a, listCapacity(Bloecke), Daten, n);
-        const std::string joined = joinChunks(Daten, n, Laenge);
+        ChainResult r = readJoined(a, joined);
         // The stored count must fit the chain: a larger one (a damaged
         // chain) gives the bytes there are.
         const int64_t stored = util::CVL(joined);
@@ -150,10 +157,11 @@ ChainResult DB_FolgeBytes(int16_t Modus, int16_t Laenge, const std::string& Folg
         return r;
     }
 
-    std::string stored = util::MKL(int32_t(Bytes.size()));
-    stored.append(Bytes.begin(), Bytes.end());
-    stored.resize(paddedLength(stored.size(), Laenge), ' ');
-    return storeChunks(a, stored);
+    joined.clear();
+    joined += util::MKL(int32_t(Bytes.size()));
+    joined.append(Bytes.begin(), Bytes.end());
+    joined.resize(paddedLength(joined.size(), Laenge), ' ');
+    return storeChunks(a, joined);
 }
 
 ChainResult DB_FolgeKopieren(int32_t& Kopf, int16_t Laenge, std::string& Folgeart, int16_t Kapazitaet,

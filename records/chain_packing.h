@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bau::packing {
@@ -25,6 +26,13 @@ ChainResult readChunks(const ChainArgs& a, std::size_t capacity, std::vector<std
 
 // Writes Daten[1..n] as the chain.
 ChainResult writeChunks(const ChainArgs& a, std::vector<std::string>& Daten, int16_t n);
+
+// Reads the chain at Bloecke[1] with room for `capacity` chunks as one
+// stored form of n * C bytes.
+ChainResult readStored(const ChainArgs& a, std::size_t capacity, std::string& stored, int16_t& n);
+
+// Writes a stored form of n * C bytes as the chain of n chunks.
+ChainResult writeStored(const ChainArgs& a, std::string_view stored, int16_t n);
 
 // Sets the head to 0: the owner has no chain.
 void clearHead(std::vector<int32_t>& Bloecke);

@@ -1,15 +1,21 @@
-// Writing a chain (DB_Folgedaten mode 2): new blocks are numbered under the
-// header lock, then the blocks are written without a lock, each run of
-// consecutive block numbers in one call.
+// Writing a chain (DB_Folgedaten mode 2). The blocks a chunk gets anew are
+// numbered and written under the header lock, and the count raised over them
+// only when they are written whole; then the blocks the chain already had
+// are overwritten in place. So until the last write the old head still
+// reads the old chain, and the count never claims a block nobody wrote.
+// Each run of consecutive block numbers goes to the file in one call.
 
 #include "platform/fs/file_system.h"
 #include "platform/utility/number_images.h"
+#include "records/chain_buffers.h"
 #include "records/chain_steps.h"
 #include "records/side_files.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <limits>
+#include <span>
 
 namespace bau::chain {
 
@@ -18,7 +24,7 @@ namespace {
 namespace F = layout::Folgesatz;
 
 // How long a writer waits for another writer's header lock before it asks
-// the user: the lock is held for one read and one write of the header.
+// the user: the lock is held while the new blocks and the count are written.
 constexpr std::chrono::milliseconds kNumberingWait{2000};
 constexpr int kUnlockAttempts = 3;
 // A run of consecutive blocks goes to the file in pieces of at most this size.
@@ -54,106 +60,272 @@ private:
     File* held_ = nullptr;
 };
 
-// Numbers the blocks of chunks 1..n that have none and stores the new count
-// in the header, all under the header lock. False when the user abandoned a
-// step; the block list and the count are then as they came.
-bool numberBlocks(const Call& call, int32_t& Anz, std::vector<std::string>& Daten, std::vector<int32_t>& Bloecke,
-                  int16_t n) {
-    const Asker ask = dialogAsker(kOhneIgnorieren);
-    HeaderLock lock(call);
-    if (runTrapped([&] { return lock.take(); }, ask).result != TrapResult::Done) return false;
-
-    std::string header;
-    if (runTrapped([&] { return readBytes(call.kanal, 1, std::size_t(call.blockLength), header); }, ask).result !=
-        TrapResult::Done)
-        return false;
-    header.resize(std::size_t(call.blockLength), '\0');
-
-    // Block 1 and the rest of the header area never take a chunk: a count
-    // below the area (a damaged or foreign header) or a listed block inside
-    // it (an owner's damaged head) would let the chain overwrite them.
+// Block 1 and the rest of the header area never take a chunk. A dead
+// channel has no header area; its writes fail on their own.
+int32_t firstDataBlock(const Call& call) {
     int16_t first = 0;
-    DB_KanalInfo(call.kanal.nr, nullptr, nullptr, nullptr, &first);
-    const int32_t firstBlock = std::max<int32_t>(first, 2);
-    int32_t count = std::max(util::CVL(header), firstBlock - 1);
-    // Blocks are never given back and the count is raised before a block is
-    // written, so blocks past the count mean a damaged count: new blocks go
-    // past the file's end as well, never over a stored chain.
-    int64_t bytes = 0;
-    if (File* file = channelFile(call.kanal); file && file->size(bytes).ok()) {
-        const int64_t inFile = (bytes + call.blockLength - 1) / call.blockLength;
-        count = int32_t(std::min<int64_t>(std::max<int64_t>(count, inFile), std::numeric_limits<int32_t>::max()));
-    }
-    const std::vector<int32_t> before = Bloecke;
-    for (std::size_t i = 1; i <= std::size_t(n); ++i) {
-        if (Bloecke[i] < firstBlock) {
-            if (count == std::numeric_limits<int32_t>::max()) {
-                (void)dialogAsker(kNurAbbrechen)(Status::Error(err::kOverflow, errorText(err::kOverflow)));
-                Bloecke = before;
-                return false;
-            }
-            Bloecke[i] = ++count;
-        }
-        if (Daten[i].size() < std::size_t(call.chunkLength)) Daten[i].resize(std::size_t(call.chunkLength), '\0');
-    }
-    Bloecke[std::size_t(n) + 1] = 0;
-
-    header.replace(0, 4, util::MKL(count));
-    if (runTrapped([&] { return writeBytes(call.kanal, 1, header); }, ask).result != TrapResult::Done) {
-        Bloecke = before;
-        return false;
-    }
-    Anz = count;
-    return true;
+    if (channelFile(call.kanal) != nullptr) DB_KanalInfo(call.kanal.nr, nullptr, nullptr, nullptr, &first);
+    return std::max<int32_t>(first, 2);
 }
 
-// Appends block i of the chain to `block`.
-void buildBlock(const Call& call, const std::vector<std::string>& Daten, const std::vector<int32_t>& Bloecke,
-                int16_t n, std::size_t i, std::string& block) {
-    block += util::MKL(i == 1 ? int32_t{n} : Bloecke[i - 1]);
-    block += util::MKL(Bloecke[i + 1]);
-    block += util::MKI(int16_t(i));
-    block += call.kind;
-    block += call.key;
-    block.append(Daten[i], 0, std::size_t(call.chunkLength));
+// The count under the header lock, raised block by block as numbers are
+// taken and written back by `store`. Every way out releases the lock.
+class Numbering {
+public:
+    Numbering(const Call& call, ChainBuffers& buffers) : call_(call), buffers_(buffers), lock_(call) {}
+
+    // Takes the lock and reads the count. False when the user gave up.
+    bool begin(int32_t firstBlock) {
+        const Asker ask = dialogAsker(kOhneIgnorieren);
+        if (runTrapped([&] { return lock_.take(); }, ask).result != TrapResult::Done) return false;
+        std::string& header = buffers_.header;
+        if (runTrapped([&] { return readBytes(call_.kanal, 1, std::size_t(call_.blockLength), header); }, ask)
+                .result != TrapResult::Done)
+            return false;
+        header.resize(std::size_t(call_.blockLength), '\0');
+        // A count below the header area (a damaged or foreign header) would
+        // let the chain overwrite it.
+        count_ = std::max(util::CVL(header), firstBlock - 1);
+        // Blocks are never given back and the count is raised only after a
+        // block is written, so blocks past the count are left by a writer
+        // that failed or a damaged count: new blocks go past the file's end
+        // as well, never over a stored chain.
+        int64_t bytes = 0;
+        if (File* file = channelFile(call_.kanal); file && file->size(bytes).ok()) {
+            const int64_t inFile = (bytes + call_.blockLength - 1) / call_.blockLength;
+            count_ = int32_t(std::min<int64_t>(std::max<int64_t>(count_, inFile), std::numeric_limits<int32_t>::max()));
+        }
+        return true;
+    }
+
+    // The next free block; 0 when the numbers are used up (the user is told).
+    int32_t take() {
+        if (count_ == std::numeric_limits<int32_t>::max()) {
+            (void)dialogAsker(kNurAbbrechen)(Status::Error(err::kOverflow, errorText(err::kOverflow)));
+            return 0;
+        }
+        return ++count_;
+    }
+
+    // Writes the count back. False when the user gave up.
+    bool store(int32_t& Anz) {
+        std::string& header = buffers_.header;
+        header.replace(0, 4, util::MKL(count_));
+        if (runTrapped([&] { return writeBytes(call_.kanal, 1, header); }, dialogAsker(kOhneIgnorieren)).result !=
+            TrapResult::Done)
+            return false;
+        Anz = count_;
+        return true;
+    }
+
+private:
+    const Call& call_;
+    ChainBuffers& buffers_;
+    HeaderLock lock_;
+    int32_t count_ = 0;
+};
+
+// Block i of the chain into `to` (L bytes).
+void buildBlock(const Call& call, const ChunkSource& Daten, const std::vector<int32_t>& Bloecke,
+                int16_t n, std::size_t i, char* to) {
+    const int32_t before = i == 1 ? int32_t{n} : Bloecke[i - 1];
+    const int16_t place = int16_t(i);
+    std::memcpy(to + F::vorher.pos - 1, &before, sizeof before);
+    std::memcpy(to + F::naechster.pos - 1, &Bloecke[i + 1], sizeof(int32_t));
+    std::memcpy(to + F::lfdNr.pos - 1, &place, sizeof place);
+    to[F::Folgeart.pos - 1] = call.kind;
+    std::memcpy(to + F::keyPos() - 1, call.key.data(), call.key.size());
+    std::memcpy(to + F::chunkPos(int(call.key.size())) - 1, Daten.at(i), std::size_t(call.chunkLength));
+}
+
+// Blocks i .. j - 1 of the chain into the run buffer.
+const std::string& buildRun(const Call& call, const ChunkSource& Daten,
+                            const std::vector<int32_t>& Bloecke, int16_t n, std::size_t i, std::size_t j,
+                            std::string& run) {
+    const std::size_t L = std::size_t(call.blockLength);
+    run.resize((j - i) * L);
+    for (std::size_t k = i; k < j; ++k) buildBlock(call, Daten, Bloecke, n, k, run.data() + (k - i) * L);
+    return run;
+}
+
+// The chunks of one write: new blocks or blocks the chain had, as the list
+// came from the caller.
+class Runs {
+public:
+    Runs(const Call& call, const ChainBuffers& buffers, int32_t firstBlock, const std::vector<int32_t>& Bloecke,
+         int16_t n, bool fresh)
+        : given_(buffers.blocks), bloecke_(Bloecke), firstBlock_(firstBlock), n_(std::size_t(n)), fresh_(fresh),
+          perRun_(std::max<std::size_t>(1, kRunBytes / std::size_t(call.blockLength))) {}
+
+    bool picks(std::size_t i) const { return (given_[i] < firstBlock_) == fresh_; }
+
+    // The first picked chunk from i on (n + 1 when none).
+    std::size_t next(std::size_t i) const {
+        while (i <= n_ && !picks(i)) ++i;
+        return i;
+    }
+    // The end of the run that starts at picked chunk i: chunks i .. end - 1
+    // lie in consecutive blocks.
+    std::size_t end(std::size_t i) const {
+        std::size_t j = i + 1;
+        while (j <= n_ && j - i < perRun_ && picks(j) && bloecke_[j] == bloecke_[j - 1] + 1) ++j;
+        return j;
+    }
+
+private:
+    const std::vector<int32_t>& given_;
+    const std::vector<int32_t>& bloecke_;
+    int32_t firstBlock_;
+    std::size_t n_;
+    bool fresh_;
+    std::size_t perRun_;
+};
+
+// Numbers the chunks that have no block of their own, writes them and then
+// the raised count, all under the header lock. False when the user gave a
+// step up; the block list and the count are then as they came, and blocks
+// written past the count belong to nobody.
+bool appendNewBlocks(const Call& call, ChainBuffers& buffers, int32_t firstBlock, int32_t& Anz,
+                     const ChunkSource& Daten, std::vector<int32_t>& Bloecke, int16_t n) {
+    Numbering numbering(call, buffers);
+    if (!numbering.begin(firstBlock)) return false;
+    const Runs runs(call, buffers, firstBlock, Bloecke, n, true);
+    for (std::size_t i = runs.next(1); i <= std::size_t(n); i = runs.next(i + 1))
+        if ((Bloecke[i] = numbering.take()) == 0) return false;
+
+    const Asker ask = dialogAsker(kOhneIgnorieren);
+    for (std::size_t i = runs.next(1); i <= std::size_t(n); i = runs.next(i)) {
+        const std::size_t j = runs.end(i);
+        const std::string& run = buildRun(call, Daten, Bloecke, n, i, j, buffers.run);
+        if (runTrapped([&] { return writeBytes(call.kanal, blockPosition(Bloecke[i], call.blockLength), run); }, ask)
+                .result != TrapResult::Done)
+            return false;
+        i = j;
+    }
+    return numbering.store(Anz);
+}
+
+// Puts back what the in-place runs before chunk `upTo` (and its own run)
+// held, as far as the file takes it: a rewrite given up half-way leaves
+// the old chain.
+void restoreInPlace(const Call& call, const ChainBuffers& buffers, const Runs& runs, const std::vector<int32_t>& Bloecke,
+                    std::size_t upTo) {
+    std::size_t offset = 0;
+    for (std::size_t i = runs.next(1); i <= upTo; i = runs.next(i)) {
+        const std::size_t j = runs.end(i);
+        const std::size_t bytes = (j - i) * std::size_t(call.blockLength);
+        (void)writeBytes(call.kanal, blockPosition(Bloecke[i], call.blockLength),
+                         std::string_view(buffers.before).substr(offset, bytes));
+        offset += bytes;
+        i = j;
+    }
+}
+
+// An exclusive hold of one run's bytes while its old bytes are read and
+// its new ones written, so that neither takes a short lock of its own.
+// Where another user holds a lock among them, the run goes with the short
+// locks. Let go before any dialog.
+class RunHold {
+public:
+    RunHold(File* file, int64_t offset, int64_t length) : offset_(offset), length_(length) {
+        bool acquired = false;
+        if (file != nullptr && file->tryLock(offset, length, LockKind::exclusive, acquired).ok() && acquired)
+            file_ = file;
+    }
+    RunHold(const RunHold&) = delete;
+    RunHold& operator=(const RunHold&) = delete;
+    ~RunHold() { release(); }
+
+    // A lock left behind would stop every other user of these blocks, so a
+    // failed unlock is simply tried again.
+    void release() {
+        for (int attempt = 0; file_ && attempt < kUnlockAttempts; ++attempt)
+            if (file_->unlock(offset_, length_).ok()) file_ = nullptr;
+        file_ = nullptr;
+    }
+
+private:
+    File* file_ = nullptr;
+    int64_t offset_;
+    int64_t length_;
+};
+
+// Overwrites the blocks the chain already had, run by run, each run's old
+// bytes read first, so that a write refused or cut short half-way can be
+// undone.
+ChainResult overwriteInPlace(const Call& call, ChainBuffers& buffers, int32_t firstBlock,
+                             const ChunkSource& Daten, const std::vector<int32_t>& Bloecke, int16_t n) {
+    const Runs runs(call, buffers, firstBlock, Bloecke, n, false);
+    std::string& before = buffers.before;
+    before.clear();
+    bool undoable = true;
+    ChainResult result = ChainResult::Complete;
+    const Asker dialog = dialogAsker(kAlleKnoepfe);
+    for (std::size_t i = runs.next(1); i <= std::size_t(n); i = runs.next(i)) {
+        const std::size_t j = runs.end(i);
+        const int64_t offset = blockPosition(Bloecke[i], call.blockLength) - 1;
+        const std::size_t bytes = (j - i) * std::size_t(call.blockLength);
+        File* file = channelFile(call.kanal);
+        RunHold hold(file, offset, int64_t(bytes));
+        // Past the end of the file the old bytes are none: NUL.
+        const std::size_t at = before.size();
+        before.resize(at + bytes, '\0');
+        std::size_t got = 0;
+        undoable = undoable && file != nullptr && file->readAt(offset, std::span<char>(before.data() + at, bytes), got).ok();
+
+        const std::string& run = buildRun(call, Daten, Bloecke, n, i, j, buffers.run);
+        const TrapOutcome r = runTrapped([&] { return writeBytes(call.kanal, offset + 1, run); },
+                                         [&](const Status& failure) {
+                                             hold.release();
+                                             return dialog(failure);
+                                         });
+        hold.release();
+        if (r.result == TrapResult::Aborted) {
+            // Runs skipped before hold their old bytes anyway.
+            if (undoable) restoreInPlace(call, buffers, runs, Bloecke, i);
+            return ChainResult::Abandoned;
+        }
+        if (r.result == TrapResult::Skipped) result = ChainResult::Damaged;
+        i = j;
+    }
+    return result;
 }
 
 }  // namespace
 
 ChainResult writeChain(const Call& call, int32_t& Anz, std::vector<std::string>& Daten,
                        std::vector<int32_t>& Bloecke, int16_t n) {
+    if (n >= 1 && Daten.size() < std::size_t(n) + 1) {
+        // The caller's chunk array is smaller than the chain it asks for.
+        (void)dialogAsker(kNurAbbrechen)(Status::Error(err::kSubscript, errorText(err::kSubscript)));
+        return ChainResult::Abandoned;
+    }
+    for (std::size_t i = 1; i <= std::size_t(std::max<int16_t>(n, 0)); ++i)
+        if (Daten[i].size() < std::size_t(call.chunkLength)) Daten[i].resize(std::size_t(call.chunkLength), '\0');
+    return writeChunks(call, Anz, ChunkSource(Daten), Bloecke, n);
+}
+
+ChainResult writeChunks(const Call& call, int32_t& Anz, const ChunkSource& chunks, std::vector<int32_t>& Bloecke,
+                        int16_t n) {
     if (Bloecke.size() < 2) Bloecke.resize(2, 0);
     if (n < 1) {
         Bloecke[1] = 0;
         return ChainResult::Complete;
     }
-    if (Daten.size() < std::size_t(n) + 1) {
-        // The caller's chunk array is smaller than the chain it asks for.
-        (void)dialogAsker(kNurAbbrechen)(Status::Error(err::kSubscript, errorText(err::kSubscript)));
-        return ChainResult::Abandoned;
-    }
     // Elements the list lacks hold no block yet: their chunks get new ones.
     if (Bloecke.size() < std::size_t(n) + 2) Bloecke.resize(std::size_t(n) + 2, 0);
 
-    if (!numberBlocks(call, Anz, Daten, Bloecke, n)) return ChainResult::Abandoned;
-
-    ChainResult result = ChainResult::Complete;
-    const Asker ask = dialogAsker(kAlleKnoepfe);
-    const std::size_t perRun = std::max<std::size_t>(1, kRunBytes / std::size_t(call.blockLength));
-    std::string run;
-    for (std::size_t i = 1; i <= std::size_t(n);) {
-        // Chunks i .. j - 1 lie in consecutive blocks.
-        std::size_t j = i + 1;
-        while (j <= std::size_t(n) && j - i < perRun && Bloecke[j] == Bloecke[j - 1] + 1) ++j;
-        run.clear();
-        for (std::size_t k = i; k < j; ++k) buildBlock(call, Daten, Bloecke, n, k, run);
-        TrapOutcome r = runTrapped(
-            [&] { return writeBytes(call.kanal, blockPosition(Bloecke[i], call.blockLength), run); }, ask);
-        if (r.result == TrapResult::Aborted) return ChainResult::Abandoned;
-        if (r.result == TrapResult::Skipped) result = ChainResult::Damaged;
-        i = j;
+    const BufferLease buffers;
+    buffers->blocks.assign(Bloecke.begin(), Bloecke.begin() + std::ptrdiff_t(n) + 2);
+    const int32_t firstBlock = firstDataBlock(call);
+    Bloecke[std::size_t(n) + 1] = 0;
+    const auto isNew = [&](int32_t block) { return block < firstBlock; };
+    if (std::any_of(Bloecke.begin() + 1, Bloecke.begin() + std::ptrdiff_t(n) + 1, isNew) &&
+        !appendNewBlocks(call, *buffers, firstBlock, Anz, chunks, Bloecke, n)) {
+        std::copy(buffers->blocks.begin(), buffers->blocks.end(), Bloecke.begin());
+        return ChainResult::Abandoned;
     }
-    return result;
+    return overwriteInPlace(call, *buffers, firstBlock, chunks, Bloecke, n);
 }
 
 }  // namespace bau::chain
@@ -161,13 +333,16 @@ ChainResult writeChain(const Call& call, int32_t& Anz, std::vector<std::string>&
 namespace bau {
 
 int32_t newSideFileRecord(const Kanal& kanal, int16_t Satzlaenge, int32_t& Anz) {
-    // Numbered exactly as a chain's first new block, under the same header
-    // lock, so a record and a block never share a number.
+    // Numbered exactly as a chain's new block, under the same header lock,
+    // so a record and a block never share a number. The caller writes the
+    // record.
     const chain::Call call{kanal, ' ', std::string(), Satzlaenge - layout::Folgesatz::kHeadLength, Satzlaenge};
-    std::vector<std::string> daten(2);
-    std::vector<int32_t> bloecke(3, 0);
-    if (!chain::numberBlocks(call, Anz, daten, bloecke, 1)) return 0;
-    return bloecke[1];
+    const chain::BufferLease buffers;
+    chain::Numbering numbering(call, *buffers);
+    if (!numbering.begin(chain::firstDataBlock(call))) return 0;
+    const int32_t record = numbering.take();
+    if (record == 0 || !numbering.store(Anz)) return 0;
+    return record;
 }
 
 }  // namespace bau

@@ -5,7 +5,9 @@
 #include "records/io_error_dialog.h"
 #include "records/side_files.h"
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace bau {
 
@@ -27,6 +29,20 @@ std::string errorContext(int16_t mode, const Kanal& kanal, int32_t count) {
            " - " + chainText(chaintext::kAnzahl) + " | ";
 }
 
+// The geometry of a read or write. The block length is an Integer: a key
+// and chunk that do not fit are an overflow, and a negative chunk length no
+// geometry at all (the user is told).
+std::optional<chain::Call> callOf(int16_t Laenge, const std::string& Folgeart, const std::string& Schluessel,
+                                  const Kanal& kanal) {
+    const int blockLength = layout::Folgesatz::kHeadLength + int(Schluessel.size()) + Laenge;
+    if (Laenge < 0 || blockLength > std::numeric_limits<int16_t>::max()) {
+        const int32_t code = Laenge < 0 ? err::kIllegalCall : err::kOverflow;
+        (void)dialogAsker(chain::kNurAbbrechen)(Status::Error(code, errorText(code)));
+        return std::nullopt;
+    }
+    return chain::Call{kanal, Folgeart.empty() ? ' ' : Folgeart[0], Schluessel, Laenge, blockLength};
+}
+
 }  // namespace
 
 ChainResult DB_Folgedaten(int16_t Modus, std::string& Dateiname, int16_t Laenge, const std::string& Folgeart,
@@ -45,17 +61,36 @@ ChainResult DB_Folgedaten(int16_t Modus, std::string& Dateiname, int16_t Laenge,
         return kanal.nr > 0 ? ChainResult::Complete : ChainResult::Abandoned;
     }
 
-    // The block length is an Integer: a key and chunk that do not fit are an
-    // overflow, and a negative chunk length no geometry at all.
-    const int blockLength = layout::Folgesatz::kHeadLength + int(Schluessel.size()) + Laenge;
-    if (Laenge < 0 || blockLength > std::numeric_limits<int16_t>::max()) {
-        const int32_t code = Laenge < 0 ? err::kIllegalCall : err::kOverflow;
-        (void)dialogAsker(chain::kNurAbbrechen)(Status::Error(code, errorText(code)));
-        return ChainResult::Abandoned;
-    }
-    const chain::Call call{kanal, Folgeart.empty() ? ' ' : Folgeart[0], Schluessel, Laenge, blockLength};
-    if (Modus == folgemodus::kLesen) return chain::readChain(call, Anz, Daten, Bloecke, n);
-    return chain::writeChain(call, Anz, Daten, Bloecke, n);
+    const std::optional<chain::Call> call = callOf(Laenge, Folgeart, Schluessel, kanal);
+    if (!call) return ChainResult::Abandoned;
+    if (Modus == folgemodus::kLesen) return chain::readChain(*call, Anz, Daten, Bloecke, n);
+    return chain::writeChain(*call, Anz, Daten, Bloecke, n);
 }
+
+namespace chain {
+
+ChainResult readStoredChain(int16_t Laenge, const std::string& Folgeart, const std::string& Schluessel,
+                            const Kanal& kanal, int32_t& Anz, std::size_t capacity, std::string& stored,
+                            std::vector<int32_t>& Bloecke, int16_t& n) {
+    FehlerKontext() = errorContext(folgemodus::kLesen, kanal, Anz);
+    n = 0;
+    stored.clear();
+    const std::optional<Call> call = callOf(Laenge, Folgeart, Schluessel, kanal);
+    if (!call) return ChainResult::Abandoned;
+    ChunkSink sink(stored, Laenge);
+    return readChunks(*call, Anz, sink, std::min<std::size_t>(capacity, std::numeric_limits<int16_t>::max()),
+                      Bloecke, n);
+}
+
+ChainResult writeStoredChain(int16_t Laenge, const std::string& Folgeart, const std::string& Schluessel,
+                             const Kanal& kanal, int32_t& Anz, std::string_view stored, std::vector<int32_t>& Bloecke,
+                             int16_t n) {
+    FehlerKontext() = errorContext(folgemodus::kSchreiben, kanal, Anz);
+    const std::optional<Call> call = callOf(Laenge, Folgeart, Schluessel, kanal);
+    if (!call) return ChainResult::Abandoned;
+    return writeChunks(*call, Anz, ChunkSource(stored, Laenge), Bloecke, n);
+}
+
+}  // namespace chain
 
 }  // namespace bau

@@ -11,21 +11,33 @@
 //   new block otherwise, so a list kept from the last read rewrites a chain
 //   in place; no chunk ever lands in block 1 or the rest of the header area.
 // - New blocks are numbered only while the header block (bytes 1 .. L) is
-//   locked: each writer reads `LetzterSatz`, takes the next numbers and
-//   writes the new count under that lock, so no two writers ever get the
-//   same block. The lock is released on every way out; while it is held the
-//   error dialog offers only Abbrechen and Wiederholen, and Abbrechen there
-//   hands back the block list as it came (the owner keeps its old head).
+//   locked: each writer reads `LetzterSatz`, takes the next numbers, writes
+//   those blocks and then the new count under that lock, so no two writers
+//   ever get the same block and the count never claims a block that was not
+//   written whole. The lock is released on every way out; while it is held
+//   the error dialog offers only Abbrechen and Wiederholen, and Abbrechen
+//   there hands back the block list as it came (the owner keeps its old
+//   head; blocks written past the count belong to nobody).
+// - A rewrite overwrites the blocks it already had only after its new
+//   blocks are in: until then its head reads the old chain whole. Each run
+//   of its own blocks is read before it is overwritten, and a write refused
+//   or cut short (Abbrechen) puts back what the runs held, so the head reads
+//   the old chain again. Only a disk that refuses even that leaves the
+//   chain mixed (docs/architecture.md).
 // - A read never loops and never reads past the end of the side file: it
 //   stops at the caller's capacity, at a block beyond `LetzterSatz` or the
 //   end of the file, and at a block met twice, and reports the damage.
-// - Reading takes no lock of its own beyond a moment's shared hold: after
-//   the head, the blocks it announces are read as one run of consecutive
-//   blocks under a shared hold of just those bytes (records/record_window.h),
-//   and a block outside the run starts the next. Where another user holds a
-//   lock in a run, its blocks are read one by one as before. Writes send
-//   each run of consecutive block numbers in one call. Heads of 1 or less
-//   read as an empty chain.
+// - Reading takes no lock of its own beyond a moment's shared hold of the
+//   whole side file (records/record_window.h), let go before any dialog or
+//   message: after the head, the blocks it announces are read as one run of
+//   consecutive blocks, and a block outside the run starts the next. Where
+//   another user holds a lock in the file, each read takes its own short
+//   lock and a run its own hold, or its blocks are read one by one. Writes
+//   send each run of consecutive block numbers in one call. Heads of 1 or
+//   less read as an empty chain.
+// - A call allocates nothing once the apartment has read or written a chain
+//   of its size: the working buffers are kept per apartment
+//   (chain_buffers.h), and a caller's chunk strings keep their room.
 
 #include "records/channels.h"
 

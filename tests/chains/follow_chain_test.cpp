@@ -357,7 +357,9 @@ TEST_F(FollowChain, WriteSurvivesEveryFailingFileStep) {
         EXPECT_TRUE(lockFree);
         const std::string file = bytes("arbeit.PLT");
         const int32_t last = CVL(file);
-        EXPECT_LE(file.size(), std::size_t(last) * kL);
+        // The count never claims a block that was not written; blocks
+        // written past it belong to nobody.
+        EXPECT_LE(std::size_t(last) * kL, file.size());
         for (std::size_t i = 1; i < after.size(); ++i) EXPECT_LE(after[i], last) << "element " << i;
         if (!run.hit) {
             EXPECT_EQ(result, ChainResult::Complete);
