@@ -64,6 +64,8 @@ private:
     }
     // Whether this opener holds every byte of [offset, offset + length) locked.
     bool holds(int64_t offset, int64_t length) const;
+    // The move down, the range already guarded.
+    Status moveDown(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks);
     // The move up without the mapping, the range already guarded.
     Status moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks);
     // Takes [offset, offset + length) for this opener, trying for `wait`.
