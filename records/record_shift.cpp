@@ -35,12 +35,20 @@ Status RecordShift::note(const ShiftNote& n) {
 
 Status RecordShift::finish() {
     if (!noted_) return Status::Ok();
-    noted_ = false;
-    return clearShiftNote(file_);
+    // A note that could not be cleared is still in the file: an undo after
+    // this must clear it too.
+    Status s = clearShiftNote(file_);
+    if (s.ok()) noted_ = false;
+    return s;
 }
 
 Status RecordShift::move(int64_t from, int64_t to, int64_t bytes, int64_t& done) {
-    return file_.moveBytes(from, to, bytes, done, journal_.marks(int32_t(to / length_) + 1, to > from));
+    Status s = file_.moveBytes(from, to, bytes, done, journal_.marks(int32_t(to / length_) + 1, to > from));
+    // A move cut short inside a record leaves that slot with parts of two:
+    // it counts as not moved, and the first record an undo moves back goes
+    // over it.
+    done -= done % length_;
+    return s;
 }
 
 Status RecordShift::openSlot(int32_t position, int32_t last, std::string_view incoming) {
