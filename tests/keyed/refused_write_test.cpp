@@ -126,25 +126,45 @@ protected:
         return bytesOf(kind);
     }
 
+    enum class Is { old, changed, neither };
+
+    // Which of the two the file is, byte for byte; read in pieces into one
+    // buffer (files here run to megabytes, and fresh pages cost).
+    Is whichOf(const Kind& kind, const std::string& before, const std::string& after) {
+        const auto size = std::filesystem::file_size(dir_.path() / kind.name);
+        bool old = size == before.size(), changed = size == after.size();
+        std::ifstream in(dir_.path() / kind.name, std::ios::binary);
+        buffer_.resize(1 << 16);
+        for (std::size_t at = 0; at < size && (old || changed); at += buffer_.size()) {
+            const std::size_t n = std::min(buffer_.size(), std::size_t(size) - at);
+            in.read(buffer_.data(), std::streamsize(n));
+            const std::string_view piece(buffer_.data(), n);
+            old = old && piece == std::string_view(before).substr(at, n);
+            changed = changed && piece == std::string_view(after).substr(at, n);
+        }
+        return old ? Is::old : changed ? Is::changed : Is::neither;
+    }
+
     // What an opener finds: the file opened once (which puts right what a
-    // note says) and its bytes.
-    std::string found(const Kind& kind) {
+    // note says), then its bytes.
+    Is found(const Kind& kind, const std::string& before, const std::string& after) {
         Opened o = open(kind.name, access::kRecordsShared);
         EXPECT_GT(o.kanal.nr, 0);
         DB_Close(o.kanal, o.wasOpen);
-        return bytesOf(kind);
+        return whichOf(kind, before, after);
     }
 
     // The outcome heard must be the one on disk: raised and the old bytes,
     // or not and the new ones.
-    static void expectOutcome(bool raised, const std::string& now, const std::string& before,
-                              const std::string& after, const std::string& what) {
+    static void expectOutcome(bool raised, Is is, const std::string& what) {
         if (raised)
-            EXPECT_TRUE(now == before) << what << ": reported failed, but the file changed"
-                                       << (now == after ? " (the change is in it)" : " (damaged)");
+            EXPECT_EQ(is, Is::old) << what << ": reported failed, but the file changed"
+                                   << (is == Is::changed ? " (the change is in it)" : " (damaged)");
         else
-            EXPECT_TRUE(now == after) << what << ": reported done, but the change is not whole";
+            EXPECT_EQ(is, Is::changed) << what << ": reported done, but the change is not whole";
     }
+
+    std::string buffer_;
 
     struct Mode {
         const char* what;
@@ -173,17 +193,17 @@ protected:
                         put(kind->name, before);
                         setFileSystem(faulty);
                         faulty->failAt(FsCall::write, n, err::kDiskFull, m.persistent, m.cut);
-                        std::string meanwhile;
+                        Is meanwhile = Is::neither;
                         const bool raised = raisedError([&] {
                                                 apply(*kind, c, records, [&] {
                                                     faulty->disarm();
-                                                    meanwhile = bytesOf(*kind);
+                                                    meanwhile = whichOf(*kind, before, after);
                                                 });
                                             }) != 0;
                         const bool hit = faulty->faultsHit() > 0;
                         setFileSystem(nullptr);
-                        expectOutcome(raised, meanwhile, before, after, what + " (in this process)");
-                        expectOutcome(raised, found(*kind), before, after, what);
+                        expectOutcome(raised, meanwhile, what + " (in this process)");
+                        expectOutcome(raised, found(*kind, before, after), what);
                         if (!hit) break;
                     }
                 }
@@ -212,6 +232,10 @@ protected:
             const int64_t n = int64_t(before.size());
             const int32_t records = dataRecords(before, kind);
             std::vector<int64_t> limits = {n, n + 1, n + kind.length / 2, n + kind.length, n + 4096};
+            // The largest file, for its moves of many pieces, at the limits
+            // that part the outcomes (the growth refused, a write across
+            // the limit, room for the growth).
+            if (n > (4 << 20)) limits = {n, n + kind.length / 2, n + kind.length};
             if (below) limits = {n - 4096, n / 2};
             for (const Change& c : kChanges) {
                 if (!which(c)) continue;
@@ -224,7 +248,7 @@ protected:
                         return raisedError([&] { apply(kind, c, records); }) != 0 ? 1 : 0;
                     });
                     ASSERT_TRUE(code == 0 || code == 1) << what << ": the child ended with " << code;
-                    expectOutcome(code == 1, found(kind), before, after, what);
+                    expectOutcome(code == 1, found(kind, before, after), what);
 
                     // The file takes one more record.
                     Opened o = open(kind.name, access::kRecordsShared);
