@@ -59,6 +59,9 @@ protected:
         const int32_t count = int32_t(bytes / kind.length) - (kind.first - 1);
         std::vector<std::string> keys;
         for (int32_t i = 0; i < count; ++i) keys.push_back(keyOf(2 * i));
+        // A new file: one left longer by an earlier case would keep bytes
+        // past its count.
+        std::filesystem::remove(dir_.path() / kind.name);
         makeFile(kind.name, kind.code, keys);
         return bytesOf(kind);
     }
@@ -202,7 +205,9 @@ protected:
                                             }) != 0;
                         const bool hit = faulty->faultsHit() > 0;
                         setFileSystem(nullptr);
-                        expectOutcome(raised, meanwhile, what + " (in this process)");
+                        // An undo the disk refused too leaves the note to the
+                        // next opener, which the bytes show meanwhile.
+                        if (!m.persistent) expectOutcome(raised, meanwhile, what + " (in this process)");
                         expectOutcome(raised, found(*kind, before, after), what);
                         if (!hit) break;
                     }
