@@ -29,11 +29,16 @@ constexpr std::size_t kHeadBytes = 64;
 constexpr uint32_t kLastExact = 0xFFFFFD;
 constexpr uint32_t kWindowMark = 0xFFFFFE;
 // A window holds the slots of one piece of a move: a piece is at most
-// kShiftPiece bytes of whole records, records at least a header long.
-constexpr int64_t kWindowRecords = kShiftPiece / K::kLength + 1;
-constexpr int64_t kWindowBytes = 8 + 8 * kWindowRecords;
+// kShiftPiece bytes of whole records and no more records than the range
+// holds; one slot more. Sized by the shift, the windows of a short range
+// lie close to the note's head: a disk that is nearly full (or a size
+// limit) must not refuse a note far out in the side file that the data
+// file itself would never need.
+int64_t windowRecords(int32_t first, int32_t last, int32_t length) {
+    return std::min<int64_t>(kShiftPiece / std::max(length, 1), std::max<int64_t>(int64_t(last) - first + 1, 1)) + 1;
+}
 
-int64_t windowAt(int w) { return int64_t(kHeadBytes) + w * kWindowBytes; }
+int64_t windowAt(int w, int64_t records) { return int64_t(kHeadBytes) + w * (8 + 8 * records); }
 
 // A fingerprint of a record's bytes: records that differ in any byte get
 // different ones but for a chance far below any other failure.
@@ -95,14 +100,14 @@ bool loadNote(const std::string& path, LoadedNote& note) {
 
 // Window `w`: its lowest slot and the fingerprints of the records its piece
 // moved, one slot fewer than the window holds.
-bool loadWindow(const std::string& path, int w, int32_t& lo, std::vector<uint64_t>& moved) {
+bool loadWindow(const std::string& path, int w, int64_t records, int32_t& lo, std::vector<uint64_t>& moved) {
     std::string head(8, '\0');
-    if (!readSide(path, windowAt(w), head)) return false;
+    if (!readSide(path, windowAt(w, records), head)) return false;
     lo = int32_t(getLE(head, 0, 4));
     const int64_t n = int64_t(getLE(head, 4, 4));
-    if (lo < 1 || n > kWindowRecords) return false;
+    if (lo < 1 || n > records) return false;
     std::string bytes(std::size_t(8 * n), '\0');
-    if (n > 0 && !readSide(path, windowAt(w) + 8, bytes)) return false;
+    if (n > 0 && !readSide(path, windowAt(w, records) + 8, bytes)) return false;
     moved.clear();
     for (int64_t i = 0; i < n; ++i) moved.push_back(getLE(bytes, std::size_t(8 * i), 8));
     return true;
@@ -143,7 +148,9 @@ bool repair(File& file, const LoadedNote& note, uint32_t mark, int32_t count, co
         } else if (mark == kWindowMark || mark == kWindowMark + 1) {
             int32_t lo = 0;
             std::vector<uint64_t> moved;
-            if (!loadWindow(shiftNotePath(file.path()), int(mark - kWindowMark), lo, moved) || lo < note.first ||
+            if (!loadWindow(shiftNotePath(file.path()), int(mark - kWindowMark),
+                            windowRecords(note.first, note.last, note.length), lo, moved) ||
+                lo < note.first ||
                 int64_t(lo) + int64_t(moved.size()) > withSpare)
                 return false;
             raiseIfFailed(fingerprints(file, note.length, lo, int64_t(moved.size()) + 1, found), routine);
@@ -189,6 +196,7 @@ Status ShiftJournal::begin(const ShiftNote& note) {
     // Every mark a shift of the range stores (its slots and the one past
     // either end) must fit; a longer range is marked in windows alone.
     exact_ = int64_t(note.last) - note.first + 2 <= kLastExact;
+    windowRecords_ = windowRecords(note.first, note.last, note.length);
     next_ = 0;
     std::string bytes;
     bytes.reserve(kHeadBytes);
@@ -218,6 +226,7 @@ void ShiftJournal::resume(int32_t first, int32_t last, int32_t length, uint32_t 
     first_ = first;
     length_ = length;
     exact_ = int64_t(last) - first + 2 <= kLastExact;
+    windowRecords_ = windowRecords(first, last, length);
     next_ = mark == kWindowMark ? 1 : 0;
 }
 
@@ -254,7 +263,7 @@ Status ShiftJournal::writeWindow(int32_t lo, std::string_view records) {
     const int w = next_;
     File* side = nullptr;
     Status s = sideFile(side);
-    if (s.ok()) s = side->writeAt(windowAt(w), bytes);
+    if (s.ok()) s = side->writeAt(windowAt(w, windowRecords_), bytes);
     if (s.ok()) s = storeWord(kWindowMark + uint32_t(w));
     if (s.ok()) next_ = 1 - w;
     return s;

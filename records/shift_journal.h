@@ -100,6 +100,7 @@ private:
     int32_t first_ = 0;
     int32_t length_ = 0;
     bool exact_ = false;  // the range's slots fit the mark
+    int64_t windowRecords_ = 0;  // the slots a window of the side file holds
     int next_ = 0;        // the window written next
 };
 
