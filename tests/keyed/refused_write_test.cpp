@@ -217,7 +217,8 @@ protected:
     }
 
     // Each change in a process of its own whose files may not grow past a
-    // limit near the file's size (those below it, where `below` says);
+    // limit near the file's size (those below it, where `below` says: there
+    // an undo may be refused too, and only the next opener counts);
     // then an opener finds the old file or the new one, as reported, and
     // takes one more record.
     void underSizeLimits(bool below, const std::function<bool(const Change&)>& which) {
@@ -249,10 +250,24 @@ protected:
                     const std::string what = std::string(c.what) + ", " + kind.name + " of " + std::to_string(n) +
                                              " bytes, limit " + std::to_string(limit);
                     put(kind.name, before);
+                    // The child also looks at the file while the caller
+                    // keeps its channel, where its undo could write: 2 when
+                    // the bytes there are not what it heard.
                     const int code = runUnderSizeLimit(limit, [&] {
-                        return raisedError([&] { apply(kind, c, records); }) != 0 ? 1 : 0;
+                        Is meanwhile = Is::neither;
+                        const bool raised =
+                            raisedError([&] {
+                                apply(kind, c, records, [&] { meanwhile = whichOf(kind, before, after); });
+                            }) != 0;
+                        if (!below && meanwhile != (raised ? Is::old : Is::changed)) return 2;
+                        return raised ? 1 : 0;
                     });
                     ASSERT_TRUE(code == 0 || code == 1) << what << ": the child ended with " << code;
+                    // Room for the changed file is room for the change: its
+                    // note must not need more.
+                    if (limit >= int64_t(std::max(before.size(), after.size()))) {
+                        EXPECT_EQ(code, 0) << what << ": refused although the file had room";
+                    }
                     expectOutcome(code == 1, found(kind, before, after), what);
 
                     // The file takes one more record.
