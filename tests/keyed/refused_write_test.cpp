@@ -237,11 +237,11 @@ protected:
             const std::string before = makeSized(kind, size.bytes);
             const int64_t n = int64_t(before.size());
             const int32_t records = dataRecords(before, kind);
-            std::vector<int64_t> limits = {n, n + 1, n + kind.length / 2, n + kind.length, n + 4096};
-            // The largest file, for its moves of many pieces, at the limits
-            // that part the outcomes (the growth refused, a write across
-            // the limit, room for the growth).
-            if (n > (4 << 20)) limits = {n, n + kind.length / 2, n + kind.length};
+            // The limits that part the outcomes: no room to grow, a write
+            // across the limit, room for one record (a byte past the file
+            // or 4 KiB of room end as these do); below the file, a move's
+            // last piece refused and one cut in its middle.
+            std::vector<int64_t> limits = {n, n + kind.length / 2, n + kind.length};
             if (below) limits = {n - 4096, n / 2};
             for (const Change& c : kChanges) {
                 if (!which(c)) continue;
