@@ -119,18 +119,22 @@ Status PosixFile::guarded(int64_t offset, std::size_t n, bool forWriting, Io io)
     return s.ok() ? io() : s;
 }
 
-Status PosixFile::readAt(int64_t offset, std::span<char> buf, std::size_t& got) {
-    got = 0;
+bool PosixFile::readWarm(int64_t offset, std::span<char> buf) {
     // Under the whole file's lock, bytes the kept mapping holds warm are
     // read from it: the searches of an insert read many short pieces.
-    if (mapping_.mapped() && !buf.empty() && validRange(offset, int64_t(buf.size()))) {
-        const int64_t bytes = wholeFileSize();
-        const char* view = bytes >= 0 ? mapping_.warmView(offset, offset + int64_t(buf.size()), bytes) : nullptr;
-        if (view != nullptr) {
-            std::memcpy(buf.data(), view, buf.size());
-            got = buf.size();
-            return Status::Ok();
-        }
+    if (!mapping_.mapped() || buf.empty() || !validRange(offset, int64_t(buf.size()))) return false;
+    const int64_t bytes = wholeFileSize();
+    const char* view = bytes >= 0 ? mapping_.warmView(offset, offset + int64_t(buf.size()), bytes) : nullptr;
+    if (view == nullptr) return false;
+    std::memcpy(buf.data(), view, buf.size());
+    return true;
+}
+
+Status PosixFile::readAt(int64_t offset, std::span<char> buf, std::size_t& got) {
+    got = 0;
+    if (readWarm(offset, buf)) {
+        got = buf.size();
+        return Status::Ok();
     }
     return guarded(offset, buf.size(), false, [&] { return sys::readAt(fd_, offset, buf.data(), buf.size(), got); });
 }
@@ -258,8 +262,10 @@ Status PosixFile::moveDown(int64_t from, int64_t to, int64_t length, int64_t& do
     char* const data = buffer.get();
     while (done < length) {
         const int64_t n = std::min(piece, length - done);
-        std::size_t got = 0;
-        Status s = sys::readAt(fd_, from + done, data, std::size_t(n), got);
+        std::size_t got = std::size_t(n);
+        Status s = Status::Ok();
+        if (!readWarm(from + done, std::span<char>(data, std::size_t(n))))
+            s = sys::readAt(fd_, from + done, data, std::size_t(n), got);
         if (!s.ok()) return s;
         std::memset(data + got, 0, std::size_t(n) - got);
         if (marks.beforePiece) {
