@@ -4,6 +4,7 @@
 #include "base/strings.h"
 #include "platform/textservice/textdienst.h"
 #include "records/file_kinds.h"
+#include "records/finished_shift.h"
 #include "records/keyed_file.h"
 #include "records/record_shift.h"
 #include "records/shift_journal.h"
@@ -70,21 +71,23 @@ void insertKey(std::string& Schluessel, const std::string_view* given, int16_t D
     if (Position > Anz) {
         // Past the last record: the record is written before the count that
         // shows it, so a process that dies between leaves no empty record.
-        raiseIfFailed(writeRecord(kanal, Position, record.bytes()), routine);
-        DB_PutAnz(Position, kanal);
+        // A failure of either write leaves the file as long as it was.
+        int64_t sizeBefore = 0;
+        raiseIfFailed(file->size(sizeBefore), routine);
+        Status s = writeRecord(kanal, Position, record.bytes());
+        if (s.ok()) s = storeLastRecord(*file, Position);
+        if (!s.ok()) {
+            cutBackTo(*file, sizeBefore);
+            raiseIoError(s, routine);
+        }
         Anz = Position;
         Ok = true;
         return;
     }
     RecordShift shift(*file, length);
     raiseIfFailed(shift.openSlot(Position, Anz, record.bytes()), routine);
-    try {
-        raiseIfFailed(writeRecord(kanal, Position, record.bytes()), routine);
-    } catch (...) {
-        (void)shift.undo();
-        throw;
-    }
-    (void)shift.finish();
+    if (Status s = writeRecord(kanal, Position, record.bytes()); !s.ok()) undoAndRaise(shift, s, routine);
+    finishOrUndo(shift, routine);
     ++Anz;
     Ok = true;
 }

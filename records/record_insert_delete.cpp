@@ -4,6 +4,7 @@
 // file).
 
 #include "records/keyed_file.h"
+#include "records/finished_shift.h"
 #include "records/record_shift.h"
 #include "records/shift_journal.h"
 
@@ -34,15 +35,19 @@ void DB_InsertRec(const std::string& Dateiname, int32_t& Position, int16_t Satzl
         // records read as NUL, as past the end), so no count lies beyond it.
         int64_t bytes = 0;
         raiseIfFailed(own.file().size(bytes), routine);
-        if (bytes < int64_t(Position) * Satzlaenge)
-            raiseIfFailed(own.file().truncate(int64_t(Position) * Satzlaenge), routine);
-        own.setLastRecord(Position);
+        Status s = Status::Ok();
+        if (bytes < int64_t(Position) * Satzlaenge) s = own.file().truncate(int64_t(Position) * Satzlaenge);
+        if (s.ok()) s = storeLastRecord(own.file(), Position);
+        if (!s.ok()) {
+            cutBackTo(own.file(), bytes);
+            raiseIoError(s, routine);
+        }
         return;
     }
     refuseHeaderArea(own, Position, routine);
     RecordShift shift(own.file(), Satzlaenge);
     raiseIfFailed(shift.openSlot(Position, h.last), routine);
-    (void)shift.finish();
+    finishOrUndo(shift, routine);
 }
 
 void DB_DeleteRec(const std::string& Dateiname, int32_t& Position) {
@@ -62,6 +67,7 @@ void DB_DeleteRec(const std::string& Dateiname, int32_t& Position) {
         return;
     }
     refuseHeaderArea(own, Position, routine);
+    // The caller learns the new count from the file, as after any delete.
     (void)removeRecordHeld(own.file(), h.length, Position, h.last, routine);
 }
 

@@ -54,7 +54,12 @@ Status RecordShift::finish() {
 }
 
 Status RecordShift::move(int64_t from, int64_t to, int64_t bytes, int64_t& done) {
-    return file_.moveBytes(from, to, bytes, done, journal_.marks(int32_t(to / length_) + 1, to > from));
+    Status s = file_.moveBytes(from, to, bytes, done, journal_.marks(int32_t(to / length_) + 1, to > from));
+    // A move cut short inside a record leaves that slot with parts of two:
+    // it counts as not moved, and the first record an undo moves back goes
+    // over it.
+    done -= done % length_;
+    return s;
 }
 
 Status RecordShift::openSlot(int32_t position, int32_t last, std::string_view incoming) {

@@ -216,7 +216,7 @@ Status ShiftJournal::writeWindow(int32_t lo, std::string_view records) {
     const int w = next_;
     File* side = nullptr;
     Status s = sideFile(side, false);
-    if (s.ok()) s = side->writeAt(windowAt(w), bytes);
+    if (s.ok()) s = side->writeAt(windowAt(w, first_, last_, length_), bytes);
     if (s.ok()) s = storeWord(windowMark(w));
     if (s.ok()) next_ = 1 - w;
     return s;

@@ -7,6 +7,7 @@
 #include "records/file_header.h"
 #include "records/record_shift.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,18 +22,23 @@ inline constexpr std::string_view kMagic = "BSV3";
 inline constexpr int64_t kWordAt = K::Reserve.pos - 1;  // `Reserve`: the flag, then the mark
 inline constexpr char kFlag = 'V';
 inline constexpr std::size_t kHeadBytes = 64;
-// The record the undo may need follows the head; the windows lie past the
-// longest record.
+// The record the undo may need follows the head, the two windows follow
+// that record's slot.
 inline constexpr int64_t kSavedAt = int64_t(kHeadBytes);
 inline constexpr int32_t kLongestRecord = 32767;
-inline constexpr int64_t kWindowsAt = kSavedAt + kLongestRecord + 1;
 inline constexpr uint32_t kMarks = uint32_t{1} << 24;  // the mark's 24 bits
 // A window holds the slots of one piece of a move: a piece is at most
-// kShiftPiece bytes of whole records, records at least a header long.
-inline constexpr int64_t kWindowRecords = kShiftPiece / K::kLength + 1;
-inline constexpr int64_t kWindowBytes = 8 + 8 * kWindowRecords;
-
-inline int64_t windowAt(int w) { return kWindowsAt + w * kWindowBytes; }
+// kShiftPiece bytes of whole records and no more records than the range
+// holds; one slot more. Sized by the shift, the windows of a short range lie
+// close to the note's head: a size limit (or a disk that is nearly full)
+// must not refuse a note far out in the side file that the data file itself
+// would never need.
+inline int64_t windowRecords(int32_t first, int32_t last, int32_t length) {
+    return std::min<int64_t>(kShiftPiece / std::max(length, 1), std::max<int64_t>(int64_t(last) - first + 1, 1)) + 1;
+}
+inline int64_t windowAt(int w, int32_t first, int32_t last, int32_t length) {
+    return kSavedAt + length + w * (8 + 8 * windowRecords(first, last, length));
+}
 
 // A fingerprint of a record's bytes: records that differ in any byte get
 // different ones but for a chance far below any other failure.

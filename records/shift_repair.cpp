@@ -56,12 +56,12 @@ Status ShiftJournal::findSpare(uint32_t mark, int32_t& spare) {
         Status s = sideFile(side, false);
         if (!s.ok()) return s;
         std::string head(8, '\0');
-        if (!readWhole(*side, windowAt(w), head)) return Status::Ok();
+        if (!readWhole(*side, windowAt(w, first_, last_, length_), head)) return Status::Ok();
         const int32_t lo = int32_t(getLE(head, 0, 4));
         const int64_t n = int64_t(getLE(head, 4, 4));
-        if (lo < first_ || n > kWindowRecords || int64_t(lo) + n > top) return Status::Ok();
+        if (lo < first_ || n > windowRecords(first_, last_, length_) || int64_t(lo) + n > top) return Status::Ok();
         std::string bytes(std::size_t(8 * n), '\0');
-        if (n > 0 && !readWhole(*side, windowAt(w) + 8, bytes)) return Status::Ok();
+        if (n > 0 && !readWhole(*side, windowAt(w, first_, last_, length_) + 8, bytes)) return Status::Ok();
         std::vector<uint64_t> moved, found;
         for (int64_t i = 0; i < n; ++i) moved.push_back(getLE(bytes, std::size_t(8 * i), 8));
         s = fingerprints(file_, length_, lo, n + 1, found);

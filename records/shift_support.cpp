@@ -2,6 +2,8 @@
 
 #include "records/record_shift.h"
 
+#include "records/finished_shift.h"
+
 #include "core/automation_error.h"
 #include "base/strings.h"
 #include "records/file_header.h"
@@ -83,11 +85,26 @@ int32_t removeRecordHeld(File& file, int32_t length, int32_t position, int32_t l
     RecordShift shift(file, length);
     raiseIfFailed(shift.removeRecord(position, last), routine);
     --last;
-    // The header already names the new last record: a cut that fails leaves
-    // only bytes past it.
-    raiseIfFailed(file.truncate(int64_t(last) * length), routine);
-    (void)shift.finish();
+    // The cut is part of the change: one that fails puts the record back.
+    if (Status s = file.truncate(int64_t(last) * length); !s.ok()) undoAndRaise(shift, s, routine);
+    finishOrUndo(shift, routine);
     return last;
+}
+
+void undoAndRaise(RecordShift& shift, const Status& failure, const std::string& routine) {
+    // The first failure is what the caller hears; an undo that fails as well
+    // leaves the note, which the next holder of the lock acts on.
+    (void)shift.undo();
+    raiseIoError(failure, routine);
+}
+
+void finishOrUndo(RecordShift& shift, const std::string& routine) {
+    if (Status s = shift.finish(); !s.ok()) undoAndRaise(shift, s, routine);
+}
+
+void cutBackTo(File& file, int64_t sizeBefore) {
+    int64_t now = 0;
+    if (file.size(now).ok() && now > sizeBefore) (void)file.truncate(sizeBefore);
 }
 
 }  // namespace bau

@@ -1,5 +1,6 @@
 #include "platform/fs/faulty_file_system.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -12,16 +13,19 @@ struct FaultyFileSystem::Plan {
     int n = 0;
     int32_t code = 0;
     bool persistent = false;
+    bool cut = false;
     int hits = 0;
 
-    // Counts the call; an error when it is the one set to fail.
-    Status pass(FsCall call) {
+    // Counts the call; an error when it is the one set to fail. `cutShort`
+    // tells a write that it is to be cut short before it fails.
+    Status pass(FsCall call, bool* cutShort = nullptr) {
         ++counts[std::size_t(call)];
         ++counts[std::size_t(FsCall::any)];
         if (!armed || (kind != FsCall::any && kind != call)) return Status::Ok();
         int c = counts[std::size_t(kind)];
         if (c != n && !(persistent && c > n)) return Status::Ok();
         ++hits;
+        if (cutShort != nullptr) *cutShort = cut && c == n;
         return Status::Error(code, "injected fault");
     }
 };
@@ -41,8 +45,11 @@ public:
         return s.ok() ? ForwardingFile::readAt(offset, buf, got) : s;
     }
     Status writeAt(int64_t offset, std::string_view data) override {
-        Status s = plan_->pass(FsCall::write);
-        return s.ok() ? ForwardingFile::writeAt(offset, data) : s;
+        bool cutShort = false;
+        Status s = plan_->pass(FsCall::write, &cutShort);
+        if (s.ok()) return ForwardingFile::writeAt(offset, data);
+        if (cutShort && data.size() > 8) (void)ForwardingFile::writeAt(offset, data.substr(0, data.size() / 2));
+        return s;
     }
     Status size(int64_t& bytes) override {
         bytes = 0;
@@ -53,12 +60,20 @@ public:
         Status s = plan_->pass(FsCall::truncate);
         return s.ok() ? ForwardingFile::truncate(bytes) : s;
     }
-    // A move counts as one write: it fails before a byte has moved.
+    // A move counts as one write: it fails before a byte has moved, or,
+    // cut short, after an odd number of its bytes (most often inside a
+    // unit) moved from the end it starts at: the whole units with their
+    // marks, as the move would have made them, then the first bytes of the
+    // next unit in its place (the marks name it already).
     using ForwardingFile::moveBytes;
     Status moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks) override {
         done = 0;
-        Status s = plan_->pass(FsCall::write);
-        return s.ok() ? ForwardingFile::moveBytes(from, to, length, done, marks) : s;
+        bool cutShort = false;
+        Status s = plan_->pass(FsCall::write, &cutShort);
+        if (s.ok()) return ForwardingFile::moveBytes(from, to, length, done, marks);
+        const int64_t part = std::min(length - 1, (length / 2) | 1);
+        if (cutShort && part > 0 && from != to) cutMove(from, to, length, part, marks, done);
+        return s;
     }
     Status sync() override {
         Status s = plan_->pass(FsCall::sync);
@@ -85,6 +100,26 @@ public:
     }
 
 private:
+    void cutMove(int64_t from, int64_t to, int64_t length, int64_t part, const MoveMarks& marks, int64_t& done) {
+        const bool up = to > from;
+        const int64_t unit = std::max<int64_t>(marks.unit, 1);
+        const int64_t whole = part / unit * unit;
+        MoveMarks first = marks;
+        if (up) first.lowest += uint32_t((length - whole) / unit);
+        const int64_t skip = up ? length - whole : 0;
+        if (whole > 0 && !ForwardingFile::moveBytes(from + skip, to + skip, whole, done, first).ok()) return;
+        const int64_t rest = part - whole;
+        if (rest == 0) return;
+        // The next unit's bytes from the end the move writes first.
+        const int64_t at = up ? length - whole - rest : whole;
+        std::string bytes(std::size_t(rest), '\0');
+        std::size_t got = 0;
+        if (!ForwardingFile::readAt(from + at, std::span<char>(bytes), got).ok() ||
+            !ForwardingFile::writeAt(to + at, bytes).ok())
+            return;
+        done += rest;
+    }
+
     std::shared_ptr<Plan> plan_;
 };
 
@@ -93,13 +128,14 @@ private:
 FaultyFileSystem::FaultyFileSystem(std::shared_ptr<FileSystem> target)
     : ForwardingFileSystem(std::move(target)), plan_(std::make_shared<Plan>()) {}
 
-void FaultyFileSystem::failAt(FsCall kind, int n, int32_t code, bool persistent) {
+void FaultyFileSystem::failAt(FsCall kind, int n, int32_t code, bool persistent, bool cut) {
     plan_->counts = {};
     plan_->armed = true;
     plan_->kind = kind;
     plan_->n = n;
     plan_->code = code;
     plan_->persistent = persistent;
+    plan_->cut = cut;
     plan_->hits = 0;
 }
 
@@ -190,7 +226,7 @@ int runWithFaults(const std::function<void()>& operation, const std::function<vo
     auto faulty = std::make_shared<FaultyFileSystem>(previous);
     setFileSystem(faulty);
     for (int run = 1; run <= loop.maxRuns; ++run) {
-        faulty->failAt(loop.kind, run, loop.code, loop.persistent);
+        faulty->failAt(loop.kind, run, loop.code, loop.persistent, loop.cut);
         operation();
         faulty->disarm();
         bool hit = faulty->faultsHit() > 0;

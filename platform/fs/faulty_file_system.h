@@ -38,8 +38,13 @@ public:
 
     // From now on the n-th call (1-based) of `kind` fails with `code` without
     // reaching the target; `persistent` makes every later one of them fail too
-    // (a disk that stays full). Counting restarts here.
-    void failAt(FsCall kind, int n, int32_t code = err::kDeviceIo, bool persistent = false);
+    // (a disk that stays full). With `cut` the n-th call, when it is a write
+    // or a move, is cut short instead, as a disk that fills up in the middle
+    // of it leaves it: a write puts the first half of its bytes (one of at
+    // most 8 bytes, a header word, nothing: a disk writes a sector whole), a
+    // move moves part of its bytes, from the end where it starts, and
+    // reports how many; then it fails. Counting restarts here.
+    void failAt(FsCall kind, int n, int32_t code = err::kDeviceIo, bool persistent = false, bool cut = false);
     // No more faults; counts are kept.
     void disarm();
     int calls(FsCall kind) const;
@@ -73,6 +78,7 @@ struct FaultLoop {
     FsCall kind = FsCall::any;
     int32_t code = err::kDeviceIo;
     bool persistent = false;
+    bool cut = false;  // the failing write or move is cut short (see failAt)
     int maxRuns = 100000;  // a guard against an operation that never ends
 };
 

@@ -132,7 +132,12 @@ public:
     // so a process that dies at any moment leaves every byte of the range in
     // its old or its new place: at worst the stretch of one distance where
     // it stopped is there twice. `done` counts the bytes moved, from the end
-    // where the move started. (This base version reads and writes: a move
+    // where the move started, also when the move fails part-way (a write
+    // the disk cut short counts what it wrote): every byte past it is still
+    // in its old place, so an undo knows exactly what to move back. (This
+    // base version, which cannot tell how much of a failed write reached
+    // the file, counts that piece as not moved; the real file counts it
+    // exactly.) (This base version reads and writes: a move
     // down in large pieces, since a write fills the file from its low end,
     // a move up from the top in writes that each lie inside one page of the
     // file, which the system copies whole or not at all.)

@@ -92,15 +92,22 @@ Status readAt(int fd, int64_t offset, char* buf, std::size_t n, std::size_t& got
     return Status::Ok();
 }
 
-Status writeAt(int fd, int64_t offset, const char* buf, std::size_t n) {
-    std::size_t done = 0;
-    while (done < n) {
-        ssize_t r = retry([&] { return ::pwrite(fd, buf + done, n - done, offset + int64_t(done)); });
+Status writeAt(int fd, int64_t offset, const char* buf, std::size_t n, std::size_t& written) {
+    // A write cut short (a full disk, a size limit) is carried on from where
+    // it stopped; when the rest is refused, `written` tells how far it came.
+    written = 0;
+    while (written < n) {
+        ssize_t r = retry([&] { return ::pwrite(fd, buf + written, n - written, offset + int64_t(written)); });
         if (r < 0) return fromErrno(errno, Subject::io, "write");
         if (r == 0) return Status::Error(err::kDiskFull, "write: nothing written");
-        done += std::size_t(r);
+        written += std::size_t(r);
     }
     return Status::Ok();
+}
+
+Status writeAt(int fd, int64_t offset, const char* buf, std::size_t n) {
+    std::size_t written = 0;
+    return writeAt(fd, offset, buf, n, written);
 }
 
 Status statFd(int fd, struct stat& st) {

@@ -28,6 +28,9 @@ Status closeFd(int fd);
 void closeQuietly(int fd) noexcept;
 Status readAt(int fd, int64_t offset, char* buf, std::size_t n, std::size_t& got);
 Status writeAt(int fd, int64_t offset, const char* buf, std::size_t n);
+// The same telling how many bytes reached the file, from the first on, also
+// when the write fails part-way.
+Status writeAt(int fd, int64_t offset, const char* buf, std::size_t n, std::size_t& written);
 
 // One write of a sequence that must reach the file in order.
 struct OrderedWrite {
@@ -39,8 +42,9 @@ struct OrderedWrite {
 // the one before it is done, so a process killed in between leaves the
 // pieces before written and the ones after not. Handed to the kernel as
 // linked requests in few calls where the system offers them, else one
-// write each. `written` counts the pieces done, also on failure.
-Status writeInOrder(int fd, const std::vector<OrderedWrite>& pieces, std::size_t& written);
+// write each. `written` counts the pieces done, also on failure, and `cut`
+// the bytes of the next piece that reached the file before it failed.
+Status writeInOrder(int fd, const std::vector<OrderedWrite>& pieces, std::size_t& written, std::size_t& cut);
 Status statFd(int fd, struct stat& st);
 // Follows links; ENOENT → 53 or 76 by subject.
 Status statPath(const std::string& osPath, struct stat& st, Subject subject);

@@ -144,18 +144,22 @@ Status PosixFile::guarded(int64_t offset, std::size_t n, bool forWriting, Io io)
     return s.ok() ? io() : s;
 }
 
-Status PosixFile::readAt(int64_t offset, std::span<char> buf, std::size_t& got) {
-    got = 0;
+bool PosixFile::readWarm(int64_t offset, std::span<char> buf) {
     // Under the whole file's lock, bytes the kept mapping holds warm are
     // read from it: the searches of an insert read many short pieces.
-    if (mapping_.mapped() && !buf.empty() && validRange(offset, int64_t(buf.size()))) {
-        const int64_t bytes = wholeFileSize();
-        const char* view = bytes >= 0 ? mapping_.warmView(offset, offset + int64_t(buf.size()), bytes) : nullptr;
-        if (view != nullptr) {
-            std::memcpy(buf.data(), view, buf.size());
-            got = buf.size();
-            return Status::Ok();
-        }
+    if (!mapping_.mapped() || buf.empty() || !validRange(offset, int64_t(buf.size()))) return false;
+    const int64_t bytes = wholeFileSize();
+    const char* view = bytes >= 0 ? mapping_.warmView(offset, offset + int64_t(buf.size()), bytes) : nullptr;
+    if (view == nullptr) return false;
+    std::memcpy(buf.data(), view, buf.size());
+    return true;
+}
+
+Status PosixFile::readAt(int64_t offset, std::span<char> buf, std::size_t& got) {
+    got = 0;
+    if (readWarm(offset, buf)) {
+        got = buf.size();
+        return Status::Ok();
     }
     return guarded(offset, buf.size(), false, [&] { return sys::readAt(fd_, offset, buf.data(), buf.size(), got); });
 }
@@ -168,7 +172,10 @@ Status PosixFile::writeAt(int64_t offset, std::string_view data) {
         if (bytes >= 0 && mapping_.storeWord(offset, data.data(), bytes)) return Status::Ok();
     }
     Status s = guarded(offset, data.size(), true, [&] { return sys::writeAt(fd_, offset, data.data(), data.size()); });
-    if (s.ok()) sizeAtLeast(offset + int64_t(data.size()));
+    if (s.ok())
+        sizeAtLeast(offset + int64_t(data.size()));
+    else
+        knownSize_ = -1;  // a write cut short may have made the file longer
     return s;
 }
 
@@ -211,13 +218,12 @@ Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& d
     done = 0;
     Status s = usable(true);
     if (!s.ok() || length <= 0 || from == to) return s;
-    // Down, the large writes of the base version are safe and fastest.
-    if (to < from) return File::moveBytes(from, to, length, done, marks);
     if (!validRange(from, length) || !validRange(to, length)) return badRange();
     const int64_t end = to + length;
     AccessGuard guard(fd_);
-    s = guardAccess(from, end - from, true, guard);
+    s = guardAccess(std::min(from, to), std::max(from, to) + length - std::min(from, to), true, guard);
     if (!s.ok()) return s;
+    if (to < from) return moveDown(from, to, length, done, marks);
     // Up, a large write would put its low part first, over bytes that are
     // not yet in their new place. The copy goes through the opener's kept
     // mapping of the file, whose pages stay in place from one insert to the
@@ -271,6 +277,38 @@ Status PosixFile::viewBytes(int64_t offset, int64_t length, int64_t unit,
     return File::viewBytes(offset, length, unit, use);
 }
 
+Status PosixFile::moveDown(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks) {
+    // Down, large writes are safe and fastest: a write fills the file from
+    // its low end, the end a move down starts at. A write cut short (a full
+    // disk, a size limit) counts the bytes it wrote, so `done` is exact and
+    // everything past it still in its old place.
+    const int64_t piece = movePiece(length, marks.unit);
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(piece));
+    char* const data = buffer.get();
+    while (done < length) {
+        const int64_t n = std::min(piece, length - done);
+        std::size_t got = std::size_t(n);
+        Status s = Status::Ok();
+        if (!readWarm(from + done, std::span<char>(data, std::size_t(n))))
+            s = sys::readAt(fd_, from + done, data, std::size_t(n), got);
+        if (!s.ok()) return s;
+        std::memset(data + got, 0, std::size_t(n) - got);
+        if (marks.beforePiece) {
+            s = marks.beforePiece(from + done, std::string_view(data, std::size_t(n)));
+            if (!s.ok()) return s;
+        }
+        std::size_t written = 0;
+        s = sys::writeAt(fd_, to + done, data, std::size_t(n), written);
+        done += int64_t(written);
+        if (!s.ok()) {
+            knownSize_ = -1;
+            return s;
+        }
+        sizeAtLeast(to + done);
+    }
+    return Status::Ok();
+}
+
 Status PosixFile::moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks) {
     // Where the mapping cannot be used: the order of File::moveBytes, each
     // piece (whole units) read whole and written back from the top in writes
@@ -299,9 +337,24 @@ Status PosixFile::moveUpByPages(int64_t from, int64_t to, int64_t length, int64_
             writes.push_back({page, data + (page - start), std::size_t(stop - page)});
             stop = page;
         }
-        std::size_t written = 0;
-        s = sys::writeInOrder(fd_, writes, written);
-        if (!s.ok()) return s;
+        std::size_t written = 0, cut = 0;
+        s = sys::writeInOrder(fd_, writes, written, cut);
+        if (!s.ok()) {
+            // The pages above the one that failed are moved. A page write
+            // cut short put new bytes at its low end, below bytes of the
+            // piece not yet in their new place: those bytes get their old
+            // ones back from the piece (the ones above the piece's source
+            // are moved already), so that all below `done` is as it was.
+            const int64_t top = written == 0 ? start + n : writes[written - 1].offset;
+            if (cut > 0 && written < writes.size()) {
+                const int64_t page = writes[written].offset;
+                const int64_t restoreEnd = std::min(page + int64_t(cut), from + offset + n);
+                if (restoreEnd > page)
+                    (void)sys::writeAt(fd_, page, data + (page - from - offset), std::size_t(restoreEnd - page));
+            }
+            done += start + n - top;
+            return s;
+        }
         done += n;
     }
     return Status::Ok();

@@ -77,6 +77,11 @@ private:
     }
     // Whether this opener holds every byte of [offset, offset + length) locked.
     bool holds(int64_t offset, int64_t length) const;
+    // Reads the bytes from the kept mapping where it holds them warm under
+    // the whole-file lock; false (nothing read) else.
+    bool readWarm(int64_t offset, std::span<char> buf);
+    // The move down, the range already guarded.
+    Status moveDown(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks);
     // The move up without the mapping, the range already guarded.
     Status moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks);
     // Takes [offset, offset + length) for this opener, trying for `wait`.

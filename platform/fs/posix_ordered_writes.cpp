@@ -4,6 +4,7 @@
 
 #include "platform/fs/posix_calls.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -50,20 +51,27 @@ private:
 
 thread_local Ring t_ring;
 
-Status onePieceAtATime(int fd, const std::vector<OrderedWrite>& pieces, std::size_t& written) {
+Status onePieceAtATime(int fd, const std::vector<OrderedWrite>& pieces, std::size_t& written, std::size_t& cut) {
     for (; written < pieces.size(); ++written) {
         const OrderedWrite& w = pieces[written];
-        if (Status s = writeAt(fd, w.offset, w.data, w.length); !s.ok()) return s;
+        std::size_t part = 0;
+        Status s = writeAt(fd, w.offset, w.data, w.length, part);
+        if (!s.ok()) {
+            cut = std::max(cut, part);
+            return s;
+        }
+        cut = 0;
     }
     return Status::Ok();
 }
 
 }  // namespace
 
-Status writeInOrder(int fd, const std::vector<OrderedWrite>& pieces, std::size_t& written) {
+Status writeInOrder(int fd, const std::vector<OrderedWrite>& pieces, std::size_t& written, std::size_t& cut) {
     written = 0;
+    cut = 0;
     io_uring* ring = t_ring.get();
-    if (ring == nullptr) return onePieceAtATime(fd, pieces, written);
+    if (ring == nullptr) return onePieceAtATime(fd, pieces, written, cut);
     while (written < pieces.size()) {
         const std::size_t first = written;
         const std::size_t count = std::min<std::size_t>(kRingEntries, pieces.size() - first);
@@ -82,6 +90,7 @@ Status writeInOrder(int fd, const std::vector<OrderedWrite>& pieces, std::size_t
         // Every request of the chain completes (a broken chain cancels the
         // rest); the first failure or short write decides.
         std::size_t done = count;
+        std::size_t part = 0;  // of the request at `done`, when it was cut short
         for (std::size_t seen = 0; seen < std::size_t(submitted);) {
             io_uring_cqe* cqe = nullptr;
             const int r = io_uring_wait_cqe(ring, &cqe);
@@ -91,15 +100,20 @@ Status writeInOrder(int fd, const std::vector<OrderedWrite>& pieces, std::size_t
             const int res = cqe->res;
             io_uring_cqe_seen(ring, cqe);
             ++seen;
-            if (index < done && (res < 0 || std::size_t(res) != pieces[first + index].length)) done = index;
+            if (index < done && (res < 0 || std::size_t(res) != pieces[first + index].length)) {
+                done = index;
+                part = res > 0 ? std::size_t(res) : 0;
+            }
         }
         written = first + done;
+        cut = done < count ? part : 0;
         if (done < count) {
             // A short or refused write, or a chain the system cut off: the
             // pieces before it are written, the rest goes one piece at a time
             // from the first one not done, which reports a lasting failure as
-            // a write does.
-            return onePieceAtATime(fd, pieces, written);
+            // a write does; the bytes of a piece cut short count, whichever
+            // attempt wrote more of them.
+            return onePieceAtATime(fd, pieces, written, cut);
         }
     }
     return Status::Ok();

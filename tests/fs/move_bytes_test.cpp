@@ -4,6 +4,7 @@
 #include "platform/fs/forwarding.h"
 #include "tests/fs/fs_fixture.h"
 #include "tests/support/forked.h"
+#include "tests/support/size_limit.h"
 
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,41 @@ TEST_F(FsTest, MoveBytesActsAsMemmove) {
             EXPECT_EQ(done, c.from == c.to ? 0 : c.length) << c.what;
             EXPECT_TRUE(get("M.DAT") == expected) << c.what << (plain ? " (base version)" : "");
         }
+    }
+}
+
+// A move whose writes a size limit refuses part-way (as a full disk would):
+// `done` counts exactly the bytes in their new place, from the end the move
+// started at, and every other byte is where it was -- what an undo needs.
+TEST_F(FsTest, AMoveCutShortByASizeLimitCountsExactlyTheBytesItMoved) {
+    std::string content;
+    for (int i = 0; i < (3 << 20); ++i) content += char('a' + (i * 7 + i / 977) % 26);
+    const int64_t size = int64_t(content.size());
+    struct Case {
+        const char* what;
+        int64_t from, to, length, limit;
+        int64_t done;  // as it must be
+    };
+    const Case cases[] = {
+        {"down, cut inside its first piece", 1000, 872, size - 1000, 200'001, 200'001 - 872},
+        {"down, cut inside a later piece", 1000, 872, size - 1000, (2 << 20) + 4097, (2 << 20) + 4097 - 872},
+        {"down, refused at its first byte", 5000, 4000, 100'000, 4000, 0},
+        {"up past the limit: refused before a byte moves", 1000, 1128, size - 1000, size + 64, 0},
+    };
+    for (const Case& c : cases) {
+        put("M.DAT", content);
+        std::string expected = content;
+        expected.replace(std::size_t(c.to), std::size_t(c.done), content.substr(std::size_t(c.from), std::size_t(c.done)));
+        const int code = runUnderSizeLimit(c.limit, [&] {
+            std::unique_ptr<File> file = mustOpen("M.DAT");
+            int64_t done = -1;
+            const Status s = file->moveBytes(c.from, c.to, c.length, done);
+            file.reset();
+            if (s.ok()) return 1;
+            if (done != c.done) return 2;
+            return get("M.DAT") == expected ? 0 : 3;
+        });
+        EXPECT_EQ(code, 0) << c.what << " (1: no failure, 2: another count, 3: other bytes)";
     }
 }
 
