@@ -11,6 +11,7 @@
 #include "layouts/project_header_layout.h"
 #include "project/position_numbers.h"
 #include "records/record_clearing.h"
+#include "records/finished_shift.h"
 #include "records/record_shift.h"
 #include "records/shift_journal.h"
 
@@ -219,6 +220,10 @@ int32_t einfuegen(Kanal& kanal, int32_t& Anz, int16_t sortiert, std::string& Sch
     satz.setText(P::SaA, Art);
     RecordShift shift(*datei, P::kLength);
     raiseIfFailed(shift.openSlot(platz, letzter, satz.bytes()), kRoutine);
+    // A record past the end that is not counted leaves the file as long as
+    // it was, so a failed insert leaves every byte as before.
+    int64_t laengeVorher = -1;
+    if (platz > letzter) raiseIfFailed(datei->size(laengeVorher), kRoutine);
     try {
         raiseIfFailed(datei->writeAt(int64_t(platz - 1) * P::kLength, satz.bytes()), kRoutine);
         // A shift has counted the new record already; one past the end is
@@ -226,9 +231,11 @@ int32_t einfuegen(Kanal& kanal, int32_t& Anz, int16_t sortiert, std::string& Sch
         if (platz > letzter) writeLastRecord(*datei, letzter + 1, kRoutine);
     } catch (...) {
         (void)shift.undo();
+        if (laengeVorher >= 0) cutBackTo(*datei, laengeVorher);
         throw;
     }
-    (void)shift.finish();
+    // Done only once the note is cleared; else undone and reported.
+    finishOrUndo(shift, kRoutine);
     Anz = letzter + 1;
     sperre.release();
     if (geschrieben != nullptr) *geschrieben = std::move(satz);
