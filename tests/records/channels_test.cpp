@@ -273,7 +273,7 @@ TEST_F(Channels, SharedModeFallsBackToReadWhenWritingIsRefused) {
     DB_CloseAll();
     auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
     setFileSystem(faulty);
-    faulty->failAt(FsCall::open, 2, err::kPathFileAccess);  // the open for writing
+    faulty->failAt(FsCall::open, 1, err::kPathFileAccess);  // the open for writing
     Opened o = open("F.PRR", access::kRecordsShared);
     ASSERT_GT(o.kanal.nr, 0);
     EXPECT_FALSE(channelFile(o.kanal)->writable());
@@ -332,7 +332,7 @@ TEST_F(Channels, WiederholenRepeatsTheFailedStepUntilTheFaultIsGone) {
     EXPECT_EQ(FehlerKontext(), "DB_Open | " + at("W.PLV") + " | 100");
     // Only the failed step ran again.
     EXPECT_EQ(faulty->calls(FsCall::write), 2);
-    EXPECT_EQ(faulty->calls(FsCall::open), 2);
+    EXPECT_EQ(faulty->calls(FsCall::open), 3);  // the one that finds it missing, the create, the channel's
     EXPECT_EQ(freeFileNumber(), 2);
 }
 
