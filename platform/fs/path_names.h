@@ -5,6 +5,7 @@
 
 #include "core/status.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,12 @@ bool matchesWildcard(std::string_view name, std::string_view pattern);
 struct ResolvedPath {
     std::string os;       // UTF-8, absolute
     bool exists = false;  // false: the last component is new (its folder exists)
+    // What the resolution's own look at the whole path found, when it made
+    // one (not when the name came from listing its folder): a caller that
+    // wants only the kind or the length needs no second look.
+    bool measured = false;
+    bool folder = false;
+    int64_t size = 0;
 };
 
 // Resolves `serverPath` against the folder `cwdOs` (an absolute UTF-8 path).

@@ -136,8 +136,10 @@ bool PosixFileSystem::exists(const std::string& path) {
 
 bool PosixFileSystem::isFolder(const std::string& path) {
     ResolvedPath target;
+    if (!resolve(path, target).ok() || !target.exists) return false;
+    if (target.measured) return target.folder;
     bool folder = false;
-    return resolve(path, target).ok() && target.exists && sys::pathExists(target.os, &folder) && folder;
+    return sys::pathExists(target.os, &folder) && folder;
 }
 
 Status PosixFileSystem::fileSize(const std::string& path, int64_t& bytes) {
@@ -145,10 +147,16 @@ Status PosixFileSystem::fileSize(const std::string& path, int64_t& bytes) {
     ResolvedPath target;
     Status s = resolve(path, target);
     if (!s.ok()) return s;
-    struct stat st {};
-    if (!target.exists || !sys::statPath(target.os, st, sys::Subject::file).ok() || S_ISDIR(st.st_mode))
-        return notFound(path);
-    bytes = st.st_size;
+    if (!target.exists) return notFound(path);
+    // The resolution looked at the path already, unless a listing found it.
+    if (!target.measured) {
+        struct stat st {};
+        if (!sys::statPath(target.os, st, sys::Subject::file).ok()) return notFound(path);
+        target.folder = S_ISDIR(st.st_mode);
+        target.size = int64_t(st.st_size);
+    }
+    if (target.folder) return notFound(path);
+    bytes = target.size;
     return Status::Ok();
 }
 
