@@ -151,7 +151,11 @@ bool withKeptVariants(const std::string& base, const std::vector<std::string>& p
 
 // Whether the whole path names something; what it is and how long is kept
 // in `out`.
-bool existsMeasured(const std::string& path, ResolvedPath& out) {
+bool existsMeasured(const std::string& path, ResolvedPath& out, Look look = Look::whole) {
+    if (look == Look::none) {
+        out.unlooked = true;
+        return true;
+    }
     struct stat st {};
     if (!sys::statPath(path, st, sys::Subject::file).ok()) return false;
     out.measured = true;
@@ -189,11 +193,11 @@ Status walkPath(std::string cur, const std::vector<std::string>& parts, const st
 // Through the kept folder variants: the whole path, else its folder and
 // the last name looked up there. False when the folder is not reached so.
 bool resolveThroughKept(const std::string& base, const std::vector<std::string>& parts,
-                        const std::vector<std::string>& serverParts, ResolvedPath& out) {
+                        const std::vector<std::string>& serverParts, ResolvedPath& out, Look look) {
     std::string path, folder;
     std::vector<std::string> used;
     if (!withKeptVariants(base, parts, serverParts, path, folder, used)) return false;
-    if (existsMeasured(path, out)) {
+    if (existsMeasured(path, out, look)) {
         out.os = std::move(path);
         out.exists = true;
         return true;
@@ -227,7 +231,7 @@ std::string lastComponent(std::string_view serverPath) {
     return parts.empty() ? std::string() : parts.back();
 }
 
-Status resolvePath(const std::string& cwdOs, std::string_view serverPath, ResolvedPath& out) {
+Status resolvePath(const std::string& cwdOs, std::string_view serverPath, ResolvedPath& out, Look look) {
     out = {};
     if (serverPath.empty()) return Status::Error(err::kPathFileAccess, "empty path");
     if (serverPath.find('\0') != std::string_view::npos)
@@ -256,11 +260,11 @@ Status resolvePath(const std::string& cwdOs, std::string_view serverPath, Resolv
 
     // A kept folder variant is taken while the path through it leads
     // somewhere, even should an exact name have appeared beside it since.
-    if (!parts.empty() && resolveThroughKept(base, parts, serverParts, out)) return Status::Ok();
+    if (!parts.empty() && resolveThroughKept(base, parts, serverParts, out, look)) return Status::Ok();
     std::string exact = base;
     for (const auto& part : parts) exact += "/" + part;
     if (exact.empty()) exact.push_back('/');
-    if (existsMeasured(exact, out)) {
+    if (existsMeasured(exact, out, look)) {
         out.os = exact;
         out.exists = true;
         return Status::Ok();

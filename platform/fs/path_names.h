@@ -26,7 +26,16 @@ struct ResolvedPath {
     bool measured = false;
     bool folder = false;
     int64_t size = 0;
+    // Resolved without a look at the whole path (`Look::none`): `exists` is
+    // what the name should be, for a caller that opens it at once and
+    // resolves with a look should that open fail.
+    bool unlooked = false;
 };
+
+// Whether the resolution looks at the whole path it resolves to. Without
+// a look it still walks (and lists) where no kept variant and no exact
+// name gives the path.
+enum class Look { whole, none };
 
 // Resolves `serverPath` against the folder `cwdOs` (an absolute UTF-8 path).
 // A component missing under its exact name is matched case-insensitively; a
@@ -34,7 +43,8 @@ struct ResolvedPath {
 // way fails with 76; an empty path with 75. A folder's case variant found
 // so is kept for the apartment and taken without listing its parent again
 // for as long as the path through it leads somewhere.
-Status resolvePath(const std::string& cwdOs, std::string_view serverPath, ResolvedPath& out);
+Status resolvePath(const std::string& cwdOs, std::string_view serverPath, ResolvedPath& out,
+                   Look look = Look::whole);
 
 // The last name of a server path ("a\\b/C.TXT" → "C.TXT").
 std::string lastComponent(std::string_view serverPath);
