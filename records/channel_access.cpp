@@ -6,6 +6,7 @@
 #include "records/channels.h"
 #include "records/file_numbers.h"
 
+#include <algorithm>
 #include <span>
 
 namespace bau {
@@ -31,11 +32,15 @@ Status writable(const Live& l) {
     return l.file->writable() ? Status::Ok() : fail(err::kPathFileAccess);
 }
 
-// Reads count bytes at offset; the part beyond the end of the file stays NUL.
+// Reads count bytes at offset; the part beyond the end of the file is NUL.
+// Only that part is filled: a buffer kept from one window to the next is
+// read over whole and not cleared first.
 Status readPadded(File& file, int64_t offset, std::size_t count, std::string& data) {
-    data.assign(count, '\0');
+    data.resize(count);
     std::size_t got = 0;
-    return file.readAt(offset, std::span<char>(data), got);
+    Status s = file.readAt(offset, std::span<char>(data), got);
+    std::fill(data.begin() + std::ptrdiff_t(std::min(got, count)), data.end(), '\0');
+    return s;
 }
 
 // The unit a record number counts: F bytes in record modes, one byte in byte

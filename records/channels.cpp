@@ -136,6 +136,15 @@ void undoCreate(const std::string& name, int16_t nr, const BeforeCreate& before,
     if (!before.existed) (void)fileSystem().remove(name);
 }
 
+// The record length an existing header gives; a header shorter than its
+// own record is damaged.
+Status recordLengthOf(const Record& kopf, int16_t& f) {
+    const int16_t satzlaenge = kopf.int16(K::Satzlaenge.pos);
+    if (satzlaenge < K::kLength) return fail(err::kBadRecordLength);
+    f = satzlaenge;
+    return Status::Ok();
+}
+
 // A missing or short file gets its header area; an existing one
 // gives its record length. A read-only open never writes: a file that holds
 // bytes but not its whole header area is reported as damaged instead. False
@@ -153,10 +162,7 @@ bool prepareFile(const std::string& name, const DateiTyp& typ, bool readOnly, in
     auto readRecordLength = [&] {
         return step([&]() -> Status {
             if (Status s = readHeader(*fileOfNumber(nr), kopf); !s.ok()) return s;
-            int16_t satzlaenge = kopf.int16(K::Satzlaenge.pos);
-            if (satzlaenge < K::kLength) return fail(err::kBadRecordLength);
-            f = satzlaenge;
-            return Status::Ok();
+            return recordLengthOf(kopf, f);
         });
     };
     if (length >= h) {
@@ -239,6 +245,52 @@ bool openModeOf(int16_t accessmode, OpenMode& mode, bool& fallBackToRead) {
     }
 }
 
+// The open in the channel's mode; a writing mode falls back to reading
+// where the file may only be read.
+Status openInMode(const std::string& name, const OpenMode& mode, bool fallBackToRead, int16_t& nr,
+                  OpenedNumbers& numbers) {
+    Status s = numbers.open(name, mode, nr);
+    if (s.code == err::kPathFileAccess && fallBackToRead)
+        s = numbers.open(name, OpenMode{Access::read, false, Share::denyNone}, nr);
+    return s;
+}
+
+enum class Found { opened, needsHeader, gaveUp };
+
+// An existing file is opened once, in the channel's mode: its length comes
+// from that open and its header is read once. A missing file, or a short
+// one that may be written, needs its header area first (prepareFile, under
+// the no-follow rule); a read-only open of a short one is reported as
+// damaged. On `needsHeader` nothing stays open.
+Found openExisting(const std::string& name, const DateiTyp& typ, const OpenMode& mode, bool fallBackToRead,
+                   bool readOnly, int16_t& nr, int16_t& f, Record& kopf, OpenedNumbers& numbers) {
+    bool missing = false;
+    if (!step([&] {
+            Status s = openInMode(name, mode, fallBackToRead, nr, numbers);
+            missing = s.code == err::kFileNotFound;
+            return missing ? Status::Ok() : s;
+        }))
+        return Found::gaveUp;
+    if (missing) return Found::needsHeader;
+    const int64_t h = typ.kopfbereich();
+    int64_t length = 0;
+    if (!step([&] {
+            if (Status s = fileOfNumber(nr)->size(length); !s.ok()) return s;
+            return readOnly && length > 0 && length < h ? fail(err::kInputPastEnd) : Status::Ok();
+        }))
+        return Found::gaveUp;
+    if (length < h) {
+        numbers.close(nr);
+        return Found::needsHeader;
+    }
+    if (!step([&] {
+            if (Status s = readHeader(*fileOfNumber(nr), kopf); !s.ok()) return s;
+            return recordLengthOf(kopf, f);
+        }))
+        return Found::gaveUp;
+    return Found::opened;
+}
+
 // An open channel of the same name that may serve this request, so a
 // second open of a file reuses its channel instead of taking a new number.
 int16_t reusableChannel(const std::string& name, int16_t accessmode) {
@@ -291,26 +343,24 @@ void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, 
     OpenedNumbers numbers;
     int16_t f = typ->satzlaenge;
     const bool readOnly = Accessmode == access::kRecordsReadOnly || Accessmode == access::kBytesReadOnly;
-    if (!prepareFile(Name, *typ, readOnly, f, numbers)) return;
-
     OpenMode mode;
     bool fallBackToRead = false;
     if (!openModeOf(Accessmode, mode, fallBackToRead)) {
+        // The file is prepared as for any mode before the mode is refused.
+        if (!prepareFile(Name, *typ, readOnly, f, numbers)) return;
         (void)askAfterInternalError(Accessmode, openText(kTextUnbekannterModus), kOpenButtons);
         return;
     }
     int16_t nr = 0;
-    if (!step([&] {
-            Status s = numbers.open(Name, mode, nr);
-            if (s.code == err::kPathFileAccess && fallBackToRead)
-                s = numbers.open(Name, OpenMode{Access::read, false, Share::denyNone}, nr);
-            return s;
-        }))
-        return;
-
-    traceKanal(nr, KanWasOpen);
     Record kopf;
-    if (!step([&] { return readHeader(*fileOfNumber(nr), kopf); })) return;
+    const Found found = openExisting(Name, *typ, mode, fallBackToRead, readOnly, nr, f, kopf, numbers);
+    if (found == Found::gaveUp) return;
+    if (found == Found::needsHeader) {
+        if (!prepareFile(Name, *typ, readOnly, f, numbers)) return;
+        if (!step([&] { return openInMode(Name, mode, fallBackToRead, nr, numbers); })) return;
+        if (!step([&] { return readHeader(*fileOfNumber(nr), kopf); })) return;
+    }
+    traceKanal(nr, KanWasOpen);
     if (!isByteMode(Accessmode) && headerNotesShift(kopf.bytes())) {
         // A shift that a killed process left is put right before anyone
         // reads the records; the header is read again after it.

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace bau {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -147,6 +149,21 @@ bool withKeptVariants(const std::string& base, const std::vector<std::string>& p
     return !used.empty();
 }
 
+// Whether the whole path names something; what it is and how long is kept
+// in `out`.
+bool existsMeasured(const std::string& path, ResolvedPath& out, Look look = Look::whole) {
+    if (look == Look::none) {
+        out.unlooked = true;
+        return true;
+    }
+    struct stat st {};
+    if (!sys::statPath(path, st, sys::Subject::file).ok()) return false;
+    out.measured = true;
+    out.folder = S_ISDIR(st.st_mode);
+    out.size = int64_t(st.st_size);
+    return true;
+}
+
 // Component by component: the exact name, else the case variant found by
 // listing the folder (and kept when it is a folder).
 Status walkPath(std::string cur, const std::vector<std::string>& parts, const std::vector<std::string>& serverParts,
@@ -154,7 +171,8 @@ Status walkPath(std::string cur, const std::vector<std::string>& parts, const st
     for (std::size_t i = 0; i < parts.size(); ++i) {
         std::string candidate = cur + "/" + parts[i];
         CaseMatch match;
-        if (sys::pathExists(candidate)) {
+        const bool last = i + 1 == parts.size();
+        if (last ? existsMeasured(candidate, out) : sys::pathExists(candidate)) {
             cur = std::move(candidate);
         } else if (findCaseVariant(cur, serverParts[i], match)) {
             // A name with a further name after it can only be a folder.
@@ -175,11 +193,11 @@ Status walkPath(std::string cur, const std::vector<std::string>& parts, const st
 // Through the kept folder variants: the whole path, else its folder and
 // the last name looked up there. False when the folder is not reached so.
 bool resolveThroughKept(const std::string& base, const std::vector<std::string>& parts,
-                        const std::vector<std::string>& serverParts, ResolvedPath& out) {
+                        const std::vector<std::string>& serverParts, ResolvedPath& out, Look look) {
     std::string path, folder;
     std::vector<std::string> used;
     if (!withKeptVariants(base, parts, serverParts, path, folder, used)) return false;
-    if (sys::pathExists(path)) {
+    if (existsMeasured(path, out, look)) {
         out.os = std::move(path);
         out.exists = true;
         return true;
@@ -190,7 +208,7 @@ bool resolveThroughKept(const std::string& base, const std::vector<std::string>&
         // The folder is reached; only the last name is looked for: as given,
         // else its variant.
         out.os = folder + "/" + parts.back();
-        if (names.erase(variantKey(folder, serverParts.back())) > 0 && sys::pathExists(out.os)) {
+        if (names.erase(variantKey(folder, serverParts.back())) > 0 && existsMeasured(out.os, out)) {
             out.exists = true;
             return true;
         }
@@ -213,7 +231,7 @@ std::string lastComponent(std::string_view serverPath) {
     return parts.empty() ? std::string() : parts.back();
 }
 
-Status resolvePath(const std::string& cwdOs, std::string_view serverPath, ResolvedPath& out) {
+Status resolvePath(const std::string& cwdOs, std::string_view serverPath, ResolvedPath& out, Look look) {
     out = {};
     if (serverPath.empty()) return Status::Error(err::kPathFileAccess, "empty path");
     if (serverPath.find('\0') != std::string_view::npos)
@@ -242,11 +260,11 @@ Status resolvePath(const std::string& cwdOs, std::string_view serverPath, Resolv
 
     // A kept folder variant is taken while the path through it leads
     // somewhere, even should an exact name have appeared beside it since.
-    if (!parts.empty() && resolveThroughKept(base, parts, serverParts, out)) return Status::Ok();
+    if (!parts.empty() && resolveThroughKept(base, parts, serverParts, out, look)) return Status::Ok();
     std::string exact = base;
     for (const auto& part : parts) exact += "/" + part;
     if (exact.empty()) exact.push_back('/');
-    if (sys::pathExists(exact)) {
+    if (existsMeasured(exact, out, look)) {
         out.os = exact;
         out.exists = true;
         return Status::Ok();

@@ -5,6 +5,7 @@
 
 #include "core/status.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,22 @@ bool matchesWildcard(std::string_view name, std::string_view pattern);
 struct ResolvedPath {
     std::string os;       // UTF-8, absolute
     bool exists = false;  // false: the last component is new (its folder exists)
+    // What the resolution's own look at the whole path found, when it made
+    // one (not when the name came from listing its folder): a caller that
+    // wants only the kind or the length needs no second look.
+    bool measured = false;
+    bool folder = false;
+    int64_t size = 0;
+    // Resolved without a look at the whole path (`Look::none`): `exists` is
+    // what the name should be, for a caller that opens it at once and
+    // resolves with a look should that open fail.
+    bool unlooked = false;
 };
+
+// Whether the resolution looks at the whole path it resolves to. Without
+// a look it still walks (and lists) where no kept variant and no exact
+// name gives the path.
+enum class Look { whole, none };
 
 // Resolves `serverPath` against the folder `cwdOs` (an absolute UTF-8 path).
 // A component missing under its exact name is matched case-insensitively; a
@@ -27,7 +43,8 @@ struct ResolvedPath {
 // way fails with 76; an empty path with 75. A folder's case variant found
 // so is kept for the apartment and taken without listing its parent again
 // for as long as the path through it leads somewhere.
-Status resolvePath(const std::string& cwdOs, std::string_view serverPath, ResolvedPath& out);
+Status resolvePath(const std::string& cwdOs, std::string_view serverPath, ResolvedPath& out,
+                   Look look = Look::whole);
 
 // The last name of a server path ("a\\b/C.TXT" → "C.TXT").
 std::string lastComponent(std::string_view serverPath);

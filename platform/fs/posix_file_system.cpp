@@ -84,7 +84,11 @@ Status PosixFileSystem::resolveFolder(const std::string& path, std::string& os) 
 Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) {
     file.reset();
     ResolvedPath target;
-    Status s = resolve(path, target);
+    // A file that is only opened is opened by the name the resolution gives
+    // it without a look of its own (the open and its checks look at it):
+    // only when that open fails is the path looked at and walked. A create
+    // must know first whether a case variant exists.
+    Status s = resolvePath(cwd(), path, target, mode.create ? Look::whole : Look::none);
     if (!s.ok()) return s;
     if (!target.exists && !mode.create) return notFound(path);
     if (target.exists && mode.create && mode.exclusive)
@@ -101,6 +105,13 @@ Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std:
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         int fd = -1;
         s = sys::openFile(target.os, flags, fd);
+        if (!s.ok() && target.unlooked) {
+            s = resolve(path, target);
+            if (!s.ok()) return s;
+            if (!target.exists) return notFound(path);
+            --attempt;  // not a change under another user
+            continue;
+        }
         if (!s.ok()) return s;
         FdHolder holder(fd);
         struct stat opened {};
@@ -136,8 +147,10 @@ bool PosixFileSystem::exists(const std::string& path) {
 
 bool PosixFileSystem::isFolder(const std::string& path) {
     ResolvedPath target;
+    if (!resolve(path, target).ok() || !target.exists) return false;
+    if (target.measured) return target.folder;
     bool folder = false;
-    return resolve(path, target).ok() && target.exists && sys::pathExists(target.os, &folder) && folder;
+    return sys::pathExists(target.os, &folder) && folder;
 }
 
 Status PosixFileSystem::fileSize(const std::string& path, int64_t& bytes) {
@@ -145,10 +158,16 @@ Status PosixFileSystem::fileSize(const std::string& path, int64_t& bytes) {
     ResolvedPath target;
     Status s = resolve(path, target);
     if (!s.ok()) return s;
-    struct stat st {};
-    if (!target.exists || !sys::statPath(target.os, st, sys::Subject::file).ok() || S_ISDIR(st.st_mode))
-        return notFound(path);
-    bytes = st.st_size;
+    if (!target.exists) return notFound(path);
+    // The resolution looked at the path already, unless a listing found it.
+    if (!target.measured) {
+        struct stat st {};
+        if (!sys::statPath(target.os, st, sys::Subject::file).ok()) return notFound(path);
+        target.folder = S_ISDIR(st.st_mode);
+        target.size = int64_t(st.st_size);
+    }
+    if (target.folder) return notFound(path);
+    bytes = target.size;
     return Status::Ok();
 }
 

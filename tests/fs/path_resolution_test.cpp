@@ -25,6 +25,37 @@ TEST_F(PathResolution, UpperCasedPathFindsNestedNamesOfAnyCase) {
     EXPECT_TRUE(fileSystem().isFolder(at("PROJEKTE\\BAU1\\")));
 }
 
+// The length and kind of what a path names are right on every way the
+// path is resolved: the exact name, a case variant found by listing, and
+// again through the kept folder variant.
+TEST_F(PathResolution, SizeAndKindHoldOnEveryWayThePathIsResolved) {
+    stdfs::create_directories(dir_.path() / "Lager" / "innen");
+    put("Lager/kurz.plv", "12345");
+    struct Case {
+        const char* path;
+        bool exists;
+        int64_t size;  // -1: a folder
+    } cases[] = {
+        {"Lager/kurz.plv", true, 5},     {"Lager/innen", true, -1},    // exact
+        {"LAGER/KURZ.PLV", true, 5},     {"LAGER/INNEN", true, -1},    // listed, then kept
+        {"LAGER/kurz.plv", true, 5},     {"LAGER/INNEN/", true, -1},   // through the kept folder
+        {"LAGER/KURZ.PLV", true, 5},
+        {"LAGER/FEHLT.PLV", false, 0},   {"Lager/fehlt.plv", false, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t size = -7;
+        const Status s = fileSystem().fileSize(at(c.path), size);
+        EXPECT_EQ(s.code, c.exists && c.size >= 0 ? 0 : err::kFileNotFound) << c.path;
+        EXPECT_EQ(size, c.size >= 0 ? c.size : 0) << c.path;
+        EXPECT_EQ(fileSystem().isFolder(at(c.path)), c.exists && c.size < 0) << c.path;
+    }
+    // Nothing of a look is kept from one call to the next.
+    put("Lager/kurz.plv", "123456789");
+    int64_t size = 0;
+    ASSERT_TRUE(fileSystem().fileSize(at("LAGER/KURZ.PLV"), size).ok());
+    EXPECT_EQ(size, 9);
+}
+
 TEST_F(PathResolution, CreateKeepsTheGivenNameUnlessACaseVariantExists) {
     put("alt.plv", "alt");
     std::unique_ptr<File> made, reused;

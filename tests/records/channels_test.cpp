@@ -109,6 +109,35 @@ TEST_F(Channels, ExistingFileKeepsItsHeaderRecordLengthAndTheTableFirstRecord) {
     EXPECT_EQ(get("X.PDD").size(), 400u);  // nothing written
 }
 
+// An existing file costs one open in the channel's own mode and one read of
+// its header: no measuring by name and no open for the header alone, so a
+// read-only channel is had while another opener denies writing.
+TEST_F(Channels, AnExistingFileIsOpenedOnceInItsModeAndItsHeaderReadOnce) {
+    struct Case {
+        int16_t mode;
+        bool writable;
+    } cases[] = {{access::kRecordsReadOnly, false}, {access::kRecordsShared, true},
+                 {access::kRecordsDenyWrite, true}, {access::kBytesShared, true}};
+    open("E.PRR", access::kRecordsShared);
+    DB_CloseAll();
+    int16_t denier = 0;  // another opener that lets others read only
+    ASSERT_TRUE(openFileNumber(at("E.PRR"), OpenMode{Access::read, false, Share::denyWrite}, denier).ok());
+    for (const Case& c : cases) {
+        auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
+        setFileSystem(faulty);
+        Opened o = open("E.PRR", c.mode);
+        setFileSystem(nullptr);
+        ASSERT_GT(o.kanal.nr, 0) << c.mode;
+        EXPECT_EQ(o.anz, 1) << c.mode;
+        EXPECT_EQ(channelFile(o.kanal)->writable(), c.writable) << c.mode;
+        EXPECT_EQ(faulty->calls(FsCall::open), 1) << c.mode;
+        EXPECT_EQ(faulty->calls(FsCall::fileSize), 0) << c.mode;
+        EXPECT_EQ(faulty->calls(FsCall::read), 1) << c.mode;
+        EXPECT_EQ(faulty->calls(FsCall::write), 0) << c.mode;
+        DB_CloseAll();  // the denier's number too: the writing modes come after it
+    }
+}
+
 TEST_F(Channels, ReuseRules) {
     std::string longName = std::string(220 - dir_.folder().size(), 'n') + ".PRR";
     struct Case {
@@ -208,6 +237,10 @@ TEST_F(Channels, RecordAccessChecksLengthsAndPadsPastTheEnd) {
     EXPECT_EQ(get("R.PBF").size(), 2u * 128 + 3);
     ASSERT_TRUE(readRecord(o.kanal, 3, data).ok());
     EXPECT_EQ(data, "abc" + std::string(125, '\0'));
+    // A buffer that held a longer read before keeps none of it past the end.
+    data.assign(300, 'x');
+    ASSERT_TRUE(readBytes(o.kanal, 2 * 128 + 2, 200, data).ok());
+    EXPECT_EQ(data, "bc" + std::string(198, '\0'));
     EXPECT_EQ(readRecord(Kanal{51, 1}, 1, data).code, err::kSubscript);
     EXPECT_EQ(readRecord(Kanal{}, 1, data).code, err::kBadFileNumber);
 
@@ -273,7 +306,7 @@ TEST_F(Channels, SharedModeFallsBackToReadWhenWritingIsRefused) {
     DB_CloseAll();
     auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
     setFileSystem(faulty);
-    faulty->failAt(FsCall::open, 2, err::kPathFileAccess);  // the open for writing
+    faulty->failAt(FsCall::open, 1, err::kPathFileAccess);  // the open for writing
     Opened o = open("F.PRR", access::kRecordsShared);
     ASSERT_GT(o.kanal.nr, 0);
     EXPECT_FALSE(channelFile(o.kanal)->writable());
@@ -332,7 +365,7 @@ TEST_F(Channels, WiederholenRepeatsTheFailedStepUntilTheFaultIsGone) {
     EXPECT_EQ(FehlerKontext(), "DB_Open | " + at("W.PLV") + " | 100");
     // Only the failed step ran again.
     EXPECT_EQ(faulty->calls(FsCall::write), 2);
-    EXPECT_EQ(faulty->calls(FsCall::open), 2);
+    EXPECT_EQ(faulty->calls(FsCall::open), 3);  // the one that finds it missing, the create, the channel's
     EXPECT_EQ(freeFileNumber(), 2);
 }
 
