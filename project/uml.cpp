@@ -82,10 +82,12 @@ bool umlSatzSchreiben() {
     ProjektZustand& p = projektZustand();
     int32_t nummer = z.LVSatz.int32(P::umlNumber.pos);
     if (nummer <= 0) {
-        nummer = newSideFileRecord(p.PK7Kan, U::kLength, p.PK7Ind);
+        // A new record is written before the count claims it.
+        nummer = newSideFileRecord(p.PK7Kan, U::kLength, p.PK7Ind, z.UMLSatz.bytes());
         if (nummer <= 0) return false;
         p.PK7SatzInd = nummer;
         z.LVSatz.setInt32(P::umlNumber.pos, nummer);
+        return true;
     }
     raiseIfFailed(writeRecord(p.PK7SatzKan, nummer, z.UMLSatz.bytes()), "LV:DBPut");
     return true;

@@ -332,16 +332,22 @@ ChainResult writeChunks(const Call& call, int32_t& Anz, const ChunkSource& chunk
 
 namespace bau {
 
-int32_t newSideFileRecord(const Kanal& kanal, int16_t Satzlaenge, int32_t& Anz) {
+int32_t newSideFileRecord(const Kanal& kanal, int16_t Satzlaenge, int32_t& Anz, std::string_view bytes) {
     // Numbered exactly as a chain's new block, under the same header lock,
-    // so a record and a block never share a number. The caller writes the
-    // record.
+    // so a record and a block never share a number. A record given is
+    // written before the count that claims it, as a chain's new blocks are.
     const chain::Call call{kanal, ' ', std::string(), Satzlaenge - layout::Folgesatz::kHeadLength, Satzlaenge};
     const chain::BufferLease buffers;
     chain::Numbering numbering(call, *buffers);
     if (!numbering.begin(chain::firstDataBlock(call))) return 0;
     const int32_t record = numbering.take();
-    if (record == 0 || !numbering.store(Anz)) return 0;
+    if (record == 0) return 0;
+    if (!bytes.empty() &&
+        runTrapped([&] { return writeBytes(kanal, chain::blockPosition(record, Satzlaenge), bytes); },
+                   dialogAsker(chain::kOhneIgnorieren))
+                .result != TrapResult::Done)
+        return 0;
+    if (!numbering.store(Anz)) return 0;
     return record;
 }
 

@@ -82,8 +82,9 @@ ChainResult DB_Folgedaten(int16_t Modus, std::string& Dateiname, int16_t Laenge,
 // A record of its own in a side file (128 bytes like the blocks), numbered
 // as a chain's new block is: under the header lock `LetzterSatz` + 1 is
 // taken and written back as the new count, so no chain writer and no other
-// such caller ever gets the same number. Anz receives the new count. 0 when
-// the user gave the step up (nothing taken).
-int32_t newSideFileRecord(const Kanal& kanal, int16_t Satzlaenge, int32_t& Anz);
+// such caller ever gets the same number. `bytes`, when given, are written
+// as the record before the count that claims it. Anz receives the new
+// count. 0 when the user gave a step up (nothing taken, no count raised).
+int32_t newSideFileRecord(const Kanal& kanal, int16_t Satzlaenge, int32_t& Anz, std::string_view bytes = {});
 
 }  // namespace bau

@@ -234,5 +234,32 @@ TEST_F(RefusedRewrite, SizeLimitLeavesOldOrNew) {
     }
 }
 
+// A record of its own in the side file (the apportionment record of a
+// position) is counted only once it is written: a refused write leaves the
+// file as it was, and the next record gets the number.
+TEST_F(RefusedRewrite, ARecordOfItsOwnIsCountedOnlyOnceWritten) {
+    auto plan = std::make_shared<WritePlan>();
+    auto faulting = std::make_shared<FaultingFileSystem>(currentFileSystem(), plan);
+    prepare(kShapes[0]);
+    const std::string record(std::size_t(kL), 'u');
+    setFileSystem(faulting);
+    *plan = WritePlan{kSide, 1, false, true, int64_t(old_.size())};
+    int32_t count = 0, anz = 0;
+    Kanal kanal = openSide(kSide, count);
+    EXPECT_EQ(newSideFileRecord(kanal, kL, anz, record), 0);
+    DB_CloseAll();
+    setFileSystem(nullptr);
+    EXPECT_TRUE(plan->hit);
+    EXPECT_EQ(bytes(kSide), old_);
+
+    kanal = openSide(kSide, count);
+    const int32_t nr = newSideFileRecord(kanal, kL, anz, record);
+    DB_CloseAll();
+    const std::string now = bytes(kSide);
+    EXPECT_EQ(nr, oldCount_ + 1);
+    EXPECT_EQ(CVL(now), nr);
+    EXPECT_EQ(now.substr(std::size_t(nr - 1) * kL, std::size_t(kL)), record);
+}
+
 }  // namespace
 }  // namespace bau::test
