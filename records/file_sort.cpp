@@ -214,6 +214,11 @@ bool sortOnDisk(SortRange& range, int32_t erster, int32_t letzter, const KeyRule
 
 void DB_ShellSort(const std::string& Pfad, int16_t Satzlaenge, int32_t& Erster, int32_t& Letzter, int32_t Start,
                   int16_t Laenge, int16_t Richtung, const std::string& Trimmen) {
+    sortRecordFile(Pfad, Satzlaenge, Erster, Letzter, Start, Laenge, Richtung, Trimmen, false);
+}
+
+void sortRecordFile(const std::string& Pfad, int16_t Satzlaenge, int32_t& Erster, int32_t& Letzter, int32_t Start,
+                    int16_t Laenge, int16_t Richtung, const std::string& Trimmen, bool ownName) {
     FehlerKontext() = "DB_ShellSort | " + Pfad;
     int64_t bytes = 0;
     if (!trapped([&] {
@@ -228,7 +233,9 @@ void DB_ShellSort(const std::string& Pfad, int16_t Satzlaenge, int32_t& Erster, 
     // a note found is one a process left, undone (under the whole-file
     // lock) before the records are sorted, and the length read after it.
     int16_t nr = 0;
-    if (!trapped([&] { return openFileNumber(Pfad, OpenMode{Access::readWrite, false, Share::denyWrite}, nr); })) {
+    OpenMode mode{Access::readWrite, false, Share::denyWrite};
+    mode.noFollow = ownName;
+    if (!trapped([&] { return openFileNumber(Pfad, mode, nr); })) {
         Letzter = -1;
         return;
     }

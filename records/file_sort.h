@@ -34,5 +34,10 @@ inline constexpr int64_t kSortInMemoryBelow = int64_t{1} << 20;
 // gave up after an input/output error.
 void DB_ShellSort(const std::string& Pfad, int16_t Satzlaenge, int32_t& Erster, int32_t& Letzter, int32_t Start,
                   int16_t Laenge, int16_t Richtung, const std::string& Trimmen);
+// The same for a file whose name the server made itself (the print list in
+// the temporary folder): opened without following a link, and refused when
+// the name no longer leads to a regular file of one name.
+void sortRecordFile(const std::string& Pfad, int16_t Satzlaenge, int32_t& Erster, int32_t& Letzter, int32_t Start,
+                    int16_t Laenge, int16_t Richtung, const std::string& Trimmen, bool ownName);
 
 }  // namespace bau

@@ -109,8 +109,10 @@ void abschliessen(int16_t aktion, std::string& schluessel, const Variant& wert, 
         DB_Close(z.kanal, false);
         if (sortierenGewuenscht(sortieren)) {
             int32_t erster = 2, letzter = z.anzahl;
-            DB_ShellSort(z.datei, kTmpListeSatz, erster, letzter, 1, static_cast<int16_t>(6 + sortLaenge(laenge)), 1,
-                         "");
+            // The list's name is the server's own: a link planted there
+            // since the close is refused, never sorted through.
+            sortRecordFile(z.datei, kTmpListeSatz, erster, letzter, 1, static_cast<int16_t>(6 + sortLaenge(laenge)), 1,
+                           "", true);
         }
         std::string name = z.datei;
         int32_t anz = 0;
