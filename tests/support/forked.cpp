@@ -1,5 +1,7 @@
 #include "tests/support/forked.h"
 
+#include <cstdio>
+#include <exception>
 #include <thread>
 
 #include <signal.h>
@@ -22,7 +24,12 @@ std::vector<int> runForked(int count, const std::function<int(int)>& work, std::
             int code = -1;
             try {
                 code = work(i);
+            } catch (const std::exception& e) {
+                // What a child threw is otherwise lost with it: said on
+                // stderr, a rare failure under load can be told.
+                std::fprintf(stderr, "child %d threw: %s\n", i, e.what());
             } catch (...) {
+                std::fprintf(stderr, "child %d threw\n", i);
             }
             ::_exit(code < 0 ? 255 : code);
         }
