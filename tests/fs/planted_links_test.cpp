@@ -59,6 +59,22 @@ int32_t lastNumber(const std::string& text) {
     return std::regex_search(text, m, number) ? std::stoi(m[1]) : 0;
 }
 
+// One print list of a line, made, filled and closed; the number of the
+// error it raised, 0 when none.
+int32_t makeList() {
+    std::string schluessel = "K70201";
+    Variant wert("4711 fehlt"), leer = Variant::missing();
+    std::shared_ptr<Paginor_4> druck;
+    try {
+        TmpListe(1, schluessel, leer, leer, leer, leer, leer, druck, 0);
+        TmpListe(2, schluessel, wert, leer, leer, leer, leer, druck, 0);
+        TmpListe(4, schluessel, leer, leer, leer, leer, leer, druck, 0);
+    } catch (const AutomationError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
 class PlantedLinks : public KeyedTest {
 protected:
     void SetUp() override {
@@ -187,20 +203,7 @@ TEST_F(PlantedLinks, NamesTheServerMakesItselfAreNeverReachedThroughWhatWasPlant
         // The print list deletes its old file first and makes a new one of
         // its own: the planted name goes, the list works.
         {"the print list (temp folder), TmpListe", [this] { return tmp_.folder() + ".TMP"; }, {},
-         []() -> int32_t {
-             std::string schluessel = "K70201";
-             Variant wert("4711 fehlt"), leer = Variant::missing();
-             std::shared_ptr<Paginor_4> druck;
-             try {
-                 TmpListe(1, schluessel, leer, leer, leer, leer, leer, druck, 0);
-                 TmpListe(2, schluessel, wert, leer, leer, leer, leer, druck, 0);
-                 TmpListe(4, schluessel, leer, leer, leer, leer, leer, druck, 0);
-             } catch (const AutomationError& e) {
-                 return e.number();
-             }
-             return 0;
-         },
-         Outcome::removed},
+         makeList, Outcome::removed},
         // A page of a printed document: refused and noted, the print goes on.
         {"the SVG page files (print folder), a printed page", [this] { return print_.folder() + "liste-1-001.svg"; },
          {},
@@ -271,16 +274,8 @@ TEST_F(PlantedLinks, PrintListNeverMeetsTheLinkPlantedInTheGap) {
             return 0;
         }
         for (int i = 0; i < 200 && std::chrono::steady_clock::now() < until; ++i) {
-            std::string schluessel = "K70201";
-            Variant wert("4711 fehlt"), leer = Variant::missing();
-            std::shared_ptr<Paginor_4> druck;
-            try {
-                TmpListe(1, schluessel, leer, leer, leer, leer, leer, druck, 0);
-                TmpListe(2, schluessel, wert, leer, leer, leer, leer, druck, 0);
-                TmpListe(4, schluessel, leer, leer, leer, leer, leer, druck, 0);
-            } catch (const AutomationError& e) {
-                if (e.number() != err::kFileExists && e.number() != err::kPathFileAccess) return 2;
-            }
+            const int32_t e = makeList();
+            if (e != 0 && e != err::kFileExists && e != err::kPathFileAccess) return 2;
         }
         return 0;
     });

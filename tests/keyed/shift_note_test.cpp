@@ -67,6 +67,22 @@ std::vector<std::string> keysFrom(const std::string& prefix, int n) {
     return keys;
 }
 
+// One insert at `position` (`incoming` its record) or delete of it through
+// a shift, as the keyed routines make it, under the caller's lock.
+Status changeOnce(File& file, bool insert, int32_t position, int32_t last, const std::string& incoming) {
+    RecordShift shift(file, kLength);
+    Status s = Status::Ok();
+    if (insert) {
+        s = shift.openSlot(position, last, incoming);
+        if (s.ok()) s = file.writeAt(int64_t(position - 1) * kLength, incoming);
+    } else {
+        s = shift.removeRecord(position, last);
+        if (s.ok()) s = file.truncate(int64_t(last - 1) * kLength);
+    }
+    if (s.ok()) s = shift.finish();
+    return s;
+}
+
 class ShiftNoteTest : public KeyedTest {
 protected:
     // An insert at `position` (`incoming` its record) or a delete of it,
@@ -78,20 +94,7 @@ protected:
         EXPECT_TRUE(fileSystem().open(at(name), OpenMode{}, plain).ok());
         RefusingFile file(std::move(plain), from);
         EXPECT_TRUE(file.lock(0, kWholeFile, LockKind::exclusive, {}).ok());
-        Status s = Status::Ok();
-        const int32_t last = lastRecord(name);
-        {
-            RecordShift shift(file, kLength);
-            if (insert) {
-                const std::string incoming(std::size_t(kLength), 'N');
-                s = shift.openSlot(position, last, incoming);
-                if (s.ok()) s = file.writeAt(int64_t(position - 1) * kLength, incoming);
-            } else {
-                s = shift.removeRecord(position, last);
-                if (s.ok()) s = file.truncate(int64_t(last - 1) * kLength);
-            }
-            if (s.ok()) s = shift.finish();
-        }
+        const Status s = changeOnce(file, insert, position, lastRecord(name), std::string(std::size_t(kLength), 'N'));
         EXPECT_TRUE(file.unlock(0, kWholeFile).ok());
         EXPECT_TRUE(file.close().ok());
         if (s.ok()) return false;
@@ -393,18 +396,7 @@ TEST_F(ShiftNoteTest, AFailedChangeIsUndoneHereOrByTheNextOpenerNeverCompleted) 
                 ASSERT_TRUE(fileSystem().open(at("A.PEL"), OpenMode{}, plain).ok());
                 RefusingFile file(std::move(plain), from, once, cut);
                 ASSERT_TRUE(file.lock(0, kWholeFile, LockKind::exclusive, {}).ok());
-                Status s = Status::Ok();
-                {
-                    RecordShift shift(file, kLength);
-                    if (insert) {
-                        s = shift.openSlot(position, last, incoming);
-                        if (s.ok()) s = file.writeAt(int64_t(position - 1) * kLength, incoming);
-                    } else {
-                        s = shift.removeRecord(position, last);
-                        if (s.ok()) s = file.truncate(int64_t(last - 1) * kLength);
-                    }
-                    if (s.ok()) s = shift.finish();
-                }
+                const Status s = changeOnce(file, insert, position, last, incoming);
                 ASSERT_TRUE(file.unlock(0, kWholeFile).ok());
                 ASSERT_TRUE(file.close().ok());
                 if (s.ok()) {
