@@ -214,6 +214,30 @@ Status PosixFile::truncate(int64_t bytes) {
     return s;
 }
 
+Status PosixFile::growTo(int64_t bytes, int64_t end) {
+    // A short growth, such as one record, is written as zeros at the old
+    // end: a file grown by a write keeps its mapped pages, while a grown
+    // length (ftruncate) drops those past the old end from every mapping
+    // and the move faults them in again. Either way the new bytes are NUL.
+    static constexpr int64_t kWrittenGrowth = 16 << 10;
+    static constexpr char kZeros[kWrittenGrowth] = {};
+    if (end - bytes > kWrittenGrowth) {
+        Status s = sys::truncateFd(fd_, end);
+        if (s.ok()) sizeKnown(end);
+        return s;
+    }
+    Status s = sys::writeAt(fd_, bytes, kZeros, std::size_t(end - bytes));
+    if (s.ok()) {
+        sizeKnown(end);
+        return s;
+    }
+    // A write cut short (a size limit, a full disk) leaves the file as long
+    // as it was, as a refused growth does.
+    knownSize_ = -1;
+    (void)sys::truncateFd(fd_, bytes);
+    return s;
+}
+
 Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks) {
     done = 0;
     Status s = usable(true);
@@ -231,10 +255,7 @@ Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& d
     // hold the whole move, as the writes would make it.
     int64_t bytes = 0;
     s = size(bytes);
-    if (s.ok() && bytes < end) {
-        s = sys::truncateFd(fd_, end);
-        if (s.ok()) sizeKnown(end);
-    }
+    if (s.ok() && bytes < end) s = growTo(bytes, end);
     if (!s.ok()) return s;
     // A move that must be noted in pieces goes in pieces. One whose marks the
     // mapping stores goes unit by unit, each unit at least a block, and needs

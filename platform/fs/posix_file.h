@@ -83,6 +83,8 @@ private:
     // The move down, the range already guarded.
     Status moveDown(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks);
     // The move up without the mapping, the range already guarded.
+    // Makes the file `end` bytes long from `bytes`, for a move up.
+    Status growTo(int64_t bytes, int64_t end);
     Status moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks);
     // Takes [offset, offset + length) for this opener, trying for `wait`.
     Status take(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait, bool& acquired);
