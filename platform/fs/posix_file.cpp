@@ -171,6 +171,13 @@ Status PosixFile::writeAt(int64_t offset, std::string_view data) {
         const int64_t bytes = wholeFileSize();
         if (bytes >= 0 && mapping_.storeWord(offset, data.data(), bytes)) return Status::Ok();
     }
+    // A record put into the range a marked move just opened, while the mark
+    // word still notes the change, is a copy into warm pages: a process
+    // killed inside it leaves the change to be undone, the record with it.
+    if (moved_.markAt >= 0 && offset >= moved_.from && offset + int64_t(data.size()) <= moved_.end && writable_) {
+        const int64_t bytes = wholeFileSize();
+        if (bytes >= 0 && mapping_.storeWhileNoted(offset, data, moved_.markAt, bytes)) return Status::Ok();
+    }
     Status s = guarded(offset, data.size(), true, [&] { return sys::writeAt(fd_, offset, data.data(), data.size()); });
     if (s.ok())
         sizeAtLeast(offset + int64_t(data.size()));
@@ -209,8 +216,33 @@ Status PosixFile::truncate(int64_t bytes) {
         s = guardAccess(std::min(current, bytes), std::max(current, bytes) - std::min(current, bytes), true, guard);
         if (!s.ok()) return s;
     }
+    moved_ = {};
     s = sys::truncateFd(fd_, bytes);
     if (s.ok()) sizeKnown(bytes);
+    return s;
+}
+
+Status PosixFile::growTo(int64_t bytes, int64_t end) {
+    // A short growth, such as one record, is written as zeros at the old
+    // end: a file grown by a write keeps its mapped pages, while a grown
+    // length (ftruncate) drops those past the old end from every mapping
+    // and the move faults them in again. Either way the new bytes are NUL.
+    static constexpr int64_t kWrittenGrowth = 16 << 10;
+    static constexpr char kZeros[kWrittenGrowth] = {};
+    if (end - bytes > kWrittenGrowth) {
+        Status s = sys::truncateFd(fd_, end);
+        if (s.ok()) sizeKnown(end);
+        return s;
+    }
+    Status s = sys::writeAt(fd_, bytes, kZeros, std::size_t(end - bytes));
+    if (s.ok()) {
+        sizeKnown(end);
+        return s;
+    }
+    // A write cut short (a size limit, a full disk) leaves the file as long
+    // as it was, as a refused growth does.
+    knownSize_ = -1;
+    (void)sys::truncateFd(fd_, bytes);
     return s;
 }
 
@@ -220,6 +252,7 @@ Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& d
     if (!s.ok() || length <= 0 || from == to) return s;
     if (!validRange(from, length) || !validRange(to, length)) return badRange();
     const int64_t end = to + length;
+    moved_ = {};
     AccessGuard guard(fd_);
     s = guardAccess(std::min(from, to), std::max(from, to) + length - std::min(from, to), true, guard);
     if (!s.ok()) return s;
@@ -231,10 +264,7 @@ Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& d
     // hold the whole move, as the writes would make it.
     int64_t bytes = 0;
     s = size(bytes);
-    if (s.ok() && bytes < end) {
-        s = sys::truncateFd(fd_, end);
-        if (s.ok()) sizeKnown(end);
-    }
+    if (s.ok() && bytes < end) s = growTo(bytes, end);
     if (!s.ok()) return s;
     // A move that must be noted in pieces goes in pieces. One whose marks the
     // mapping stores goes unit by unit, each unit at least a block, and needs
@@ -246,6 +276,7 @@ Status PosixFile::moveBytes(int64_t from, int64_t to, int64_t length, int64_t& d
         !mapping_.ready(fd_, from, end, bytes, marked ? marks.at : -1))
         return moveUpByPages(from, to, length, done, marks);
     mapping_.moveUp(from, to, length, marked ? &marks : nullptr);
+    moved_ = marked ? MovedRange{from, end, marks.at} : MovedRange{};
     done = length;
     return Status::Ok();
 }
@@ -406,6 +437,7 @@ Status PosixFile::unlock(int64_t offset, int64_t length) {
     if (it == held_.end()) return Status::Error(err::kPermissionDenied, "range is not locked by this opener");
     bool released = false;
     knownSize_ = -1;
+    moved_ = {};
     s = sys::setLock(fd_, F_UNLCK, offset, length, released);
     if (!s.ok()) return s;
     held_.erase(it);

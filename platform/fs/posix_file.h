@@ -82,6 +82,8 @@ private:
     bool readWarm(int64_t offset, std::span<char> buf);
     // The move down, the range already guarded.
     Status moveDown(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks);
+    // Makes the file `end` bytes long from `bytes`, for a move up.
+    Status growTo(int64_t bytes, int64_t end);
     // The move up without the mapping, the range already guarded.
     Status moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks);
     // Takes [offset, offset + length) for this opener, trying for `wait`.
@@ -101,6 +103,11 @@ private:
     // (read once, then kept by its own writes and cuts); -1 when unknown.
     int64_t knownSize_ = -1;
     std::vector<Held> held_;  // disjoint, sorted by offset
+    // The range [from, end) a marked move up made through the mapping under
+    // the whole-file lock held now, and its mark word (none: -1).
+    struct MovedRange {
+        int64_t from = 0, end = 0, markAt = -1;
+    } moved_;
     KeptMapping mapping_;     // of the moves up, parked when the file is closed
     KeptMapping::FileId id_;
     std::string osPath_;  // a parked mapping is dropped once this name leads elsewhere

@@ -271,6 +271,16 @@ bool KeptMapping::storeWord(int64_t at, const char* word, int64_t seen) {
     return true;
 }
 
+bool KeptMapping::storeWhileNoted(int64_t at, std::string_view data, int64_t markAt, int64_t seen) {
+    if (markAt % 4 != 0) return false;
+    const char* const mark = warmView(markAt, markAt + 4, seen);
+    if (mark == nullptr || __atomic_load_n(reinterpret_cast<const uint32_t*>(mark), __ATOMIC_RELAXED) == 0)
+        return false;
+    if (warmView(at, at + int64_t(data.size()), seen) == nullptr) return false;
+    std::memcpy(base_ + at, data.data(), data.size());
+    return true;
+}
+
 namespace {
 
 // The parked mappings of the apartment, the newest last. A parked mapping

@@ -42,6 +42,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace bau {
 
@@ -73,6 +74,10 @@ public:
     // when the mapping holds that page warm and the file, `seen` bytes long,
     // holds the bytes; false (nothing stored) else.
     bool storeWord(int64_t at, const char* word, int64_t seen);
+    // Copies `data` to `at` while the 4-byte mark word at `markAt` is not
+    // NUL (a change is noted), when both lie in pages held warm and the
+    // file, `seen` bytes long, holds them; false (nothing stored) else.
+    bool storeWhileNoted(int64_t at, std::string_view data, int64_t markAt, int64_t seen);
     bool mapped() const { return base_ != nullptr; }
     void release() noexcept;
 
