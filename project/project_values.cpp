@@ -1,12 +1,12 @@
 #include "project/project_values.h"
 
 #include "base/path_helpers.h"
-#include "core/automation_error.h"
 #include "base/project_basics.h"
 #include "base/settings.h"
 #include "base/strings.h"
 #include "base/variant.h"
 #include "platform/utility/files.h"
+#include "platform/utility/number_images.h"
 #include "platform/utility/text_ops.h"
 #include "project/header_fields.h"
 #include "layouts/project_header_layout.h"
@@ -56,12 +56,13 @@ void preislistePruefen(const std::string& datei, int16_t schreibModus, std::stri
         Kanal kanal;
         bool warOffen = false;
         oeffnen(access::kRecordsReadOnly, kanal, warOffen);
-        waeh = feldText(kanal, 1, kPreislisteLaenge, B::currency);
-        try {
-            nachkomma = feldInteger(kanal, 1, kPreislisteLaenge, B::decimals);
-        } catch (const AutomationError&) {
-            // This one read may fail: the value stays as it was.
-        }
+        // The two fields lie side by side: one read of both.
+        static_assert(B::decimals.pos == B::currency.pos + B::currency.width);
+        const std::string beide = DB_GetFeldBinaer(kanal, 1, kPreislisteLaenge, int16_t(B::currency.pos),
+                                                   int16_t(B::currency.width + B::decimals.width))
+                                      .toString();
+        waeh = RTrim(Mid(beide, 1, B::currency.width));
+        nachkomma = util::CVI(Mid(beide, 1 + B::currency.width, B::decimals.width));
         DB_Close(kanal, warOffen);
     }
     waeh = Trim(waeh);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <algorithm>
 #include <cstring>
+#include <atomic>
 #include <thread>
 
 #include <fcntl.h>
@@ -19,6 +20,16 @@ Status badRange() { return Status::Error(err::kIllegalCall, "byte range outside 
 bool validRange(int64_t offset, int64_t length) {
     return offset >= 0 && length >= 0 && offset <= kWholeFile - length;
 }
+
+// Uses of open files in this process, so that an open's length is given
+// only where no file was used since: a change another opener made there
+// must be seen by the next size query.
+std::atomic<uint64_t> fileUses{0};
+
+// And only for a moment after the open: what this process learns of other
+// openers by other ways than its files (a child it waited for, a user it
+// heard) comes later than that.
+constexpr std::chrono::microseconds kOpenedSizeFresh{1000};
 
 Status lockConflict() { return Status::Error(err::kPermissionDenied, "range locked by another user"); }
 
@@ -59,11 +70,14 @@ private:
 };
 
 PosixFile::PosixFile(int fd, std::string path, bool writable, bool guardedElsewhere, KeptMapping::FileId id,
-                     std::string osPath)
+                     std::string osPath, int64_t openedSize)
     : fd_(fd),
       path_(std::move(path)),
       writable_(writable),
       guardedElsewhere_(guardedElsewhere),
+      openedSize_(openedSize),
+      usesAtOpen_(fileUses.load()),
+      openedAt_(std::chrono::steady_clock::now()),
       id_(id),
       osPath_(std::move(osPath)) {
     // A writer takes up the mapping the apartment's last opener of the file
@@ -84,7 +98,9 @@ bool PosixFile::holdsWholeFile() const {
 
 PosixFile::~PosixFile() { sys::closeQuietly(fd_); }
 
-Status PosixFile::usable(bool forWriting) const {
+Status PosixFile::usable(bool forWriting) {
+    openedSize_ = -1;
+    fileUses.fetch_add(1);
     if (fd_ < 0) return Status::Error(err::kBadFileNumber, "file is closed");
     if (forWriting && !writable_) return Status::Error(err::kPathFileAccess, path_ + ": opened for reading only");
     return Status::Ok();
@@ -188,8 +204,15 @@ Status PosixFile::writeAt(int64_t offset, std::string_view data) {
 
 Status PosixFile::size(int64_t& bytes) {
     bytes = 0;
+    const bool fresh = fileUses.load() == usesAtOpen_ &&
+                       std::chrono::steady_clock::now() - openedAt_ < kOpenedSizeFresh;
+    const int64_t opened = fresh ? openedSize_ : -1;
     Status s = usable(false);
     if (!s.ok()) return s;
+    if (opened >= 0) {
+        bytes = opened;
+        return s;
+    }
     if (knownSize_ >= 0 && holdsWholeFile()) {
         bytes = knownSize_;
         return s;

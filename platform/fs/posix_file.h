@@ -7,6 +7,7 @@
 #include "platform/fs/posix_kept_mapping.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include <sys/stat.h>
@@ -20,9 +21,10 @@ Status ownNameOf(const struct stat& opened, const struct stat& named, const std:
 class PosixFile final : public File {
 public:
     // Takes over fd, whose share markers are already claimed; `osPath` is
-    // the name it was opened by, as the system spells it.
+    // the name it was opened by, as the system spells it; `openedSize` the
+    // length the open saw once its markers were claimed (-1: none).
     PosixFile(int fd, std::string path, bool writable, bool guardedElsewhere = false,
-              KeptMapping::FileId id = {}, std::string osPath = {});
+              KeptMapping::FileId id = {}, std::string osPath = {}, int64_t openedSize = -1);
     ~PosixFile() override;
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
@@ -63,7 +65,8 @@ private:
     };
     class AccessGuard;
 
-    Status usable(bool forWriting) const;
+    // Every use of the file goes through here, and ends the open's length.
+    Status usable(bool forWriting);
     // Whether this opener holds the exclusive lock of the whole file: then
     // no other opener changes the file's length.
     bool holdsWholeFile() const;
@@ -102,6 +105,13 @@ private:
     // The file's length while this opener holds the whole file exclusively
     // (read once, then kept by its own writes and cuts); -1 when unknown.
     int64_t knownSize_ = -1;
+    // The length the open saw after its claim: it answers the first size
+    // query when no file of the process was used since the open and it
+    // comes at once, as a query right after the open would (no lock of this
+    // opener makes it safe to keep for longer); -1 once used.
+    int64_t openedSize_;
+    uint64_t usesAtOpen_;
+    std::chrono::steady_clock::time_point openedAt_;
     std::vector<Held> held_;  // disjoint, sorted by offset
     // The range [from, end) a marked move up made through the mapping under
     // the whole-file lock held now, and its mark word (none: -1).

@@ -132,8 +132,11 @@ Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std:
                 s = ownNameOf(opened, named, path);
                 if (!s.ok()) return s;
             }
+            // The look at the name came after the claim and found this file:
+            // its length is as fresh as a query right after the open.
             file = std::make_unique<PosixFile>(holder.release(), utf8ToCp1252(target.os), writes,
-                                               mode.guardedElsewhere, fileIdOf(opened), target.os);
+                                               mode.guardedElsewhere, fileIdOf(opened), target.os,
+                                               int64_t(named.st_size));
             return Status::Ok();
         }
     }

@@ -21,46 +21,88 @@ Status lockWithin(int fd, short type, int64_t offset, int64_t length, std::chron
 
 namespace {
 
+// The markers as bits, bit i for the marker at kReader + i.
+using MarkerSet = unsigned;
+constexpr MarkerSet bit(int64_t marker) { return MarkerSet(1) << (marker - kReader); }
+
 struct Markers {
     bool writes, deniesRead, deniesWrite;
+    // What this opener announces: its access and its denials.
+    MarkerSet own() const {
+        return bit(kReader) | (writes ? bit(kWriter) : 0) | (deniesRead ? bit(kDenyRead) : 0) |
+               (deniesWrite ? bit(kDenyWrite) : 0);
+    }
+    // What must be free of others: denials of its access (every opener
+    // reads), accesses of its denials.
+    MarkerSet opposite() const {
+        return bit(kDenyRead) | (writes ? bit(kDenyWrite) : 0) | (deniesRead ? bit(kReader) : 0) |
+               (deniesWrite ? bit(kWriter) : 0);
+    }
 };
 
+// Runs `use(offset, length)` for each run of adjacent markers in `set`, so
+// that markers side by side cost one call, until one fails.
+template <class Use>
+Status eachRun(MarkerSet set, Use use) {
+    for (int64_t i = 0; i < 4;) {
+        if ((set & (MarkerSet(1) << i)) == 0) {
+            ++i;
+            continue;
+        }
+        int64_t end = i;
+        while (end < 4 && (set & (MarkerSet(1) << end)) != 0) ++end;
+        if (Status s = use(kReader + i, end - i); !s.ok()) return s;
+        i = end;
+    }
+    return Status::Ok();
+}
+
 Status announce(int fd, const Markers& m) {
-    auto hold = [fd](int64_t marker) {
+    return eachRun(m.own(), [fd](int64_t offset, int64_t length) {
         bool acquired = false;
-        Status s = sys::setLock(fd, F_RDLCK, marker, 1, acquired);
+        Status s = sys::setLock(fd, F_RDLCK, offset, length, acquired);
         // Markers are only ever locked shared, so this cannot conflict.
         if (s.ok() && !acquired) return Status::Error(err::kPermissionDenied, "share marker taken");
         return s;
-    };
-    Status s = hold(kReader);
-    if (s.ok() && m.writes) s = hold(kWriter);
-    if (s.ok() && m.deniesRead) s = hold(kDenyRead);
-    if (s.ok() && m.deniesWrite) s = hold(kDenyWrite);
-    return s;
+    });
 }
 
-// Access meets another's denial, or denial meets another's access (every opener reads).
-Status test(int fd, const Markers& m) {
+// Which of the opposite markers is taken, tested one by one in the order
+// of the messages; Ok when none is (any more).
+Status whyTaken(int fd, const Markers& m) {
     struct Test {
-        bool needed;
         int64_t marker;
         const char* why;
     };
     const Test tests[] = {
-        {true, kDenyRead, "another user holds the file exclusively"},
-        {m.writes, kDenyWrite, "another user keeps writers out"},
-        {m.deniesRead, kReader, "another user has the file open"},
-        {m.deniesWrite, kWriter, "another user has the file open for writing"},
+        {kDenyRead, "another user holds the file exclusively"},
+        {kDenyWrite, "another user keeps writers out"},
+        {kReader, "another user has the file open"},
+        {kWriter, "another user has the file open for writing"},
     };
     for (const Test& t : tests) {
-        if (!t.needed) continue;
+        if ((m.opposite() & bit(t.marker)) == 0) continue;
         bool free = false;
         Status s = sys::lockIsFree(fd, F_WRLCK, t.marker, 1, free);
         if (!s.ok()) return s;
         if (!free) return Status::Error(err::kPermissionDenied, t.why);
     }
     return Status::Ok();
+}
+
+// Access meets another's denial, or denial meets another's access. Own
+// markers among the tested ones do not count: an opener's own locks never
+// conflict with its test.
+Status test(int fd, const Markers& m) {
+    bool taken = false;
+    Status s = eachRun(m.opposite(), [fd, &taken](int64_t offset, int64_t length) {
+        bool free = false;
+        Status t = sys::lockIsFree(fd, F_WRLCK, offset, length, free);
+        taken = t.ok() && !free;
+        return taken ? Status::Error(err::kPermissionDenied, "") : t;
+    });
+    // A conflict is told apart marker by marker, for its message.
+    return taken ? whyTaken(fd, m) : s;
 }
 
 }  // namespace

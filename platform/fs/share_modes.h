@@ -5,6 +5,7 @@
 // opposite markers for locks of other openers. Announcing before testing
 // means that of two openers that exclude each other at least one sees the
 // other, without any exclusive lock (a read-only opener could not take one).
+// Markers side by side are locked, and tested, with one call.
 
 #include "platform/fs/file_system.h"
 

@@ -1,6 +1,9 @@
 #include "tests/fs/fs_fixture.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -176,6 +179,53 @@ TEST_F(FileOperations, RemoveTakesALinkAwayNeverItsTarget) {
     EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(dir_.path() / "ins-leere.txt")));
     EXPECT_EQ(get("ziel.txt"), "Ziel");
     EXPECT_EQ(fileSystem().remove(at("ziel.txt")).code, err::kPermissionDenied);
+}
+
+}  // namespace
+}  // namespace bau::test
+
+namespace bau::test {
+namespace {
+
+// The open's own length answers a size query right after it; every change
+// made before a query, by this opener, another or another process, is seen.
+TEST_F(FileOperations, SizeQuerySeesEveryChangeMadeBeforeIt) {
+    struct Case {
+        const char* what;
+        std::function<void(File&)> between;
+        int64_t expected;
+    };
+    auto other = [this] { return mustOpen("laenge.dat"); };
+    const Case cases[] = {
+        {"nothing", [](File&) {}, 8},
+        {"own write past the end", [](File& f) { ASSERT_TRUE(f.writeAt(10, "xy").ok()); }, 12},
+        {"another opener writes past the end",
+         [&](File&) { ASSERT_TRUE(other()->writeAt(8, "abcd").ok()); }, 12},
+        {"another opener cuts", [&](File&) { ASSERT_TRUE(other()->truncate(3).ok()); }, 3},
+        {"a query, then another opener's write",
+         [&](File& f) {
+             int64_t bytes = 0;
+             ASSERT_TRUE(f.size(bytes).ok());
+             ASSERT_TRUE(other()->writeAt(8, "ab").ok());
+         },
+         10},
+        // Past the layer, as by another process this one waited for.
+        {"another process cuts, a moment later",
+         [this](File&) {
+             put("laenge.dat", "123");
+             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        put("laenge.dat", "12345678");
+        auto file = mustOpen("laenge.dat");
+        ASSERT_TRUE(file);
+        c.between(*file);
+        int64_t bytes = -1;
+        EXPECT_TRUE(file->size(bytes).ok()) << c.what;
+        EXPECT_EQ(bytes, c.expected) << c.what;
+    }
 }
 
 }  // namespace

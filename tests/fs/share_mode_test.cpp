@@ -12,26 +12,30 @@ struct Mode {
 };
 
 // R: read, shared; RW: read and write, shared; RDW: read, deny write;
-// RWDW: read and write, deny write (modes 103/203); RWDA: exclusive.
+// RWDW: read and write, deny write (modes 103/203); RWDA: exclusive; RDA:
+// read, exclusive (how a file is held for a rename). The modes differ in
+// which markers lie side by side, so each claims and tests them in its own
+// runs.
 const Mode kModes[] = {
     {"R", Access::read, Share::denyNone},         {"RW", Access::readWrite, Share::denyNone},
     {"RDW", Access::read, Share::denyWrite},      {"RWDW", Access::readWrite, Share::denyWrite},
-    {"RWDA", Access::readWrite, Share::denyReadWrite},
+    {"RWDA", Access::readWrite, Share::denyReadWrite}, {"RDA", Access::read, Share::denyReadWrite},
 };
 
 // Row: the first opener; column: the second. '+' opens, 'x' is refused with 70.
 const char* const kMatrix[] = {
-    "++++x",  // R
-    "++xxx",  // RW
-    "+x+xx",  // RDW
-    "+xxxx",  // RWDW
-    "xxxxx",  // RWDA
+    "++++xx",  // R
+    "++xxxx",  // RW
+    "+x+xxx",  // RDW
+    "+xxxxx",  // RWDW
+    "xxxxxx",  // RWDA
+    "xxxxxx",  // RDA
 };
 
 TEST_F(ShareModes, SecondOpenerMeetsTheFirstOnesAccessAndDenial) {
     put("daten.pbf", "1234");
-    for (int first = 0; first < 5; ++first) {
-        for (int second = 0; second < 5; ++second) {
+    for (std::size_t first = 0; first < std::size(kModes); ++first) {
+        for (std::size_t second = 0; second < std::size(kModes); ++second) {
             auto a = mustOpen("daten.pbf", kModes[first].access, kModes[first].share);
             std::unique_ptr<File> b;
             Status s = open("DATEN.PBF", kModes[second].access, kModes[second].share, b);
