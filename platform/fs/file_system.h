@@ -228,6 +228,7 @@ public:
     virtual Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) = 0;
     virtual bool exists(const std::string& path) = 0;
     virtual bool isFolder(const std::string& path) = 0;
+    // The length of a file; a folder is no file (not found, 53).
     virtual Status fileSize(const std::string& path, int64_t& bytes) = 0;
     virtual Status remove(const std::string& path) = 0;
     // Refuses (58) when `to` exists, unless it is `from` itself in other letter case.

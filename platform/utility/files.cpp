@@ -14,7 +14,8 @@ std::optional<int64_t> fileSizeOnDisk(std::string_view path) {
     FileSystem& files = fileSystem();
     std::string p(path);
     int64_t size = 0;
-    if (files.isFolder(p) || !files.fileSize(p, size).ok()) return std::nullopt;
+    // A folder is reported as no file by the size query itself.
+    if (!files.fileSize(p, size).ok()) return std::nullopt;
     return size;
 }
 
