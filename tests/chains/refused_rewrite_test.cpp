@@ -196,7 +196,8 @@ TEST_F(RefusedRewrite, EachWriteRefusedOrCutShortLeavesOldOrNew) {
                     }
                     // Once the chain's own blocks were overwritten in part,
                     // a disk that refuses every write from then on leaves
-                    // no way to put them back: reported, but not mended.
+                    // no way to put them back: the rewrite is reported
+                    // failed, and its blocks hold what reached the disk.
                     const bool stuck = persistent && hit && plan->touchedOld;
                     if (stuck) {
                         EXPECT_NE(r, ChainResult::Complete);
