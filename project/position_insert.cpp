@@ -143,10 +143,8 @@ private:
         return feld.compare(ohneBlanks) < 0;
     }
     std::string_view nummerBei(int32_t r, std::array<char, P::PNr.width>& feld) const {
-        std::size_t got = 0;
-        raiseIfFailed(datei_.readAt(int64_t(r - 1) * P::kLength + (P::PNr.pos - 1), std::span<char>(feld), got),
+        raiseIfFailed(readPadded(datei_, int64_t(r - 1) * P::kLength + (P::PNr.pos - 1), std::span<char>(feld)),
                       kRoutine);
-        std::fill(feld.begin() + std::ptrdiff_t(std::min(got, feld.size())), feld.end(), '\0');
         return std::string_view(feld.data(), feld.size());
     }
 

@@ -126,10 +126,8 @@ public:
         File* file = channelFile(call_.kanal);
         if (file == nullptr) return false;
         if (run_.size() < std::size_t(bytes)) run_.resize(std::size_t(bytes));
-        std::size_t got = 0;
-        if (!file->readAt(offset, std::span<char>(run_.data(), std::size_t(bytes)), got).ok()) return false;
         // Past the end of the file the blocks read as NUL, as single reads do.
-        std::fill(run_.begin() + std::ptrdiff_t(got), run_.begin() + std::ptrdiff_t(bytes), '\0');
+        if (!readPadded(*file, offset, std::span<char>(run_.data(), std::size_t(bytes))).ok()) return false;
         first_ = block;
         count_ = int32_t(count);
         return true;

@@ -32,15 +32,11 @@ Status writable(const Live& l) {
     return l.file->writable() ? Status::Ok() : fail(err::kPathFileAccess);
 }
 
-// Reads count bytes at offset; the part beyond the end of the file is NUL.
-// Only that part is filled: a buffer kept from one window to the next is
-// read over whole and not cleared first.
+// Reads count bytes at offset into `data`; the part beyond the end of the
+// file is NUL.
 Status readPadded(File& file, int64_t offset, std::size_t count, std::string& data) {
     data.resize(count);
-    std::size_t got = 0;
-    Status s = file.readAt(offset, std::span<char>(data), got);
-    std::fill(data.begin() + std::ptrdiff_t(std::min(got, count)), data.end(), '\0');
-    return s;
+    return bau::readPadded(file, offset, std::span<char>(data));
 }
 
 // The unit a record number counts: F bytes in record modes, one byte in byte

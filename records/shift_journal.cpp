@@ -40,13 +40,6 @@ Status fingerprints(File& file, int32_t length, int32_t first, int64_t count, st
     });
 }
 
-Status readPadded(File& file, int64_t at, std::string& bytes) {
-    std::size_t got = 0;
-    Status s = file.readAt(at, std::span<char>(bytes), got);
-    if (s.ok()) std::fill(bytes.begin() + std::ptrdiff_t(std::min(got, bytes.size())), bytes.end(), '\0');
-    return s;
-}
-
 bool readWhole(File& side, int64_t at, std::string& bytes) {
     std::size_t got = 0;
     return side.readAt(at, std::span<char>(bytes), got).ok() && got == bytes.size();

@@ -49,8 +49,6 @@ inline uint32_t wordOf(std::string_view header) { return uint32_t(getLE(header, 
 // The fingerprints of `count` records from record `first` on; bytes past the
 // end of the file count as NUL.
 Status fingerprints(File& file, int32_t length, int32_t first, int64_t count, std::vector<uint64_t>& out);
-// `bytes.size()` bytes at `at`, NUL past the end.
-Status readPadded(File& file, int64_t at, std::string& bytes);
 // `bytes` of the side file at `at`, whole or false.
 bool readWhole(File& side, int64_t at, std::string& bytes);
 // The side file of `data`, read-write: created only new (never through a

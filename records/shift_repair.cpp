@@ -39,7 +39,7 @@ int64_t spareSlot(const std::vector<uint64_t>& found, std::span<const uint64_t> 
 
 Status ShiftJournal::readSlot(int32_t slot, std::string& bytes) {
     bytes.assign(std::size_t(length_), '\0');
-    return readPadded(file_, int64_t(slot - 1) * length_, bytes);
+    return readPadded(file_, int64_t(slot - 1) * length_, std::span<char>(bytes));
 }
 
 Status ShiftJournal::findSpare(uint32_t mark, int32_t& spare) {
@@ -111,7 +111,7 @@ Status ShiftJournal::checkSpare(int32_t spare, int32_t count, bool& fits) {
 Status ShiftJournal::undoFound(bool& fits) {
     fits = false;
     std::string header(std::size_t(K::kLength), '\0');
-    Status s = readPadded(file_, 0, header);
+    Status s = readPadded(file_, 0, std::span<char>(header));
     if (!s.ok() || !headerNotesShift(header)) return s;
     const Record head(header);
     if (head.int16(K::Satzlaenge.pos) != length_) return s;

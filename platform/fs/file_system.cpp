@@ -62,6 +62,13 @@ Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr
     return s;
 }
 
+Status readPadded(File& file, int64_t offset, std::span<char> buf) {
+    std::size_t got = 0;
+    Status s = file.readAt(offset, buf, got);
+    std::fill(buf.begin() + std::ptrdiff_t(std::min(got, buf.size())), buf.end(), '\0');
+    return s;
+}
+
 Status File::viewBytes(int64_t offset, int64_t length, int64_t unit,
                        const std::function<Status(std::string_view)>& use) {
     if (length <= 0) return Status::Ok();

@@ -214,6 +214,11 @@ private:
     CompanionClose companionClose_ = nullptr;
 };
 
+// Reads `buf.size()` bytes at `offset`; what lies past the end of the file
+// reads as NUL (only that part is filled, so a buffer kept from one read to
+// the next is not cleared first).
+Status readPadded(File& file, int64_t offset, std::span<char> buf);
+
 struct DirEntry {
     std::string name;  // Windows-1252
     bool isFolder = false;
