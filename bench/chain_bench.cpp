@@ -13,6 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <span>
@@ -188,5 +191,36 @@ void BM_PlainRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * side.chunks);
 }
 BENCHMARK(BM_PlainRead)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The floor: the same bytes in one system call each, no file layer.
+struct RawFile {
+    int fd = -1;
+    std::string bytes;
+    explicit RawFile(SideFile& side) : bytes(std::size_t(side.chunks) * 128, 'x') {
+        fd = ::open((side.folder / "raw.PLT").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0 || ::pwrite(fd, bytes.data(), bytes.size(), 128) != ssize_t(bytes.size())) std::abort();
+    }
+    ~RawFile() { ::close(fd); }
+};
+
+void BM_RawPwrite(benchmark::State& state) {
+    SideFile side(state.range(0));
+    RawFile f(side);
+    for (auto _ : state)
+        if (::pwrite(f.fd, f.bytes.data(), f.bytes.size(), 128) != ssize_t(f.bytes.size())) state.SkipWithError("pwrite");
+    state.SetItemsProcessed(state.iterations() * side.chunks);
+}
+BENCHMARK(BM_RawPwrite)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_RawPread(benchmark::State& state) {
+    SideFile side(state.range(0));
+    RawFile f(side);
+    for (auto _ : state) {
+        if (::pread(f.fd, f.bytes.data(), f.bytes.size(), 128) != ssize_t(f.bytes.size())) state.SkipWithError("pread");
+        benchmark::DoNotOptimize(f.bytes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * side.chunks);
+}
+BENCHMARK(BM_RawPread)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
