@@ -5,6 +5,7 @@
 #include "platform/utility/number_images.h"
 #include "records/chain_buffers.h"
 #include "records/chain_notices.h"
+#include "records/chain_lock.h"
 #include "records/chain_steps.h"
 #include "records/record_window.h"
 #include "records/side_files.h"
@@ -49,8 +50,9 @@ void reportBeyond(const Call& call, int32_t block, int64_t last) {
 
 void reportCount() { showReadCheck("F005 - " + chainText(chaintext::kKettePruefen)); }
 
-// Where the walk stands: the file's length as last asked, so that a block
-// beyond the end is reported instead of read.
+// Where the walk stands when a damaged low count sends it past
+// `LetzterSatz`: the file's length as last asked, so that a block beyond the
+// end is reported instead of read.
 class FileEnd {
 public:
     FileEnd(const Call& call, const Asker& ask) : call_(call), ask_(ask) {}
@@ -92,45 +94,53 @@ int16_t integerAt(std::string_view block, int pos) {
     return value;
 }
 
+// Reads `buf.size()` bytes at `offset` of the channel's file; `got` tells
+// how many the file held there.
+Status readCounted(const Kanal& kanal, int64_t offset, std::span<char> buf, std::size_t& got) {
+    got = 0;
+    File* file = channelFile(kanal);
+    if (file == nullptr) return Status::Error(err::kBadFileNumber, errorText(err::kBadFileNumber));
+    return file->readAt(offset, buf, got);
+}
+
 // The blocks read ahead of the walk: after the head, the blocks that follow
 // it are read in one call, as many as the chain still announces (at most up
-// to `LetzterSatz` and 1 MiB), under a shared hold of their bytes. Chains
-// are written into consecutive blocks as a rule, so one read brings them
-// all; a block outside the run starts a new one. Where another user holds a
-// lock among them, or the read fails, the walk reads that block alone, with
-// the error dialog as ever.
+// to `LetzterSatz` and 1 MiB). Chains are written into consecutive blocks
+// as a rule, so one read brings them all; a block outside the run starts a
+// new one. Only blocks the file holds whole are handed out: a block cut by
+// the end of the file is read alone, and reported. Where the walk holds
+// only the chain lock, a run takes a short hold of its own; where another
+// user holds a lock among its blocks, or the read fails, the walk reads
+// each block alone, with the error dialog as ever.
 class ReadAhead {
 public:
     ReadAhead(const Call& call, std::string& run) : call_(call), run_(run) {}
 
-    // Block `block` when it lies in the last run read, else nullptr.
+    // Block `block` when it lies whole in the last run read, else nullptr.
     const char* find(int32_t block) const {
         if (block < first_ || block >= first_ + count_) return nullptr;
         return run_.data() + std::size_t(block - first_) * std::size_t(call_.blockLength);
     }
 
     // Reads blocks block .. block + wanted - 1 (within `last`) in one call;
-    // false when they were not read. Under the walk's hold of the whole
-    // file no hold of their own is needed.
-    bool read(int32_t block, int64_t wanted, int32_t last, const RangeHold& whole) {
+    // false when they were not read.
+    bool read(int32_t block, int64_t wanted, int32_t last, const RangeHold& hold) {
         count_ = 0;
         const int64_t cap = std::max<int64_t>(1, kReadAheadBytes / call_.blockLength);
         const int64_t count = std::min({wanted, cap, int64_t{last} - block + 1});
         if (count < 2) return false;
         const int64_t offset = blockPosition(block, call_.blockLength) - 1;
         const int64_t bytes = count * call_.blockLength;
-        RangeHold hold;
-        if (!whole.covers(offset, bytes) && !hold.take(call_.kanal, offset, bytes)) return false;
+        RangeHold own;
+        if (!hold.covers(offset, bytes) && !own.take(call_.kanal, offset, bytes)) return false;
         // Straight into the kept buffer, which only grows: filling it first
         // would cost as much as the read.
-        File* file = channelFile(call_.kanal);
-        if (file == nullptr) return false;
         if (run_.size() < std::size_t(bytes)) run_.resize(std::size_t(bytes));
-        // Past the end of the file the blocks read as NUL, as single reads do.
-        if (!readPadded(*file, offset, std::span<char>(run_.data(), std::size_t(bytes))).ok()) return false;
+        std::size_t got = 0;
+        if (!readCounted(call_.kanal, offset, std::span<char>(run_.data(), std::size_t(bytes)), got).ok()) return false;
         first_ = block;
-        count_ = int32_t(count);
-        return true;
+        count_ = int32_t(got / std::size_t(call_.blockLength));
+        return count_ > 0;
     }
 
 private:
@@ -140,6 +150,154 @@ private:
     int32_t first_ = 0;
     int32_t count_ = 0;
 };
+
+// One walk from the head under one hold of the side file (or none, where
+// none is to be had). `restart` is set when the user answered a failure
+// with Wiederholen after the hold had to go for the dialog: the chain may
+// have been rewritten meanwhile, so the walk is made again from the head.
+struct Walk {
+    const Call& call;
+    ChainBuffers& buffers;
+    ChunkSink& sink;
+    std::size_t capacity;
+    ReadHold& hold;
+    bool restart = false;
+
+    ChainResult run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke, int16_t& n, std::size_t& filled);
+
+    // The error dialog, with the hold let go while it is shown.
+    TrapAnswer onFailure(const Status& failure) {
+        const bool held = hold.held();
+        hold.release();
+        const TrapAnswer answer = dialogAsker(kAlleKnoepfe)(failure);
+        if (held && answer == TrapAnswer::Retry) {
+            restart = true;
+            return TrapAnswer::Abort;
+        }
+        return answer;
+    }
+};
+
+ChainResult Walk::run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke, int16_t& n,
+                      std::size_t& filled) {
+    n = 0;
+    filled = 0;
+    Bloecke.assign(capacity + 2, 0);
+    // Made once per walk, holding only the walk: no allocation.
+    const Asker ask = [this](const Status& failure) { return onFailure(failure); };
+    const auto released = [&] { hold.release(); };
+
+    std::string& header = buffers.header;
+    TrapOutcome got =
+        runTrapped([&] { return readBytes(call.kanal, 1, std::size_t(call.blockLength), header); }, ask);
+    if (got.result == TrapResult::Aborted) return ChainResult::Abandoned;
+    if (got.result == TrapResult::Done) Anz = util::CVL(header);
+
+    ChainResult result = ChainResult::Complete;
+    FileEnd fileEnd(call, ask);
+    bool countTaken = false;
+    bool countReported = false;
+    int32_t announced = 0;
+    std::string& single = buffers.single;
+    std::string_view work;  // the block being checked
+    ReadAhead ahead(call, buffers.run);
+    while (block > 1) {
+        if (std::size_t(n) >= capacity) break;
+        if (block > Anz) {
+            // Blocks past a damaged low count still hold their chain: it is
+            // read whole where the file holds it, and the count reported.
+            const int64_t last = fileEnd.lastBlockIfBeyond(block, result);
+            if (result == ChainResult::Abandoned) return result;
+            if (!countReported) {
+                released();
+                reportBeyond(call, block, last >= 0 ? last : int64_t{Anz});
+            }
+            countReported = true;
+            result = ChainResult::Damaged;
+            if (last >= 0) break;
+        }
+        // The head tells how many blocks follow; it comes with the rest of
+        // a page of blocks (a short chain whole, as a rule, for what one
+        // more call would cost), and only under the walk's hold.
+        const int64_t place = int64_t{n} + 1;
+        const int64_t stillAnnounced =
+            (countTaken && announced > 0 ? int64_t{announced} : int64_t(capacity)) - place + 1;
+        const char* known = ahead.find(block);
+        if (known == nullptr && place == 1 && hold.range().covers(0, kChainPending) &&
+            ahead.read(block, std::min<int64_t>(int64_t(capacity), kPageBytes / call.blockLength), Anz, hold.range()))
+            known = ahead.find(block);
+        if (known == nullptr && place > 1 &&
+            ahead.read(block, std::min<int64_t>(stillAnnounced, int64_t(capacity) - place + 1), Anz, hold.range()))
+            known = ahead.find(block);
+        if (known != nullptr) {
+            work = std::string_view(known, std::size_t(call.blockLength));
+        } else {
+            const int64_t offset = blockPosition(block, call.blockLength) - 1;
+            single.resize(std::size_t(call.blockLength));
+            std::size_t read = 0;
+            TrapOutcome r = runTrapped(
+                [&] { return readCounted(call.kanal, offset, std::span<char>(single), read); }, ask);
+            if (r.result == TrapResult::Aborted) return ChainResult::Abandoned;
+            if (r.result == TrapResult::Done && read < single.size()) {
+                // The block lies (partly) past the end of the file: said
+                // with the file's length, which the read does not tell.
+                const int64_t last = read > 0 ? (offset + int64_t(read)) / call.blockLength
+                                              : fileEnd.lastBlockIfBeyond(block, result);
+                if (result == ChainResult::Abandoned) return result;
+                released();
+                reportBeyond(call, block, last >= 0 ? last : int64_t{Anz});
+                result = ChainResult::Damaged;
+                break;
+            }
+            // A skipped read leaves NUL bytes, which no check accepts.
+            if (r.result == TrapResult::Skipped) std::fill(single.begin(), single.end(), '\0');
+            work = single;
+        }
+        ++n;
+
+        // A block met before holds an earlier place, so a chain that leads
+        // back into itself stops here too.
+        const int16_t sequence = integerAt(work, F::lfdNr.pos);
+        if (sequence != n) {
+            released();
+            reportSequence(call, sequence, n);
+            result = ChainResult::Damaged;
+            break;
+        }
+        const char kind = work[F::Folgeart.pos - 1];
+        if (kind != call.kind) {
+            released();
+            reportKind(call, kind);
+            result = ChainResult::Damaged;
+            break;
+        }
+        if (n == 1) {
+            announced = longAt(work, F::vorher.pos);
+            countTaken = true;
+            if (announced > int32_t(capacity)) {
+                if (announced > kMaxAnnouncedChunks) {
+                    released();
+                    reportTooLong();
+                    result = ChainResult::Damaged;
+                    break;
+                }
+                sink.grow(std::size_t(announced));
+                Bloecke.resize(std::size_t(announced) + 2, 0);
+            }
+        }
+        Bloecke[std::size_t(n)] = block;
+        std::memcpy(sink.slot(std::size_t(n)), work.data() + F::chunkPos(int(call.key.size())) - 1,
+                    std::size_t(call.chunkLength));
+        filled = std::size_t(n);
+        block = longAt(work, F::naechster.pos);
+    }
+    if (countTaken && announced > 0 && announced != n) {
+        released();
+        reportCount();
+        result = ChainResult::Damaged;
+    }
+    return result;
+}
 
 }  // namespace
 
@@ -158,9 +316,8 @@ ChainResult readChain(const Call& call, int32_t& Anz, std::vector<std::string>& 
 
 ChainResult readChunks(const Call& call, int32_t& Anz, ChunkSink& sink, std::size_t capacity,
                        std::vector<int32_t>& Bloecke, int16_t& n) {
-    int32_t block = Bloecke.size() > 1 ? Bloecke[1] : 0;
+    const int32_t head = Bloecke.size() > 1 ? Bloecke[1] : 0;
     n = 0;
-    Bloecke.assign(capacity + 2, 0);
     // Whatever the walk does not fill is emptied on every way out.
     std::size_t filled = 0;
     struct Finish {
@@ -171,118 +328,22 @@ ChainResult readChunks(const Call& call, int32_t& Anz, ChunkSink& sink, std::siz
     } finish{sink, filled, n};
 
     const BufferLease buffers;
-    // One shared hold of the whole side file while the walk reads, so that
-    // its reads take no short locks of their own and see one state of the
-    // file; with another user's lock anywhere in it each read takes its
-    // own. Let go before any dialog or message.
-    RangeHold whole;
-    (void)whole.take(call.kanal, 0, kWholeFile);
-    const Asker dialog = dialogAsker(kAlleKnoepfe);
-    const Asker ask = [&](const Status& failure) {
-        whole.release();
-        return dialog(failure);
-    };
-    std::string& header = buffers->header;
-    TrapOutcome got =
-        runTrapped([&] { return readBytes(call.kanal, 1, std::size_t(call.blockLength), header); }, ask);
-    if (got.result == TrapResult::Aborted) return ChainResult::Abandoned;
-    if (got.result == TrapResult::Done) Anz = util::CVL(header);
-
-    ChainResult result = ChainResult::Complete;
-    FileEnd fileEnd(call, ask);
-    bool countTaken = false;
-    bool countReported = false;
-    int32_t announced = 0;
-    std::string& single = buffers->single;
-    std::string_view work;  // the block being checked
-    ReadAhead ahead(call, buffers->run);
-    while (block > 1) {
-        if (std::size_t(n) >= capacity) break;
-        if (block > Anz) {
-            // Blocks past a damaged low count still hold their chain: it is
-            // read whole where the file holds it, and the count reported.
-            const int64_t last = fileEnd.lastBlockIfBeyond(block, result);
-            if (result == ChainResult::Abandoned) return result;
-            if (!countReported) {
-                whole.release();
-                reportBeyond(call, block, last >= 0 ? last : int64_t{Anz});
-            }
-            countReported = true;
-            result = ChainResult::Damaged;
-            if (last >= 0) break;
+    // The walk holds the side file against writers, so it reads one version
+    // of the chain (records/chain_lock.h). Skipped by the user: read as it
+    // comes.
+    ReadHold hold;
+    Walk walk{call, *buffers, sink, capacity, hold};
+    for (;;) {
+        if (runTrapped([&] { return hold.take(call.kanal); },
+                       [](const Status& failure) { return dialogAsker(kAlleKnoepfe)(failure); })
+                .result == TrapResult::Aborted) {
+            Bloecke.assign(capacity + 2, 0);
+            return ChainResult::Abandoned;
         }
-        if (int64_t last = fileEnd.lastBlockIfBeyond(block, result); last >= 0) {
-            if (result == ChainResult::Abandoned) return result;
-            whole.release();
-            reportBeyond(call, block, last);
-            result = ChainResult::Damaged;
-            break;
-        }
-        ++n;
-        // The head comes alone: it tells how many blocks follow.
-        const int64_t stillAnnounced = (countTaken && announced > 0 ? int64_t{announced} : int64_t(capacity)) - n + 1;
-        const char* known = ahead.find(block);
-        if (known == nullptr && n > 1 &&
-            ahead.read(block, std::min<int64_t>(stillAnnounced, int64_t(capacity) - n + 1), Anz, whole))
-            known = ahead.find(block);
-        if (known != nullptr) {
-            work = std::string_view(known, std::size_t(call.blockLength));
-        } else {
-            TrapOutcome r = runTrapped(
-                [&] {
-                    return readBytes(call.kanal, blockPosition(block, call.blockLength),
-                                     std::size_t(call.blockLength), single);
-                },
-                ask);
-            if (r.result == TrapResult::Aborted) return ChainResult::Abandoned;
-            // A skipped or short read leaves NUL bytes, which no check accepts.
-            if (r.result == TrapResult::Skipped) single.clear();
-            single.resize(std::size_t(call.blockLength), '\0');
-            work = single;
-        }
-
-        // A block met before holds an earlier place, so a chain that leads
-        // back into itself stops here too.
-        const int16_t sequence = integerAt(work, F::lfdNr.pos);
-        if (sequence != n) {
-            whole.release();
-            reportSequence(call, sequence, n);
-            result = ChainResult::Damaged;
-            break;
-        }
-        const char kind = work[F::Folgeart.pos - 1];
-        if (kind != call.kind) {
-            whole.release();
-            reportKind(call, kind);
-            result = ChainResult::Damaged;
-            break;
-        }
-        if (n == 1) {
-            announced = longAt(work, F::vorher.pos);
-            countTaken = true;
-            if (announced > int32_t(capacity)) {
-                if (announced > kMaxAnnouncedChunks) {
-                    whole.release();
-                    reportTooLong();
-                    result = ChainResult::Damaged;
-                    break;
-                }
-                sink.grow(std::size_t(announced));
-                Bloecke.resize(std::size_t(announced) + 2, 0);
-            }
-        }
-        Bloecke[std::size_t(n)] = block;
-        std::memcpy(sink.slot(std::size_t(n)), work.data() + F::chunkPos(int(call.key.size())) - 1,
-                    std::size_t(call.chunkLength));
-        filled = std::size_t(n);
-        block = longAt(work, F::naechster.pos);
+        walk.restart = false;
+        const ChainResult result = walk.run(head, Anz, Bloecke, n, filled);
+        if (!walk.restart) return result;
     }
-    if (countTaken && announced > 0 && announced != n) {
-        whole.release();
-        reportCount();
-        result = ChainResult::Damaged;
-    }
-    return result;
 }
 
 }  // namespace bau::chain

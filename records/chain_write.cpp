@@ -8,6 +8,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/utility/number_images.h"
 #include "records/chain_buffers.h"
+#include "records/chain_lock.h"
 #include "records/chain_steps.h"
 #include "records/side_files.h"
 
@@ -318,13 +319,22 @@ ChainResult writeChunks(const Call& call, int32_t& Anz, const ChunkSource& chunk
     const BufferLease buffers;
     buffers->blocks.assign(Bloecke.begin(), Bloecke.begin() + std::ptrdiff_t(n) + 2);
     const int32_t firstBlock = firstDataBlock(call);
+    // The writer's turn keeps readers out from the first block written to
+    // the last (records/chain_lock.h): they read the chain before or after.
+    WriteHold turn(call.kanal);
+    const auto giveUp = [&] {
+        std::copy(buffers->blocks.begin(), buffers->blocks.end(), Bloecke.begin());
+        return ChainResult::Abandoned;
+    };
+    if (runTrapped([&] { return turn.take(); },
+                   [](const Status& failure) { return dialogAsker(kOhneIgnorieren)(failure); })
+            .result != TrapResult::Done)
+        return giveUp();
     Bloecke[std::size_t(n) + 1] = 0;
     const auto isNew = [&](int32_t block) { return block < firstBlock; };
     if (std::any_of(Bloecke.begin() + 1, Bloecke.begin() + std::ptrdiff_t(n) + 1, isNew) &&
-        !appendNewBlocks(call, *buffers, firstBlock, Anz, chunks, Bloecke, n)) {
-        std::copy(buffers->blocks.begin(), buffers->blocks.end(), Bloecke.begin());
-        return ChainResult::Abandoned;
-    }
+        !appendNewBlocks(call, *buffers, firstBlock, Anz, chunks, Bloecke, n))
+        return giveUp();
     return overwriteInPlace(call, *buffers, firstBlock, chunks, Bloecke, n);
 }
 
@@ -338,6 +348,11 @@ int32_t newSideFileRecord(const Kanal& kanal, int16_t Satzlaenge, int32_t& Anz, 
     // written before the count that claims it, as a chain's new blocks are.
     const chain::Call call{kanal, ' ', std::string(), Satzlaenge - layout::Folgesatz::kHeadLength, Satzlaenge};
     const chain::BufferLease buffers;
+    // A writer's turn, so that a stream of chain readers cannot keep the
+    // header lock from it.
+    chain::WriteHold turn(kanal);
+    if (runTrapped([&] { return turn.take(); }, dialogAsker(chain::kOhneIgnorieren)).result != TrapResult::Done)
+        return 0;
     chain::Numbering numbering(call, *buffers);
     if (!numbering.begin(chain::firstDataBlock(call))) return 0;
     const int32_t record = numbering.take();

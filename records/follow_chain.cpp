@@ -6,6 +6,7 @@
 #include "records/side_files.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <optional>
 
@@ -22,11 +23,28 @@ std::string modeName(int16_t mode) {
     }
 }
 
-// The error context of the call, with the count as passed in.
-std::string errorContext(int16_t mode, const Kanal& kanal, int32_t count) {
-    return "DB_Folgedaten | " + std::to_string(mode) + " - " + modeName(mode) + " | " +
-           std::to_string(kanal.nr) + " - " + chainText(chaintext::kKanal) + " | " + std::to_string(count) +
-           " - " + chainText(chaintext::kAnzahl) + " | ";
+// The error context of the call, with the count as passed in: built in
+// place, since every read and write sets it.
+void setErrorContext(int16_t mode, const Kanal& kanal, int32_t count) {
+    std::string& s = FehlerKontext();
+    const auto number = [&](long value) {
+        char digits[24];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+        s.append(digits, end);
+    };
+    s.assign("DB_Folgedaten | ");
+    number(mode);
+    s += " - ";
+    s += modeName(mode);
+    s += " | ";
+    number(kanal.nr);
+    s += " - ";
+    s += chainText(chaintext::kKanal);
+    s += " | ";
+    number(count);
+    s += " - ";
+    s += chainText(chaintext::kAnzahl);
+    s += " | ";
 }
 
 // The geometry of a read or write. The block length is an Integer: a key
@@ -53,7 +71,7 @@ ChainResult DB_Folgedaten(int16_t Modus, std::string& Dateiname, int16_t Laenge,
         FehlerKontext().clear();
         return ChainResult::Complete;
     }
-    FehlerKontext() = errorContext(Modus, kanal, Anz);
+    setErrorContext(Modus, kanal, Anz);
 
     if (Modus == folgemodus::kOeffnen) {
         bool reused = false;
@@ -72,7 +90,7 @@ namespace chain {
 ChainResult readStoredChain(int16_t Laenge, const std::string& Folgeart, const std::string& Schluessel,
                             const Kanal& kanal, int32_t& Anz, std::size_t capacity, std::string& stored,
                             std::vector<int32_t>& Bloecke, int16_t& n) {
-    FehlerKontext() = errorContext(folgemodus::kLesen, kanal, Anz);
+    setErrorContext(folgemodus::kLesen, kanal, Anz);
     n = 0;
     stored.clear();
     const std::optional<Call> call = callOf(Laenge, Folgeart, Schluessel, kanal);
@@ -85,7 +103,7 @@ ChainResult readStoredChain(int16_t Laenge, const std::string& Folgeart, const s
 ChainResult writeStoredChain(int16_t Laenge, const std::string& Folgeart, const std::string& Schluessel,
                              const Kanal& kanal, int32_t& Anz, std::string_view stored, std::vector<int32_t>& Bloecke,
                              int16_t n) {
-    FehlerKontext() = errorContext(folgemodus::kSchreiben, kanal, Anz);
+    setErrorContext(folgemodus::kSchreiben, kanal, Anz);
     const std::optional<Call> call = callOf(Laenge, Folgeart, Schluessel, kanal);
     if (!call) return ChainResult::Abandoned;
     return writeChunks(*call, Anz, ChunkSource(stored, Laenge), Bloecke, n);

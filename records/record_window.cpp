@@ -37,6 +37,21 @@ bool RangeHold::takeWith(const Kanal& kanal, int64_t offset, int64_t length, std
     return true;
 }
 
+Status RangeHold::attempt(const Kanal& kanal, int64_t offset, int64_t length, bool& acquired) {
+    release();
+    acquired = false;
+    File* file = channelFile(kanal);
+    if (file == nullptr) return Status::Error(err::kBadFileNumber, errorText(err::kBadFileNumber));
+    if (length <= 0 || offset < 0 || offset > kWholeFile - length) return Status::Error(err::kIllegalCall);
+    Status s = file->tryLock(offset, length, LockKind::shared, acquired);
+    if (!s.ok() || !acquired) return s;
+    kanal_ = kanal;
+    file_ = file;
+    offset_ = offset;
+    length_ = length;
+    return Status::Ok();
+}
+
 void RangeHold::release() noexcept {
     for (int attempt = 0; file_ != nullptr && attempt < kUnlockAttempts; ++attempt) {
         try {

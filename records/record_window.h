@@ -48,6 +48,10 @@ public:
     // range (their insert or delete moving records); an own lock overlapping
     // refuses at once.
     bool takeWaiting(const Kanal& kanal, int64_t offset, int64_t length, std::chrono::milliseconds wait);
+    // One attempt, telling a conflict (ok, `acquired` false: another user's
+    // lock is in the way) from a failure (an own lock overlapping, a dead
+    // channel, a failed call).
+    Status attempt(const Kanal& kanal, int64_t offset, int64_t length, bool& acquired);
     void release() noexcept;
     bool covers(int64_t offset, int64_t length) const {
         return file_ != nullptr && offset >= offset_ && offset + length <= offset_ + length_;

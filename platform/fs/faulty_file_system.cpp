@@ -92,6 +92,11 @@ public:
         Status s = plan_->pass(FsCall::unlock);
         return s.ok() ? ForwardingFile::unlock(offset, length) : s;
     }
+    Status lockIsFree(int64_t offset, int64_t length, LockKind kind, bool& free) override {
+        free = false;
+        Status s = plan_->pass(FsCall::lock);
+        return s.ok() ? ForwardingFile::lockIsFree(offset, length, kind, free) : s;
+    }
     Status close() override {
         // A failing close still lets go of the file, as the system's does.
         Status s = plan_->pass(FsCall::close);

@@ -19,7 +19,7 @@ enum class FsCall {
     size,
     truncate,
     sync,
-    lock,  // tryLock counts as a lock
+    lock,  // tryLock and lockIsFree count as a lock
     unlock,
     close,
     fileSize,

@@ -69,6 +69,14 @@ Status readPadded(File& file, int64_t offset, std::span<char> buf) {
     return s;
 }
 
+Status File::lockIsFree(int64_t offset, int64_t length, LockKind kind, bool& free) {
+    bool acquired = false;
+    Status s = tryLock(offset, length, kind, acquired);
+    free = s.ok() && acquired;
+    if (free) (void)unlock(offset, length);
+    return s;
+}
+
 Status File::viewBytes(int64_t offset, int64_t length, int64_t unit,
                        const std::function<Status(std::string_view)>& use) {
     if (length <= 0) return Status::Ok();

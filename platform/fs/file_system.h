@@ -166,6 +166,12 @@ public:
     virtual Status tryLock(int64_t offset, int64_t length, LockKind kind, bool& acquired) = 0;
     // Releases exactly a range taken by lock() or tryLock(); any other range → 70.
     virtual Status unlock(int64_t offset, int64_t length) = 0;
+    // Whether a lock of `kind` on the range would be granted now: `free` is
+    // false when another opener holds a lock in its way. Takes nothing and
+    // ignores this File's own locks. For a reader that must hold back while
+    // another announces its turn. (This base version takes the lock and
+    // gives it back.)
+    virtual Status lockIsFree(int64_t offset, int64_t length, LockKind kind, bool& free);
     // Closes the file; afterwards every other call fails with 52.
     virtual Status close() = 0;
     // Whether the path still leads to this file as `noFollow` demands: no

@@ -33,6 +33,9 @@ public:
         return target_->tryLock(offset, length, kind, acquired);
     }
     Status unlock(int64_t offset, int64_t length) override { return target_->unlock(offset, length); }
+    Status lockIsFree(int64_t offset, int64_t length, LockKind kind, bool& free) override {
+        return target_->lockIsFree(offset, length, kind, free);
+    }
     Status links(int64_t& count) override { return target_->links(count); }
     Status close() override {
         closeCompanion();

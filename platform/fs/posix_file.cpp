@@ -467,6 +467,14 @@ Status PosixFile::unlock(int64_t offset, int64_t length) {
     return Status::Ok();
 }
 
+Status PosixFile::lockIsFree(int64_t offset, int64_t length, LockKind kind, bool& free) {
+    free = false;
+    Status s = usable(false);
+    if (!s.ok()) return s;
+    if (length <= 0 || !validRange(offset, length)) return badRange();
+    return sys::lockIsFree(fd_, kind == LockKind::exclusive ? F_WRLCK : F_RDLCK, offset, length, free);
+}
+
 Status PosixFile::links(int64_t& count) {
     count = 0;
     Status s = usable(false);

@@ -46,6 +46,7 @@ public:
     Status lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) override;
     Status tryLock(int64_t offset, int64_t length, LockKind kind, bool& acquired) override;
     Status unlock(int64_t offset, int64_t length) override;
+    Status lockIsFree(int64_t offset, int64_t length, LockKind kind, bool& free) override;
     Status links(int64_t& count) override;
     // Straight at the system under this file's own name: no case-insensitive
     // lookup of a name the server makes itself.
