@@ -1,7 +1,7 @@
 #pragma once
 // The parts of the billing-quantity run (billing_run.h) that its files
 // share: the settings as the run reads them, the positions by number, the
-// in-place write of a billed row and the update of the positions.
+// in-place write of the billed rows and the update of the positions.
 
 #include "layouts/measurement_layout.h"
 #include "records/channels.h"
@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace bau::abrechnung {
 
@@ -52,9 +53,12 @@ Positionen positionenLesen(const Kanal& plv, int32_t anz);
 // under the whole-file lock of ".PLV"; with progress.
 void positionenSchreiben(const Kanal& plv, const Positionen& positionen, bool addieren);
 
-// The row's 109-character chunk written into its block of ".PAF", directly
-// behind the block's header.
-void zeileSchreiben(const Kanal& paf, int32_t block, const ABFZeile& zeile);
+// The billed rows j of a sheet (each row's 109-character chunk into its
+// block of ".PAF", directly behind the block's header), all in one writer's
+// turn of the side file, so that another user reads the sheet's rows all
+// before the run or all after it.
+void zeilenSchreiben(const Kanal& paf, const std::vector<int32_t>& bloecke, std::span<const ABFZeile> zeilen,
+                     const std::vector<int>& billed);
 
 // Re-evaluates the formula of billed row j with the variables of the rows
 // above it; its result stays.

@@ -8,6 +8,7 @@
 #include "calc/formula_command.h"
 #include "core/record.h"
 #include "project/project_state.h"
+#include "records/chain_lock.h"
 #include "records/chain_packers.h"
 #include "records/record_shift.h"
 
@@ -32,9 +33,16 @@ int16_t befehl(int16_t code, std::string& text) {
 
 }  // namespace
 
-void zeileSchreiben(const Kanal& paf, int32_t block, const ABFZeile& zeile) {
-    if (block < 2) return;  // never into the header block
-    raiseIfFailed(writeBytes(paf, chunkStart(block), abfChunk(zeile)), "AufmassAbrechnen");
+void zeilenSchreiben(const Kanal& paf, const std::vector<int32_t>& bloecke, std::span<const ABFZeile> zeilen,
+                     const std::vector<int>& billed) {
+    if (billed.empty()) return;
+    chain::WriteHold turn(paf);
+    raiseIfFailed(turn.take(), "AufmassAbrechnen");
+    for (int j : billed) {
+        const int32_t block = bloecke[std::size_t(j)];
+        if (block < 2) continue;  // never into the header block
+        raiseIfFailed(writeBytes(paf, chunkStart(block), abfChunk(zeilen[std::size_t(j)])), "AufmassAbrechnen");
+    }
 }
 
 void formelNachrechnen(std::span<ABFZeile> zeilen, int j) {

@@ -158,6 +158,9 @@ void blattAbrechnen(LaufKanaele& k, const Record& blatt, const Grenzen& g, int16
     std::string bits;
     (void)DB_FolgeABF(folgemodus::kLesen, "F", nr, k.paf, k.pafAnz, zeilen, bloecke, n, bits, kor);
     const std::string variable = "#" + std::string(13, ' ');
+    // Rows are written after the last one is billed, in one turn: the
+    // messages about rows come before it.
+    std::vector<int> billed;
     for (int j = n; j >= 1; --j) {
         ABFZeile& z = zeilen[std::size_t(j)];
         const std::string_view pnr = z.PNr.view();
@@ -182,8 +185,9 @@ void blattAbrechnen(LaufKanaele& k, const Record& blatt, const Grenzen& g, int16
         z.AZ = blatt.int16(S::AZ.pos);
         z.Fi = blatt.int16(S::Fi.pos);
         z.ABVRes108 = blatt.int16(S::VRes108.pos);
-        abrechnung::zeileSchreiben(k.paf, bloecke[std::size_t(j)], z);
+        billed.push_back(j);
     }
+    abrechnung::zeilenSchreiben(k.paf, bloecke, zeilen, billed);
 }
 
 void sperrMeldung(int32_t nummer, const std::string& pfad) {

@@ -6,9 +6,13 @@
 #include "base/host_form.h"
 #include "platform/fs/faulty_file_system.h"
 #include "platform/fs/forwarding.h"
+#include "records/chain_lock.h"
 #include "tests/helpers/peer_process.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace bau::test {
 
@@ -113,6 +117,30 @@ TEST_F(BillingSharedTest, ChangesOfOtherUsersDuringTheRunSurvive) {
     EXPECT_EQ(Trim(position("2")->text(P::KTx)), "Neuer Text");
     EXPECT_EQ(ArM("0"), 0);
     EXPECT_EQ(ArM("1"), 5);
+    EXPECT_EQ(ArM("2"), 7);
+}
+
+// A user reading a sheet's rows while the run bills them reads them all
+// as before the run or all billed: the run writes a sheet's rows in one
+// writer's turn of ".PAF", after that user's read.
+TEST_F(BillingSharedTest, ASheetsRowsAreBilledInOneTurnAfterTheReaderInside) {
+    positionen({"1", "2"});
+    blatt("S1", {{"1", 5}, {"2", 7}, {"1", 1}});
+    const std::string vorher = bytes("P.PAF");
+    std::unique_ptr<File> leser;
+    ASSERT_TRUE(fileSystem().open(pfad("P.PAF"), OpenMode{Access::read}, leser).ok());
+    ASSERT_TRUE(leser->lock(0, chain::kChainPending, LockKind::shared).ok());
+    std::string waehrendDesLesens;
+    std::thread anderer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        waehrendDesLesens = bytes("P.PAF");
+        EXPECT_TRUE(leser->unlock(0, chain::kChainPending).ok());
+    });
+    rechnen();
+    anderer.join();
+    EXPECT_EQ(waehrendDesLesens, vorher) << "no row written while the reader was inside";
+    EXPECT_NE(bytes("P.PAF"), vorher);
+    EXPECT_EQ(ArM("1"), 6);
     EXPECT_EQ(ArM("2"), 7);
 }
 
