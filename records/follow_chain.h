@@ -27,14 +27,19 @@
 // - A read never loops and never reads past the end of the side file: it
 //   stops at the caller's capacity, at a block beyond `LetzterSatz` or the
 //   end of the file, and at a block met twice, and reports the damage.
-// - Reading takes no lock of its own beyond a moment's shared hold of the
-//   whole side file (records/record_window.h), let go before any dialog or
-//   message: after the head, the blocks it announces are read as one run of
-//   consecutive blocks, and a block outside the run starts the next. Where
-//   another user holds a lock in the file, each read takes its own short
-//   lock and a run its own hold, or its blocks are read one by one. Writes
-//   send each run of consecutive block numbers in one call. Heads of 1 or
-//   less read as an empty chain.
+// - Readers and writers of a side file take turns (records/chain_lock.h):
+//   a read holds the side file shared for its whole walk and a write keeps
+//   readers out from its first block to its last, so every read gives one
+//   version of a chain whole, before a rewrite or after it. A writer that
+//   waits for its turn keeps new readers out. The read lets its hold go
+//   before any dialog or message; one that must let it go for the error
+//   dialog walks again from the head when the user answers Wiederholen.
+// - The head comes with the rest of its page of blocks, then the blocks it
+//   announces are read as one run of consecutive blocks, and a block outside
+//   the run starts the next. Where another user holds a lock among the
+//   blocks, each run takes its own short hold, or its blocks are read one
+//   by one. Writes send each run of consecutive block numbers in one call.
+//   Heads of 1 or less read as an empty chain.
 // - A call allocates nothing once the apartment has read or written a chain
 //   of its size: the working buffers are kept per apartment
 //   (chain_buffers.h), and a caller's chunk strings keep their room.
