@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "core/status.h"
 #include "platform/codepage/codepage.h"
+#include "platform/fs/case_variants.h"
 #include "platform/fs/file_system.h"
 #include "project/close_guard.h"
 #include "project/global_variables_hook.h"
@@ -84,6 +85,9 @@ PRJ::~PRJ() {
 Variant PRJ::DBOpen(std::string& PRJdatei) {
     if (projektSchliessenVerweigert("PRJ:DBOpen")) return Variant();
     alleDateienSchliessen();
+    // Every file of the project through the folders as they are now: each
+    // folder of a kept case variant is looked at once, not at every file.
+    const OneFolderLookPerCall einBlick;
     PRJdatei = normalisieren(PRJdatei);
     setAktPrjPfad(PRJdatei);
 

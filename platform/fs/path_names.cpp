@@ -1,11 +1,10 @@
 #include "platform/fs/path_names.h"
 
-#include "core/apartment.h"
 #include "platform/codepage/codepage.h"
+#include "platform/fs/case_variants.h"
 #include "platform/fs/posix_calls.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 #include <sys/stat.h>
@@ -80,73 +79,28 @@ std::string parentOf(const std::string& cur) {
     return slash == std::string::npos ? std::string() : cur.substr(0, slash);
 }
 
-struct CaseMatch {
-    std::string name;  // as on disk
-    bool isFolder = false;
-};
-
-// The entry of folder `dirOs` whose name equals `name` but for letter case.
-// Names the code page cannot hold are passed over; of several variants the
-// lowest name wins, so every opener picks the same file.
-bool findCaseVariant(const std::string& dirOs, const std::string& name, CaseMatch& match) {
-    std::vector<sys::RawEntry> entries;
-    if (!sys::readDir(dirOs.empty() ? "/" : dirOs, entries, false).ok()) return false;
-    bool found = false;
-    for (auto& e : entries) {
-        std::string cp = utf8ToCp1252(e.name);
-        if (cp1252ToUtf8(cp) != e.name || !equalsIgnoringCase(cp, name)) continue;
-        if (!found || e.name < match.name) match = CaseMatch{std::move(e.name), e.isFolder};
-        found = true;
-    }
-    return found;
-}
-
-// The case variants of folders the apartment found by listing their parent,
-// by parent folder (UTF-8) and upper-cased server name. A folder such as a
-// user's home or a share's top level may hold thousands of entries; it is
-// listed once, and again only when a path through the kept name no longer
-// leads anywhere (the folder was renamed or removed by another program).
-// Files are not kept: their names come and go with every save.
-struct CaseVariants {
-    static constexpr std::size_t kMost = 4096;
-    std::unordered_map<std::string, std::string> names;
-};
-
-PerApartment<CaseVariants> gCaseVariants;
-
-std::string variantKey(const std::string& dirOs, const std::string& serverName) {
-    return dirOs + '/' + upperCp1252(serverName);
-}
-
-void keepVariant(const std::string& dirOs, const std::string& serverName, const std::string& diskName) {
-    auto& names = gCaseVariants->names;
-    if (names.size() >= CaseVariants::kMost) names.clear();
-    names[variantKey(dirOs, serverName)] = diskName;
-}
-
 // The path with the kept variants of its folders put in, and the folder
-// of its last name ("" for the root); false when no kept variant applies.
-// `used` collects the keys taken, to be dropped should the path lead
-// nowhere.
+// of its last name ("" for the root). `used` collects the folders whose
+// kept names were taken, to be looked at again should the path lead
+// nowhere. False, with `changed` set, when a folder on the way is no
+// longer as its listing found it.
 bool withKeptVariants(const std::string& base, const std::vector<std::string>& parts,
                       const std::vector<std::string>& serverParts, std::string& path, std::string& folder,
-                      std::vector<std::string>& used) {
-    const auto& names = gCaseVariants->names;
-    if (names.empty()) return false;
+                      std::vector<std::string>& used, bool& changed) {
     path = base;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         folder = path;
-        std::string key = variantKey(path, serverParts[i]);
-        auto kept = names.find(key);
+        std::string kept = keptCaseVariant(path, serverParts[i], parts[i], changed);
+        if (changed) return false;
         path += '/';
-        if (kept == names.end()) {
+        if (kept.empty()) {
             path += parts[i];
         } else {
-            path += kept->second;
-            used.push_back(std::move(key));
+            path += kept;
+            used.push_back(folder);
         }
     }
-    return !used.empty();
+    return true;
 }
 
 // Whether the whole path names something; what it is and how long is kept
@@ -164,21 +118,24 @@ bool existsMeasured(const std::string& path, ResolvedPath& out, Look look = Look
     return true;
 }
 
-// Component by component: the exact name, else the case variant found by
-// listing the folder (and kept when it is a folder).
+// Component by component: a variant other than the name as given that is
+// kept for a folder as it was listed, else the exact name, else the case
+// variant found by listing the folder (and kept when it is a folder).
 Status walkPath(std::string cur, const std::vector<std::string>& parts, const std::vector<std::string>& serverParts,
                 std::string_view serverPath, ResolvedPath& out) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
         std::string candidate = cur + "/" + parts[i];
         CaseMatch match;
         const bool last = i + 1 == parts.size();
-        if (last ? existsMeasured(candidate, out) : sys::pathExists(candidate)) {
+        bool changed = false;
+        std::string kept = keptCaseVariant(cur, serverParts[i], parts[i], changed);
+        if (!kept.empty() && kept != parts[i]) {
+            cur += "/" + kept;
+        } else if (last ? existsMeasured(candidate, out) : sys::pathExists(candidate)) {
             cur = std::move(candidate);
-        } else if (findCaseVariant(cur, serverParts[i], match)) {
-            // A name with a further name after it can only be a folder.
-            if (match.isFolder || i + 1 < parts.size()) keepVariant(cur, serverParts[i], match.name);
+        } else if (listCaseVariant(cur, serverParts[i], !last, match)) {
             cur += "/" + match.name;
-        } else if (i + 1 == parts.size()) {
+        } else if (last) {
             out.os = std::move(candidate);
             return Status::Ok();
         } else {
@@ -190,38 +147,42 @@ Status walkPath(std::string cur, const std::vector<std::string>& parts, const st
     return Status::Ok();
 }
 
+enum class Through { resolved, notKept, walk };
+
 // Through the kept folder variants: the whole path, else its folder and
-// the last name looked up there. False when the folder is not reached so.
-bool resolveThroughKept(const std::string& base, const std::vector<std::string>& parts,
-                        const std::vector<std::string>& serverParts, ResolvedPath& out, Look look) {
+// the last name looked up there. `walk` when a folder on the way changed
+// or the folder is not reached so.
+Through resolveThroughKept(const std::string& base, const std::vector<std::string>& parts,
+                           const std::vector<std::string>& serverParts, ResolvedPath& out, Look look) {
     std::string path, folder;
     std::vector<std::string> used;
-    if (!withKeptVariants(base, parts, serverParts, path, folder, used)) return false;
+    bool changed = false;
+    if (!withKeptVariants(base, parts, serverParts, path, folder, used, changed)) return Through::walk;
+    if (used.empty()) return Through::notKept;
     if (existsMeasured(path, out, look)) {
         out.os = std::move(path);
         out.exists = true;
-        return true;
+        return Through::resolved;
     }
-    auto& names = gCaseVariants->names;
     bool isFolder = false;
     if (sys::pathExists(folder.empty() ? "/" : folder, &isFolder) && isFolder) {
         // The folder is reached; only the last name is looked for: as given,
         // else its variant.
         out.os = folder + "/" + parts.back();
-        if (names.erase(variantKey(folder, serverParts.back())) > 0 && existsMeasured(out.os, out)) {
-            out.exists = true;
-            return true;
+        if (used.back() == folder) {
+            dropCaseVariant(folder, serverParts.back());
+            if (existsMeasured(out.os, out)) {
+                out.exists = true;
+                return Through::resolved;
+            }
         }
         CaseMatch match;
-        out.exists = findCaseVariant(folder, serverParts.back(), match);
-        if (out.exists) {
-            if (match.isFolder) keepVariant(folder, serverParts.back(), match.name);
-            out.os = folder + "/" + match.name;
-        }
-        return true;
+        out.exists = listCaseVariant(folder, serverParts.back(), false, match);
+        if (out.exists) out.os = folder + "/" + match.name;
+        return Through::resolved;
     }
-    for (const auto& key : used) names.erase(key);
-    return false;
+    for (const auto& dir : used) lookAgainAt(dir);
+    return Through::walk;
 }
 
 }  // namespace
@@ -258,9 +219,13 @@ Status resolvePath(const std::string& cwdOs, std::string_view serverPath, Resolv
         serverParts.push_back(std::move(part));
     }
 
-    // A kept folder variant is taken while the path through it leads
-    // somewhere, even should an exact name have appeared beside it since.
-    if (!parts.empty() && resolveThroughKept(base, parts, serverParts, out, look)) return Status::Ok();
+    // A kept folder variant is taken while its folder is as listed and the
+    // path through it leads somewhere (platform/fs/case_variants.h).
+    beginCaseLook();
+    const Through through =
+        parts.empty() ? Through::notKept : resolveThroughKept(base, parts, serverParts, out, look);
+    if (through == Through::resolved) return Status::Ok();
+    if (through == Through::walk) return walkPath(base, parts, serverParts, serverPath, out);
     std::string exact = base;
     for (const auto& part : parts) exact += "/" + part;
     if (exact.empty()) exact.push_back('/');

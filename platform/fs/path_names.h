@@ -42,7 +42,7 @@ enum class Look { whole, none };
 // missing last component keeps the name as given. A missing folder on the
 // way fails with 76; an empty path with 75. A folder's case variant found
 // so is kept for the apartment and taken without listing its parent again
-// for as long as the path through it leads somewhere.
+// while that folder is as listed (platform/fs/case_variants.h).
 Status resolvePath(const std::string& cwdOs, std::string_view serverPath, ResolvedPath& out,
                    Look look = Look::whole);
 

@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/random.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace bau::sys {
@@ -232,10 +234,18 @@ Status renameReplace(const std::string& from, const std::string& to) {
     return Status::Ok();
 }
 
-Status readDir(const std::string& osPath, std::vector<RawEntry>& entries, bool details) {
+Status readDir(const std::string& osPath, std::vector<RawEntry>& entries, bool details, FolderLook* look) {
     entries.clear();
+    if (look) ::clock_gettime(CLOCK_REALTIME, &look->before);
     int dfd = retry([&] { return ::open(osPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (dfd < 0) return fromErrno(errno, Subject::folder, "list " + osPath);
+    struct statfs kind {};
+    if (look && (::fstat(dfd, &look->folder) != 0 || ::fstatfs(dfd, &kind) != 0)) {
+        int e = errno;
+        closeQuietly(dfd);
+        return fromErrno(e, Subject::folder, "list " + osPath);
+    }
+    if (look) look->fileSystem = int64_t(kind.f_type);
     DIR* dir = ::fdopendir(dfd);
     if (!dir) {
         int e = errno;

@@ -86,8 +86,17 @@ struct RawEntry {
     bool isFolder = false;
     int64_t size = 0;
 };
+// What a listing saw of the folder itself: its `stat`, taken after the
+// folder was opened and before its entries were read (a change meanwhile
+// shows as a later time), the moment just before the open, and the kind of
+// its file system (the `statfs` magic).
+struct FolderLook {
+    struct stat folder {};
+    struct timespec before {};
+    int64_t fileSystem = 0;
+};
 // Without `details` only the names are filled in (no stat per entry).
-Status readDir(const std::string& osPath, std::vector<RawEntry>& entries, bool details);
+Status readDir(const std::string& osPath, std::vector<RawEntry>& entries, bool details, FolderLook* look = nullptr);
 Status processCwd(std::string& osPath);
 // "<process>-<thread>": tells apart temporary names of concurrent users.
 std::string processTag();

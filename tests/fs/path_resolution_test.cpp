@@ -1,7 +1,12 @@
 #include "tests/fs/fs_fixture.h"
 
+#include "platform/fs/case_variants.h"
+
+#include <chrono>
 #include <filesystem>
+#include <span>
 #include <thread>
+#include <vector>
 
 namespace bau::test {
 namespace {
@@ -69,37 +74,123 @@ TEST_F(PathResolution, CreateKeepsTheGivenNameUnlessACaseVariantExists) {
 }
 
 // A folder's case variant is found by listing its parent once and kept;
-// it is looked up again only when the path through it leads nowhere (the
-// folder renamed or removed by another program).
-TEST_F(PathResolution, AFoldersCaseVariantIsKeptUntilThePathNoLongerLeadsToIt) {
+// it is looked up again when the folder is renamed or removed by another
+// program, also in the middle of a call that looks at each folder once.
+TEST_F(PathResolution, AKeptFolderRenamedOrRemovedIsFoundAgain) {
     stdfs::create_directories(dir_.path() / "projekte");
     put("projekte/lv.plv", "alt");
     EXPECT_EQ(mustOpen("PROJEKTE/LV.PLV", Access::read)->path(), at("projekte/lv.plv"));
-
-    // A second variant appears ("Projekte" is the lower name, which a first
-    // lookup would pick): the kept one still leads to the file.
-    stdfs::create_directories(dir_.path() / "Projekte");
-    put("Projekte/lv.plv", "neu");
-    EXPECT_EQ(read(*mustOpen("PROJEKTE/LV.PLV", Access::read), 0, 3), "alt");
     std::unique_ptr<File> made;
     ASSERT_TRUE(open("PROJEKTE/NEU.PLV", Access::readWrite, Share::denyNone, made, true).ok());
     EXPECT_TRUE(stdfs::exists(dir_.path() / "projekte" / "NEU.PLV"));
 
-    // Renamed away: the path finds the other variant, and then the renamed
-    // one under its new case.
-    stdfs::rename(dir_.path() / "projekte", dir_.path() / "weg");
-    EXPECT_EQ(read(*mustOpen("PROJEKTE/LV.PLV", Access::read), 0, 3), "neu");
-    stdfs::rename(dir_.path() / "Projekte", dir_.path() / "woanders");
-    stdfs::rename(dir_.path() / "weg", dir_.path() / "pROJEKTE");
-    EXPECT_EQ(mustOpen("PROJEKTE/LV.PLV", Access::read)->path(), at("pROJEKTE/lv.plv"));
+    {
+        const OneFolderLookPerCall call;
+        EXPECT_EQ(mustOpen("PROJEKTE/LV.PLV", Access::read)->path(), at("projekte/lv.plv"));
+        stdfs::rename(dir_.path() / "projekte", dir_.path() / "pROJEKTE");
+        EXPECT_EQ(mustOpen("PROJEKTE/LV.PLV", Access::read)->path(), at("pROJEKTE/lv.plv"));
+    }
     EXPECT_TRUE(fileSystem().isFolder(at("PROJEKTE")));
+    stdfs::rename(dir_.path() / "pROJEKTE", dir_.path() / "Projekte");
+    EXPECT_EQ(mustOpen("PROJEKTE/LV.PLV", Access::read)->path(), at("Projekte/lv.plv"));
 
     // Removed: the folder is missing again, not a stale name.
-    stdfs::remove_all(dir_.path() / "pROJEKTE");
+    stdfs::remove_all(dir_.path() / "Projekte");
     std::unique_ptr<File> file;
     EXPECT_EQ(open("PROJEKTE/LV.PLV", Access::read, Share::denyNone, file).code, err::kPathNotFound);
     EXPECT_EQ(open("PROJEKTE/NEU.PLV", Access::readWrite, Share::denyNone, file, true).code, err::kPathNotFound);
     EXPECT_FALSE(fileSystem().exists(at("PROJEKTE")));
+}
+
+// Which folder a path leads to, in the calling apartment: the text of the
+// file there (each folder's file holds the folder's name), or the error.
+// `look`: opened for writing with create, which looks at the whole path
+// first; else opened for reading, which resolves without a look.
+std::string reached(const std::string& path, bool look) {
+    std::unique_ptr<File> file;
+    const Status s = fileSystem().open(path, OpenMode{look ? Access::readWrite : Access::read, look}, file);
+    if (!s.ok()) return "error " + std::to_string(s.code);
+    std::string text(16, '\0');
+    std::size_t got = 0;
+    (void)file->readAt(0, std::span<char>(text), got);
+    text.resize(got);
+    return text;
+}
+
+// An apartment that kept a folder's case variant reaches the same file as
+// a fresh one (another thread), whatever appeared beside the kept folder
+// since: the exact name or a lower variant wins, a higher one changes
+// nothing. Also when it appeared within the tick of the listing, so that
+// the folder's time did not move.
+TEST_F(PathResolution, AKeptVariantLeadsWhereAFreshWalkLeads) {
+    enum Stamp { settled, sameTick };
+    struct Case {
+        std::vector<std::string> before;  // folders when the variant is kept
+        std::string appears;              // made beside them afterwards
+        Stamp stamp;
+        std::string asked;  // the folder's name in the path asked afterwards
+        std::string reached;
+        bool fileAppears = false;  // a file, not a folder
+    } cases[] = {
+        {{"Proj"}, "PROJ", settled, "PROJ", "PROJ"},  // the exact name
+        {{"proj"}, "Proj", settled, "PROJ", "Proj"},  // a lower variant
+        {{"Proj"}, "proj", settled, "PROJ", "Proj"},  // a higher one
+        {{"Proj"}, "PROJ", sameTick, "PROJ", "PROJ"},
+        {{"proj"}, "Proj", sameTick, "PROJ", "Proj"},
+        {{"Proj"}, "proj", sameTick, "PROJ", "Proj"},
+        // Asked in the letters of a variant that was there all along.
+        {{"Proj", "proj"}, "", settled, "proj", "proj"},
+        // The exact name as a file: no folder is reached.
+        {{"Proj"}, "PROJ", settled, "PROJ", "error", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (bool look : {false, true}) {
+            const std::string row = "r" + std::to_string(n++);
+            const stdfs::path parent = dir_.path() / row;
+            for (const auto& name : c.before) {
+                stdfs::create_directories(parent / name);
+                put(row + "/" + name + "/STAND.TXT", name);
+            }
+            // The folder's time as the listing sees it: long past, or at the
+            // listing's own moment (a second ahead, so a slow run does not
+            // let the tick pass).
+            const auto now = stdfs::file_time_type::clock::now();
+            const auto listed = c.stamp == settled ? now - std::chrono::seconds(10) : now + std::chrono::seconds(1);
+            stdfs::last_write_time(parent, listed);
+            ASSERT_EQ(reached(at(row + "/PROJ/STAND.TXT"), look), c.before.front()) << row;
+
+            if (c.fileAppears) {
+                put(row + "/" + c.appears, "Datei");
+            } else if (!c.appears.empty()) {
+                stdfs::create_directories(parent / c.appears);
+                put(row + "/" + c.appears + "/STAND.TXT", c.appears);
+            }
+            if (c.stamp == sameTick) stdfs::last_write_time(parent, listed);
+
+            const std::string path = at(row + "/" + c.asked + "/STAND.TXT");
+            std::string fresh;
+            std::thread([&] { fresh = reached(path, look); }).join();
+            EXPECT_EQ(reached(path, look), fresh) << row << (look ? " with a look" : " without a look");
+            EXPECT_EQ(fresh.substr(0, c.reached.size()), c.reached) << row;
+        }
+    }
+}
+
+// A call that looks at each folder once takes its files from the folders
+// as they were at its start; the next call sees what appeared meanwhile.
+TEST_F(PathResolution, TheNextCallSeesWhatAppearedDuringOne) {
+    stdfs::create_directories(dir_.path() / "Proj");
+    put("Proj/STAND.TXT", "Proj");
+    stdfs::last_write_time(dir_.path(), stdfs::file_time_type::clock::now() - std::chrono::seconds(10));
+    {
+        const OneFolderLookPerCall call;
+        EXPECT_EQ(reached(at("PROJ/STAND.TXT"), false), "Proj");
+        stdfs::create_directories(dir_.path() / "PROJ");
+        put("PROJ/STAND.TXT", "PROJ");
+        EXPECT_EQ(reached(at("PROJ/STAND.TXT"), false), "Proj");
+    }
+    EXPECT_EQ(reached(at("PROJ/STAND.TXT"), false), "PROJ");
 }
 
 TEST_F(PathResolution, MissingNamesAndFoldersGiveTheirErrors) {
