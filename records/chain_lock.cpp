@@ -13,8 +13,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kUnlockAttempts = 3;
-
 Status turnRefused() { return Status::Error(err::kPermissionDenied, errorText(err::kPermissionDenied)); }
 
 // Tries `attempt` until it is done, fails, or `deadline` has passed (70).
@@ -102,20 +100,10 @@ Status WriteHold::take() {
 }
 
 void WriteHold::release() noexcept {
-    const auto unlock = [&](int64_t offset, int64_t length, bool& held) {
-        for (int attempt = 0; held && attempt < kUnlockAttempts; ++attempt) {
-            try {
-                // A lock goes with its channel, should that have been closed.
-                if (channelFile(kanal_) != file_ || file_->unlock(offset, length).ok()) held = false;
-            } catch (...) {
-            }
-        }
-        held = false;
-    };
-    if (file_ == nullptr) return;
-    unlock(kChainShared, 2, both_);
-    unlock(kChainShared, 1, shared_);
-    unlock(kChainPending, 1, pending_);
+    if (both_) releaseLock(kanal_, file_, kChainShared, 2);
+    if (shared_) releaseLock(kanal_, file_, kChainShared, 1);
+    if (pending_) releaseLock(kanal_, file_, kChainPending, 1);
+    both_ = shared_ = pending_ = false;
     file_ = nullptr;
 }
 

@@ -185,7 +185,6 @@ ChainResult Walk::run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke
     Bloecke.assign(capacity + 2, 0);
     // Made once per walk, holding only the walk: no allocation.
     const Asker ask = [this](const Status& failure) { return onFailure(failure); };
-    const auto released = [&] { hold.release(); };
 
     std::string& header = buffers.header;
     TrapOutcome got =
@@ -209,7 +208,7 @@ ChainResult Walk::run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke
             const int64_t last = fileEnd.lastBlockIfBeyond(block, result);
             if (result == ChainResult::Abandoned) return result;
             if (!countReported) {
-                released();
+                hold.release();
                 reportBeyond(call, block, last >= 0 ? last : int64_t{Anz});
             }
             countReported = true;
@@ -223,12 +222,13 @@ ChainResult Walk::run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke
         const int64_t stillAnnounced =
             (countTaken && announced > 0 ? int64_t{announced} : int64_t(capacity)) - place + 1;
         const char* known = ahead.find(block);
-        if (known == nullptr && place == 1 && hold.range().covers(0, kChainPending) &&
-            ahead.read(block, std::min<int64_t>(int64_t(capacity), kPageBytes / call.blockLength), Anz, hold.range()))
-            known = ahead.find(block);
-        if (known == nullptr && place > 1 &&
-            ahead.read(block, std::min<int64_t>(stillAnnounced, int64_t(capacity) - place + 1), Anz, hold.range()))
-            known = ahead.find(block);
+        if (known == nullptr) {
+            const int64_t wanted =
+                place > 1 ? std::min<int64_t>(stillAnnounced, int64_t(capacity) - place + 1)
+                : hold.range().covers(0, kChainPending) ? std::min<int64_t>(int64_t(capacity), kPageBytes / call.blockLength)
+                                                        : 0;
+            if (ahead.read(block, wanted, Anz, hold.range())) known = ahead.find(block);
+        }
         if (known != nullptr) {
             work = std::string_view(known, std::size_t(call.blockLength));
         } else {
@@ -244,7 +244,7 @@ ChainResult Walk::run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke
                 const int64_t last = read > 0 ? (offset + int64_t(read)) / call.blockLength
                                               : fileEnd.lastBlockIfBeyond(block, result);
                 if (result == ChainResult::Abandoned) return result;
-                released();
+                hold.release();
                 reportBeyond(call, block, last >= 0 ? last : int64_t{Anz});
                 result = ChainResult::Damaged;
                 break;
@@ -259,14 +259,14 @@ ChainResult Walk::run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke
         // back into itself stops here too.
         const int16_t sequence = integerAt(work, F::lfdNr.pos);
         if (sequence != n) {
-            released();
+            hold.release();
             reportSequence(call, sequence, n);
             result = ChainResult::Damaged;
             break;
         }
         const char kind = work[F::Folgeart.pos - 1];
         if (kind != call.kind) {
-            released();
+            hold.release();
             reportKind(call, kind);
             result = ChainResult::Damaged;
             break;
@@ -276,7 +276,7 @@ ChainResult Walk::run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke
             countTaken = true;
             if (announced > int32_t(capacity)) {
                 if (announced > kMaxAnnouncedChunks) {
-                    released();
+                    hold.release();
                     reportTooLong();
                     result = ChainResult::Damaged;
                     break;
@@ -292,7 +292,7 @@ ChainResult Walk::run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke
         block = longAt(work, F::naechster.pos);
     }
     if (countTaken && announced > 0 && announced != n) {
-        released();
+        hold.release();
         reportCount();
         result = ChainResult::Damaged;
     }

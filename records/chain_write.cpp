@@ -10,6 +10,7 @@
 #include "records/chain_buffers.h"
 #include "records/chain_lock.h"
 #include "records/chain_steps.h"
+#include "records/record_window.h"
 #include "records/side_files.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@ namespace F = layout::Folgesatz;
 // How long a writer waits for another writer's header lock before it asks
 // the user: the lock is held while the new blocks and the count are written.
 constexpr std::chrono::milliseconds kNumberingWait{2000};
-constexpr int kUnlockAttempts = 3;
 // A run of consecutive blocks goes to the file in pieces of at most this size.
 constexpr std::size_t kRunBytes = std::size_t{1} << 20;
 
@@ -48,11 +48,9 @@ public:
     }
 
     // Nobody is asked here: a lock left behind would stop every other
-    // writer of the side file, so a failed unlock is simply tried again. The
-    // lock goes with the channel if that was closed meanwhile.
+    // writer of the side file.
     void release() {
-        for (int attempt = 0; held_ && attempt < kUnlockAttempts; ++attempt)
-            if (channelFile(call_.kanal) != held_ || held_->unlock(0, call_.blockLength).ok()) held_ = nullptr;
+        releaseLock(call_.kanal, held_, 0, call_.blockLength);
         held_ = nullptr;
     }
 
@@ -228,7 +226,8 @@ void restoreInPlace(const Call& call, const ChainBuffers& buffers, const Runs& r
 // locks. Let go before any dialog.
 class RunHold {
 public:
-    RunHold(File* file, int64_t offset, int64_t length) : offset_(offset), length_(length) {
+    RunHold(const Kanal& kanal, File* file, int64_t offset, int64_t length)
+        : kanal_(kanal), offset_(offset), length_(length) {
         bool acquired = false;
         if (file != nullptr && file->tryLock(offset, length, LockKind::exclusive, acquired).ok() && acquired)
             file_ = file;
@@ -237,15 +236,13 @@ public:
     RunHold& operator=(const RunHold&) = delete;
     ~RunHold() { release(); }
 
-    // A lock left behind would stop every other user of these blocks, so a
-    // failed unlock is simply tried again.
     void release() {
-        for (int attempt = 0; file_ && attempt < kUnlockAttempts; ++attempt)
-            if (file_->unlock(offset_, length_).ok()) file_ = nullptr;
+        releaseLock(kanal_, file_, offset_, length_);
         file_ = nullptr;
     }
 
 private:
+    const Kanal& kanal_;
     File* file_ = nullptr;
     int64_t offset_;
     int64_t length_;
@@ -267,7 +264,7 @@ ChainResult overwriteInPlace(const Call& call, ChainBuffers& buffers, int32_t fi
         const int64_t offset = blockPosition(Bloecke[i], call.blockLength) - 1;
         const std::size_t bytes = (j - i) * std::size_t(call.blockLength);
         File* file = channelFile(call.kanal);
-        RunHold hold(file, offset, int64_t(bytes));
+        RunHold hold(call.kanal, file, offset, int64_t(bytes));
         // Past the end of the file the old bytes are none: NUL.
         const std::size_t at = before.size();
         before.resize(at + bytes, '\0');

@@ -15,21 +15,16 @@ constexpr int64_t kScanPiece = int64_t{1} << 20;
 }  // namespace
 
 bool RangeHold::take(const Kanal& kanal, int64_t offset, int64_t length) {
-    return takeWith(kanal, offset, length, std::chrono::milliseconds(0));
+    bool acquired = false;
+    return attempt(kanal, offset, length, acquired).ok() && acquired;
 }
 
 bool RangeHold::takeWaiting(const Kanal& kanal, int64_t offset, int64_t length, std::chrono::milliseconds wait) {
-    return takeWith(kanal, offset, length, wait);
-}
-
-bool RangeHold::takeWith(const Kanal& kanal, int64_t offset, int64_t length, std::chrono::milliseconds wait) {
+    if (wait.count() <= 0) return take(kanal, offset, length);
     release();
     File* file = channelFile(kanal);
     if (file == nullptr || length <= 0 || offset < 0 || offset > kWholeFile - length) return false;
-    bool acquired = false;
-    if (wait.count() > 0) acquired = file->lock(offset, length, LockKind::shared, wait).ok();
-    else if (!file->tryLock(offset, length, LockKind::shared, acquired).ok()) acquired = false;
-    if (!acquired) return false;
+    if (!file->lock(offset, length, LockKind::shared, wait).ok()) return false;
     kanal_ = kanal;
     file_ = file;
     offset_ = offset;
@@ -52,13 +47,17 @@ Status RangeHold::attempt(const Kanal& kanal, int64_t offset, int64_t length, bo
     return Status::Ok();
 }
 
-void RangeHold::release() noexcept {
-    for (int attempt = 0; file_ != nullptr && attempt < kUnlockAttempts; ++attempt) {
+void releaseLock(const Kanal& kanal, File* file, int64_t offset, int64_t length) noexcept {
+    for (int attempt = 0; file != nullptr && attempt < kUnlockAttempts; ++attempt) {
         try {
-            if (channelFile(kanal_) != file_ || file_->unlock(offset_, length_).ok()) file_ = nullptr;
+            if (channelFile(kanal) != file || file->unlock(offset, length).ok()) return;
         } catch (...) {
         }
     }
+}
+
+void RangeHold::release() noexcept {
+    releaseLock(kanal_, file_, offset_, length_);
     file_ = nullptr;
 }
 

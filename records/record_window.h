@@ -58,13 +58,16 @@ public:
     }
 
 private:
-    bool takeWith(const Kanal& kanal, int64_t offset, int64_t length, std::chrono::milliseconds wait);
-
     Kanal kanal_;
     File* file_ = nullptr;
     int64_t offset_ = 0;
     int64_t length_ = 0;
 };
+
+// Gives back a lock the channel's file holds. A lock left behind would stop
+// every other user of those bytes, so a failed unlock is tried again; a
+// lock whose channel was closed meanwhile went with it. Never throws.
+void releaseLock(const Kanal& kanal, File* file, int64_t offset, int64_t length) noexcept;
 
 // Records of `length` bytes read through a record-mode channel for a routine
 // that raises its failures (AutomationError with the routine's name).
