@@ -21,11 +21,14 @@
 //    clock has left that tick, however far it runs ahead of ours; a change
 //    after it stamps a later time, and one before it, within the tick, is
 //    in this listing's entries. This is the folder on a file server whose
-//    clock runs ahead. Elapsed time is read from the monotonic clock.
+//    clock runs ahead. The first listing that saw the stat counts, so
+//    listings close together settle once a tick has passed since it;
+//    elapsed time is read from the monotonic clock.
 //
 // Else the listing serves the look that made it and the folder is listed
-// again at the next one: a folder with a time ahead of ours is listed at
-// most once more while it stays as it was (on a local disk not at all).
+// again at the next one: a folder with a time ahead of ours is listed
+// again only within a tick of its first listing, and once after it, while
+// it stays as it was (on a local disk not at all).
 // Way 3 leans on the times being stamped, not set: a time set on a file
 // server into the server's own future, reached by its clock at a change
 // within that tick, is still told by the status-change time the setting
@@ -41,6 +44,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -63,8 +67,10 @@ struct FolderStamp {
 };
 
 struct KeptFolder {
-    FolderStamp seen;      // by its last listing
-    int64_t listedBy = 0;  // when that listing had read its entries (monotonic, ns)
+    FolderStamp seen;  // by its last listing
+    // When the first listing that saw `seen` had read its entries
+    // (monotonic, ns).
+    int64_t seenSince = 0;
     bool settled = false;
     // The look that last found it as listed.
     uint64_t look = 0;
@@ -115,15 +121,15 @@ bool stampedHere(int64_t fileSystem) {
 
 // Whether no change of entries after the listing can leave the folder's
 // stat as the listing saw it (the head of this file says why each way
-// holds). `startedAt`: the listing's start, monotonic; `earlier`: what the
-// folder's listing before it saw, if any.
-bool settled(const sys::FolderLook& look, int64_t startedAt, const KeptFolder* earlier) {
+// holds). `startedAt`: the listing's start, monotonic; `seenSince`: when
+// an earlier listing had seen the same stat, if one did.
+bool settled(const sys::FolderLook& look, int64_t startedAt, std::optional<int64_t> seenSince) {
     const FolderStamp seen = stampOf(look.folder);
     const bool here = stampedHere(look.fileSystem);
     const int64_t tick = here && look.folder.st_mtim.tv_nsec != 0 ? 20'000'000 : 3'000'000'000;
     if (seen.modified + tick < nanos(look.before) - gCaseVariants->clockBehind) return true;
     if (here && seen.modified != seen.statusChanged) return true;
-    return earlier && earlier->seen == seen && earlier->listedBy + tick < startedAt;
+    return seenSince && *seenSince + tick < startedAt;
 }
 
 std::string folderPath(const std::string& dirOs) { return dirOs.empty() ? "/" : dirOs; }
@@ -154,11 +160,14 @@ void keep(const std::string& dirOs, const std::string& serverName, std::vector<s
     }
     auto [slot, fresh] = state.folders.try_emplace(dirOs);
     KeptFolder& kept = slot->second;
-    const bool nowSettled = settled(look, startedAt, fresh ? nullptr : &kept);
+    const bool same = !fresh && kept.seen == stampOf(look.folder);
+    const bool nowSettled = settled(look, startedAt, same ? std::optional(kept.seenSince) : std::nullopt);
     // Names of an earlier listing hold only if the folder is as it saw it.
-    if (!kept.settled || kept.seen != stampOf(look.folder)) dropNames(kept);
-    kept.seen = stampOf(look.folder);
-    kept.listedBy = listedBy;
+    if (!kept.settled || !same) dropNames(kept);
+    if (!same) {
+        kept.seen = stampOf(look.folder);
+        kept.seenSince = listedBy;
+    }
     kept.settled = nowSettled;
     kept.look = state.look;
     auto [names, added] = kept.variants.try_emplace(upperCp1252(serverName));

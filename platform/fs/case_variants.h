@@ -29,8 +29,9 @@
 // saw the same stat (a file server's clock running ahead of ours). The
 // names of an unsettled listing serve the resolution, or the call, that
 // listed them, and the next one lists the folder again; so a folder whose
-// time lies ahead is listed once more at most while it stays as it was.
-// case_variants.cpp says why each way holds.
+// time lies ahead is listed again within a tick of its first listing and
+// once after, while it stays as it was. case_variants.cpp says why each
+// way holds.
 //
 // A folder is looked at once per resolution, or once per call while a
 // `OneFolderLookPerCall` is alive in the thread: the project open resolves
@@ -38,7 +39,7 @@
 // folders as they were at its start.
 //
 // Files are not kept: their names come and go with every save. At most
-// 4,096 names are kept; beyond that all are dropped.
+// 4,096 names (or folders) are kept; beyond that all are dropped.
 
 #include <cstdint>
 #include <string>

@@ -23,9 +23,10 @@ class FolderTimes : public FsTest {};
 // stays as it was, whichever way its time lies from ours: set an hour back
 // or an hour ahead by hand (an archive unpacked with its times), or stamped
 // by a clock running ahead of ours (a file server's), which is trusted once
-// a second listing, a tick after the first, saw it unchanged. A variant
-// made afterwards and hidden by setting the folder's time back to what the
-// listing saw is found at the next resolution.
+// a listing a tick after the first saw it unchanged, however often it was
+// listed in between. A variant made afterwards and hidden by setting the
+// folder's time back to what the listing saw is found at the next
+// resolution.
 TEST_F(FolderTimes, AFolderIsListedAgainOnlyWhenItChanged) {
     struct statfs kind {};
     ASSERT_EQ(::statfs(dir_.path().c_str(), &kind), 0);
@@ -37,11 +38,10 @@ TEST_F(FolderTimes, AFolderIsListedAgainOnlyWhenItChanged) {
     struct Case {
         const char* row;
         Time time;
-        int listings;  // in twenty resolutions, the second after a tick
     } cases[] = {
-        {"past", pastByHand, 1},
-        {"ahead", aheadByHand, 1},
-        {"server", aheadByItsClock, 2},
+        {"past", pastByHand},
+        {"ahead", aheadByHand},
+        {"server", aheadByItsClock},
     };
     for (const Case& c : cases) {
         const stdfs::path folder = dir_.path() / c.row;
@@ -53,13 +53,24 @@ TEST_F(FolderTimes, AFolderIsListedAgainOnlyWhenItChanged) {
         judgeFolderTimesWithClockBehind(c.time == aheadByItsClock ? std::chrono::nanoseconds(seconds(10)).count() : 0);
         const auto listed = stdfs::last_write_time(folder);
 
+        // Resolutions one after the other for longer than a tick, then some more.
         const std::string path = std::string(c.row) + "/PROJ/STAND.TXT";
+        const std::string reached = at(std::string(c.row) + "/proj/STAND.TXT");
         const uint64_t before = caseListings();
-        for (int i = 0; i < 20; ++i) {
-            EXPECT_EQ(mustOpen(path, Access::read)->path(), at(std::string(c.row) + "/proj/STAND.TXT")) << c.row;
-            if (i == 0) std::this_thread::sleep_for(milliseconds(30));
+        const auto start = std::chrono::steady_clock::now();
+        do {
+            ASSERT_EQ(mustOpen(path, Access::read)->path(), reached) << c.row;
+        } while (std::chrono::steady_clock::now() - start < milliseconds(60));
+        const uint64_t within = caseListings() - before;
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(mustOpen(path, Access::read)->path(), reached) << c.row;
+        const uint64_t after = caseListings() - before - within;
+        if (c.time == aheadByItsClock) {
+            EXPECT_GE(within, 2u) << "a listing it cannot yet trust is repeated";
+            EXPECT_LE(after, 1u);
+        } else {
+            EXPECT_EQ(within, 1u) << c.row;
+            EXPECT_EQ(after, 0u) << c.row;
         }
-        EXPECT_EQ(caseListings() - before, uint64_t(c.listings)) << c.row;
 
         stdfs::create_directories(folder / "Proj");
         put(std::string(c.row) + "/Proj/STAND.TXT", "Proj");
