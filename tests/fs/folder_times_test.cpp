@@ -49,7 +49,8 @@ TEST_F(FolderTimes, AFolderIsListedAgainOnlyWhenItChanged) {
         put(std::string(c.row) + "/proj/STAND.TXT", "proj");
         for (int i = 0; i < 200; ++i) put(std::string(c.row) + "/e" + std::to_string(i), "");
         const auto now = stdfs::file_time_type::clock::now();
-        if (c.time != aheadByItsClock) stdfs::last_write_time(folder, c.time == pastByHand ? now - hours(1) : now + hours(1));
+        if (c.time != aheadByItsClock)
+            stdfs::last_write_time(folder, c.time == pastByHand ? now - hours(1) : now + hours(1));
         judgeFolderTimesWithClockBehind(c.time == aheadByItsClock ? std::chrono::nanoseconds(seconds(10)).count() : 0);
         const auto listed = stdfs::last_write_time(folder);
 
