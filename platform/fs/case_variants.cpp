@@ -1,3 +1,39 @@
+// When a folder's listing may be trusted after it was made.
+//
+// A change of entries sets the folder's modification and status-change
+// times both to the present tick of the clock that stamps it; a later
+// change is missed only if it stamps the very times the listing saw, and
+// leaves size and link count alike. So a listing is settled, and its names
+// taken while a `stat` shows what it saw, in three ways:
+//
+// 1. Its modification time lies behind the listing's start, by our clock,
+//    by more than a tick. The stamping clock, ours or a server's not ahead
+//    of ours, has left that tick, so a change after the listing stamps a
+//    later time.
+// 2. On a local file system (the kernel stamps by our clock and sets both
+//    times at every change), the two times it saw differ. A change sets
+//    both to one value, which cannot equal both. This is the folder whose
+//    time was set by hand or by an archive, ahead of our clock or not: the
+//    setting itself stamped the status-change time.
+// 3. A listing of the same folder saw the same stat and had read its
+//    entries more than a tick before this one began. The time it saw had
+//    been stamped before it ended, so by this listing's start the stamping
+//    clock has left that tick, however far it runs ahead of ours; a change
+//    after it stamps a later time, and one before it, within the tick, is
+//    in this listing's entries. This is the folder on a file server whose
+//    clock runs ahead. The first listing that saw the stat counts, so
+//    listings close together settle once a tick has passed since it;
+//    elapsed time is read from the monotonic clock.
+//
+// Else the listing serves the look that made it and the folder is listed
+// again at the next one: a folder with a time ahead of ours is listed
+// again only within a tick of its first listing, and once after it, while
+// it stays as it was (on a local disk not at all).
+// Way 3 leans on the times being stamped, not set: a time set on a file
+// server into the server's own future, reached by its clock at a change
+// within that tick, is still told by the status-change time the setting
+// stamped, unless the server keeps none.
+
 #include "platform/fs/case_variants.h"
 
 #include "core/apartment.h"
@@ -7,6 +43,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -16,11 +54,23 @@ namespace bau {
 
 namespace {
 
-struct KeptFolder {
-    // The folder as its listing saw it.
+// The folder as a listing saw it: what tells another folder in its place,
+// and every field a change of its entries may move.
+struct FolderStamp {
     uint64_t device = 0;
     uint64_t inode = 0;
-    int64_t changed = 0;  // modification time, ns
+    int64_t modified = 0;       // ns
+    int64_t statusChanged = 0;  // ns
+    int64_t size = 0;
+    uint64_t links = 0;
+    bool operator==(const FolderStamp&) const = default;
+};
+
+struct KeptFolder {
+    FolderStamp seen;  // by its last listing
+    // When the first listing that saw `seen` had read its entries
+    // (monotonic, ns).
+    int64_t seenSince = 0;
     bool settled = false;
     // The look that last found it as listed.
     uint64_t look = 0;
@@ -30,23 +80,34 @@ struct KeptFolder {
 
 struct CaseVariants {
     static constexpr std::size_t kMost = 4096;
-    std::unordered_map<std::string, KeptFolder> folders;  // by folder (UTF-8)
+    // By folder (UTF-8); a folder whose names were dropped stays, with what
+    // its last listing saw, until the next listing.
+    std::unordered_map<std::string, KeptFolder> folders;
     std::size_t names = 0;
     uint64_t look = 0;
     int calls = 0;  // call looks open
+    uint64_t listings = 0;
+    int64_t clockBehind = 0;  // ns, set by tests
 };
 
 PerApartment<CaseVariants> gCaseVariants;
 
 int64_t nanos(const struct timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
-bool sameFolder(const KeptFolder& kept, const struct stat& st) {
-    return kept.device == uint64_t(st.st_dev) && kept.inode == uint64_t(st.st_ino) &&
-           kept.changed == nanos(st.st_mtim);
+int64_t monotonicNow() {
+    struct timespec t {};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return nanos(t);
 }
 
-// Local file systems that stamp in ns from the kernel's coarse clock.
-bool stampsFinely(int64_t fileSystem) {
+FolderStamp stampOf(const struct stat& st) {
+    return FolderStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), nanos(st.st_mtim),
+                       nanos(st.st_ctim),   int64_t(st.st_size), uint64_t(st.st_nlink)};
+}
+
+// Local file systems: the kernel stamps them in ns from this machine's
+// coarse clock, and sets both times at every change of entries.
+bool stampedHere(int64_t fileSystem) {
     switch (fileSystem) {
     case EXT4_SUPER_MAGIC:
     case XFS_SUPER_MAGIC:
@@ -58,15 +119,17 @@ bool stampsFinely(int64_t fileSystem) {
     }
 }
 
-// Whether an entry made after the listing must move the folder's time: the
-// time the listing saw lies before it by more than a tick of the clock that
-// stamps it. The kernel's coarse clock ticks at least every 10 ms; a time in
-// whole seconds says the file system keeps no finer (FAT keeps two, an old
-// ext3 one); a file server stamps by its own clock, which may lag ours.
-bool settled(const sys::FolderLook& look) {
-    const bool fine = look.folder.st_mtim.tv_nsec != 0 && stampsFinely(look.fileSystem);
-    const int64_t margin = fine ? 20'000'000 : 3'000'000'000;
-    return nanos(look.folder.st_mtim) + margin < nanos(look.before);
+// Whether no change of entries after the listing can leave the folder's
+// stat as the listing saw it (the head of this file says why each way
+// holds). `startedAt`: the listing's start, monotonic; `seenSince`: when
+// an earlier listing had seen the same stat, if one did.
+bool settled(const sys::FolderLook& look, int64_t startedAt, std::optional<int64_t> seenSince) {
+    const FolderStamp seen = stampOf(look.folder);
+    const bool here = stampedHere(look.fileSystem);
+    const int64_t tick = here && look.folder.st_mtim.tv_nsec != 0 ? 20'000'000 : 3'000'000'000;
+    if (seen.modified + tick < nanos(look.before) - gCaseVariants->clockBehind) return true;
+    if (here && seen.modified != seen.statusChanged) return true;
+    return seenSince && *seenSince + tick < startedAt;
 }
 
 std::string folderPath(const std::string& dirOs) { return dirOs.empty() ? "/" : dirOs; }
@@ -78,32 +141,38 @@ bool asListed(const std::string& dirOs, KeptFolder& kept) {
     if (kept.look == state.look) return true;
     if (!kept.settled) return false;
     struct stat st {};
-    if (!sys::statPath(folderPath(dirOs), st, sys::Subject::folder).ok() || !sameFolder(kept, st)) return false;
+    if (!sys::statPath(folderPath(dirOs), st, sys::Subject::folder).ok() || stampOf(st) != kept.seen) return false;
     kept.look = state.look;
     return true;
 }
 
+void dropNames(KeptFolder& kept) {
+    gCaseVariants->names -= kept.variants.size();
+    kept.variants.clear();
+}
+
 void keep(const std::string& dirOs, const std::string& serverName, std::vector<std::string> found,
-          const sys::FolderLook& look) {
+          const sys::FolderLook& look, int64_t startedAt, int64_t listedBy) {
     CaseVariants& state = *gCaseVariants;
-    if (state.names >= CaseVariants::kMost) {
+    if (state.names >= CaseVariants::kMost || state.folders.size() >= CaseVariants::kMost) {
         state.folders.clear();
         state.names = 0;
     }
-    KeptFolder& kept = state.folders[dirOs];
+    auto [slot, fresh] = state.folders.try_emplace(dirOs);
+    KeptFolder& kept = slot->second;
+    const bool same = !fresh && kept.seen == stampOf(look.folder);
+    const bool nowSettled = settled(look, startedAt, same ? std::optional(kept.seenSince) : std::nullopt);
     // Names of an earlier listing hold only if the folder is as it saw it.
-    if (!kept.settled || !sameFolder(kept, look.folder)) {
-        state.names -= kept.variants.size();
-        kept.variants.clear();
+    if (!kept.settled || !same) dropNames(kept);
+    if (!same) {
+        kept.seen = stampOf(look.folder);
+        kept.seenSince = listedBy;
     }
-    kept.device = uint64_t(look.folder.st_dev);
-    kept.inode = uint64_t(look.folder.st_ino);
-    kept.changed = nanos(look.folder.st_mtim);
-    kept.settled = settled(look);
+    kept.settled = nowSettled;
     kept.look = state.look;
-    auto [slot, added] = kept.variants.try_emplace(upperCp1252(serverName));
+    auto [names, added] = kept.variants.try_emplace(upperCp1252(serverName));
     if (added) ++state.names;
-    slot->second = std::move(found);
+    names->second = std::move(found);
 }
 
 }  // namespace
@@ -124,8 +193,7 @@ std::string keptCaseVariant(const std::string& dirOs, const std::string& serverN
     const std::vector<std::string>& names = kept->second;
     if (std::binary_search(names.begin(), names.end(), given)) return given;
     if (!asListed(dirOs, folder->second)) {
-        state.names -= folder->second.variants.size();
-        state.folders.erase(folder);
+        dropNames(folder->second);
         changed = true;
         return {};
     }
@@ -135,7 +203,10 @@ std::string keptCaseVariant(const std::string& dirOs, const std::string& serverN
 bool listCaseVariant(const std::string& dirOs, const std::string& serverName, bool more, CaseMatch& match) {
     std::vector<sys::RawEntry> entries;
     sys::FolderLook look;
+    const int64_t startedAt = monotonicNow();
+    ++gCaseVariants->listings;
     if (!sys::readDir(folderPath(dirOs), entries, false, &look).ok()) return false;
+    const int64_t listedBy = monotonicNow();
     std::vector<std::string> found;
     for (auto& e : entries) {
         std::string cp = utf8ToCp1252(e.name);
@@ -145,7 +216,7 @@ bool listCaseVariant(const std::string& dirOs, const std::string& serverName, bo
     }
     if (found.empty()) return false;
     std::sort(found.begin(), found.end());
-    if (match.isFolder || more) keep(dirOs, serverName, std::move(found), look);
+    if (match.isFolder || more) keep(dirOs, serverName, std::move(found), look, startedAt, listedBy);
     return true;
 }
 
@@ -160,6 +231,10 @@ void dropCaseVariant(const std::string& dirOs, const std::string& serverName) {
     auto folder = state.folders.find(dirOs);
     if (folder != state.folders.end() && folder->second.variants.erase(upperCp1252(serverName)) > 0) --state.names;
 }
+
+uint64_t caseListings() { return gCaseVariants->listings; }
+
+void judgeFolderTimesWithClockBehind(int64_t ns) { gCaseVariants->clockBehind = ns; }
 
 OneFolderLookPerCall::OneFolderLookPerCall() {
     CaseVariants& state = *gCaseVariants;

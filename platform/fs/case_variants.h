@@ -6,24 +6,32 @@
 // What is kept must lead where a fresh walk leads: in a folder, the name as
 // given where it exists, else the lowest of its case variants in byte order.
 // Both depend on the folder's entries alone, and every entry added, removed
-// or renamed moves the folder's modification time. So a listing keeps, for
-// the name looked up, every variant it found, and for the folder its device,
-// inode and modification time, read before the entries. The name as given is
-// taken when the listing found it, without a look: should it be gone since,
-// the path leads nowhere and is walked again. Another variant is taken only
-// while a `stat` of the folder shows the same three; else every name kept
-// for the folder is dropped and the folder is listed again. So the exact
-// name or a lower variant made beside a kept folder by another program is
-// seen at the next resolution, a higher variant changes nothing, and a kept
-// folder removed and made again in other letters is found as before.
+// or renamed moves the folder's modification and status-change times. So a
+// listing keeps, for the name looked up, every variant it found, and for
+// the folder its device, inode, both times, size and link count, read
+// before the entries. The name as given is taken when the listing found
+// it, without a look: should it be gone since, the path leads nowhere and
+// is walked again. Another variant is taken only while a `stat` of the
+// folder shows the same; else every name kept for the folder is dropped
+// and the folder is listed again. So the exact name or a lower variant made
+// beside a kept folder by another program is seen at the next resolution,
+// a higher variant changes nothing, and a kept folder removed and made
+// again in other letters is found as before.
 //
 // Folder times come from a coarse clock (the kernel's tick; a file server's
 // clock; two seconds on FAT), so an entry made within the tick of the
-// change before it leaves the time as it was. A listing of a folder whose
-// time is not older than the moment of the listing by a margin (20 ms where
-// the file system is local and stamps finely, 3 s elsewhere) is unsettled:
-// its names serve the resolution, or the call, that listed them, and the
-// next one lists the folder again.
+// change before it leaves the times as they were. A listing is settled when
+// no later change can leave the stat as it saw it: its folder time lies
+// behind the listing's start by more than a tick (20 ms where the file
+// system is local and stamps finely, 3 s elsewhere); or, on a local file
+// system, its two times differ (a time set ahead by hand or by an archive);
+// or a listing of the folder that ended more than a tick before it began
+// saw the same stat (a file server's clock running ahead of ours). The
+// names of an unsettled listing serve the resolution, or the call, that
+// listed them, and the next one lists the folder again; so a folder whose
+// time lies ahead is listed again within a tick of its first listing and
+// once after, while it stays as it was. case_variants.cpp says why each
+// way holds.
 //
 // A folder is looked at once per resolution, or once per call while a
 // `OneFolderLookPerCall` is alive in the thread: the project open resolves
@@ -31,8 +39,9 @@
 // folders as they were at its start.
 //
 // Files are not kept: their names come and go with every save. At most
-// 4,096 names are kept; beyond that all are dropped.
+// 4,096 names (or folders) are kept; beyond that all are dropped.
 
+#include <cstdint>
 #include <string>
 
 namespace bau {
@@ -65,6 +74,13 @@ bool listCaseVariant(const std::string& dirOs, const std::string& serverName, bo
 // the look), or the name kept for one name in it goes.
 void lookAgainAt(const std::string& dirOs);
 void dropCaseVariant(const std::string& dirOs, const std::string& serverName);
+
+// How many folders the apartment has listed to find case variants.
+uint64_t caseListings();
+
+// For tests: folder times are judged as if this machine's clock ran `ns`
+// behind, as beside a file server whose clock runs ahead of ours.
+void judgeFolderTimesWithClockBehind(int64_t ns);
 
 // One public call that opens many files through the same folders (the
 // project open): while one of these is alive in the thread, each folder
