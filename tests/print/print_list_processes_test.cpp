@@ -30,14 +30,6 @@ std::vector<std::string> gedruckteZeilen(const Paginor_4& p) {
     return out;
 }
 
-// The list files of the temp folder.
-std::vector<std::string> listenDateien(const std::filesystem::path& folder) {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        if (e.path().extension() == ".TMP") out.push_back(e.path().filename().string());
-    return out;
-}
-
 class PrintListProcesses : public PrintListTest {
 protected:
     void SetUp() override {
@@ -105,7 +97,7 @@ TEST_F(PrintListProcesses, EachProgramPrintsExactlyItsOwnLines) {
         EXPECT_EQ(f.gemeldet, 0) << "program " << wer << ": errors raised, of " << f.listen;
     }
     EXPECT_EQ(enden, (std::vector<int>{0, 0}));
-    EXPECT_EQ(listenDateien(tmp_.path()), std::vector<std::string>{});
+    EXPECT_EQ(listFiles(), std::vector<std::string>{});
 }
 
 // A program that ends in the middle of its list leaves the file; the next
@@ -118,7 +110,7 @@ TEST_F(PrintListProcesses, ADeadProgramsListGoesALiveOnesStays) {
                   return 0;  // ends without printing: its files close with it
               }),
               0);
-    ASSERT_EQ(listenDateien(tmp_.path()).size(), 1u);
+    ASSERT_EQ(listFiles().size(), 1u);
 
     int bereit[2], weiter[2];
     ASSERT_EQ(::pipe(bereit), 0);
@@ -165,13 +157,13 @@ TEST_F(PrintListProcesses, ADeadProgramsListGoesALiveOnesStays) {
     ASSERT_EQ(::read(bereit[0], &c, 1), 1);
     ::close(bereit[0]);
     liste(1);  // the dead one's list goes, the live one's stays
-    EXPECT_EQ(listenDateien(tmp_.path()).size(), 2u);
+    EXPECT_EQ(listFiles().size(), 2u);
     zeile("K70201", "eigene");
     auto druck = drucken();
     ASSERT_NE(druck, nullptr);
     EXPECT_EQ(gedruckteZeilen(*druck), std::vector<std::string>{"eigene"});
     EXPECT_EQ(warten.ende(), 0);
-    EXPECT_EQ(listenDateien(tmp_.path()), std::vector<std::string>{});
+    EXPECT_EQ(listFiles(), std::vector<std::string>{});
 }
 
 }  // namespace
