@@ -25,9 +25,11 @@ OpenMode besideMode() {
     return mode;
 }
 
-Status prepareBeside(const std::string& target, std::string& name) {
+Status prepareBeside(const std::string& target, std::string& name, bool replacesAnything) {
+    if (target.empty() || target.back() == '/' || target.back() == '\\')
+        return Status::Error(err::kBadFileName, target + ": no file name");
     FileSystem& fs = fileSystem();
-    if (fs.exists(target)) {
+    if (!replacesAnything && fs.exists(target)) {
         OpenMode mode{Access::readWrite, false, Share::denyNone};
         mode.noFollow = true;
         std::unique_ptr<File> old;

@@ -31,7 +31,10 @@ inline constexpr std::string_view kBesideMarker = ".neu";
 OpenMode besideMode();
 
 // Checks the target as above and names a new file (not yet made) beside it.
-Status prepareBeside(const std::string& target, std::string& name);
+// A writer that replaces whatever has the name (a file deleted before it is
+// written) checks nothing: what lies there is replaced, never written
+// through.
+Status prepareBeside(const std::string& target, std::string& name, bool replacesAnything = false);
 
 // Once the new file is made (and held): removes what dead writers of the
 // same target left beside it.

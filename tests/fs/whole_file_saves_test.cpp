@@ -1,11 +1,14 @@
 // Files the server writes whole -- a saved document, the calculation
-// sheet's export, a printed page -- hold, whenever their writer dies or a
-// write fails, the old file whole or the new one whole; and a copy killed
+// sheet's export, a printed page, the hours export of a calculation run --
+// hold, whenever their writer dies or a write fails, the old file whole or
+// the new one whole; and a copy killed
 // half-way leaves nothing beside its target once the next copy has run,
 // while a copy under way keeps its file.
 
 #include "base/file_text.h"
 #include "base/xml_document.h"
+#include "calc/run_results.h"
+#include "calc/run_state.h"
 #include "core/automation_error.h"
 #include "legends/k7_export.h"
 #include "platform/dialog/scripted_dialog_host.h"
@@ -179,6 +182,19 @@ TEST_F(WholeFileSaves, AWriterFailingAtAnyCallLeavesTheOldOrTheNewWhole) {
              }
          }},
         {"a printed page", [&] { (void)page.writeSvg(dir_.path(), "ziel"); }},
+        {"the hours export of a calculation run",
+         [&] {
+             rechenlauf::StundenExport stunden;
+             if (!stunden.oeffnen(target.string())) return;
+             std::vector<double>& h = rechenlaufZustand().COStunden;
+             h.assign(10000, 0.0);
+             for (int b = 0; b < 40; ++b) h[std::size_t(b * 7)] = 1.5 + b;
+             try {
+                 stunden.summen();
+                 stunden.abschliessen();
+             } catch (const AutomationError&) {
+             }
+         }},
     };
     for (const Writer& w : writers) {
         SCOPED_TRACE(w.name);
