@@ -64,7 +64,7 @@ void fillDocument(XmlDocument& doc, int generation, int count) {
         pugi::xml_node a = root.append_child("Adresse");
         a.append_attribute("g") = generation;
         a.append_child("MATCH").text() = ("KUNDE" + std::to_string(i)).c_str();
-        a.append_child("Name").text() = "Baumeister Ges.m.b.H. & Co KG, Hauptstraße 1, 1010 Wien";
+        a.append_child("Name").text() = "Baumeister Ges.m.b.H. & Co KG, Hauptstrasse 1, 1010 Wien";
     }
 }
 
