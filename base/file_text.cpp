@@ -1,6 +1,7 @@
 #include "base/file_text.h"
 
 #include "platform/fs/file_system.h"
+#include "platform/fs/written_beside.h"
 
 #include <memory>
 
@@ -21,16 +22,6 @@ Status readWholeFile(const std::string& path, std::string& bytes) {
     return file->close();
 }
 
-Status writeWholeFile(const std::string& path, const std::string& bytes) {
-    // The server makes or overwrites the file (an export under the caller's
-    // name, often in a shared folder): never through a link planted there.
-    OpenMode mode{Access::readWrite, true, Share::denyNone};
-    mode.noFollow = true;
-    std::unique_ptr<File> file;
-    if (Status s = fileSystem().open(path, mode, file); !s) return s;
-    if (Status s = file->truncate(0); !s) return s;
-    if (Status s = file->writeAt(0, bytes); !s) return s;
-    return file->close();
-}
+Status writeWholeFile(const std::string& path, const std::string& bytes) { return writeBeside(path, bytes); }
 
 }  // namespace bau

@@ -1,7 +1,7 @@
 #pragma once
-// Reading a whole small file of outside data (an INI file, an XML file)
-// through the file layer, so that the server's path rules apply: either
-// separator, case-insensitive names, Windows-1252 path texts.
+// Reading and writing a whole small file of outside data (an INI file, an
+// XML file) through the file layer, so that the server's path rules apply:
+// either separator, case-insensitive names, Windows-1252 path texts.
 
 #include "core/status.h"
 
@@ -18,7 +18,9 @@ inline constexpr int64_t kMaxWholeFile = int64_t{256} << 20;
 // otherwise. The file is opened for reading and shared with every writer.
 Status readWholeFile(const std::string& path, std::string& bytes);
 
-// Replaces the file's content with the bytes (a missing file is created).
+// Replaces the file's content with the bytes (a missing file is created):
+// written beside it and put in its place, so that a writer that dies or
+// fails half-way leaves the file as it was (platform/fs/written_beside.h).
 Status writeWholeFile(const std::string& path, const std::string& bytes);
 
 }  // namespace bau

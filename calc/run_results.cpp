@@ -7,6 +7,7 @@
 #include "calc/controlling_chains.h"
 #include "calc/run_state.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/written_beside.h"
 #include "platform/textservice/textdienst.h"
 #include "layouts/position_layout.h"
 #include "project/project_state.h"
@@ -153,27 +154,27 @@ StundenExport::~StundenExport() {
     try {
         abschliessen();
     } catch (...) {
-        // A destructor never throws; the file stays as far as it was written.
+        // A destructor never throws; an export not put in place leaves the old file.
     }
 }
 
 bool StundenExport::oeffnen(const std::string& pfad) {
-    if (fileSystem().exists(pfad)) (void)fileSystem().remove(pfad);
-    // Made anew after the delete: exclusively and not through a link, so
-    // nothing planted under the name in the gap is written to.
-    OpenMode modus;
-    modus.create = true;
-    modus.share = Share::denyWrite;
-    modus.exclusive = true;
-    modus.noFollow = true;
-    if (!fileSystem().open(pfad, modus, datei_).ok()) datei_.reset();
+    // Whatever has the name is replaced when the export is finished, never
+    // written through; the new file beside it is made exclusively.
+    datei_.reset();
+    verdorben_ = false;
+    if (!prepareBeside(pfad, neu_, true).ok() || !fileSystem().open(neu_, besideMode(), datei_).ok()) datei_.reset();
+    if (datei_) removeDeadBeside(*datei_);
+    ziel_ = pfad;
     letzter_ = 1;
     return datei_ != nullptr;
 }
 
 void StundenExport::schreiben(const Record& satz) {
     ++letzter_;
-    raiseIfFailed(datei_->writeAt(int64_t(letzter_ - 1) * X::kLength, satz.bytes()), "K7Rechenlauf");
+    const Status s = datei_->writeAt(int64_t(letzter_ - 1) * X::kLength, satz.bytes());
+    if (!s.ok()) verdorben_ = true;
+    raiseIfFailed(s, "K7Rechenlauf");
 }
 
 namespace {
@@ -215,9 +216,13 @@ void StundenExport::abschliessen() {
     std::unique_ptr<File> datei = std::move(datei_);
     Record kopf = vorlage();
     kopf.setInt32(X::letzterSatz.pos, letzter_);
-    const Status s = datei->writeAt(0, kopf.bytes());
-    (void)datei->close();
-    raiseIfFailed(s, "K7Rechenlauf");
+    Status s = verdorben_ ? Status::Ok() : datei->writeAt(0, kopf.bytes());
+    const Status zu = datei->close();
+    if (s.ok()) s = zu;
+    if (s.ok() && !verdorben_) s = putInPlace(neu_, ziel_);
+    else (void)fileSystem().remove(neu_);
+    // A record that failed has been raised already.
+    if (!verdorben_) raiseIfFailed(s, "K7Rechenlauf");
 }
 
 }  // namespace bau::rechenlauf

@@ -44,7 +44,9 @@ class StundenExport {
 public:
     ~StundenExport();
     // Replaces the file at `pfad`; false (and nothing written later) when it
-    // cannot be created.
+    // cannot be created. The records go into a new file beside it, which
+    // takes its place when the export is finished: a run that dies or fails
+    // to write a record leaves the old file as it was.
     bool oeffnen(const std::string& pfad);
     // Mode 2: one record per BAS number with hours of the position (whose
     // record is `position`), in ascending order; the hours are consumed.
@@ -61,6 +63,8 @@ private:
     // hours; the hours are consumed whether or not the file is open.
     void stundenAusgeben(const std::function<void(Record&, double)>& fuellen);
     std::unique_ptr<File> datei_;
+    std::string ziel_, neu_;
+    bool verdorben_ = false;  // a record was not written: the file must not take the target's place
     int32_t letzter_ = 1;
 };
 

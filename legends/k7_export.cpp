@@ -5,11 +5,13 @@
 #include "base/page_legend.h"
 #include "base/rounding.h"
 #include "base/variant.h"
+#include "core/apartment.h"
 #include "core/automation_error.h"
 #include "core/record.h"
 #include "core/status.h"
 #include "layouts/resource_layout.h"
 #include "legends/k7_sheet_print.h"
+#include "platform/fs/written_beside.h"
 #include "project/project_state.h"
 #include "records/channels.h"
 #include "records/file_numbers.h"
@@ -24,6 +26,16 @@ namespace bau {
 namespace {
 
 constexpr int kBreite = 31;
+
+// The export under way: the new file beside the target, which takes the
+// target's place when the export is closed, unless a record was lost.
+struct ExportDatei {
+    std::string ziel, neu;
+    uint64_t serial = 0;
+    bool verdorben = false;
+};
+
+PerApartment<ExportDatei> g_exportDatei;
 
 [[noreturn]] void ueberlauf() { throw AutomationError(err::kOverflow, "ZahlFestformat", errorText(err::kOverflow)); }
 
@@ -109,39 +121,56 @@ void k7ExportSchreiben(const K7Zeile& Zeile, double Faktor) {
         z.exportPosition = groesse;
     }
     const std::string zeile = satz + "\r\n";
-    if (Status s = datei->writeAt(z.exportPosition, zeile); !s.ok())
+    if (Status s = datei->writeAt(z.exportPosition, zeile); !s.ok()) {
+        // A record lost: the export must not take the target's place.
+        g_exportDatei.get().verdorben = true;
         throw AutomationError(s.code, "K7ZeileDrucken", errorText(s.code));
+    }
     z.exportPosition += int64_t(zeile.size());
 }
 
 void K7ExportDateiOeffnen(const std::string& Pfad) {
     K7ExportDateiSchliessen();
-    // The server makes or empties the file under the caller's name: never
-    // through a link planted there.
-    OpenMode modus;
-    modus.access = Access::readWrite;
-    modus.create = true;
-    modus.noFollow = true;
+    // The records go into a new file beside the target, which takes the
+    // target's place when the export is closed: until then, and for ever
+    // when the export dies or a write fails, the target stays as it was.
+    // (A target that is a link is refused; the new file is made exclusively.)
+    std::string neu;
     int16_t nr = 0;
-    if (Status s = openFileNumber(Pfad, modus, nr); !s.ok())
-        throw AutomationError(s.code, "K7ExportDateiOeffnen", errorText(s.code));
-    // Opened for output: an existing file starts empty.
-    if (Status s = fileOfNumber(nr)->truncate(0); !s.ok()) {
-        (void)closeFileNumber(nr);
-        throw AutomationError(s.code, "K7ExportDateiOeffnen", errorText(s.code));
-    }
+    Status s = prepareBeside(Pfad, neu);
+    if (s.ok()) s = openFileNumber(neu, besideMode(), nr);
+    if (!s.ok()) throw AutomationError(s.code, "K7ExportDateiOeffnen", errorText(s.code));
+    removeDeadBeside(*fileOfNumber(nr));
     K7DruckZustand& z = k7DruckZustand();
     z.K7ExportKanal = nr;
     z.exportSerial = fileNumberSerial(nr);
     z.exportPosition = 0;
+    ExportDatei& d = g_exportDatei.get();
+    d.ziel = Pfad;
+    d.neu = neu;
+    d.serial = z.exportSerial;
+    d.verdorben = false;
 }
 
 void K7ExportDateiSchliessen() {
     K7DruckZustand& z = k7DruckZustand();
-    if (z.K7ExportKanal > 0) (void)closeFileNumber(z.K7ExportKanal);
+    ExportDatei d = std::move(g_exportDatei.get());
+    g_exportDatei.get() = ExportDatei{};
+    Status s;
+    // Of an export of ours only its own open is closed: a number closed by
+    // a close-all may hold another file by now.
+    if (z.K7ExportKanal > 0 && (d.neu.empty() || fileOfNumber(z.K7ExportKanal, d.serial) != nullptr))
+        s = closeFileNumber(z.K7ExportKanal);
     z.K7ExportKanal = 0;
     z.exportSerial = 0;
     z.exportPosition = 0;
+    if (d.neu.empty()) return;
+    if (d.verdorben && s.ok()) s = Status::Error(err::kDeviceIo);
+    if (s.ok()) s = putInPlace(d.neu, d.ziel);
+    else (void)fileSystem().remove(d.neu);
+    // An export that could not be finished leaves the target as it was, and
+    // says so.
+    if (!s.ok() && !d.verdorben) throw AutomationError(s.code, "K7ExportDateiSchliessen", errorText(s.code));
 }
 
 }  // namespace bau

@@ -31,9 +31,14 @@ std::string k7ExportSatz(const K7Zeile& Zeile, double Faktor);
 // that is 0).
 void k7ExportSchreiben(const K7Zeile& Zeile, double Faktor);
 
-// Opens (empties or creates) the export file on a free file number and sets
-// `K7ExportKanal` to it; closes one open before.
+// Opens the export on a free file number and sets `K7ExportKanal` to it;
+// closes one open before. The records go into a new file beside the target
+// (platform/fs/written_beside.h) that replaces it when the export is
+// closed; the target holds its old content until then, and for good when
+// the export dies or a record could not be written.
 void K7ExportDateiOeffnen(const std::string& Pfad);
+// Closes the export and puts its file in the target's place; raises when
+// that fails (the target then stays as it was).
 void K7ExportDateiSchliessen();
 
 }  // namespace bau

@@ -8,8 +8,7 @@
 #include "base/strings.h"
 #include "core/record.h"
 #include "layouts/controlling_layout.h"
-#include "platform/fs/file_system.h"
-#include "platform/fs/temporary_names.h"
+#include "platform/fs/written_beside.h"
 #include "platform/locale/locale.h"
 #include "platform/system/version.h"
 #include "project/project_state.h"
@@ -160,25 +159,6 @@ void melden(const Status& s, const std::string& datei) {
     FehlerMelden(s.code, kExport, datei + ": " + (s.detail.empty() ? errorText(s.code) : s.detail));
 }
 
-// Writes the bytes into a new file beside the target, then puts it in the
-// target's place: an existing file stays whole until the new one is. (No
-// sync: the file is made again from the tables whenever it is needed.)
-Status ersetzen(const std::string& ziel, const std::string& inhalt) {
-    const std::string neu = ziel + ".neu" + unpredictableTag();
-    OpenMode modus;
-    modus.create = true;
-    modus.exclusive = true;
-    std::unique_ptr<File> datei;
-    Status s = fileSystem().open(neu, modus, datei);
-    if (!s.ok()) return s;
-    s = datei->writeAt(0, inhalt);
-    const Status zu = datei->close();
-    if (s.ok()) s = zu;
-    if (s.ok()) s = fileSystem().replace(neu, ziel);
-    if (!s.ok()) (void)fileSystem().remove(neu);
-    return s;
-}
-
 }  // namespace
 
 void CO_KOA::ExportASCII(std::string& strASCIIFile, bool& bHauptgruppen, bool& bGruppen, bool&, bool&,
@@ -220,7 +200,7 @@ void CO_KOA::ExportASCII(std::string& strASCIIFile, bool& bHauptgruppen, bool& b
     tabelle(bGruppen, controlling::kGruppen, Zeilenart::G);
     tabelle(bKostenarten, controlling::kKostenarten, Zeilenart::K);
     if (!passt) return;  // a file with a wrong amount is worse than none
-    if (Status s = ersetzen(strASCIIFile, kostentext::sortierteDatei(std::move(zeilen))); !s.ok())
+    if (Status s = writeBeside(strASCIIFile, kostentext::sortierteDatei(std::move(zeilen))); !s.ok())
         melden(s, strASCIIFile);
 }
 

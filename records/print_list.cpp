@@ -5,7 +5,9 @@
 #include "base/settings.h"
 #include "core/apartment.h"
 #include "core/record.h"
+#include "platform/codepage/codepage.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/temporary_names.h"
 #include "platform/textservice/textdienst.h"
 #include "records/channels.h"
 #include "records/file_sort.h"
@@ -23,32 +25,56 @@ struct ListenZustand {
     Kanal kanal;
     int32_t anzahl = 0;  // number of the last record written; 1 = header only
     std::string datei;
+    // The list's file held open from its making to its removal, also while
+    // the channel is closed for the sort: whoever cleans the temp folder
+    // meanwhile leaves a held list alone.
+    std::unique_ptr<File> halter;
 };
 
 PerApartment<ListenZustand> g_liste;
 
-// How often the list's file is made anew when something took its name
-// between the delete and the create.
+// How often a new name is tried when its file cannot be made.
 constexpr int kAnlegeVersuche = 3;
 
+// "<project file name>.~<tag>.TMP": the list of one apartment, in the same
+// folder and format as ever, under a name of its own.
+constexpr std::string_view kMarke = ".~";
+constexpr std::string_view kEndung = ".TMP";
+
+bool istListe(std::string_view name) {
+    const std::size_t eigen = kMarke.size() + kTemporaryTagLength + kEndung.size();
+    return name.size() >= eigen && isTaggedName(name.substr(name.size() - eigen), kMarke, kEndung);
+}
+
 // The list lies in the temp folder, which other users write to: its file is
-// made here, new and exclusively, so that DB_Open finds this very file.
-// Whatever holds the name after the delete (a link planted in the gap, a
-// pipe, an empty file left) is removed and the create tried again; it is
-// never opened.
-Status neueDatei(const std::string& datei) {
-    OpenMode neu{Access::readWrite, true, Share::denyNone};
+// made here, new and exclusively, under an unguessable name, so that DB_Open
+// finds this very file; it stays held (read-only, so the sort may deny
+// writing) until the list goes. A name that is taken is not ours: another
+// is tried.
+Status neueDatei(ListenZustand& z) {
+    OpenMode neu{Access::read, true, Share::denyNone};
     neu.exclusive = true;
     neu.noFollow = true;
     Status s;
     for (int versuch = 0; versuch < kAnlegeVersuche; ++versuch) {
-        std::unique_ptr<File> angelegt;
-        s = fileSystem().open(datei, neu, angelegt);
-        if (s.ok()) return angelegt->close();
-        if (s.code != err::kFileExists) return s;
-        (void)fileSystem().remove(datei);
+        z.datei = einstellungen().glTmpPf + projektBasis().PrjDateiName + std::string(kMarke) + unpredictableTag() +
+                  std::string(kEndung);
+        s = fileSystem().open(z.datei, neu, z.halter);
+        if (s.ok()) return s;
+        // Taken by a planted name, or by a clean-up at the very moment.
+        if (s.code != err::kFileExists && s.code != err::kPermissionDenied) break;
     }
+    z = ListenZustand{};  // no file of ours: nothing to delete later
     return s;
+}
+
+// Closes the list's channel and removes its file (the hold is let go
+// first, else the removal would be refused).
+void entfernen(ListenZustand& z, int16_t modus) {
+    if (z.halter) (void)z.halter->close();
+    z.halter.reset();
+    if (!z.datei.empty()) DB_KillFile(modus, z.datei, z.kanal);
+    z = ListenZustand{};
 }
 
 // DB_Open follows links, as it must for the files a user names: the list's
@@ -60,22 +86,19 @@ void eigeneDateiPruefen(ListenZustand& z) {
     File* datei = channelFile(z.kanal);
     const Status s = datei != nullptr ? datei->checkOwnName() : Status::Error(err::kBadFileNumber);
     if (s.ok()) return;
-    DB_KillFile(2, z.datei, z.kanal);
-    z = ListenZustand{};
+    entfernen(z, 2);
     raiseIoError(s, kRoutine);
 }
 
 void starten() {
     ListenZustand& z = g_liste.get();
-    // A list still open (its print failed, or it was never finished) is the
-    // list's own file: closed and deleted, so its channel does not linger
-    // and its old records cannot show through.
-    if (z.kanal.nr != 0) DB_KillFile(1, z.datei, z.kanal);
-    z = ListenZustand{};
-    z.datei = einstellungen().glTmpPf + projektBasis().PrjDateiName + ".TMP";
-    Kanal alt;
-    DB_KillFile(1, z.datei, alt);
-    raiseIfFailed(neueDatei(z.datei), kRoutine);
+    // A list still there (its print failed, or it was never finished) is the
+    // apartment's own: closed and deleted, so its channel does not linger.
+    entfernen(z, 1);
+    raiseIfFailed(neueDatei(z), kRoutine);
+    // Lists whose program died before it deleted them: nobody holds them.
+    const std::string ordner = cp1252ToUtf8(z.halter->path());
+    removeUnheldTemporaries(ordner.substr(0, ordner.rfind('/')), istListe);
     std::string name = z.datei;
     int32_t anz = 0;
     bool warOffen = false;
@@ -139,8 +162,7 @@ void abschliessen(int16_t aktion, std::string& schluessel, const Variant& wert, 
             }
         }
     }
-    DB_KillFile(1, z.datei, z.kanal);
-    z = ListenZustand{};
+    entfernen(z, 1);
 }
 
 }  // namespace

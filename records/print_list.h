@@ -4,15 +4,20 @@
 // list through the print preview, and deleted.
 //
 // Invariants
-// - One list per apartment. Its file is `glTmpPf` + `PrjDateiName` +
-//   ".TMP", records of 128 bytes: record 1 the header, each line one record
+// - One list per apartment, in a file of its own: `glTmpPf` +
+//   `PrjDateiName` + ".~" + an unguessable tag + ".TMP", so that two
+//   programs printing on one project at the same moment never meet in one
+//   file. Records of 128 bytes: record 1 the header, each line one record
 //   from 2 on (key 1-6, text 7-128, blank-padded).
+// - The file is made exclusively and held open until the list is deleted;
+//   a list that nobody holds is a dead program's and goes when any list is
+//   started in the folder.
 // - A key of at most 4 characters (trailing blanks removed) is a heading,
 //   5 or 6 characters an ordinary line; the blank sorts before the digits,
 //   so "K702" sorts before its lines "K70201".
 // - Adding a line without an open list raises 52 and writes nothing.
 // - A failure of the print preview passes to the caller; the file then
-//   stays until the next start of a list with the same name deletes it.
+//   stays until the apartment starts its next list.
 
 #include "base/variant.h"
 #include "platform/printer/paginor.h"

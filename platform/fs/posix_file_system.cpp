@@ -254,16 +254,29 @@ Status PosixFileSystem::copy(const std::string& from, const std::string& to) {
 Status PosixFileSystem::copyInto(File& source, const std::string& targetOs) {
     // The copy goes to a new file beside the target and replaces it only
     // when complete, so a failure leaves the old target as it was.
+    // What copies killed half-way left in the folder goes; a copy under way
+    // holds its temporary (below), which keeps it.
+    removeUnheldTemporaries(folderOf(targetOs), isCopyTemporaryName);
     std::string temp;
     FdHolder out;
     for (int attempt = 0; out.get() < 0; ++attempt) {
         // Exclusive and unguessable: nobody can plant a link or take the
         // name beforehand in a folder other users write to.
-        temp = folderOf(targetOs) + "/.~" + nameOf(targetOs) + "." + sys::processTag() + "-" + unpredictableTag();
+        temp = folderOf(targetOs) + "/" + copyTemporaryName(nameOf(targetOs));
         int fd = -1;
-        Status s = sys::openFile(temp, O_WRONLY | O_CREAT | O_EXCL, fd);
-        if (s.ok()) out.reset(fd);
-        else if (s.code != err::kFileExists || attempt > 100) return s;
+        Status s = sys::openFile(temp, O_RDWR | O_CREAT | O_EXCL, fd);
+        if (!s.ok() && (s.code != err::kFileExists || attempt > 100)) return s;
+        if (!s.ok()) continue;
+        out.reset(fd);
+        // Held open until renamed, so that another copy's clean-up leaves it;
+        // one that took it away before the claim leaves a file without the
+        // name: made again.
+        struct stat made {}, named {};
+        const bool held = share::claim(fd, OpenMode{Access::readWrite, false, Share::denyNone}).ok();
+        const bool ours = sys::statFd(fd, made).ok() && sys::linkStatPath(temp, named).ok() && sameFile(made, named);
+        if (!held && ours) (void)sys::removeFile(temp);
+        if (!held || !ours) out.reset(-1);
+        if (out.get() < 0 && attempt > 100) return Status::Error(err::kPermissionDenied, temp + ": taken away");
     }
     std::string buffer(kCopyChunk, '\0');
     Status s;
@@ -276,11 +289,12 @@ Status PosixFileSystem::copyInto(File& source, const std::string& targetOs) {
         offset += int64_t(got);
     }
     if (s.ok()) s = sys::syncFd(out.get());
-    if (s.ok()) s = sys::closeFd(out.release());
     if (s.ok()) forgetMappingOf(targetOs);
+    // Renamed while still held: nobody's clean-up can take it in between.
     if (s.ok()) s = sys::renameReplace(temp, targetOs);
     if (!s.ok()) (void)sys::removeFile(temp);
-    return s;
+    const Status closed = sys::closeFd(out.release());
+    return s.ok() ? closed : s;
 }
 
 Status PosixFileSystem::list(const std::string& pattern, std::vector<DirEntry>& entries, ListWhat what) {

@@ -2,12 +2,11 @@
 // in millimetres, with the device units as the view box.
 
 #include "platform/codepage/codepage.h"
-#include "platform/fs/file_system.h"
+#include "platform/fs/written_beside.h"
 #include "platform/printer/surface.h"
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 
 namespace bau {
 
@@ -94,22 +93,15 @@ std::string safeFileName(const std::string& base) {
     return out.empty() ? std::string("seite") : out;
 }
 
-// The print folder is shared with other users: a page goes only into a
-// regular file of its own name, never through a link planted there, and a
-// pipe in its place is refused instead of holding the print for ever.
+// The print folder is shared with other users: a page is written beside
+// its file and put in its place, never through a link planted there, and a
+// pipe in its place is refused instead of holding the print for ever. A
+// print that dies half-way leaves the page as it was.
 Status writePage(const std::filesystem::path& file, const std::string& bytes) {
     const std::string name = utf8ToCp1252(file.string());
     if (cp1252ToUtf8(name) != file.string())
         return Status::Error(err::kBadFileName, file.string() + ": a name the server cannot spell");
-    OpenMode mode{Access::readWrite, true, Share::denyNone};
-    mode.noFollow = true;
-    std::unique_ptr<File> out;
-    Status s = fileSystem().open(name, mode, out);
-    if (!s.ok()) return s;
-    s = out->truncate(0);
-    if (s.ok()) s = out->writeAt(0, bytes);
-    const Status closed = out->close();
-    return s.ok() ? closed : s;
+    return writeBeside(name, bytes);
 }
 
 }  // namespace

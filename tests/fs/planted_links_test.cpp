@@ -23,6 +23,7 @@
 #include "tests/support/forked.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,9 +49,10 @@ const char* nameOf(Planted p) {
     return "";
 }
 
-// What a call must do about the planted name: refuse and report, or remove
-// it and go on (a name whose file the call deletes before it makes its own).
-enum class Outcome { refused, removed };
+// What a call must do about the planted name: refuse and report, remove it
+// and go on (a name whose file the call deletes before it makes its own), or
+// leave it and go on (a name the call only clears of its own dead files).
+enum class Outcome { refused, removed, left };
 
 // The number at the end of a text ("Fehler 75", "... Nummer: 57 ..."); 0 when none.
 int32_t lastNumber(const std::string& text) {
@@ -145,6 +147,9 @@ protected:
             if (row.outcome == Outcome::refused) {
                 EXPECT_GT(reported, 0) << "no refusal reported";
                 EXPECT_TRUE(stillPlanted(path, kind));
+            } else if (row.outcome == Outcome::left) {
+                EXPECT_EQ(reported, 0);
+                EXPECT_TRUE(stillPlanted(path, kind));
             } else {
                 EXPECT_EQ(reported, 0);
                 EXPECT_FALSE(stillPlanted(path, kind));
@@ -200,10 +205,11 @@ TEST_F(PlantedLinks, NamesTheServerMakesItselfAreNeverReachedThroughWhatWasPlant
              return boxes.empty() ? 0 : lastNumber(boxes.back().text.substr(0, boxes.back().text.find("Modul")));
          },
          Outcome::refused},
-        // The print list deletes its old file first and makes a new one of
-        // its own: the planted name goes, the list works.
-        {"the print list (temp folder), TmpListe", [this] { return tmp_.folder() + ".TMP"; }, {},
-         makeList, Outcome::removed},
+        // The print list makes its file under an unguessable name of its
+        // own and clears the folder of dead programs' lists: what is planted
+        // under a list's name is no list file, and stays as it is.
+        {"the print list (temp folder), TmpListe", [this] { return tmp_.folder() + ".~0123456789ab.TMP"; }, {},
+         makeList, Outcome::left},
         // A page of a printed document: refused and noted, the print goes on.
         {"the SVG page files (print folder), a printed page", [this] { return print_.folder() + "liste-1-001.svg"; },
          {},
@@ -258,19 +264,21 @@ TEST_F(PlantedLinks, ExportsUnderACallersNameAreNeverWrittenThroughWhatWasPlante
 // The side file of a record shift is kept by the record layer's shift.
 TEST_F(PlantedLinks, TheSideFileOfAShiftIsNeverReachedThroughWhatWasPlanted) { meet(shiftRow()); }
 
-// A second process plants the link again and again while lists are made
-// and deleted: it never wins the gap between the delete and the create. A
-// list either works or reports the name taken (on a loaded machine the
-// planter may take the name every time: then no list works, and that is
-// still no write through the link).
+// A second process plants links under names of lists again and again while
+// lists are made and deleted, and their starts clear the folder of lists
+// nobody holds: nothing is written through a link. A list either works or
+// reports the name taken.
 TEST_F(PlantedLinks, PrintListNeverMeetsTheLinkPlantedInTheGap) {
-    const std::string name = tmp_.folder() + ".TMP";
     std::ofstream(victim(), std::ios::binary) << kVictimBytes;
     const auto window = std::chrono::milliseconds(1500);
     const std::vector<int> ends = runForked(2, [&](int who) {
         const auto until = std::chrono::steady_clock::now() + window;
         if (who == 0) {
-            while (std::chrono::steady_clock::now() < until) (void)::symlink(victim().c_str(), name.c_str());
+            for (unsigned i = 0; std::chrono::steady_clock::now() < until; ++i) {
+                char tag[16];
+                std::snprintf(tag, sizeof tag, "%012x", i % 8);
+                (void)::symlink(victim().c_str(), (tmp_.folder() + ".~" + tag + ".TMP").c_str());
+            }
             return 0;
         }
         for (int i = 0; i < 200 && std::chrono::steady_clock::now() < until; ++i) {

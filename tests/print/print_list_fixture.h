@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace bau::test {
 
@@ -67,7 +68,23 @@ protected:
         auto made = createdPaginors();
         return made.empty() ? nullptr : made.back();
     }
-    bool tmpExists(const std::string& name) const { return std::filesystem::exists(tmp_.path() / name); }
+    // The list files in the temp folder: "<project file name>.~<tag>.TMP".
+    std::vector<std::string> listFiles() const {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(tmp_.path()))
+            if (e.path().extension() == ".TMP") out.push_back(e.path().filename().string());
+        return out;
+    }
+    // The one list file, checked against the project's file name; "" when none.
+    std::string listFile(const std::string& prjDateiName = "") const {
+        const std::vector<std::string> files = listFiles();
+        if (files.empty()) return "";
+        EXPECT_EQ(files.size(), 1u);
+        const std::string& f = files.front();
+        EXPECT_EQ(f.size(), prjDateiName.size() + 2 + 12 + 4) << f;
+        EXPECT_EQ(f.substr(0, prjDateiName.size() + 2), prjDateiName + ".~") << f;
+        return f;
+    }
 
     TempDir tmp_;
 };

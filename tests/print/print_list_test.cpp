@@ -29,7 +29,7 @@ std::vector<std::pair<std::string, bool>> koerperTexte(const Paginor_4& p) {
 
 TEST_F(PrintListTest, FileInTheTempFolderGrowsByARecordPerLine) {
     liste(1);
-    EXPECT_TRUE(tmpExists(".TMP"));  // no project opened yet
+    EXPECT_NE(listFile(), "");  // no project opened yet
     zeile("K702", "FEHLENDE BETRIEBSMITTEL");
     zeile("K70201", "4711 in Positon 01.02 fehlt.");
     ListenAufruf a;
@@ -37,21 +37,21 @@ TEST_F(PrintListTest, FileInTheTempFolderGrowsByARecordPerLine) {
     EXPECT_EQ(a.wert, Variant(int32_t{384}));
     EXPECT_EQ(a.wert.varType(), 3);
     liste(4);
-    EXPECT_FALSE(tmpExists(".TMP"));
+    EXPECT_EQ(listFiles(), std::vector<std::string>{});
 
     projektBasis().AktPrjPfad = "/srv/bau/ANGEBOT";
     projektBasis().PrjDateiName = "ANGEBOT";
     liste(1);
-    EXPECT_TRUE(tmpExists("ANGEBOT.TMP"));
+    EXPECT_NE(listFile("ANGEBOT"), "");
     liste(4);
-    EXPECT_FALSE(tmpExists("ANGEBOT.TMP"));
+    EXPECT_EQ(listFiles(), std::vector<std::string>{});
 }
 
 TEST_F(PrintListTest, RecordsCutKeyAndTextToTheirFields) {
     liste(1);
     zeile("K7020199", std::string(130, 'x'));
     zeile("", "kurz");
-    const std::string bytes = dateiInhalt(tmp_.path() / ".TMP");
+    const std::string bytes = dateiInhalt(tmp_.path() / listFile());
     ASSERT_EQ(bytes.size(), 3u * 128);
     EXPECT_EQ(bytes.substr(128, 128), "K70201" + std::string(122, 'x'));
     EXPECT_EQ(bytes.substr(256, 128), "      kurz" + std::string(118, ' '));
@@ -65,7 +65,7 @@ TEST_F(PrintListTest, WithoutLinesNothingIsPrintedAndTheFileGoes) {
     liste(3, a);
     EXPECT_EQ(a.druck, nullptr);
     EXPECT_TRUE(createdPaginors().empty());
-    EXPECT_FALSE(tmpExists(".TMP"));
+    EXPECT_EQ(listFiles(), std::vector<std::string>{});
 }
 
 // The calculation sheet's sequence: a heading added after its first line
@@ -123,7 +123,7 @@ TEST_F(PrintListTest, SortedListPrintsHeadingThenLinesAsThisTrace) {
         "PrintDocument(-1)",
     };
     EXPECT_EQ(createdPaginors()[0]->log().lines(), erwartet);
-    EXPECT_FALSE(tmpExists(".TMP"));
+    EXPECT_EQ(listFiles(), std::vector<std::string>{});
 }
 
 TEST_F(PrintListTest, KeyLengthDecidesHeadingAndSortLengthOrdersEqualKeys) {
@@ -165,7 +165,7 @@ TEST_F(PrintListTest, StartingAgainCountsFromTheHeader) {
     ASSERT_NE(druck, nullptr);
     const std::vector<std::pair<std::string, bool>> erwartet = {{"neu", false}};
     EXPECT_EQ(koerperTexte(*druck), erwartet);
-    EXPECT_FALSE(tmpExists(".TMP"));
+    EXPECT_EQ(listFiles(), std::vector<std::string>{});
 }
 
 // Adding a line without a list raises the platform's error and touches no
@@ -184,7 +184,7 @@ TEST_F(PrintListTest, LineWithoutAListRaisesAndWritesNothing) {
     liste(4);  // a list that was never started: nothing to do
     EXPECT_EQ(test::raisedError([&] { zeile("K70201", "verloren"); }), err::kBadFileNumber);
     EXPECT_EQ(dateiInhalt(fremd), vorher);
-    EXPECT_FALSE(tmpExists(".TMP"));
+    EXPECT_EQ(listFiles(), std::vector<std::string>{});
 }
 
 TEST_F(PrintListTest, IntoTheCallersDocumentOnANewOrTheCurrentPage) {
@@ -255,14 +255,14 @@ TEST_F(PrintListTest, PreviewFailureRaisesAndTheNextStartCleansUp) {
     zeile("K70201", "eins");
     zeile("K70201", "zwei");
     EXPECT_EQ(test::raisedError([&] { drucken(); }), err::kPrinterError);
-    EXPECT_TRUE(tmpExists(".TMP"));
+    EXPECT_NE(listFile(), "");
     setPaginorFactory(nullptr);
     liste(1);
     ListenAufruf a;
     liste(5, a);
     EXPECT_EQ(a.wert, Variant(int32_t{128}));
     liste(4);
-    EXPECT_FALSE(tmpExists(".TMP"));
+    EXPECT_EQ(listFiles(), std::vector<std::string>{});
 }
 
 // With a print folder the pages of the list are there for a person to read.
