@@ -44,15 +44,17 @@ constexpr int kZeilen = 40;
 
 // The project of `blaetter` sheets, open as the apartment's project (the
 // one before is closed first: its end closes every file of the apartment).
+// Kept to the end of the process: ended after the apartment's state and the
+// bench folder, it would close what is gone.
 bench::BillingProject& projekt(int blaetter) {
-    static bench::BillingProject p;
+    static auto* p = new bench::BillingProject;
     static int offen = 0;
     if (offen != blaetter) {
-        p = {};
-        p = bench::billingProject("LES" + std::to_string(blaetter), kPositionen, blaetter, kZeilen);
+        *p = {};
+        *p = bench::billingProject("LES" + std::to_string(blaetter), kPositionen, blaetter, kZeilen);
         offen = blaetter;
     }
-    return p;
+    return *p;
 }
 
 double nanos(Clock::duration d) { return double(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count()); }

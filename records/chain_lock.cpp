@@ -17,13 +17,16 @@ using Clock = std::chrono::steady_clock;
 
 Status turnRefused() { return Status::Error(err::kPermissionDenied, errorText(err::kPermissionDenied)); }
 
-// The longest pause of a waiter; of a reader that has marked its wait,
-// which a writer waits for; and how long a writer waits for the marked
-// readers to come in before it goes on without them (a reader put off by a
-// busy machine must not hold up every turn).
+// The longest pause of a waiter; of a reader that has marked its wait (a
+// writer waits for it to come in); and how long a writer waits for the
+// marked readers before it goes on without them: a few of their pauses
+// with the system's lateness in waking them, enough on a quiet machine,
+// while a reader put off by a busy one does not hold up every turn (on a
+// billing run's turns of a quarter of a millisecond, waiting longer cost
+// the run more than half its time under a reader on a loaded machine).
 inline constexpr Clock::duration kLongestPause = std::chrono::milliseconds(1);
-inline constexpr Clock::duration kMarkedPause = std::chrono::microseconds(50);
-inline constexpr Clock::duration kMarkedGrace = 4 * kMarkedPause;
+inline constexpr Clock::duration kMarkedPause = std::chrono::microseconds(25);
+inline constexpr Clock::duration kMarkedGrace = 6 * kMarkedPause;
 
 // Tries `attempt` until it is done, fails, or `deadline` has passed (70).
 // A turn in the side file is as a rule a few system calls long, so the
@@ -156,19 +159,13 @@ Status WriteHold::take() {
     // those marked on the lower byte among them, it is taken. It holds the
     // lower byte, so readers that come meanwhile mark the upper one, which
     // the next turn takes. Marked readers that do not come in within
-    // `kMarkedGrace` are not waited for.
-    Clock::time_point deadline{};
+    // `kMarkedGrace` are not waited for, and the turn then holds
+    // `kChainShared` alone.
     const Clock::time_point grace = Clock::now() + kMarkedGrace;
-    Status s = waitTurn(
-        [&](bool& done) {
-            Status t = file->lockIsFree(kChainWaitAbove, 1, LockKind::exclusive, done);
-            done = done || Clock::now() >= grace;
-            return t;
-        },
-        deadline);
-    if (s.ok())
-        s = waitTurn([&](bool& done) { return file->tryLock(kChainPending, 1, LockKind::exclusive, done); },
-                     deadline);
+    for (bool free = false; Clock::now() < grace; sched_yield())
+        if (Status t = file->lockIsFree(kChainWaitAbove, 1, LockKind::exclusive, free); !t.ok() || free) break;
+    Clock::time_point deadline{};
+    Status s = waitTurn([&](bool& done) { return file->tryLock(kChainPending, 1, LockKind::exclusive, done); }, deadline);
     pending_ = s.ok();
     if (s.ok())
         s = waitTurn(

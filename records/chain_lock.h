@@ -39,9 +39,9 @@
 //   byte, have left. A reader that comes during the announcement marks the
 //   upper byte, but waits for that turn: a stream of readers never starves
 //   a writer, and the turn after it meets the mark. Marked readers poll
-//   often; one that does not come in within a fifth of a millisecond (a
-//   busy machine put it off) is not waited for, and the turn then holds
-//   `kChainShared` alone: a slow reader never holds up every turn.
+//   often; one that does not come in within 0.15 ms (a busy machine put
+//   it off) is not waited for, and the turn then holds `kChainShared`
+//   alone: a slow reader never holds up every turn.
 // - A reader marked on the lower byte, which the walk's hold would overlap,
 //   goes in with `kChainShared` alone and reads the blocks with short locks.
 // - Nobody waits without bound: a waiter tries again at once a few times,
