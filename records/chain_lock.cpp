@@ -18,15 +18,17 @@ using Clock = std::chrono::steady_clock;
 Status turnRefused() { return Status::Error(err::kPermissionDenied, errorText(err::kPermissionDenied)); }
 
 // The longest pause of a waiter; of a reader that has marked its wait (a
-// writer waits for it to come in); and how long a writer waits for the
-// marked readers before it goes on without them: a few of their pauses
-// with the system's lateness in waking them, enough on a quiet machine,
-// while a reader put off by a busy one does not hold up every turn (on a
-// billing run's turns of a quarter of a millisecond, waiting longer cost
-// the run more than half its time under a reader on a loaded machine).
+// writer waits for it to come in); and how long after its last turn a
+// writer waits for the readers marked during it before it goes on without
+// them: a few of their pauses with the system's lateness in waking them,
+// enough on a quiet machine. A writer whose work between turns took that
+// long does not wait at all, and a reader put off by a busy machine does
+// not hold up every turn (waiting for it cost a billing run, turns of a
+// quarter of a millisecond a third of a millisecond apart, up to twice its
+// time under a reader on a loaded machine).
 inline constexpr Clock::duration kLongestPause = std::chrono::milliseconds(1);
 inline constexpr Clock::duration kMarkedPause = std::chrono::microseconds(25);
-inline constexpr Clock::duration kMarkedGrace = 6 * kMarkedPause;
+inline constexpr Clock::duration kMarkedGrace = 10 * kMarkedPause;
 
 // Tries `attempt` until it is done, fails, or `deadline` has passed (70).
 // A turn in the side file is as a rule a few system calls long, so the
@@ -56,22 +58,23 @@ Status waitTurn(Attempt attempt, Clock::time_point& deadline, const Clock::durat
     }
 }
 
-// Which wait byte the next quick turn of a writer takes, per channel of the
-// apartment: the one the turn before did not hold, where the readers that
-// waited it out left their marks. Only a hint: a channel opened again, or
-// a turn of another writer between, at worst lets one turn go before them.
-struct TurnSides {
-    std::array<uint64_t, 64> upperNext{};  // the serial of the channel on that number
+// What a writer's turns in a channel of the apartment leave for the next:
+// which wait byte the next quick turn takes (the one the turn before did
+// not hold, where the readers that waited it out left their marks), and
+// when the last turn ended. Only a hint: a channel opened again, or a turn
+// of another writer between, at worst lets one turn go before them.
+struct TurnSide {
+    uint64_t serial = 0;  // of the channel on that number
+    bool upperNext = false;
+    Clock::time_point ended{};
 };
-PerApartment<TurnSides> gSides;
+PerApartment<std::array<TurnSide, 64>> gSides;
 
-bool upperNext(const Kanal& kanal) {
-    return kanal.nr > 0 && std::size_t(kanal.nr) < gSides->upperNext.size() &&
-           gSides->upperNext[std::size_t(kanal.nr)] == kanal.serial;
-}
-void setUpperNext(const Kanal& kanal, bool upper) {
-    if (kanal.nr > 0 && std::size_t(kanal.nr) < gSides->upperNext.size())
-        gSides->upperNext[std::size_t(kanal.nr)] = upper ? kanal.serial : 0;
+TurnSide* turnSide(const Kanal& kanal) {
+    if (kanal.nr < 1 || std::size_t(kanal.nr) >= gSides->size()) return nullptr;
+    TurnSide& side = (*gSides)[std::size_t(kanal.nr)];
+    if (side.serial != kanal.serial) side = TurnSide{kanal.serial};
+    return &side;
 }
 
 // Whether a writer has its turn: `kChainShared` held against readers.
@@ -142,14 +145,15 @@ Status WriteHold::take() {
     release();
     File* file = channelFile(kanal_);
     if (file == nullptr) return Status::Error(err::kBadFileNumber, errorText(err::kBadFileNumber));
-    const bool upper = upperNext(kanal_);
+    TurnSide* side = turnSide(kanal_);
+    const bool upper = side != nullptr && side->upperNext;
     const int64_t from = upper ? kChainShared : kChainWaitBelow;
     bool acquired = false;
     if (Status s = file->tryLock(from, 3, LockKind::exclusive, acquired); !s.ok()) return s;
     file_ = file;
     if (acquired) {
         turn_ = from;
-        setUpperNext(kanal_, !upper);
+        if (side != nullptr) side->upperNext = !upper;
         return Status::Ok();
     }
     // Readers inside or marked, or another writer. The readers marked on the
@@ -159,9 +163,10 @@ Status WriteHold::take() {
     // those marked on the lower byte among them, it is taken. It holds the
     // lower byte, so readers that come meanwhile mark the upper one, which
     // the next turn takes. Marked readers that do not come in within
-    // `kMarkedGrace` are not waited for, and the turn then holds
-    // `kChainShared` alone.
-    const Clock::time_point grace = Clock::now() + kMarkedGrace;
+    // `kMarkedGrace` of the last turn's end are not waited for, and the
+    // turn then holds `kChainShared` alone.
+    const Clock::time_point grace =
+        (side != nullptr && side->ended != Clock::time_point{} ? side->ended : Clock::now()) + kMarkedGrace;
     for (bool free = false; Clock::now() < grace; sched_yield())
         if (Status t = file->lockIsFree(kChainWaitAbove, 1, LockKind::exclusive, free); !t.ok() || free) break;
     Clock::time_point deadline{};
@@ -174,8 +179,8 @@ Status WriteHold::take() {
                 return file->tryLock(inside_, kChainPending - inside_, LockKind::exclusive, done);
             },
             deadline);
-    if (s.ok()) setUpperNext(kanal_, true);
-    else {
+    if (s.ok() && side != nullptr) side->upperNext = true;
+    if (!s.ok()) {
         inside_ = 0;
         release();
     }
@@ -183,6 +188,10 @@ Status WriteHold::take() {
 }
 
 void WriteHold::release() noexcept {
+    if (turn_ != 0 || inside_ != 0) try {
+            if (TurnSide* side = turnSide(kanal_)) side->ended = Clock::now();
+        } catch (...) {  // only a hint
+        }
     if (turn_ != 0) releaseLock(kanal_, file_, turn_, 3);
     if (inside_ != 0) releaseLock(kanal_, file_, inside_, kChainPending - inside_);
     if (pending_) releaseLock(kanal_, file_, kChainPending, 1);
