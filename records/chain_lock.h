@@ -39,9 +39,10 @@
 //   byte, have left. A reader that comes during the announcement marks the
 //   upper byte, but waits for that turn: a stream of readers never starves
 //   a writer, and the turn after it meets the mark. Marked readers poll
-//   often; one that does not come in within 0.15 ms (a busy machine put
-//   it off) is not waited for, and the turn then holds `kChainShared`
-//   alone: a slow reader never holds up every turn.
+//   often; those not in by 0.25 ms after the writer's last turn ended (a
+//   busy machine put them off) are not waited for, and the turn then holds
+//   `kChainShared` alone: a writer with work between its turns never waits
+//   for them, and a slow reader never holds up every turn.
 // - A reader marked on the lower byte, which the walk's hold would overlap,
 //   goes in with `kChainShared` alone and reads the blocks with short locks.
 // - Nobody waits without bound: a waiter tries again at once a few times,
