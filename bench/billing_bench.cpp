@@ -6,8 +6,7 @@
 // position. And the parts of the run, to see where its time goes. Compare
 // the times in one run.
 
-#include "bench/bench_project.h"
-#include "layouts/billing_settings_layout.h"
+#include "bench/billing_project.h"
 #include "layouts/measurement_layout.h"
 #include "layouts/position_layout.h"
 #include "platform/fs/file_system.h"
@@ -15,12 +14,9 @@
 #include "quantities/billing_internal.h"
 #include "quantities/billing_run.h"
 #include "records/chain_packers.h"
-#include "records/record_clearing.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <random>
 #include <span>
 #include <vector>
 
@@ -35,64 +31,10 @@ constexpr int kPositionen = 10000;
 constexpr int kBlaetter = 1000;
 constexpr int kZeilen = 50;
 
-std::string nummer(const char* vor, int i) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%s%05d", vor, i);
-    return b;
-}
+using bench::nummer;
 
-struct Projekt {
-    std::unique_ptr<PRJ> prj;
-    std::vector<int32_t> zeilenBloecke;  // every billed row's block
-};
-
-Projekt& projekt() {
-    static Projekt p = [] {
-        Projekt q;
-        q.prj = bench::projekt("ABR");
-        ProjektZustand& z = projektZustand();
-        for (int i = 0; i < kPositionen; ++i) {
-            Record pos(std::string(P::kLength, ' '));
-            pos.setText(P::PNr, nummer("P", i));
-            for (Field f : {P::ArM, P::KArM}) pos.setDbl(f.pos, 0);
-            pos.setInt32(P::Res278.pos, 0);
-            pos.setInt16(P::ZA.pos, 0);
-            (void)writeRecord(z.PLVKan, P::kFirstDataRecord + i, pos.bytes());
-        }
-        DB_PutAnz(P::kFirstDataRecord + kPositionen - 1, z.PLVKan);
-        z.PLVInd = P::kFirstDataRecord + kPositionen - 1;
-        (void)feldSchreiben(z.PLVKan, 5, 384, layout::AbrEinstellungen::AddierModus, Variant(int16_t(1)));
-
-        std::mt19937 zufall(28);
-        std::vector<ABFZeile> zeilen(std::size_t(kABFLastRow) + 1);
-        for (int b = 0; b < kBlaetter; ++b) {
-            for (int j = 1; j <= kZeilen; ++j) {
-                ABFZeile& r = zeilen[std::size_t(j)];
-                ABFSatzLeeren(r);
-                r.PNr.assign(nummer("P", int(zufall() % kPositionen)));
-                r.Ans.assign("2*3,5");
-                r.Erg = double(zufall() % 1000) / 10;
-                r.PrV.assign(j % 10 == 0 ? "K" : (j % 7 == 0 ? "O" : " "));
-            }
-            std::vector<int32_t> bloecke(std::size_t(kABFLastRow) + 2, 0);
-            int16_t n = kZeilen, k = 0;
-            std::string bits;
-            (void)DB_FolgeABF(folgemodus::kSchreiben, "F", nummer("B", b) + "  ", z.PAFKan, z.PAFInd, zeilen,
-                              bloecke, n, bits, k);
-            for (int j = 1; j <= kZeilen; ++j) q.zeilenBloecke.push_back(bloecke[std::size_t(j)]);
-            Record satz(std::string(S::kLength, ' '));
-            satz.setText(S::SaA, "V");
-            satz.setText(S::Nr, nummer("B", b));
-            for (Field f : {S::Lz, S::AZ, S::Fi, S::pa, S::Task, S::Takt, S::VRes108}) satz.setInt16(f.pos, 1);
-            satz.fill(S::KzBits, '\0');
-            satz.setInt32(S::FKopf.pos, bloecke[1]);
-            satz.setInt32(S::AKopf.pos, 0);
-            (void)writeRecord(z.PAVKan, S::kFirstDataRecord + b, satz.bytes());
-        }
-        DB_PutAnz(S::kFirstDataRecord + kBlaetter - 1, z.PAVKan);
-        z.PAVInd = S::kFirstDataRecord + kBlaetter - 1;
-        return q;
-    }();
+bench::BillingProject& projekt() {
+    static bench::BillingProject p = bench::billingProject("ABR", kPositionen, kBlaetter, kZeilen);
     return p;
 }
 
@@ -112,7 +54,7 @@ BENCHMARK(BM_Abrechnungslauf)->Unit(benchmark::kMillisecond);
 // The three files read once whole, the billed rows and the positions'
 // three fields written where they lie.
 void BM_AbrechnungLesenUndSchreiben(benchmark::State& state) {
-    Projekt& p = projekt();
+    bench::BillingProject& p = projekt();
     const std::string basis = AktPrjPfad();
     for (auto _ : state) {
         std::unique_ptr<File> pav, paf, plv;
