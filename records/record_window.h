@@ -19,6 +19,7 @@
 // - The hold ends on every way out; a failed unlock is tried again, and a
 //   hold whose channel was closed meanwhile went with it.
 
+#include "platform/fs/share_modes.h"
 #include "records/channels.h"
 
 #include <chrono>
@@ -30,8 +31,9 @@
 namespace bau {
 
 // How long a reader waits out another user's insert or delete, which holds
-// the whole file while its records move.
-inline constexpr std::chrono::milliseconds kChangeWait{2000};
+// the whole file while its records move: as long as the file layer waits
+// out any other user's hold.
+inline constexpr std::chrono::milliseconds kChangeWait = share::kHoldWait;
 
 class RangeHold {
 public:
