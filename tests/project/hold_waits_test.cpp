@@ -63,6 +63,14 @@ class HoldWaits : public LVTest {
 protected:
     std::string projekt() const { return pfad("P"); }
     std::string marke(char vorn) const { return pfad(std::string("fertig") + vorn); }
+    std::string bereit(char vorn) const { return pfad(std::string("bereit") + vorn); }
+    // The opener starts once the other user inserts (a slow machine may
+    // take a while to open the project there).
+    void abwarten(char vorn) const {
+        const auto bis = Clock::now() + std::chrono::seconds(10);
+        while (!std::filesystem::exists(bereit(vorn)) && Clock::now() < bis)
+            std::this_thread::sleep_for(milliseconds(1));
+    }
 
     // Another user inserts numbers `vorn`... every 2 ms until the opener is
     // done. The exit code: how many inserts were refused (at most 99); 100
@@ -74,7 +82,7 @@ protected:
         LV lv;
         int verweigert = 0;
         Clock::duration laengste{};
-        const auto bis = Clock::now() + std::chrono::seconds(15);
+        const auto bis = Clock::now() + std::chrono::seconds(20);
         for (int i = 0; !std::filesystem::exists(marke(vorn)) && Clock::now() < bis; ++i) {
             std::string nr = nummer(vorn, i);
             const auto start = Clock::now();
@@ -86,6 +94,7 @@ protected:
                 ++verweigert;
             }
             laengste = std::max(laengste, Clock::now() - start);
+            if (i == 0) std::ofstream{bereit(vorn)};
             std::this_thread::sleep_for(milliseconds(2));
         }
         if (verweigert > 0) return std::min(verweigert, 99);
@@ -136,11 +145,11 @@ TEST_F(HoldWaits, InsertsByKeyWaitOutAnotherUsersOpenOfTheProject) {
             2,
             [&](int wer) {
                 if (wer == 1) return einfuegen(o.vorn, o.mussWarten);
+                abwarten(o.vorn);
                 const bool ok = o.run(projekt());
                 std::ofstream{marke(o.vorn)};
                 return ok ? 0 : 1;
-            },
-            std::chrono::seconds(30));
+            });
         EXPECT_EQ(codes, (std::vector<int>{0, 0})) << o.what << ": opener, refused inserts";
 
         // Every insert is in the bill once, and the bill stays sorted.
