@@ -56,6 +56,18 @@ void satzdateiOeffnen(const std::string& endung, Kanal& kanal, int32_t& anz, boo
     DB_Open(name, access::kRecordsShared2, kanal, anz, warOffen);
 }
 
+// The project's values and the status, read in one state of the bill:
+// under a shared hold of ".PLV", taken once another user's insert or delete
+// is over, and its many header reads in few calls. The hold ends with the
+// reads: another user's insert waits for it, so it spans no open of
+// another file (each of those costs round trips on a network drive).
+void projektWerteLesen(const Kanal& plv, std::string& status) {
+    RangeHold kopfLesen;
+    (void)kopfLesen.takeWaiting(plv, 0, kWholeFile, kChangeWait);
+    G_ProjektDaten(plv);
+    status = feldText(plv, layout::LVKopf::kProjektSatz, layout::LVKopf::kLength, layout::LVKopfProjekt::Status);
+}
+
 void schliessen(Kanal& kanal) {
     if (kanal.nr == 0) return;
     DB_Close(kanal, false);
@@ -112,19 +124,11 @@ Variant PRJ::DBOpen(std::string& PRJdatei) {
         return Variant();
     }
     z.RueckgriffPLVKan = z.PLVKan;
-    // The project's values are read in one state of the bill: under a shared
-    // hold, taken once another user's insert or delete is over, so none of
-    // the many header reads below fails on such a change meanwhile.
-    RangeHold kopfLesen;
-    (void)kopfLesen.takeWaiting(z.PLVKan, 0, kWholeFile, kChangeWait);
-
     // The side file ".PK7" first: the values' load then reads its chains on
     // this channel instead of opening and closing the file once more.
     seitendateiOeffnen(AktPrjPfad() + ".PK7", z.PK7Kan, z.PK7Ind, z.PK7KanWasOpen);
     z.RueckgriffPK7Kan = z.PK7Kan;
-    G_ProjektDaten(z.PLVKan);
-    status_ = feldText(z.PLVKan, layout::LVKopf::kProjektSatz, layout::LVKopf::kLength,
-                       layout::LVKopfProjekt::Status);
+    projektWerteLesen(z.PLVKan, status_);
 
     seitendateiOeffnen(AktPrjPfad() + ".PLT", z.PLTKan, z.PLTInd, z.PLTKanWasOpen);
     satzdateiOeffnen(".PK7", z.PK7SatzKan, z.PK7SatzInd, z.PK7SatzKanWasOpen);

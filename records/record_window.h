@@ -7,18 +7,20 @@
 // - A range is held only when a single attempt at a shared lock succeeds.
 //   When another user holds a lock anywhere in it, the reader falls back to
 //   one read per record, each with its own short lock, so a locked record
-//   still fails (70, offered for retry) exactly when it is itself read.
-//   Only a reader that needs one state of the file and has no way round
-//   (a count against the file's length, an open's header reads) waits for
-//   its hold, and no longer than `kChangeWait`.
+//   holds up only the read of that record, which waits it out as every
+//   short access does and fails (70, offered for retry) only once the
+//   other's hold outlasts `kChangeWait`. Only a reader that needs one state
+//   of the file and has no way round (a count against the file's length,
+//   an open's header reads) waits for the whole range's hold, and no longer.
 // - While the range is held, others may read it but cannot write or lock it
-//   (their attempts are refused within the grace time and retried), so
-//   everything read under one hold is one consistent state of the file.
+//   (their attempts wait until the hold is let go), so everything read
+//   under one hold is one consistent state of the file.
 // - Bytes are read only after the lock is taken: on a network mount taking
 //   a lock makes the client drop its cached pages, so nothing stale is seen.
 // - The hold ends on every way out; a failed unlock is tried again, and a
 //   hold whose channel was closed meanwhile went with it.
 
+#include "platform/fs/share_modes.h"
 #include "records/channels.h"
 
 #include <chrono>
@@ -30,8 +32,9 @@
 namespace bau {
 
 // How long a reader waits out another user's insert or delete, which holds
-// the whole file while its records move.
-inline constexpr std::chrono::milliseconds kChangeWait{2000};
+// the whole file while its records move: as long as the file layer waits
+// out any other user's hold.
+inline constexpr std::chrono::milliseconds kChangeWait = share::kHoldWait;
 
 class RangeHold {
 public:

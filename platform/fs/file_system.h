@@ -25,8 +25,9 @@
 //   Windows' mandatory locks do: each read takes a shared, each write an
 //   exclusive lock for the bytes the file itself does not hold locked, for
 //   the moment of the access. The own locks of a File never stand in its
-//   way. Conflicts are retried for a short grace time, then reported as 70
-//   for the caller to retry; nothing ever waits without bound.
+//   way. Another opener's lock in the way is waited out for as long as
+//   such a hold lasts (2 s, share::kHoldWait), then reported as 70 for the
+//   caller to retry; nothing ever waits without bound.
 // - Remove, rename and copy-over refuse (70) a file that another opener
 //   holds, as Windows does; copy replaces its target only once the whole
 //   copy is on disk. `replace` is the one exception: it puts a finished file
@@ -154,13 +155,14 @@ public:
     virtual Status viewBytes(int64_t offset, int64_t length, int64_t unit,
                              const std::function<Status(std::string_view)>& use);
     virtual Status sync() = 0;
-    // Non-blocking apart from the grace time and `wait`; conflict → 70. A range
-    // overlapping one this File already holds is refused (70) as on Windows.
-    // An exclusive lock needs a File open for writing (else 75).
+    // Waits out another opener's lock for up to 2 s, or `wait` where that is
+    // longer; a conflict past it → 70. A range overlapping one this File
+    // already holds is refused (70) at once, as on Windows. An exclusive
+    // lock needs a File open for writing (else 75).
     virtual Status lock(int64_t offset, int64_t length, LockKind kind = LockKind::exclusive,
                         std::chrono::milliseconds wait = {}) = 0;
-    // One attempt at lock(), without the grace time: `acquired` is false,
-    // and the status ok, when another opener holds a lock in the way. For a
+    // One attempt at lock(), without the wait: `acquired` is false, and the
+    // status ok, when another opener holds a lock in the way. For a
     // reader that has a slower way round a held range (one short lock per
     // record) and should not wait for it. The same overlap and access rules.
     virtual Status tryLock(int64_t offset, int64_t length, LockKind kind, bool& acquired) = 0;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <atomic>
-#include <thread>
 
 #include <fcntl.h>
 
@@ -33,16 +32,13 @@ constexpr std::chrono::microseconds kOpenedSizeFresh{1000};
 
 Status lockConflict() { return Status::Error(err::kPermissionDenied, "range locked by another user"); }
 
-// Whether [from, to) carries no lock of another opener, tested within the grace time.
+// Whether [from, to) carries no lock of another opener, waited for as long
+// as another's hold may last.
 Status waitUntilFree(int fd, int64_t from, int64_t to) {
-    auto deadline = std::chrono::steady_clock::now() + share::kGrace;
-    for (;;) {
-        bool free = false;
-        Status s = sys::lockIsFree(fd, F_WRLCK, from, to - from, free);
-        if (!s.ok() || free) return s;
-        if (std::chrono::steady_clock::now() >= deadline) return lockConflict();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    bool free = false;
+    Status s = share::waitUntilFree(fd, F_WRLCK, from, to - from, share::kHoldWait, free);
+    if (!s.ok() || free) return s;
+    return lockConflict();
 }
 }  // namespace
 
@@ -57,7 +53,7 @@ public:
     }
     Status take(short type, int64_t offset, int64_t length) {
         bool acquired = false;
-        Status s = share::lockWithin(fd_, type, offset, length, share::kGrace, acquired);
+        Status s = share::lockWithin(fd_, type, offset, length, share::kHoldWait, acquired);
         if (!s.ok()) return s;
         if (!acquired) return lockConflict();
         pieces_.emplace_back(offset, length);
@@ -443,7 +439,7 @@ Status PosixFile::take(int64_t offset, int64_t length, LockKind kind, std::chron
 
 Status PosixFile::lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) {
     bool acquired = false;
-    Status s = take(offset, length, kind, std::max(wait, std::chrono::milliseconds(share::kGrace)), acquired);
+    Status s = take(offset, length, kind, std::max(wait, share::kHoldWait), acquired);
     if (!s.ok()) return s;
     return acquired ? Status::Ok() : lockConflict();
 }

@@ -9,14 +9,51 @@
 
 namespace bau::share {
 
+namespace {
+
+// The pause of a wait that has lasted `waited`: 1 ms while it is young
+// (most holds are one access's short lock), then longer, so that a long
+// wait does not flood a network drive with lock calls.
+void pause(std::chrono::steady_clock::duration waited) {
+    constexpr auto kYoung = std::chrono::milliseconds(50);
+    std::this_thread::sleep_for(waited < kYoung ? std::chrono::milliseconds(1) : std::chrono::milliseconds(4));
+}
+
+// Runs `attempt(done)` until it is done or fails, or `budget` has passed.
+// The clock is read only once the first attempt found something in the way.
+template <class Attempt>
+Status retryWithin(std::chrono::milliseconds budget, Attempt attempt) {
+    bool done = false;
+    Status s = attempt(done);
+    if (!s.ok() || done || budget.count() <= 0) return s;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited >= budget) return s;
+        pause(waited);
+        s = attempt(done);
+        if (!s.ok() || done) return s;
+    }
+}
+
+}  // namespace
+
 Status lockWithin(int fd, short type, int64_t offset, int64_t length, std::chrono::milliseconds budget,
                   bool& acquired) {
-    auto deadline = std::chrono::steady_clock::now() + budget;
-    for (;;) {
+    return retryWithin(budget, [&](bool& done) {
         Status s = sys::setLock(fd, type, offset, length, acquired);
-        if (!s.ok() || acquired || std::chrono::steady_clock::now() >= deadline) return s;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        done = acquired;
+        return s;
+    });
+}
+
+Status waitUntilFree(int fd, short type, int64_t offset, int64_t length, std::chrono::milliseconds budget,
+                     bool& free) {
+    return retryWithin(budget, [&](bool& done) {
+        Status s = sys::lockIsFree(fd, type, offset, length, free);
+        done = free;
+        return s;
+    });
 }
 
 namespace {
