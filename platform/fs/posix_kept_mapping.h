@@ -38,11 +38,11 @@
 //
 // Blocks are 256 bytes (64 where the distance is shorter; under 64 one
 // distance at a time). The copy is built for AVX-512, AVX2 and plain
-// registers and chosen once, at the first move, by `__builtin_cpu_supports`:
-// no function is chosen by the loader (`target_clones`, `ifunc`), which runs
-// before a sanitizer's runtime is set up and which clang refuses on
-// templates. A software prefetch a few pages ahead made the copy slower and
-// was left out.
+// registers and chosen once, at the first move, by `__builtin_cpu_supports`,
+// not by the loader: the loader's choice runs before a sanitizer's runtime
+// is set up, and clang refuses it on templates (scripts/check_fuzz_build.cmake
+// keeps it out of the tree). A software prefetch a few pages ahead made the
+// copy slower and was left out.
 //
 // A fresh page costs several microseconds to fault in, a warm one next to
 // nothing: that is why the mapping is kept, why cold pages are faulted in by
