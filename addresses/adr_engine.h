@@ -18,6 +18,13 @@
 //   the channel is closed when the last of them closes.
 // - Members that take a person, contact or assignment index raise error 9
 //   to their caller; the public class checks indexes before it calls.
+//
+// Edge rules of the members: `DeleteADR` refuses record numbers outside 3 to
+// the count; `PutAdrBra` refuses more than 60 numbers (error 5); `GetAdrBra`
+// looks designations up without adding numbers to the dictionary; `CopyADR`
+// finds source and target before it copies a chain. Table chains ("A", "K",
+// "W") load at most their table's capacity; a longer chain is reported by
+// the chain reader (F005) and loads its first entries.
 
 #include "addresses/country_table.h"
 #include "addresses/partner_list.h"

@@ -14,6 +14,10 @@
 // - Expected failures are reported through the error object with the
 //   source "ADR_V3:<member>" (inserts: "ADR:DBInsertKey") and the member
 //   returns normally; file failures reach the client as AutomationError.
+//
+// The edited person remarks start from the loaded ones, so a save keeps the
+// remarks the client did not set again. A master without addresses loads
+// nothing (record 2 is the catalogue head).
 
 #include "addresses/adr_engine.h"
 

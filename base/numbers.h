@@ -11,6 +11,9 @@
 // - CStr writes the locale's decimal character: Double with 15 significant
 //   digits, Single with 7, exponent forms "1E-05", "1,5E+20" outside
 //   1E-05 < |x| < 1E+15; Boolean as "Wahr"/"Falsch".
+//
+// Run-time errors raised by these conversions (and by the Variant) carry the
+// source "Laufzeit" and the platform's wording (`errorText`, core/status.h).
 
 #include "base/basic_types.h"
 

@@ -19,6 +19,12 @@
 // - The handlers trap nothing: a failure of the preview or the text service
 //   ends the handler and goes back to the preview, which keeps it as the
 //   failure of the event (`Paginor_4::eventFailures`).
+//
+// Head fields: `NewPage` fills field 3 ("Seite: n", "Leg_K7_Buch") and field
+// 7 ("sheet.page", the measurement sheets). The preview's areas run from the
+// top margin down: header, legend, a gap, body, a gap, footer; a page whose
+// footer area a legend drew on keeps that footer alone
+// (platform/printer/paginor.h).
 
 #include "base/variant.h"
 #include "platform/printer/paginor.h"

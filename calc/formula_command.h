@@ -9,6 +9,26 @@
 // State per apartment: `FormelVariablenTabelle` (names in upper case, unique
 // under an exact comparison, longest first, equal lengths in order of
 // creation), the message buffer and the quiet and collect flags.
+//
+// Decisions: exponent letters are the capitals "D" and "E" only (this entry
+// upper-cases the line; a direct caller's "1.5e3" reads as 1.5 followed by
+// other text). A partial result of 1E15 or more, which has no number text,
+// ends the evaluation with status 23 and result 0, reported through the
+// message step. A name right of an operator ("2*X") gives status 2 like one
+// left of it. ARCSIN(1) and ARCSIN(-1) give ±pi/2; ARCSIN and ARCCOS check
+// the square of their argument for the Double range (error 6) before the
+// domain test (status 18). A failed evaluation inside an assignment is
+// reported and stores nothing. The syntax codes 10 and 16 are not masked by
+// a substitution; code 3 is (stored sheets compute with names that hold
+// "_").
+//
+// Limits: a text longer than 32,767 characters raises error 6 (positions are
+// 16-bit); bracket levels beyond 1,000 end with status 11 instead of
+// recursing on. Both ways cost time about linear in the text's length
+// (formula_rewrite_nesting.h, formula_rewrite_steps.h, formula_sign_runs.h);
+// the tests compare them with a literal transcription of the rewriting
+// (tests/calc/formula_reference.cpp), and fuzz/formula_fuzz.cpp aborts when
+// they disagree.
 
 #include <cstdint>
 #include <string>

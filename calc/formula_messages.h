@@ -4,6 +4,11 @@
 // working copy, and the buffer is shown in one box unless the interpreter is
 // quiet or collecting. In collect mode the buffer stops growing a little
 // past 500 characters and ends with "...".
+//
+// The message texts 14415 to 14515 are in data/texte.txt; status 23 (a
+// partial result of 1E15 or more, which has no number text) shows text
+// 14510. A status reported through this step keeps quiet mode: a caller that
+// set it sees nothing.
 
 #include "calc/formula_command.h"
 

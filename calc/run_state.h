@@ -11,6 +11,10 @@
 //   outside 0 to 9999 is not booked but kept in `uebergangen` (one entry per
 //   kind and code), which the run lists in its report.
 // - One state per apartment.
+//
+// The codes a run skipped are listed in its report under "NICHT GEBUCHTE
+// BETRÄGE" (key K703); a sheet ended by damage under "BESCHÄDIGTE
+// KALKULATIONEN" (K704).
 
 #include <cstdint>
 #include <set>

@@ -12,7 +12,8 @@ std::atomic<std::size_t> g_slotCount{0};
 // of a slot already there reads one thread-local word pair instead of going
 // through the vector's guarded construction and the dynamic TLS resolver
 // (every state access of a run passes here). The library is linked by its
-// clients at start, so the static TLS model holds; the pair is trivial and
+// clients at start, so the static TLS model holds (a `dlopen` takes the
+// pair's 16 bytes from glibc's spare static TLS); the pair is trivial and
 // needs no guard. It is renewed whenever the slots grow or are dropped.
 struct SlotView {
     std::shared_ptr<void>* data;

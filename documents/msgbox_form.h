@@ -10,6 +10,11 @@
 // a later ShowDialog never shows a tick box whose tick would not be kept.
 // The box sizes itself from the measured message text: up to half the
 // screen wide, then wrapped. A showing ended without a button returns 0.
+//
+// Each load starts from the design layout (no tick or text size left from an
+// earlier showing). Text is measured with the printer surface's metrics and
+// wrapping, in pixels of the desktop's screen. Without a default button the
+// focus goes to the first visible button; with no button, to none.
 
 #include "base/basic_types.h"
 #include "platform/dialog/form_model.h"

@@ -15,6 +15,18 @@
 //
 // The pages carry no label of the gallery: the legend name and the set are
 // in the file names and in "index.html", which lists every document.
+//
+// CTest runs it as `legend_gallery` (labels `legends` and `gallery`) with
+// --check into build/legend_gallery. The fonts are the metric twins
+// Liberation Sans and Mono of fonts-liberation2, read with FreeType, which
+// only the gallery and its test link. Sample values (partner and bidder
+// names, the sheet's columns) are as long as a real page shows them;
+// over-long values are cases of the legend tests, decided by the legend's
+// own cut rule.
+//
+// By hand: `cmake --build build --target bauserver_legend_gallery &&
+// ./build/bauserver_legend_gallery /tmp/legenden`; look at a page with
+// `rsvg-convert -w 1600 page.svg -o /tmp/page.png` (librsvg2-bin).
 
 #include "base/page_legend.h"
 #include "base/qv4.h"

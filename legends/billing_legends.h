@@ -16,6 +16,13 @@
 // billing_legends.cpp calls each such function once. A name entered twice
 // is a fault of the table: building it raises std::logic_error, which the
 // legend tests meet first.
+//
+// Tests: `BillingSheetLegendTest.EveryCaseIsADispatchNameAndEnteredOnce`
+// checks that every case name is one the dispatch hands to `Leg_AR_RE`.
+// Flags of the legend parameters: `legendeParGesetzt` (equals True) and
+// `legendeParGeloescht` (equals False); 1 is neither. Literal captions with
+// umlauts live in legends/billing_texts.h as byte escapes; gallery rows of
+// the family in gallery/gallery_billing.cpp.
 
 #include "base/page_legend.h"
 #include "legends/layout_rows.h"

@@ -10,6 +10,14 @@
 // The price comparison and unit-price database legends also read values
 // the code printing the list leaves here (`ListenLegendenWerte`), one set
 // per apartment beside the legend state; releasing a drawer leaves them.
+//
+// Positions a legend computes (the joint-venture columns, the bidder
+// columns) are checked as the lists compute them (`integer`, `lng`: 16 or 32
+// bits, error 6 outside), never wrapped; a text where a count or position is
+// read gives 13. Texts known only when drawn (`Text1245`, `EPText`, a joined
+// legend parameter, `BDSpaltentitel`) are `value(n)` pieces of the rows, so
+// a failing conversion ends the legend at that caption. Literal captions
+// beyond ASCII are byte constants in legends/legend_literals.h only.
 
 #include "base/page_legend.h"
 #include "legends/layout_rows.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The calculation-sheet export record of the analysis program: one text
 // line of 338 characters ended by CR LF per resource line (types "L", "M",
-// "G") whose quantity is not zero, written to the file on `K7ExportKanal`.
+// "G") whose quantity is above 1e-8 in size, written to the file on
+// `K7ExportKanal`.
 // Numbers are 31-character fixed-point texts (`ZahlFestformat`).
 //
 // Invariants
@@ -10,6 +11,12 @@
 // - The cost type is looked up by the resource number on the project's
 //   resource files as the calculation opened them (resources/resource_files.h);
 //   a resource not found, or files not open, gives "0".
+//
+// `ZahlFestformat` takes a 64-bit integer part and raises 6 when it needs
+// more than 15 characters (a 32-bit part overflowed from 2^31, and a cut
+// text would be a wrong number). `K7ExportDateiOeffnen` opens (empties) the
+// file on a free file number; the next record's place is kept for that open,
+// so a record costs one write.
 
 #include "layouts/k7_line.h"
 

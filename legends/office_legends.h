@@ -16,6 +16,11 @@
 // - Nothing is trapped: an error of the preview, the text service or a
 //   legend value that does not convert ends the procedure at that step;
 //   what was drawn before stays drawn.
+//
+// The safety plan's alternative captions follow `glProduktCode` ("QV4SG_40"
+// the safety-plan program, this server "QV4_4"). "Leg_PL" calls
+// `LeerProzedur0` and draws nothing. Literal captions beyond ASCII are byte
+// constants at the top of their procedure's file, one place per procedure.
 
 #include "base/page_legend.h"
 

@@ -1,5 +1,8 @@
 // ABB: the fields of the current offer -- texts, codes with their tables,
 // dates, times and prices. Lets change the buffer only, until DBPut.
+//
+// The code tables are the only non-ASCII texts of the class, and they live
+// here, in one place (a fuzz build with clang drops the execution charset).
 
 #include "project/offer_register.h"
 

@@ -16,6 +16,11 @@
 //   entry found is the first of its number, a new one goes before the first
 //   entry with a greater number. A chain in number order (the usual case)
 //   is merged through an index in linear time, any other one literally.
+//
+// Reports: at most 100 line reports per chain, then one summary, all made
+// after the controlling lock is given back; a file of more than 10,000 lines
+// is reported (9) and its first 10,000 read. Lines end at CR LF, CR or LF.
+// An amount wider than 12 columns with separators is written without them.
 
 #include "calc/controlling_chains.h"
 

@@ -9,13 +9,13 @@
 //   equal keys end in the same order whichever path a file takes. Either
 //   way each key is extracted once and the order found on the keys alone.
 // - Whenever the sort stops (done, or given up after an input/output
-//   error), every record of the range is present exactly once. Below 1 MiB
-//   records are exchanged in pairs, each exchange written whole or put back.
-//   From 1 MiB the range is read and written back in pieces of 64 KiB
-//   (pieces that keep their records are not written); when the user gives
-//   up on a failed piece, the pieces written before get their old records
-//   back, leaving the range as it was. A range above 256 MiB is not held in
-//   memory: its records are exchanged in pairs on disk.
+//   error), every record of the range is present exactly once. On both
+//   paths the range is written back in pieces of 64 KiB (pieces that keep
+//   their records are not written); when the user gives up on a failed
+//   piece, the pieces written before get their old records back, leaving
+//   the range as it was. A range above 256 MiB is not held in memory: its
+//   records are exchanged in pairs on disk, each exchange written whole or
+//   put back.
 // - A failed step asks the user through the input/output error dialog
 //   (Abbrechen, Wiederholen); Abbrechen ends the sort with `Letzter` -1.
 

@@ -23,7 +23,7 @@
 //   of its own blocks is read before it is overwritten, and a write refused
 //   or cut short (Abbrechen) puts back what the runs held, so the head reads
 //   the old chain again. Only a disk that refuses even that leaves the
-//   chain mixed (docs/architecture.md).
+//   chain mixed (see "Why in place" below).
 // - A read never loops and never reads past the end of the side file: it
 //   stops at the caller's capacity, at a block beyond `LetzterSatz` or the
 //   end of the file, and at a block met twice, and reports the damage.
@@ -43,6 +43,26 @@
 // - A call allocates nothing once the apartment has read or written a chain
 //   of its size: the working buffers are kept per apartment
 //   (chain_buffers.h), and a caller's chunk strings keep their room.
+//
+// Why in place and not into fresh blocks: owners rely on a rewrite keeping
+// its blocks (an unchanged save appends nothing; the calculation lines, the
+// element chains and the texts are rewritten through the block list of their
+// read), and blocks are never given back, so a rewrite into fresh blocks
+// would grow every side file by the chain's length at each save. The old
+// text can therefore still be lost in one narrow case: the overwrite of the
+// chain's own blocks cut short or refused after part of it reached the disk,
+// and every further write refused too, so the old bytes cannot be put back
+// (a device that fails for good; a full disk or a size limit does not, since
+// overwriting blocks a file has needs no room). The rewrite then reports
+// `Abandoned` and the owner keeps its old head; the blocks hold what reached
+// the disk.
+//
+// A chain that grows has its new blocks in before its head changes; one that
+// shrinks only overwrites its own first blocks and ends the chain there (the
+// blocks it no longer needs stay, as every given-up block does). A failed
+// rewrite may leave the count raised over appended blocks, written whole and
+// referenced by nobody. Tests: tests/chains/refused_rewrite_test.cpp,
+// tests/chains/chain_versions_test.cpp, tests/chains/chain_turns_test.cpp.
 
 #include "records/channels.h"
 
@@ -90,6 +110,8 @@ ChainResult DB_Folgedaten(int16_t Modus, std::string& Dateiname, int16_t Laenge,
 // such caller ever gets the same number. `bytes`, when given, are written
 // as the record before the count that claims it. Anz receives the new
 // count. 0 when the user gave a step up (nothing taken, no count raised).
+// Taken under a writer's turn of the chain lock, since its header lock
+// would otherwise wait on a stream of readers.
 int32_t newSideFileRecord(const Kanal& kanal, int16_t Satzlaenge, int32_t& Anz, std::string_view bytes = {});
 
 }  // namespace bau

@@ -35,6 +35,25 @@
 //   the order that matters is the order in which the process made them).
 //   With marks, each unit's number is stored (one store) before its first
 //   byte and the number below the move after its last.
+//
+// Blocks are 256 bytes (64 where the distance is shorter; under 64 one
+// distance at a time). The copy is built for AVX-512, AVX2 and plain
+// registers and chosen once, at the first move, by `__builtin_cpu_supports`,
+// not by the loader: the loader's choice runs before a sanitizer's runtime
+// is set up, and clang refuses it on templates (scripts/check_fuzz_build.cmake
+// keeps it out of the tree). A software prefetch a few pages ahead made the
+// copy slower and was left out.
+//
+// A fresh page costs several microseconds to fault in, a warm one next to
+// nothing: that is why the mapping is kept, why cold pages are faulted in by
+// one `MADV_POPULATE_WRITE`, and why a short move (below 64 KiB) over mostly
+// cold pages goes in page writes (posix_ordered_writes.cpp) until these have
+// cost about what faulting in would.
+//
+// No signal handler is installed (it would be the process's, not the
+// library's): a program that ignores the locks and cuts the file while an
+// opener holds the range could still fault the client, as it could under the
+// mapping of a single call.
 
 #include "core/status.h"
 #include "platform/fs/file_system.h"

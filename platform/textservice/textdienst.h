@@ -9,6 +9,11 @@
 // number that the table lacks gives the visible stand-in "[Text 12345]", so
 // a missing wording shows up in every output instead of an empty caption.
 // Message boxes go through the apartment's dialog host.
+//
+// The wording of a print caption fits the narrowest column any layout gives
+// its number, in the short forms of the trade ("Kennz.", "Obj.", "BT",
+// "Gesch.", "Nr."); the legend gallery's check (gallery/caption_check.h)
+// measures every caption a legend prints.
 
 #include "platform/textservice/text_table.h"
 

@@ -8,6 +8,19 @@
 // table. Such a file, and one whose directory or workbook stream cannot be
 // walked (a chain that leaves the file or runs in a circle, a sector size
 // the format lacks), is refused here; the library never sees it.
+//
+// A workbook stream below the short-sector cutoff (4,096 bytes; the writers
+// of the format pad the stream to it) is not looked into, and a file without
+// the compound-file signature is left to the library, which refuses it
+// itself. Chosen over reading workbooks in a child process: each fault is a
+// rule of the format the file breaks, the check is small and costs nothing
+// per cell, and a child would have to carry every cell back and be started
+// per import from a server whose threads may hold locks across a fork.
+//
+// Both faults were found by fuzz/rating_workbook_fuzz.cpp under the address
+// sanitizer; its corpus holds a directory entry with a name length of
+// 65,535, a directory chain in a circle and a sheet with two DIMENSION
+// records.
 
 #include <cstddef>
 #include <cstdint>

@@ -4,6 +4,13 @@
 // service that answers print text n with "Tn", so a recorded caption names
 // its number. Expected calls are written with the short forms below, in the
 // preview's log notation.
+//
+// Each test types its expected lines row for row from the layout as the
+// legend draws it (`Calls`: `P(x, "T45", 1)`, `W()`, `H()`, `LF()`,
+// `Font8()`, `Pen(a, b, c)`, `Rule(x1, y1, x2, y2)`) and compares them with
+// `pp_->log().lines()` after `pp_->log().clear()`. Suites are named per
+// legend family (`K7BMLayoutTest`, …) and must be unique across the tree
+// (the house check of the test folders).
 
 #include "base/page_legend.h"
 #include "platform/printer/paginor.h"
