@@ -17,6 +17,9 @@ struct ChainBuffers {
     std::string header;           // the side file's header block
     std::string run;              // the blocks of one run, read or built
     std::string before;           // what a rewrite's in-place blocks held before
+    std::string after;            // what they hold after it
+    std::string note;             // the rewrite's note (chain_note.h)
+    std::vector<int32_t> noted;   // the blocks it overwrites, in order
     std::string single;           // one block read alone
     std::vector<int32_t> blocks;  // the block list as the caller gave it
 };

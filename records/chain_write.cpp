@@ -1,14 +1,18 @@
 // Writing a chain (DB_Folgedaten mode 2). The blocks a chunk gets anew are
 // numbered and written under the header lock, and the count raised over them
 // only when they are written whole; then the blocks the chain already had
-// are overwritten in place. So until the last write the old head still
-// reads the old chain, and the count never claims a block nobody wrote.
-// Each run of consecutive block numbers goes to the file in one call.
+// are overwritten in place, under a note of their old bytes
+// (records/chain_note.h), so that a writer killed at any moment leaves the
+// old chain for every later reader and for the next user to put back. So
+// the old head reads the old chain until the note is cleared, and the count
+// never claims a block nobody wrote. Each run of consecutive block numbers
+// goes to the file in one call.
 
 #include "platform/fs/file_system.h"
 #include "platform/utility/number_images.h"
 #include "records/chain_buffers.h"
 #include "records/chain_lock.h"
+#include "records/chain_note.h"
 #include "records/chain_steps.h"
 #include "records/record_window.h"
 #include "records/side_files.h"
@@ -67,6 +71,14 @@ int32_t firstDataBlock(const Call& call) {
     return std::max<int32_t>(first, 2);
 }
 
+// Puts right the rewrite whose note the header names (the caller holds a
+// writer's turn).
+Status settleFound(const Call& call, std::string& header) {
+    File* file = channelFile(call.kanal);
+    if (file == nullptr) return Status::Error(err::kBadFileNumber, errorText(err::kBadFileNumber));
+    return settleRewrite(*file, header, call.blockLength);
+}
+
 // The count under the header lock, raised block by block as numbers are
 // taken and written back by `store`. Every way out releases the lock.
 class Numbering {
@@ -82,6 +94,11 @@ public:
                 .result != TrapResult::Done)
             return false;
         header.resize(std::size_t(call_.blockLength), '\0');
+        // A rewrite a killed writer left is put right before anything else
+        // is written: the note of this writer's own rewrite takes its place.
+        if (rewritesNoted(call_.blockLength) && headerNotesRewrite(header) &&
+            runTrapped([&] { return settleFound(call_, header); }, ask).result != TrapResult::Done)
+            return false;
         // A count below the header area (a damaged or foreign header) would
         // let the chain overwrite it.
         count_ = std::max(util::CVL(header), firstBlock - 1);
@@ -205,25 +222,29 @@ bool appendNewBlocks(const Call& call, ChainBuffers& buffers, int32_t firstBlock
 }
 
 // Puts back what the in-place runs before chunk `upTo` (and its own run)
-// held, as far as the file takes it: a rewrite given up half-way leaves
-// the old chain.
-void restoreInPlace(const Call& call, const ChainBuffers& buffers, const Runs& runs, const std::vector<int32_t>& Bloecke,
+// held: a rewrite given up half-way leaves the old chain. False when the
+// file refused some of it (the note then stays for the next user).
+bool restoreInPlace(const Call& call, const ChainBuffers& buffers, const Runs& runs, const std::vector<int32_t>& Bloecke,
                     std::size_t upTo) {
     std::size_t offset = 0;
+    bool whole = true;
     for (std::size_t i = runs.next(1); i <= upTo; i = runs.next(i)) {
         const std::size_t j = runs.end(i);
         const std::size_t bytes = (j - i) * std::size_t(call.blockLength);
-        (void)writeBytes(call.kanal, blockPosition(Bloecke[i], call.blockLength),
-                         std::string_view(buffers.before).substr(offset, bytes));
+        whole = writeBytes(call.kanal, blockPosition(Bloecke[i], call.blockLength),
+                           std::string_view(buffers.before).substr(offset, bytes))
+                    .ok() &&
+                whole;
         offset += bytes;
         i = j;
     }
+    return whole;
 }
 
-// An exclusive hold of one run's bytes while its old bytes are read and
-// its new ones written, so that neither takes a short lock of its own.
-// Where another user holds a lock among them, the run goes with the short
-// locks. Let go before any dialog.
+// An exclusive hold of a range of the side file while a rewrite reads and
+// writes it, so that its steps take no short locks of their own. Where
+// another user holds a lock in it, the steps go with their short locks. Let
+// go before any dialog.
 class RunHold {
 public:
     RunHold(const Kanal& kanal, File* file, int64_t offset, int64_t length)
@@ -248,44 +269,126 @@ private:
     int64_t length_;
 };
 
-// Overwrites the blocks the chain already had, run by run, each run's old
-// bytes read first, so that a write refused or cut short half-way can be
-// undone.
-ChainResult overwriteInPlace(const Call& call, ChainBuffers& buffers, int32_t firstBlock,
-                             const ChunkSource& Daten, const std::vector<int32_t>& Bloecke, int16_t n) {
-    const Runs runs(call, buffers, firstBlock, Bloecke, n, false);
-    std::string& before = buffers.before;
-    before.clear();
-    bool undoable = true;
-    ChainResult result = ChainResult::Complete;
-    const Asker dialog = dialogAsker(kAlleKnoepfe);
+// The blocks a rewrite overwrites, in order, into `buffers.noted`, their
+// new bytes into `buffers.after`; the number of writes they take and the
+// end of the last block in the file.
+int gatherInPlace(const Call& call, ChainBuffers& buffers, const Runs& runs, const ChunkSource& Daten,
+                  const std::vector<int32_t>& Bloecke, int16_t n, int64_t& end) {
+    const std::size_t L = std::size_t(call.blockLength);
+    buffers.noted.clear();
+    buffers.after.clear();
+    end = 0;
+    int writes = 0;
     for (std::size_t i = runs.next(1); i <= std::size_t(n); i = runs.next(i)) {
         const std::size_t j = runs.end(i);
-        const int64_t offset = blockPosition(Bloecke[i], call.blockLength) - 1;
-        const std::size_t bytes = (j - i) * std::size_t(call.blockLength);
-        File* file = channelFile(call.kanal);
-        RunHold hold(call.kanal, file, offset, int64_t(bytes));
-        // Past the end of the file the old bytes are none: NUL.
-        const std::size_t at = before.size();
-        before.resize(at + bytes, '\0');
-        std::size_t got = 0;
-        undoable = undoable && file != nullptr && file->readAt(offset, std::span<char>(before.data() + at, bytes), got).ok();
+        buffers.noted.insert(buffers.noted.end(), Bloecke.begin() + std::ptrdiff_t(i),
+                             Bloecke.begin() + std::ptrdiff_t(j));
+        const std::size_t at = buffers.after.size();
+        buffers.after.resize(at + (j - i) * L);
+        for (std::size_t k = i; k < j; ++k) buildBlock(call, Daten, Bloecke, n, k, buffers.after.data() + at + (k - i) * L);
+        end = std::max(end, blockPosition(Bloecke[j - 1], call.blockLength) - 1 + int64_t(L));
+        ++writes;
+        i = j;
+    }
+    return writes;
+}
 
-        const std::string& run = buildRun(call, Daten, Bloecke, n, i, j, buffers.run);
-        const TrapOutcome r = runTrapped([&] { return writeBytes(call.kanal, offset + 1, run); },
+// Reads the old bytes of the blocks gathered into `buffers.before` (past
+// the end of the file: NUL).
+Status readBefore(const Call& call, ChainBuffers& buffers, File& file) {
+    const std::size_t L = std::size_t(call.blockLength);
+    std::string& before = buffers.before;
+    before.assign(buffers.after.size(), '\0');
+    const std::vector<int32_t>& noted = buffers.noted;
+    for (std::size_t i = 0; i < noted.size();) {
+        std::size_t j = i + 1;
+        while (j < noted.size() && noted[j] == noted[j - 1] + 1) ++j;
+        std::size_t got = 0;
+        if (Status s = file.readAt(blockPosition(noted[i], call.blockLength) - 1,
+                                   std::span<char>(before.data() + i * L, (j - i) * L), got);
+            !s.ok())
+            return s;
+        i = j;
+    }
+    return Status::Ok();
+}
+
+// Reads the side file's header and puts right a rewrite a killed writer
+// left in it.
+Status settleBefore(const Call& call, ChainBuffers& buffers, File& file) {
+    std::string& header = buffers.header;
+    header.assign(std::size_t(kNoteWordAt) + 4, '\0');
+    std::size_t got = 0;
+    if (Status s = file.readAt(0, std::span<char>(header), got); !s.ok()) return s;
+    return headerNotesRewrite(header) ? settleFound(call, header) : Status::Ok();
+}
+
+// Overwrites the blocks the chain already had, run by run, under a note of
+// their old bytes: the note and its word first, then the runs, then the
+// word cleared. A write refused or cut short half-way (Abbrechen) puts the
+// old bytes back; where the file refuses that too, or the writer is killed,
+// the note stays and the next user puts them back. `headerSeen`: the
+// numbering of new blocks has just read the header (and settled a note
+// found there).
+ChainResult overwriteInPlace(const Call& call, ChainBuffers& buffers, int32_t firstBlock,
+                             const ChunkSource& Daten, const std::vector<int32_t>& Bloecke, int16_t n,
+                             bool headerSeen) {
+    const Runs runs(call, buffers, firstBlock, Bloecke, n, false);
+    int64_t end = 0;
+    const int writes = gatherInPlace(call, buffers, runs, Daten, Bloecke, n, end);
+    if (writes == 0) return ChainResult::Complete;
+    File* file = channelFile(call.kanal);
+    if (file == nullptr) {
+        (void)dialogAsker(kNurAbbrechen)(Status::Error(err::kBadFileNumber, errorText(err::kBadFileNumber)));
+        return ChainResult::Abandoned;
+    }
+    const bool noted = rewritesNoted(call.blockLength);
+    // One hold from the header to the last block overwritten: the note's
+    // word, the old bytes and the runs then go without short locks.
+    RunHold hold(call.kanal, file, 0, end);
+    const Asker ask = [&](const Status& failure) {
+        hold.release();
+        return dialogAsker(kOhneIgnorieren)(failure);
+    };
+    if (noted && !headerSeen &&
+        runTrapped([&] { return settleBefore(call, buffers, *file); }, ask).result != TrapResult::Done)
+        return ChainResult::Abandoned;
+    if (runTrapped([&] { return readBefore(call, buffers, *file); }, ask).result != TrapResult::Done)
+        return ChainResult::Abandoned;
+    RewriteNote note(*file);
+    if (noted && runTrapped([&] { return note.begin(buffers.noted, call.blockLength, buffers.before, buffers.after,
+                                                    writes, buffers.note); },
+                            ask)
+                         .result != TrapResult::Done) {
+        (void)note.clear();  // a word written in part
+        return ChainResult::Abandoned;
+    }
+    // Given up: the old bytes back, and the note over once they are.
+    const auto giveUp = [&](std::size_t upTo) {
+        if (restoreInPlace(call, buffers, runs, Bloecke, upTo) && noted) (void)note.clear();
+        return ChainResult::Abandoned;
+    };
+
+    ChainResult result = ChainResult::Complete;
+    const Asker dialog = dialogAsker(kAlleKnoepfe);
+    std::size_t at = 0;
+    for (std::size_t i = runs.next(1); i <= std::size_t(n); i = runs.next(i)) {
+        const std::size_t j = runs.end(i);
+        const std::size_t bytes = (j - i) * std::size_t(call.blockLength);
+        const std::string_view run = std::string_view(buffers.after).substr(at, bytes);
+        const TrapOutcome r = runTrapped([&] { return writeBytes(call.kanal, blockPosition(Bloecke[i], call.blockLength), run); },
                                          [&](const Status& failure) {
                                              hold.release();
                                              return dialog(failure);
                                          });
-        hold.release();
-        if (r.result == TrapResult::Aborted) {
-            // Runs skipped before hold their old bytes anyway.
-            if (undoable) restoreInPlace(call, buffers, runs, Bloecke, i);
-            return ChainResult::Abandoned;
-        }
+        // Runs skipped before hold their old bytes anyway.
+        if (r.result == TrapResult::Aborted) return giveUp(i);
         if (r.result == TrapResult::Skipped) result = ChainResult::Damaged;
+        at += bytes;
         i = j;
     }
+    // The rewrite is done once its note is over.
+    if (noted && runTrapped([&] { return note.clear(); }, ask).result != TrapResult::Done) return giveUp(std::size_t(n));
     return result;
 }
 
@@ -329,10 +432,9 @@ ChainResult writeChunks(const Call& call, int32_t& Anz, const ChunkSource& chunk
         return giveUp();
     Bloecke[std::size_t(n) + 1] = 0;
     const auto isNew = [&](int32_t block) { return block < firstBlock; };
-    if (std::any_of(Bloecke.begin() + 1, Bloecke.begin() + std::ptrdiff_t(n) + 1, isNew) &&
-        !appendNewBlocks(call, *buffers, firstBlock, Anz, chunks, Bloecke, n))
-        return giveUp();
-    return overwriteInPlace(call, *buffers, firstBlock, chunks, Bloecke, n);
+    const bool grows = std::any_of(Bloecke.begin() + 1, Bloecke.begin() + std::ptrdiff_t(n) + 1, isNew);
+    if (grows && !appendNewBlocks(call, *buffers, firstBlock, Anz, chunks, Bloecke, n)) return giveUp();
+    return overwriteInPlace(call, *buffers, firstBlock, chunks, Bloecke, n, grows);
 }
 
 }  // namespace bau::chain

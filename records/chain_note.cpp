@@ -1,0 +1,227 @@
+// The note of a chain rewrite in place: written by the writer, read back,
+// checked and undone by the next user (rules in chain_note.h).
+
+#include "records/chain_note.h"
+
+#include "records/chain_lock.h"
+#include "records/shift_note_bytes.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+namespace bau::chain {
+
+namespace {
+
+using shift_note::fingerprint;
+using shift_note::getLE;
+using shift_note::putLE;
+using shift_note::readWhole;
+
+// The note file: a head, then per block its number and the fingerprints of
+// its old and new bytes, then the old bytes of every block in that order.
+constexpr std::string_view kMagic = "BKN1";
+constexpr std::size_t kHead = 32;   // magic, word, L, blocks, writes, print of the rest
+constexpr std::size_t kEntry = 24;  // block, 4 spare, old print, new print
+// A chain has at most an Integer's count of chunks.
+constexpr int64_t kMostBlocks = 32767;
+
+// A number for a rewrite, drawn anew each time: two rewrites get the same
+// one by a chance of one in 2^24.
+uint32_t drawWord(const void* salt) {
+    const uint64_t seed[3] = {uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()),
+                              uint64_t(reinterpret_cast<uintptr_t>(salt)), uint64_t(::getpid())};
+    const uint64_t number =
+        fingerprint(std::string_view(reinterpret_cast<const char*>(seed), sizeof seed)) & 0xFFFFFF;
+    return uint32_t(uint8_t(kNoteFlag)) | uint32_t(number << 8);
+}
+
+Status storeWord(File& file, uint32_t word) {
+    std::string bytes;
+    putLE(bytes, word, 4);
+    return file.writeAt(kNoteWordAt, bytes);
+}
+
+// The note file goes with the side file's channel: when no rewrite is under
+// way (the word NUL) and nobody has a turn, its name is removed too.
+// Another opener that kept it open meanwhile sees it has no name left and
+// makes a new one for its next rewrite.
+void letGoOfNote(File& self, std::unique_ptr<File>& note) {
+    bool acquired = false;
+    bool drop = false;
+    if (self.writable() && self.tryLock(kChainShared, 2, LockKind::exclusive, acquired).ok() && acquired) {
+        std::string header(std::size_t(kNoteWordAt) + 4, '\0');
+        std::size_t got = 0;
+        drop = self.readAt(0, std::span<char>(header), got).ok() && !headerNotesRewrite(header);
+        if (drop && note->removeOwnName().code != err::kIllegalCall) drop = false;
+        (void)self.unlock(kChainShared, 2);
+    }
+    const std::string name = note->path();
+    (void)note->close();
+    note.reset();
+    // A file that cannot remove its own name (a test's twin) goes by name.
+    if (drop) (void)fileSystem().remove(name);
+}
+
+// The side file's note file, kept open beside it; checked for its one name
+// (another opener may have removed it at its close). Where the place beside
+// the side file is taken by another companion, one of its own for this
+// rewrite.
+Status noteFile(File& file, File*& note, std::unique_ptr<File>& own) {
+    std::unique_ptr<File>& kept = file.companion();
+    const std::string name = file.path() + std::string(kNoteSuffix);
+    Status s = Status::Ok();
+    if (kept && kept->path() != name) {
+        s = file.openCompanion(kNoteSuffix, true, own);
+        note = own.get();
+    } else {
+        if (kept) {
+            int64_t links = 0;
+            if (!kept->links(links).ok() || links != 1) {
+                (void)kept->close();
+                kept.reset();
+            }
+        }
+        if (!kept && (s = file.openCompanion(kNoteSuffix, true, kept)).ok()) file.setCompanionClose(letGoOfNote);
+        note = kept.get();
+    }
+    if (!s.ok()) return Status::Error(s.code, name + ": the note of a chain rewrite cannot go there (" + s.detail + ")");
+    return s;
+}
+
+}  // namespace
+
+bool headerNotesRewrite(std::string_view header) {
+    return int64_t(header.size()) > kNoteWordAt && header[std::size_t(kNoteWordAt)] == kNoteFlag;
+}
+
+uint32_t noteWordOf(std::string_view header) {
+    return int64_t(header.size()) >= kNoteWordAt + 4 ? uint32_t(getLE(header, std::size_t(kNoteWordAt), 4)) : 0;
+}
+
+Status RewriteNote::begin(std::span<const int32_t> blocks, int blockLength, std::string_view before,
+                          std::string_view after, int writes, std::string& buffer) {
+    const std::size_t L = std::size_t(blockLength);
+    const uint32_t word = drawWord(this);
+    buffer.clear();
+    buffer.reserve(kHead + blocks.size() * (kEntry + L));
+    buffer.append(kMagic);
+    putLE(buffer, word, 4);
+    putLE(buffer, uint32_t(blockLength), 4);
+    putLE(buffer, uint32_t(blocks.size()), 4);
+    putLE(buffer, uint32_t(writes), 4);
+    buffer.resize(kHead, '\0');
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        putLE(buffer, uint32_t(blocks[i]), 4);
+        putLE(buffer, 0, 4);
+        putLE(buffer, fingerprint(before.substr(i * L, L)), 8);
+        putLE(buffer, fingerprint(after.substr(i * L, L)), 8);
+    }
+    buffer.append(before);
+    std::string print;
+    putLE(print, fingerprint(std::string_view(buffer).substr(kHead)), 8);
+    buffer.replace(20, 8, print);
+
+    // The note first, then the word that makes it count: a writer killed
+    // before the word leaves a note that counts for nothing.
+    File* note = nullptr;
+    std::unique_ptr<File> own;
+    Status s = noteFile(file_, note, own);
+    if (s.ok()) s = note->writeAt(0, buffer);
+    if (own) (void)own->close();
+    if (s.ok()) s = storeWord(file_, word);
+    return s;
+}
+
+Status RewriteNote::clear() { return storeWord(file_, 0); }
+
+bool FoundNote::load(File& file, uint32_t word, int blockLength) {
+    clear();
+    order_.clear();
+    blockLength_ = blockLength;
+    const std::size_t L = std::size_t(blockLength);
+    std::unique_ptr<File> note;
+    OpenMode mode{Access::read};
+    mode.noFollow = true;
+    mode.guardedElsewhere = true;
+    if (!fileSystem().open(file.path() + std::string(kNoteSuffix), mode, note).ok()) return false;
+    std::string head(kHead, '\0');
+    if (!readWhole(*note, 0, head) || std::string_view(head).substr(0, 4) != kMagic || getLE(head, 4, 4) != word ||
+        getLE(head, 8, 4) != L)
+        return false;
+    const int64_t count = int64_t(getLE(head, 12, 4));
+    const int64_t writes = int64_t(getLE(head, 16, 4));
+    if (count < 1 || count > kMostBlocks) return false;
+    std::string body(std::size_t(count) * (kEntry + L), '\0');
+    if (!readWhole(*note, int64_t(kHead), body) || fingerprint(body) != getLE(head, 20, 8)) return false;
+    (void)note->close();
+
+    // Every block named holds its old bytes or its new ones, but for one
+    // torn block at most per write.
+    std::string now(L, '\0');
+    int64_t torn = 0;
+    const std::size_t bytesAt = std::size_t(count) * kEntry;
+    for (std::size_t i = 0; i < std::size_t(count); ++i) {
+        const std::size_t entry = i * kEntry;
+        const int32_t block = int32_t(getLE(body, entry, 4));
+        std::size_t got = 0;
+        if (block < 2 || !file.readAt(int64_t(block - 1) * blockLength, std::span<char>(now), got).ok() ||
+            got != L)
+            return false;
+        const uint64_t print = fingerprint(now);
+        if (print != getLE(body, entry + 8, 8) && print != getLE(body, entry + 16, 8) && ++torn > writes) return false;
+        order_.push_back(block);
+        blocks_.emplace_back(block, bytesAt + i * L);
+    }
+    old_ = std::move(body);
+    std::sort(blocks_.begin(), blocks_.end());
+    return true;
+}
+
+const char* FoundNote::before(int32_t block) const {
+    const auto it = std::lower_bound(blocks_.begin(), blocks_.end(), std::make_pair(block, std::size_t{0}));
+    return it != blocks_.end() && it->first == block ? old_.data() + it->second : nullptr;
+}
+
+Status FoundNote::undo(File& file) const {
+    // Consecutive blocks go back in one write.
+    const std::size_t L = std::size_t(blockLength_);
+    const std::size_t bytesAt = order_.size() * kEntry;
+    for (std::size_t i = 0; i < order_.size();) {
+        std::size_t j = i + 1;
+        while (j < order_.size() && order_[j] == order_[j - 1] + 1) ++j;
+        Status s = file.writeAt(int64_t(order_[i] - 1) * blockLength_,
+                                std::string_view(old_).substr(bytesAt + i * L, (j - i) * L));
+        if (!s.ok()) return s;
+        i = j;
+    }
+    return Status::Ok();
+}
+
+Status settleRewrite(File& file, std::string& header, int blockLength) {
+    FoundNote note;
+    if (note.load(file, noteWordOf(header), blockLength)) {
+        Status s = note.undo(file);
+        if (!s.ok()) return s;
+    }
+    Status s = storeWord(file, 0);
+    if (s.ok()) header.replace(std::size_t(kNoteWordAt), 4, 4, '\0');
+    return s;
+}
+
+bool settleRewriteAtOnce(File& file, int blockLength) {
+    bool acquired = false;
+    if (!file.writable() || !file.tryLock(kChainShared, 2, LockKind::exclusive, acquired).ok() || !acquired)
+        return false;
+    std::string header(std::size_t(kNoteWordAt) + 4, '\0');
+    std::size_t got = 0;
+    bool settled = file.readAt(0, std::span<char>(header), got).ok() && got == header.size();
+    if (settled && headerNotesRewrite(header)) settled = settleRewrite(file, header, blockLength).ok();
+    (void)file.unlock(kChainShared, 2);
+    return settled;
+}
+
+}  // namespace bau::chain
