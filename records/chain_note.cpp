@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 namespace bau::chain {
@@ -18,77 +19,101 @@ namespace {
 
 using shift_note::fingerprint;
 using shift_note::getLE;
-using shift_note::putLE;
 using shift_note::readWhole;
 
-// The note file: a head, then per block its number and the fingerprints of
-// its old and new bytes, then the old bytes of every block in that order.
+// The note file: a head, then per block its number and a fingerprint of its
+// new bytes, then the old bytes of every block in that order.
 constexpr std::string_view kMagic = "BKN1";
-constexpr std::size_t kHead = 32;   // magic, word, L, blocks, writes, print of the rest
-constexpr std::size_t kEntry = 24;  // block, 4 spare, old print, new print
+constexpr std::size_t kHead = 20;   // magic, word, L, blocks, writes
+constexpr std::size_t kEntry = 12;  // block, print of the new bytes
 // A chain has at most an Integer's count of chunks.
 constexpr int64_t kMostBlocks = 32767;
+// Every opener that keeps the note file open holds this byte of it shared,
+// so that nobody removes its name meanwhile.
+constexpr int64_t kNoteInUse = kChainShared;
+
+void put32(char* at, uint32_t v) { std::memcpy(at, &v, 4); }
+void put64(char* at, uint64_t v) { std::memcpy(at, &v, 8); }
 
 // A number for a rewrite, drawn anew each time: two rewrites get the same
 // one by a chance of one in 2^24.
 uint32_t drawWord(const void* salt) {
+    static const uint64_t process = uint64_t(::getpid());
     const uint64_t seed[3] = {uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()),
-                              uint64_t(reinterpret_cast<uintptr_t>(salt)), uint64_t(::getpid())};
+                              uint64_t(reinterpret_cast<uintptr_t>(salt)), process};
     const uint64_t number =
         fingerprint(std::string_view(reinterpret_cast<const char*>(seed), sizeof seed)) & 0xFFFFFF;
     return uint32_t(uint8_t(kNoteFlag)) | uint32_t(number << 8);
 }
 
 Status storeWord(File& file, uint32_t word) {
-    std::string bytes;
-    putLE(bytes, word, 4);
-    return file.writeAt(kNoteWordAt, bytes);
+    char bytes[4];
+    put32(bytes, word);
+    return file.writeAt(kNoteWordAt, std::string_view(bytes, 4));
 }
 
-// The note file goes with the side file's channel: when no rewrite is under
-// way (the word NUL) and nobody has a turn, its name is removed too.
-// Another opener that kept it open meanwhile sees it has no name left and
-// makes a new one for its next rewrite.
+// The note file goes with the side file's channel when no other opener
+// keeps it open and no rewrite is under way (the word NUL: a killed
+// writer's note stays for the next user).
 void letGoOfNote(File& self, std::unique_ptr<File>& note) {
-    bool acquired = false;
+    (void)note->unlock(kNoteInUse, 1);
+    bool alone = false;
     bool drop = false;
-    if (self.writable() && self.tryLock(kChainShared, 2, LockKind::exclusive, acquired).ok() && acquired) {
+    if (note->tryLock(kNoteInUse, 1, LockKind::exclusive, alone).ok() && alone) {
         std::string header(std::size_t(kNoteWordAt) + 4, '\0');
         std::size_t got = 0;
         drop = self.readAt(0, std::span<char>(header), got).ok() && !headerNotesRewrite(header);
+        // A file that cannot remove its own name (a test's twin) goes by
+        // name after its close.
         if (drop && note->removeOwnName().code != err::kIllegalCall) drop = false;
-        (void)self.unlock(kChainShared, 2);
     }
     const std::string name = note->path();
     (void)note->close();
     note.reset();
-    // A file that cannot remove its own name (a test's twin) goes by name.
     if (drop) (void)fileSystem().remove(name);
 }
 
-// The side file's note file, kept open beside it; checked for its one name
-// (another opener may have removed it at its close). Where the place beside
-// the side file is taken by another companion, one of its own for this
-// rewrite.
+// Opens the note file beside `file` and holds its byte in use; refused
+// while another opener removes its name, and taken again when the name
+// went meanwhile.
+Status openNote(File& file, std::unique_ptr<File>& note) {
+    Status s = Status::Ok();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!(s = file.openCompanion(kNoteSuffix, true, note)).ok()) return s;
+        bool held = false;
+        if ((s = note->tryLock(kNoteInUse, 1, LockKind::shared, held)).ok() && held &&
+            (s = note->checkOwnName()).ok())
+            return s;
+        if (s.ok()) s = Status::Error(err::kPermissionDenied, errorText(err::kPermissionDenied));
+        (void)note->close();
+        note.reset();
+    }
+    return s;
+}
+
+// Whether `companion` is the note file of `file` (and not another's).
+bool isNoteOf(const File& companion, const File& file) {
+    const std::string& name = companion.path();
+    return name.size() == file.path().size() + kNoteSuffix.size() && name.starts_with(file.path()) &&
+           name.ends_with(kNoteSuffix);
+}
+
+// The side file's note file, kept open beside it from one rewrite to the
+// next. Where the place beside the side file is taken by another
+// companion, one of its own for this rewrite.
 Status noteFile(File& file, File*& note, std::unique_ptr<File>& own) {
     std::unique_ptr<File>& kept = file.companion();
-    const std::string name = file.path() + std::string(kNoteSuffix);
     Status s = Status::Ok();
-    if (kept && kept->path() != name) {
-        s = file.openCompanion(kNoteSuffix, true, own);
+    if (kept && !isNoteOf(*kept, file)) {
+        s = openNote(file, own);
         note = own.get();
     } else {
-        if (kept) {
-            int64_t links = 0;
-            if (!kept->links(links).ok() || links != 1) {
-                (void)kept->close();
-                kept.reset();
-            }
-        }
-        if (!kept && (s = file.openCompanion(kNoteSuffix, true, kept)).ok()) file.setCompanionClose(letGoOfNote);
+        if (!kept && (s = openNote(file, kept)).ok()) file.setCompanionClose(letGoOfNote);
         note = kept.get();
     }
-    if (!s.ok()) return Status::Error(s.code, name + ": the note of a chain rewrite cannot go there (" + s.detail + ")");
+    if (!s.ok())
+        return Status::Error(s.code, file.path() + std::string(kNoteSuffix) +
+                                         ": the note of a chain rewrite cannot go there (" + s.detail + ")");
     return s;
 }
 
@@ -102,35 +127,35 @@ uint32_t noteWordOf(std::string_view header) {
     return int64_t(header.size()) >= kNoteWordAt + 4 ? uint32_t(getLE(header, std::size_t(kNoteWordAt), 4)) : 0;
 }
 
-Status RewriteNote::begin(std::span<const int32_t> blocks, int blockLength, std::string_view before,
-                          std::string_view after, int writes, std::string& buffer) {
-    const std::size_t L = std::size_t(blockLength);
+std::span<char> RewriteNote::room(std::size_t count, int blockLength) {
+    blockLength_ = blockLength;
+    oldAt_ = kHead + count * kEntry;
+    // A kept buffer of this size is not filled again: the reads fill it.
+    buffer_.resize(oldAt_ + count * std::size_t(blockLength));
+    return std::span<char>(buffer_.data() + oldAt_, count * std::size_t(blockLength));
+}
+
+Status RewriteNote::begin(std::span<const int32_t> blocks, std::string_view after, int writes) {
+    const std::size_t L = std::size_t(blockLength_);
     const uint32_t word = drawWord(this);
-    buffer.clear();
-    buffer.reserve(kHead + blocks.size() * (kEntry + L));
-    buffer.append(kMagic);
-    putLE(buffer, word, 4);
-    putLE(buffer, uint32_t(blockLength), 4);
-    putLE(buffer, uint32_t(blocks.size()), 4);
-    putLE(buffer, uint32_t(writes), 4);
-    buffer.resize(kHead, '\0');
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        putLE(buffer, uint32_t(blocks[i]), 4);
-        putLE(buffer, 0, 4);
-        putLE(buffer, fingerprint(before.substr(i * L, L)), 8);
-        putLE(buffer, fingerprint(after.substr(i * L, L)), 8);
+    char* at = buffer_.data();
+    std::memcpy(at, kMagic.data(), 4);
+    put32(at + 4, word);
+    put32(at + 8, uint32_t(blockLength_));
+    put32(at + 12, uint32_t(blocks.size()));
+    put32(at + 16, uint32_t(writes));
+    at += kHead;
+    for (std::size_t i = 0; i < blocks.size(); ++i, at += kEntry) {
+        put32(at, uint32_t(blocks[i]));
+        put64(at + 4, fingerprint(after.substr(i * L, L)));
     }
-    buffer.append(before);
-    std::string print;
-    putLE(print, fingerprint(std::string_view(buffer).substr(kHead)), 8);
-    buffer.replace(20, 8, print);
 
     // The note first, then the word that makes it count: a writer killed
     // before the word leaves a note that counts for nothing.
     File* note = nullptr;
     std::unique_ptr<File> own;
     Status s = noteFile(file_, note, own);
-    if (s.ok()) s = note->writeAt(0, buffer);
+    if (s.ok()) s = note->writeAt(0, buffer_);
     if (own) (void)own->close();
     if (s.ok()) s = storeWord(file_, word);
     return s;
@@ -156,7 +181,7 @@ bool FoundNote::load(File& file, uint32_t word, int blockLength) {
     const int64_t writes = int64_t(getLE(head, 16, 4));
     if (count < 1 || count > kMostBlocks) return false;
     std::string body(std::size_t(count) * (kEntry + L), '\0');
-    if (!readWhole(*note, int64_t(kHead), body) || fingerprint(body) != getLE(head, 20, 8)) return false;
+    if (!readWhole(*note, int64_t(kHead), body)) return false;
     (void)note->close();
 
     // Every block named holds its old bytes or its new ones, but for one
@@ -171,8 +196,8 @@ bool FoundNote::load(File& file, uint32_t word, int blockLength) {
         if (block < 2 || !file.readAt(int64_t(block - 1) * blockLength, std::span<char>(now), got).ok() ||
             got != L)
             return false;
-        const uint64_t print = fingerprint(now);
-        if (print != getLE(body, entry + 8, 8) && print != getLE(body, entry + 16, 8) && ++torn > writes) return false;
+        const bool whole = body.compare(bytesAt + i * L, L, now) == 0 || fingerprint(now) == getLE(body, entry + 4, 8);
+        if (!whole && ++torn > writes) return false;
         order_.push_back(block);
         blocks_.emplace_back(block, bytesAt + i * L);
     }

@@ -12,8 +12,8 @@
 //
 // Invariants
 // - The note is a side file beside the side file (its name with ".chain"
-//   added: the overwritten blocks' numbers, their old bytes, fingerprints
-//   of their old and new bytes) and the header's `Reserve`: its first byte
+//   added: the overwritten blocks' numbers, their old bytes, a fingerprint
+//   of the new bytes of each) and the header's `Reserve`: its first byte
 //   "F" says a rewrite is under way, the three after it are a number drawn
 //   for the rewrite that the note carries too. The note is written whole
 //   before the word, the word before the first block is overwritten, and
@@ -40,10 +40,12 @@
 //   noted blocks' old bytes from the note in place of the blocks: the old
 //   chain whole, the file left as it is.
 // - The note file is created exclusively and never reached through a link,
-//   kept open beside the side file from one rewrite to the next, checked
-//   for its one name at each rewrite, and removed when the side file's
-//   channel closes with no rewrite under way and no turn taken: a folder at
-//   rest holds none.
+//   and kept open beside the side file from one rewrite to the next. Each
+//   opener that keeps it holds a byte of it shared (and checks, once it
+//   holds it, that the name still leads to it); the channel's close
+//   removes the name only when it can hold that byte alone and no
+//   rewrite's word is in the header. So nobody writes a note into a file
+//   that lost its name, and a folder at rest holds none.
 
 #include "platform/fs/file_system.h"
 
@@ -69,24 +71,31 @@ bool headerNotesRewrite(std::string_view header);
 // in a chain's block.
 inline bool rewritesNoted(int blockLength) { return blockLength >= kNoteWordAt + 4; }
 
-// The writer's note of one rewrite in place.
+// The writer's note of one rewrite in place, laid out in `buffer`.
 class RewriteNote {
 public:
-    explicit RewriteNote(File& file) : file_(file) {}
+    RewriteNote(File& file, std::string& buffer) : file_(file), buffer_(buffer) {}
     RewriteNote(const RewriteNote&) = delete;
     RewriteNote& operator=(const RewriteNote&) = delete;
 
-    // Writes the note of blocks `blocks` (L bytes each, in the order of
-    // `before` and `after`), which `writes` writes will overwrite, built
-    // in `buffer`; then the header's word that makes it count. Nothing may
-    // be overwritten when it fails (the caller clears the word).
-    Status begin(std::span<const int32_t> blocks, int blockLength, std::string_view before,
-                 std::string_view after, int writes, std::string& buffer);
+    // Room for the old bytes of `count` blocks of `blockLength`, in the
+    // order they are overwritten: the caller reads them in before `begin`.
+    std::span<char> room(std::size_t count, int blockLength);
+    // The old bytes as read into the room.
+    std::string_view before() const { return std::string_view(buffer_).substr(oldAt_); }
+    // Writes the note of blocks `blocks` (their new bytes `after`, L each,
+    // in the room's order), which `writes` writes will overwrite; then the
+    // header's word that makes it count. Nothing may be overwritten when it
+    // fails (the caller clears the word).
+    Status begin(std::span<const int32_t> blocks, std::string_view after, int writes);
     // Empties the header's word: the rewrite is done.
     Status clear();
 
 private:
     File& file_;
+    std::string& buffer_;
+    int blockLength_ = 0;
+    std::size_t oldAt_ = 0;
 };
 
 // A note found through the header's word, read and checked against the

@@ -204,7 +204,7 @@ ChainResult Walk::run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke
         if (File* file = channelFile(call.kanal); file != nullptr) {
             // Under its own turn the reader knows the writer is gone (a
             // writer clears the word within its turn).
-            if (hold.held() && !settleTried) {
+            if (hold.held() && !settleTried && file->writable()) {
                 settleTried = true;
                 hold.release();
                 (void)settleRewriteAtOnce(*file, call.blockLength);

@@ -224,7 +224,7 @@ bool appendNewBlocks(const Call& call, ChainBuffers& buffers, int32_t firstBlock
 // Puts back what the in-place runs before chunk `upTo` (and its own run)
 // held: a rewrite given up half-way leaves the old chain. False when the
 // file refused some of it (the note then stays for the next user).
-bool restoreInPlace(const Call& call, const ChainBuffers& buffers, const Runs& runs, const std::vector<int32_t>& Bloecke,
+bool restoreInPlace(const Call& call, std::string_view before, const Runs& runs, const std::vector<int32_t>& Bloecke,
                     std::size_t upTo) {
     std::size_t offset = 0;
     bool whole = true;
@@ -232,7 +232,7 @@ bool restoreInPlace(const Call& call, const ChainBuffers& buffers, const Runs& r
         const std::size_t j = runs.end(i);
         const std::size_t bytes = (j - i) * std::size_t(call.blockLength);
         whole = writeBytes(call.kanal, blockPosition(Bloecke[i], call.blockLength),
-                           std::string_view(buffers.before).substr(offset, bytes))
+                           before.substr(offset, bytes))
                     .ok() &&
                 whole;
         offset += bytes;
@@ -293,34 +293,47 @@ int gatherInPlace(const Call& call, ChainBuffers& buffers, const Runs& runs, con
     return writes;
 }
 
-// Reads the old bytes of the blocks gathered into `buffers.before` (past
-// the end of the file: NUL).
-Status readBefore(const Call& call, ChainBuffers& buffers, File& file) {
+// Reads the old bytes of the blocks gathered into `room` (past the end of
+// the file: NUL). With `header`, the side file's header too, read with the
+// first run where that lies in the header's page.
+Status readBefore(const Call& call, ChainBuffers& buffers, File& file, std::span<char> room, std::string* header) {
     const std::size_t L = std::size_t(call.blockLength);
-    std::string& before = buffers.before;
-    before.assign(buffers.after.size(), '\0');
     const std::vector<int32_t>& noted = buffers.noted;
-    for (std::size_t i = 0; i < noted.size();) {
+    const auto runEnd = [&](std::size_t i) {
         std::size_t j = i + 1;
         while (j < noted.size() && noted[j] == noted[j - 1] + 1) ++j;
-        std::size_t got = 0;
-        if (Status s = file.readAt(blockPosition(noted[i], call.blockLength) - 1,
-                                   std::span<char>(before.data() + i * L, (j - i) * L), got);
+        return j;
+    };
+    std::size_t i = 0;
+    if (header != nullptr) {
+        header->resize(std::size_t(kNoteWordAt) + 4);
+        const int64_t first = blockPosition(noted[0], call.blockLength) - 1;
+        if (first < kPageBytes) {
+            const std::size_t j = runEnd(0);
+            std::string& both = buffers.run;
+            both.resize(std::size_t(first) + j * L);
+            if (Status s = readPadded(file, 0, std::span<char>(both)); !s.ok()) return s;
+            std::memcpy(header->data(), both.data(), header->size());
+            std::memcpy(room.data(), both.data() + first, j * L);
+            i = j;
+        } else if (Status s = readPadded(file, 0, std::span<char>(*header)); !s.ok()) {
+            return s;
+        }
+        // A rewrite a killed writer left is put back before the blocks are
+        // read as old: they may be this chain's.
+        if (headerNotesRewrite(*header)) {
+            if (Status s = settleFound(call, *header); !s.ok()) return s;
+            i = 0;
+        }
+    }
+    while (i < noted.size()) {
+        const std::size_t j = runEnd(i);
+        if (Status s = readPadded(file, blockPosition(noted[i], call.blockLength) - 1, room.subspan(i * L, (j - i) * L));
             !s.ok())
             return s;
         i = j;
     }
     return Status::Ok();
-}
-
-// Reads the side file's header and puts right a rewrite a killed writer
-// left in it.
-Status settleBefore(const Call& call, ChainBuffers& buffers, File& file) {
-    std::string& header = buffers.header;
-    header.assign(std::size_t(kNoteWordAt) + 4, '\0');
-    std::size_t got = 0;
-    if (Status s = file.readAt(0, std::span<char>(header), got); !s.ok()) return s;
-    return headerNotesRewrite(header) ? settleFound(call, header) : Status::Ok();
 }
 
 // Overwrites the blocks the chain already had, run by run, under a note of
@@ -350,22 +363,21 @@ ChainResult overwriteInPlace(const Call& call, ChainBuffers& buffers, int32_t fi
         hold.release();
         return dialogAsker(kOhneIgnorieren)(failure);
     };
-    if (noted && !headerSeen &&
-        runTrapped([&] { return settleBefore(call, buffers, *file); }, ask).result != TrapResult::Done)
+    // The old bytes go straight into the note; the header is read with
+    // them, and a note a killed writer left put right first.
+    RewriteNote note(*file, buffers.note);
+    const std::span<char> room = note.room(buffers.noted.size(), call.blockLength);
+    std::string* header = noted && !headerSeen ? &buffers.header : nullptr;
+    if (runTrapped([&] { return readBefore(call, buffers, *file, room, header); }, ask).result != TrapResult::Done)
         return ChainResult::Abandoned;
-    if (runTrapped([&] { return readBefore(call, buffers, *file); }, ask).result != TrapResult::Done)
-        return ChainResult::Abandoned;
-    RewriteNote note(*file);
-    if (noted && runTrapped([&] { return note.begin(buffers.noted, call.blockLength, buffers.before, buffers.after,
-                                                    writes, buffers.note); },
-                            ask)
-                         .result != TrapResult::Done) {
+    if (noted && runTrapped([&] { return note.begin(buffers.noted, buffers.after, writes); }, ask).result !=
+                     TrapResult::Done) {
         (void)note.clear();  // a word written in part
         return ChainResult::Abandoned;
     }
     // Given up: the old bytes back, and the note over once they are.
     const auto giveUp = [&](std::size_t upTo) {
-        if (restoreInPlace(call, buffers, runs, Bloecke, upTo) && noted) (void)note.clear();
+        if (restoreInPlace(call, note.before(), runs, Bloecke, upTo) && noted) (void)note.clear();
         return ChainResult::Abandoned;
     };
 

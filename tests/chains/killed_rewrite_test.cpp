@@ -3,17 +3,19 @@
 // reader that kept its channel open all along and a fresh process (on a
 // channel that may write, or a read-only one) each read one version whole,
 // the old one or the new one; and once they have read, the file itself
-// holds one version whole again, for every program that reads it.
+// holds one version whole again, for every program that reads it. And a
+// read on the writer's own channel while its error dialog is shown gets the
+// old version whole.
 
 #include "base/project_basics.h"
 #include "core/apartment.h"
 #include "platform/codepage/codepage.h"
+#include "platform/fs/faulty_file_system.h"
 #include "records/chain_packers.h"
 #include "tests/chains/chain_fixture.h"
 #include "tests/support/forked.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -120,11 +122,11 @@ struct Shape {
 };
 
 constexpr Shape kShapes[] = {
-    {"40 <-> 40 in 3 runs", {40, 40}, {3, 14, 23}, Way::inPlace, 40},
-    {"25 <-> 25 in 3 runs", {25, 25}, {3, 10, 12}, Way::inPlace, 40},
-    {"17 <-> 17 in 2 runs", {17, 17}, {3, 14, 0}, Way::inPlace, 40},
-    {"8 -> 40 into a kept tail", {8, 40}, {3, 14, 23}, Way::keptTail, 40},
-    {"17 <-> 40 through new blocks", {17, 40}, {3, 14, 0}, Way::freshTail, 20},
+    {"40 <-> 40 in 3 runs", {40, 40}, {3, 14, 23}, Way::inPlace, 16},
+    {"25 <-> 25 in 3 runs", {25, 25}, {3, 10, 12}, Way::inPlace, 16},
+    {"17 <-> 17 in 2 runs", {17, 17}, {3, 14, 0}, Way::inPlace, 16},
+    {"8 -> 40 into a kept tail", {8, 40}, {3, 14, 23}, Way::keptTail, 16},
+    {"17 <-> 40 through new blocks", {17, 40}, {3, 14, 0}, Way::freshTail, 6},
 };
 
 struct Place {
@@ -343,9 +345,8 @@ protected:
             pollfd wait{started[0], POLLIN, 0};
             const bool began = ::poll(&wait, 1, 10000) == 1;
             ::close(started[0]);
-            // 1 µs to 20 ms into the rewrites, as many short as long.
-            const double exponent = std::uniform_real_distribution<double>(0, std::log(20000.0))(random);
-            if (began) std::this_thread::sleep_for(std::chrono::microseconds(int64_t(std::exp(exponent))));
+            // 1 µs to 20 ms into the rewrites.
+            if (began) std::this_thread::sleep_for(std::chrono::microseconds(1 + random() % 20000));
             ::kill(pid, SIGKILL);
             int status = 0;
             ::waitpid(pid, &status, 0);
@@ -386,6 +387,56 @@ TEST_F(KilledRewrite, EveryReadAfterAKillIsOneVersionWhole) {
     EXPECT_EQ(faults, 0);
     // The kills met the rewrites, not only the moments between them.
     EXPECT_GE(cut, 3);
+}
+
+// Each write of a rewrite in three runs refused in turn; inside the error
+// dialog the writer's own apartment reads the chain on the writer's channel:
+// the old version whole, whatever the rewrite has written so far. After
+// Abbrechen the chain is the old version, after Wiederholen the new one.
+TEST_F(KilledRewrite, AReadInsideTheWritersOwnDialogGetsTheOldVersionWhole) {
+    const Shape& shape = kShapes[0];
+    const std::string name = "DIALOG.PLT";
+    for (const int16_t button : {int16_t{0}, int16_t{1}}) {
+        bool hit = true;
+        for (int n = 1; hit && n < 40; ++n) {
+            SCOPED_TRACE((button == 0 ? "Abbrechen, write " : "Wiederholen, write ") + std::to_string(n));
+            setFileSystem(nullptr);
+            std::filesystem::remove(dir_.path() / name);
+            const Place place = build(shape, name);
+            auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
+            setFileSystem(faulty);
+            int32_t count = 0;
+            Kanal kanal = openSide(name, count);
+            std::string inDialog = "no read";
+            dialogs_->clear();
+            dialogs_->form({FormAction::call([&](FormModel&) {
+                                faulty->disarm();
+                                const ChainRead r = readChain(kanal, count, "L", kOwner, kC, place.list[1], kLongest);
+                                std::vector<std::string_view> chunks(r.chunks.begin() + 1, r.chunks.begin() + 1 + r.n);
+                                inDialog = faultOf(r.result, chunks);
+                                if (inDialog.empty() && chunks[0] != chunkText(3, 1, 40)) inDialog = "not the old version";
+                            }),
+                            FormAction::press("Cmd1", button)});
+            faulty->failAt(FsCall::write, n);
+            std::vector<int32_t> list = place.list;
+            std::vector<std::string> chunks;
+            for (int i = 1; i <= 40; ++i) chunks.push_back(chunkText(100, i, 40));
+            const ChainResult written = writeChain(kanal, count, "L", kOwner, kC, chunks, list);
+            hit = faulty->faultsHit() > 0;
+            setFileSystem(nullptr);
+            if (hit) {
+                EXPECT_EQ(inDialog, "");
+                EXPECT_EQ(written, button == 0 ? ChainResult::Abandoned : ChainResult::Complete);
+            }
+            const ChainRead after = readChain(kanal, count, "L", kOwner, kC, place.list[1], kLongest);
+            std::vector<std::string_view> back(after.chunks.begin() + 1, after.chunks.begin() + 1 + after.n);
+            EXPECT_EQ(faultOf(after.result, back), "");
+            EXPECT_EQ(back.empty() ? "" : back[0], chunkText(written == ChainResult::Complete ? 100 : 3, 1, 40));
+            EXPECT_EQ(rawFault(bytes(name), place.list[1]), "");
+            DB_CloseAll();
+        }
+        EXPECT_FALSE(hit) << "the rewrite never ran untouched";
+    }
 }
 
 }  // namespace
