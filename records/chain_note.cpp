@@ -135,12 +135,12 @@ std::span<char> RewriteNote::room(std::size_t count, int blockLength) {
     return std::span<char>(buffer_.data() + oldAt_, count * std::size_t(blockLength));
 }
 
-Status RewriteNote::begin(std::span<const int32_t> blocks, std::string_view after, int writes) {
+Status RewriteNote::write(std::span<const int32_t> blocks, std::string_view after, int writes) {
     const std::size_t L = std::size_t(blockLength_);
-    const uint32_t word = drawWord(this);
+    word_ = drawWord(this);
     char* at = buffer_.data();
     std::memcpy(at, kMagic.data(), 4);
-    put32(at + 4, word);
+    put32(at + 4, word_);
     put32(at + 8, uint32_t(blockLength_));
     put32(at + 12, uint32_t(blocks.size()));
     put32(at + 16, uint32_t(writes));
@@ -149,17 +149,17 @@ Status RewriteNote::begin(std::span<const int32_t> blocks, std::string_view afte
         put32(at, uint32_t(blocks[i]));
         put64(at + 4, fingerprint(after.substr(i * L, L)));
     }
-
-    // The note first, then the word that makes it count: a writer killed
-    // before the word leaves a note that counts for nothing.
+    // The note before its word: a writer killed before the word leaves a
+    // note that counts for nothing.
     File* note = nullptr;
     std::unique_ptr<File> own;
     Status s = noteFile(file_, note, own);
     if (s.ok()) s = note->writeAt(0, buffer_);
     if (own) (void)own->close();
-    if (s.ok()) s = storeWord(file_, word);
     return s;
 }
+
+Status RewriteNote::mark() { return storeWord(file_, word_); }
 
 Status RewriteNote::clear() { return storeWord(file_, 0); }
 

@@ -84,10 +84,13 @@ public:
     // The old bytes as read into the room.
     std::string_view before() const { return std::string_view(buffer_).substr(oldAt_); }
     // Writes the note of blocks `blocks` (their new bytes `after`, L each,
-    // in the room's order), which `writes` writes will overwrite; then the
-    // header's word that makes it count. Nothing may be overwritten when it
-    // fails (the caller clears the word).
-    Status begin(std::span<const int32_t> blocks, std::string_view after, int writes);
+    // in the room's order), which `writes` writes will overwrite. It counts
+    // once its word is in the header, before the first block is
+    // overwritten: set by `mark`, or as the first bytes of a write that
+    // starts at the word (the caller's).
+    Status write(std::span<const int32_t> blocks, std::string_view after, int writes);
+    uint32_t word() const { return word_; }
+    Status mark();
     // Empties the header's word: the rewrite is done.
     Status clear();
 
@@ -96,6 +99,7 @@ private:
     std::string& buffer_;
     int blockLength_ = 0;
     std::size_t oldAt_ = 0;
+    uint32_t word_ = 0;
 };
 
 // A note found through the header's word, read and checked against the

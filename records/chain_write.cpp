@@ -261,6 +261,7 @@ public:
         releaseLock(kanal_, file_, offset_, length_);
         file_ = nullptr;
     }
+    bool held() const { return file_ != nullptr; }
 
 private:
     const Kanal& kanal_;
@@ -269,14 +270,20 @@ private:
     int64_t length_;
 };
 
+// Room in front of a rewrite's new bytes for what lies between the header's
+// word and the first block overwritten, where that is in the header's
+// page: the word then goes to the file with the first run, in one write.
+constexpr std::size_t kLead = std::size_t(kPageBytes);
+
 // The blocks a rewrite overwrites, in order, into `buffers.noted`, their
-// new bytes into `buffers.after`; the number of writes they take and the
-// end of the last block in the file.
+// new bytes into `buffers.after` (after `kLead` bytes of room); the number
+// of writes they take and the end of the last block in the file.
 int gatherInPlace(const Call& call, ChainBuffers& buffers, const Runs& runs, const ChunkSource& Daten,
                   const std::vector<int32_t>& Bloecke, int16_t n, int64_t& end) {
     const std::size_t L = std::size_t(call.blockLength);
     buffers.noted.clear();
-    buffers.after.clear();
+    // A kept buffer of this size is not filled: the blocks are built into it.
+    buffers.after.resize(kLead);
     end = 0;
     int writes = 0;
     for (std::size_t i = runs.next(1); i <= std::size_t(n); i = runs.next(i)) {
@@ -294,9 +301,15 @@ int gatherInPlace(const Call& call, ChainBuffers& buffers, const Runs& runs, con
 }
 
 // Reads the old bytes of the blocks gathered into `room` (past the end of
-// the file: NUL). With `header`, the side file's header too, read with the
-// first run where that lies in the header's page.
-Status readBefore(const Call& call, ChainBuffers& buffers, File& file, std::span<char> room, std::string* header) {
+// the file: NUL), which lies in `note` at `room`'s place. With `header`,
+// the side file's header too: where the first block lies in the header's
+// page, in one read with the first run, the bytes up to that block into
+// the note in front of the room (they are copied out before the note is
+// written) and the bytes between the word and it into the room in front of
+// the new bytes. `lead` tells whether they are there: no note a killed
+// writer left was put right meanwhile.
+Status readBefore(const Call& call, ChainBuffers& buffers, File& file, std::span<char> room, std::string* header,
+                  bool& lead) {
     const std::size_t L = std::size_t(call.blockLength);
     const std::vector<int32_t>& noted = buffers.noted;
     const auto runEnd = [&](std::size_t i) {
@@ -305,16 +318,19 @@ Status readBefore(const Call& call, ChainBuffers& buffers, File& file, std::span
         return j;
     };
     std::size_t i = 0;
+    lead = false;
     if (header != nullptr) {
         header->resize(std::size_t(kNoteWordAt) + 4);
-        const int64_t first = blockPosition(noted[0], call.blockLength) - 1;
-        if (first < kPageBytes) {
+        const std::size_t first = std::size_t(blockPosition(noted[0], call.blockLength) - 1);
+        const std::size_t front = std::size_t(room.data() - buffers.note.data());
+        if (first < kLead && first <= front) {
             const std::size_t j = runEnd(0);
-            std::string& both = buffers.run;
-            both.resize(std::size_t(first) + j * L);
-            if (Status s = readPadded(file, 0, std::span<char>(both)); !s.ok()) return s;
-            std::memcpy(header->data(), both.data(), header->size());
-            std::memcpy(room.data(), both.data() + first, j * L);
+            char* from = room.data() - first;
+            if (Status s = readPadded(file, 0, std::span<char>(from, first + j * L)); !s.ok()) return s;
+            std::memcpy(header->data(), from, header->size());
+            std::memcpy(buffers.after.data() + kLead - first + header->size(), from + header->size(),
+                        first - header->size());
+            lead = true;
             i = j;
         } else if (Status s = readPadded(file, 0, std::span<char>(*header)); !s.ok()) {
             return s;
@@ -323,6 +339,7 @@ Status readBefore(const Call& call, ChainBuffers& buffers, File& file, std::span
         // read as old: they may be this chain's.
         if (headerNotesRewrite(*header)) {
             if (Status s = settleFound(call, *header); !s.ok()) return s;
+            lead = false;
             i = 0;
         }
     }
@@ -368,17 +385,43 @@ ChainResult overwriteInPlace(const Call& call, ChainBuffers& buffers, int32_t fi
     RewriteNote note(*file, buffers.note);
     const std::span<char> room = note.room(buffers.noted.size(), call.blockLength);
     std::string* header = noted && !headerSeen ? &buffers.header : nullptr;
-    if (runTrapped([&] { return readBefore(call, buffers, *file, room, header); }, ask).result != TrapResult::Done)
+    bool lead = false;
+    if (runTrapped([&] { return readBefore(call, buffers, *file, room, header, lead); }, ask).result !=
+        TrapResult::Done)
         return ChainResult::Abandoned;
-    if (noted && runTrapped([&] { return note.begin(buffers.noted, buffers.after, writes); }, ask).result !=
-                     TrapResult::Done) {
-        (void)note.clear();  // a word written in part
+    const std::string_view after = std::string_view(buffers.after).substr(kLead);
+    if (noted && runTrapped([&] { return note.write(buffers.noted, after, writes); }, ask).result != TrapResult::Done)
         return ChainResult::Abandoned;
-    }
-    // Given up: the old bytes back, and the note over once they are.
+    // Given up: the old bytes back, and the note over once they are (a word
+    // written in part included).
     const auto giveUp = [&](std::size_t upTo) {
         if (restoreInPlace(call, note.before(), runs, Bloecke, upTo) && noted) (void)note.clear();
         return ChainResult::Abandoned;
+    };
+    // The note counts from its word on, set before the first block is
+    // overwritten. Where the first block lies in the header's page and the
+    // bytes between were read under the hold held still, the word goes with
+    // the first run in one write: the system puts a write's bytes into the
+    // file from its low end, page by page, so a writer killed in it has
+    // set the word before any block changed.
+    bool marked = !noted;
+    const auto writeRun = [&](std::size_t i, std::string_view run) {
+        const int64_t position = blockPosition(Bloecke[i], call.blockLength);
+        if (!marked && lead && hold.held()) {
+            const std::size_t first = std::size_t(position - 1);
+            char* from = buffers.after.data() + kLead - (first - std::size_t(kNoteWordAt));
+            const uint32_t word = note.word();
+            std::memcpy(from, &word, sizeof word);
+            Status s = writeBytes(call.kanal, kNoteWordAt + 1,
+                                  std::string_view(from, first - std::size_t(kNoteWordAt) + run.size()));
+            marked = s.ok();
+            return s;
+        }
+        if (!marked) {
+            if (Status s = note.mark(); !s.ok()) return s;
+            marked = true;
+        }
+        return writeBytes(call.kanal, position, run);
     };
 
     ChainResult result = ChainResult::Complete;
@@ -387,8 +430,8 @@ ChainResult overwriteInPlace(const Call& call, ChainBuffers& buffers, int32_t fi
     for (std::size_t i = runs.next(1); i <= std::size_t(n); i = runs.next(i)) {
         const std::size_t j = runs.end(i);
         const std::size_t bytes = (j - i) * std::size_t(call.blockLength);
-        const std::string_view run = std::string_view(buffers.after).substr(at, bytes);
-        const TrapOutcome r = runTrapped([&] { return writeBytes(call.kanal, blockPosition(Bloecke[i], call.blockLength), run); },
+        const std::string_view run = after.substr(at, bytes);
+        const TrapOutcome r = runTrapped([&] { return writeRun(i, run); },
                                          [&](const Status& failure) {
                                              hold.release();
                                              return dialog(failure);

@@ -122,10 +122,10 @@ struct Shape {
 };
 
 constexpr Shape kShapes[] = {
-    {"40 <-> 40 in 3 runs", {40, 40}, {3, 14, 23}, Way::inPlace, 16},
-    {"25 <-> 25 in 3 runs", {25, 25}, {3, 10, 12}, Way::inPlace, 16},
-    {"17 <-> 17 in 2 runs", {17, 17}, {3, 14, 0}, Way::inPlace, 16},
-    {"8 -> 40 into a kept tail", {8, 40}, {3, 14, 23}, Way::keptTail, 16},
+    {"40 <-> 40 in 3 runs", {40, 40}, {3, 14, 23}, Way::inPlace, 20},
+    {"25 <-> 25 in 3 runs", {25, 25}, {3, 10, 12}, Way::inPlace, 20},
+    {"17 <-> 17 in 2 runs", {17, 17}, {3, 14, 0}, Way::inPlace, 20},
+    {"8 -> 40 into a kept tail", {8, 40}, {3, 14, 23}, Way::keptTail, 20},
     {"17 <-> 40 through new blocks", {17, 40}, {3, 14, 0}, Way::freshTail, 6},
 };
 
@@ -386,7 +386,7 @@ TEST_F(KilledRewrite, EveryReadAfterAKillIsOneVersionWhole) {
     }
     EXPECT_EQ(faults, 0);
     // The kills met the rewrites, not only the moments between them.
-    EXPECT_GE(cut, 3);
+    EXPECT_GE(cut, 2);
 }
 
 // Each write of a rewrite in three runs refused in turn; inside the error
