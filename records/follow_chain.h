@@ -19,11 +19,13 @@
 //   there hands back the block list as it came (the owner keeps its old
 //   head; blocks written past the count belong to nobody).
 // - A rewrite overwrites the blocks it already had only after its new
-//   blocks are in: until then its head reads the old chain whole. Each run
-//   of its own blocks is read before it is overwritten, and a write refused
-//   or cut short (Abbrechen) puts back what the runs held, so the head reads
-//   the old chain again. Only a disk that refuses even that leaves the
-//   chain mixed (docs/architecture.md).
+//   blocks are in: until then its head reads the old chain whole. The old
+//   bytes of the blocks it overwrites are noted beside the side file
+//   first (records/chain_note.h), so a writer killed at any moment of the
+//   overwrite leaves the old chain for every later read, and the next user
+//   puts it back. A write refused or cut short (Abbrechen) puts back what
+//   the runs held; a disk that refuses even that leaves the note for the
+//   next user.
 // - A read never loops and never reads past the end of the side file: it
 //   stops at the caller's capacity, at a block beyond `LetzterSatz` or the
 //   end of the file, and at a block met twice, and reports the damage.
@@ -31,7 +33,9 @@
 //   a read holds the side file shared for its whole walk and a write keeps
 //   readers out from its first block to its last, so every read gives one
 //   version of a chain whole, before a rewrite or after it. A writer that
-//   waits for its turn keeps new readers out. The read lets its hold go
+//   waits for its turn keeps new readers out. A read on the channel of its
+//   own apartment's writer, which keeps its turn across its dialogs, takes
+//   the old bytes of the blocks overwritten so far from the writer's note. The read lets its hold go
 //   before any dialog or message; one that must let it go for the error
 //   dialog walks again from the head when the user answers Wiederholen.
 // - The head comes with the rest of its page of blocks, then the blocks it
