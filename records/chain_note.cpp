@@ -58,19 +58,19 @@ Status storeWord(File& file, uint32_t word) {
 void letGoOfNote(File& self, std::unique_ptr<File>& note) {
     (void)note->unlock(kNoteInUse, 1);
     bool alone = false;
-    bool drop = false;
+    bool byName = false;
     if (note->tryLock(kNoteInUse, 1, LockKind::exclusive, alone).ok() && alone) {
         std::string header(std::size_t(kNoteWordAt) + 4, '\0');
         std::size_t got = 0;
-        drop = self.readAt(0, std::span<char>(header), got).ok() && !headerNotesRewrite(header);
+        const bool over = self.readAt(0, std::span<char>(header), got).ok() && !headerNotesRewrite(header);
         // A file that cannot remove its own name (a test's twin) goes by
         // name after its close.
-        if (drop && note->removeOwnName().code != err::kIllegalCall) drop = false;
+        byName = over && note->removeOwnName().code == err::kIllegalCall;
     }
     const std::string name = note->path();
     (void)note->close();
     note.reset();
-    if (drop) (void)fileSystem().remove(name);
+    if (byName) (void)fileSystem().remove(name);
 }
 
 // Opens the note file beside `file` and holds its byte in use; refused

@@ -45,7 +45,8 @@
 //   holds it, that the name still leads to it); the channel's close
 //   removes the name only when it can hold that byte alone and no
 //   rewrite's word is in the header. So nobody writes a note into a file
-//   that lost its name, and a folder at rest holds none.
+//   that lost its name, and a folder at rest holds none but one a killed
+//   writer left, until the next writer's channel closes.
 
 #include "platform/fs/file_system.h"
 

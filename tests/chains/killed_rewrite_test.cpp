@@ -434,6 +434,7 @@ TEST_F(KilledRewrite, AReadInsideTheWritersOwnDialogGetsTheOldVersionWhole) {
             EXPECT_EQ(back.empty() ? "" : back[0], chunkText(written == ChainResult::Complete ? 100 : 3, 1, 40));
             EXPECT_EQ(rawFault(bytes(name), place.list[1]), "");
             DB_CloseAll();
+            EXPECT_FALSE(std::filesystem::exists(dir_.path() / (name + ".chain"))) << "no note at rest";
         }
         EXPECT_FALSE(hit) << "the rewrite never ran untouched";
     }
