@@ -122,11 +122,11 @@ struct Shape {
 };
 
 constexpr Shape kShapes[] = {
-    {"40 <-> 40 in 3 runs", {40, 40}, {3, 14, 23}, Way::inPlace, 20},
-    {"25 <-> 25 in 3 runs", {25, 25}, {3, 10, 12}, Way::inPlace, 20},
-    {"17 <-> 17 in 2 runs", {17, 17}, {3, 14, 0}, Way::inPlace, 20},
-    {"8 -> 40 into a kept tail", {8, 40}, {3, 14, 23}, Way::keptTail, 20},
-    {"17 <-> 40 through new blocks", {17, 40}, {3, 14, 0}, Way::freshTail, 6},
+    {"40 <-> 40 in 3 runs", {40, 40}, {3, 14, 23}, Way::inPlace, 12},
+    {"25 <-> 25 in 3 runs", {25, 25}, {3, 10, 12}, Way::inPlace, 12},
+    {"17 <-> 17 in 2 runs", {17, 17}, {3, 14, 0}, Way::inPlace, 12},
+    {"8 -> 40 into a kept tail", {8, 40}, {3, 14, 23}, Way::keptTail, 12},
+    {"17 <-> 40 through new blocks", {17, 40}, {3, 14, 0}, Way::freshTail, 4},
 };
 
 struct Place {
