@@ -1,7 +1,8 @@
 // Chains of 100 and 1,000 blocks in a text store (128-byte blocks): written
-// into new blocks, rewritten in place through the block list of a read, and
-// read; against a plain write and read of the same bytes through the file
-// layer (the bound). The figures must not depend on the allocator's state:
+// into new blocks, rewritten in place through the block list of a read (at
+// the start of the file and past another owner's chain), and read; against
+// a plain write and read of the same bytes through the file layer (the
+// bound). The figures must not depend on the allocator's state:
 // run once as is and once with MALLOC_TRIM_THRESHOLD_ and
 // MALLOC_MMAP_THRESHOLD_ raised, and compare the ratios.
 
@@ -93,6 +94,23 @@ void BM_RewriteChainInPlace(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * f.chunks);
 }
 BENCHMARK(BM_RewriteChainInPlace)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The same past another owner's chain of 40 blocks, so that its blocks lie
+// beyond the header's page, as most chains of a side file do: a rewrite's
+// note then takes a write of its own for the header's word.
+void BM_RewriteChainPastOthers(benchmark::State& state) {
+    SideFile f(state.range(0));
+    std::vector<std::string> other(41, std::string(kC, 'o'));
+    std::vector<int32_t> otherBlocks(42, 0);
+    std::string unused;
+    int16_t n = 40;
+    (void)DB_Folgedaten(folgemodus::kSchreiben, unused, kC, "L", kKey, f.kanal, f.count, other, otherBlocks, n);
+    (void)f.run(folgemodus::kSchreiben);
+    for (auto _ : state)
+        if (f.run(folgemodus::kSchreiben) != ChainResult::Complete) state.SkipWithError("write failed");
+    state.SetItemsProcessed(state.iterations() * f.chunks);
+}
+BENCHMARK(BM_RewriteChainPastOthers)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadChain(benchmark::State& state) {
     SideFile f(state.range(0));

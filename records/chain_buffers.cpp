@@ -28,7 +28,8 @@ void trim(std::string& s) {
 }
 void trim(ChainBuffers& b) {
     trim(b.run);
-    trim(b.before);
+    trim(b.after);
+    trim(b.note);
 }
 void trim(PackerBuffers& b) { trim(b.stored); }
 

@@ -16,7 +16,9 @@ namespace bau::chain {
 struct ChainBuffers {
     std::string header;           // the side file's header block
     std::string run;              // the blocks of one run, read or built
-    std::string before;           // what a rewrite's in-place blocks held before
+    std::string after;            // what a rewrite's in-place blocks hold after it
+    std::string note;             // its note, with what they held before (chain_note.h)
+    std::vector<int32_t> noted;   // the blocks it overwrites, in order
     std::string single;           // one block read alone
     std::vector<int32_t> blocks;  // the block list as the caller gave it
 };

@@ -1,11 +1,15 @@
 // Reading a chain (DB_Folgedaten mode 1): walks the blocks from the head,
-// checks each one and stops at the first that does not belong.
+// checks each one and stops at the first that does not belong. A rewrite a
+// killed writer left in the side file (records/chain_note.h) is put right
+// first where the reader can take a writer's turn at once; else the walk
+// takes the noted blocks' old bytes from the note.
 
 #include "platform/fs/file_system.h"
 #include "platform/utility/number_images.h"
 #include "records/chain_buffers.h"
 #include "records/chain_notices.h"
 #include "records/chain_lock.h"
+#include "records/chain_note.h"
 #include "records/chain_steps.h"
 #include "records/record_window.h"
 #include "records/side_files.h"
@@ -162,6 +166,10 @@ struct Walk {
     std::size_t capacity;
     ReadHold& hold;
     bool restart = false;
+    // A killed writer's note seen once under the hold: put right if it can
+    // be, else read through.
+    bool settleTried = false;
+    FoundNote note;
 
     ChainResult run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke, int16_t& n, std::size_t& filled);
 
@@ -191,6 +199,21 @@ ChainResult Walk::run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke
         runTrapped([&] { return readBytes(call.kanal, 1, std::size_t(call.blockLength), header); }, ask);
     if (got.result == TrapResult::Aborted) return ChainResult::Abandoned;
     if (got.result == TrapResult::Done) Anz = util::CVL(header);
+    note.clear();
+    if (got.result == TrapResult::Done && rewritesNoted(call.blockLength) && headerNotesRewrite(header)) {
+        if (File* file = channelFile(call.kanal); file != nullptr) {
+            // Under its own turn the reader knows the writer is gone (a
+            // writer clears the word within its turn).
+            if (hold.held() && !settleTried && file->writable()) {
+                settleTried = true;
+                hold.release();
+                (void)settleRewriteAtOnce(*file, call.blockLength);
+                restart = true;
+                return ChainResult::Abandoned;
+            }
+            (void)note.load(*file, noteWordOf(header), call.blockLength);
+        }
+    }
 
     ChainResult result = ChainResult::Complete;
     FileEnd fileEnd(call, ask);
@@ -253,6 +276,9 @@ ChainResult Walk::run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke
             if (r.result == TrapResult::Skipped) std::fill(single.begin(), single.end(), '\0');
             work = single;
         }
+        if (note.any())
+            if (const char* before = note.before(block); before != nullptr)
+                work = std::string_view(before, std::size_t(call.blockLength));
         ++n;
 
         // A block met before holds an earlier place, so a chain that leads
@@ -332,7 +358,7 @@ ChainResult readChunks(const Call& call, int32_t& Anz, ChunkSink& sink, std::siz
     // of the chain (records/chain_lock.h). Skipped by the user: read as it
     // comes.
     ReadHold hold;
-    Walk walk{call, *buffers, sink, capacity, hold};
+    Walk walk{call, *buffers, sink, capacity, hold, false, false, FoundNote{}};
     for (;;) {
         if (runTrapped([&] { return hold.take(call.kanal); },
                        [](const Status& failure) { return dialogAsker(kAlleKnoepfe)(failure); })

@@ -1,14 +1,18 @@
 // Writing a chain (DB_Folgedaten mode 2). The blocks a chunk gets anew are
 // numbered and written under the header lock, and the count raised over them
 // only when they are written whole; then the blocks the chain already had
-// are overwritten in place. So until the last write the old head still
-// reads the old chain, and the count never claims a block nobody wrote.
-// Each run of consecutive block numbers goes to the file in one call.
+// are overwritten in place, under a note of their old bytes
+// (records/chain_note.h), so that a writer killed at any moment leaves the
+// old chain for every later reader and for the next user to put back. So
+// the old head reads the old chain until the note is cleared, and the count
+// never claims a block nobody wrote. Each run of consecutive block numbers
+// goes to the file in one call.
 
 #include "platform/fs/file_system.h"
 #include "platform/utility/number_images.h"
 #include "records/chain_buffers.h"
 #include "records/chain_lock.h"
+#include "records/chain_note.h"
 #include "records/chain_steps.h"
 #include "records/record_window.h"
 #include "records/side_files.h"
@@ -67,6 +71,14 @@ int32_t firstDataBlock(const Call& call) {
     return std::max<int32_t>(first, 2);
 }
 
+// Puts right the rewrite whose note the header names (the caller holds a
+// writer's turn).
+Status settleFound(const Call& call, std::string& header) {
+    File* file = channelFile(call.kanal);
+    if (file == nullptr) return Status::Error(err::kBadFileNumber, errorText(err::kBadFileNumber));
+    return settleRewrite(*file, header, call.blockLength);
+}
+
 // The count under the header lock, raised block by block as numbers are
 // taken and written back by `store`. Every way out releases the lock.
 class Numbering {
@@ -82,6 +94,11 @@ public:
                 .result != TrapResult::Done)
             return false;
         header.resize(std::size_t(call_.blockLength), '\0');
+        // A rewrite a killed writer left is put right before anything else
+        // is written: the note of this writer's own rewrite takes its place.
+        if (rewritesNoted(call_.blockLength) && headerNotesRewrite(header) &&
+            runTrapped([&] { return settleFound(call_, header); }, ask).result != TrapResult::Done)
+            return false;
         // A count below the header area (a damaged or foreign header) would
         // let the chain overwrite it.
         count_ = std::max(util::CVL(header), firstBlock - 1);
@@ -205,25 +222,29 @@ bool appendNewBlocks(const Call& call, ChainBuffers& buffers, int32_t firstBlock
 }
 
 // Puts back what the in-place runs before chunk `upTo` (and its own run)
-// held, as far as the file takes it: a rewrite given up half-way leaves
-// the old chain.
-void restoreInPlace(const Call& call, const ChainBuffers& buffers, const Runs& runs, const std::vector<int32_t>& Bloecke,
+// held: a rewrite given up half-way leaves the old chain. False when the
+// file refused some of it (the note then stays for the next user).
+bool restoreInPlace(const Call& call, std::string_view before, const Runs& runs, const std::vector<int32_t>& Bloecke,
                     std::size_t upTo) {
     std::size_t offset = 0;
+    bool whole = true;
     for (std::size_t i = runs.next(1); i <= upTo; i = runs.next(i)) {
         const std::size_t j = runs.end(i);
         const std::size_t bytes = (j - i) * std::size_t(call.blockLength);
-        (void)writeBytes(call.kanal, blockPosition(Bloecke[i], call.blockLength),
-                         std::string_view(buffers.before).substr(offset, bytes));
+        whole = writeBytes(call.kanal, blockPosition(Bloecke[i], call.blockLength),
+                           before.substr(offset, bytes))
+                    .ok() &&
+                whole;
         offset += bytes;
         i = j;
     }
+    return whole;
 }
 
-// An exclusive hold of one run's bytes while its old bytes are read and
-// its new ones written, so that neither takes a short lock of its own.
-// Where another user holds a lock among them, the run goes with the short
-// locks. Let go before any dialog.
+// An exclusive hold of a range of the side file while a rewrite reads and
+// writes it, so that its steps take no short locks of their own. Where
+// another user holds a lock in it, the steps go with their short locks. Let
+// go before any dialog.
 class RunHold {
 public:
     RunHold(const Kanal& kanal, File* file, int64_t offset, int64_t length)
@@ -240,6 +261,7 @@ public:
         releaseLock(kanal_, file_, offset_, length_);
         file_ = nullptr;
     }
+    bool held() const { return file_ != nullptr; }
 
 private:
     const Kanal& kanal_;
@@ -248,44 +270,180 @@ private:
     int64_t length_;
 };
 
-// Overwrites the blocks the chain already had, run by run, each run's old
-// bytes read first, so that a write refused or cut short half-way can be
-// undone.
-ChainResult overwriteInPlace(const Call& call, ChainBuffers& buffers, int32_t firstBlock,
-                             const ChunkSource& Daten, const std::vector<int32_t>& Bloecke, int16_t n) {
-    const Runs runs(call, buffers, firstBlock, Bloecke, n, false);
-    std::string& before = buffers.before;
-    before.clear();
-    bool undoable = true;
-    ChainResult result = ChainResult::Complete;
-    const Asker dialog = dialogAsker(kAlleKnoepfe);
+// Room in front of a rewrite's new bytes for what lies between the header's
+// word and the first block overwritten, where that is in the header's
+// page: the word then goes to the file with the first run, in one write.
+constexpr std::size_t kLead = std::size_t(kPageBytes);
+
+// The blocks a rewrite overwrites, in order, into `buffers.noted`, their
+// new bytes into `buffers.after` (after `kLead` bytes of room); the number
+// of writes they take and the end of the last block in the file.
+int gatherInPlace(const Call& call, ChainBuffers& buffers, const Runs& runs, const ChunkSource& Daten,
+                  const std::vector<int32_t>& Bloecke, int16_t n, int64_t& end) {
+    const std::size_t L = std::size_t(call.blockLength);
+    buffers.noted.clear();
+    // A kept buffer of this size is not filled: the blocks are built into it.
+    buffers.after.resize(kLead);
+    end = 0;
+    int writes = 0;
     for (std::size_t i = runs.next(1); i <= std::size_t(n); i = runs.next(i)) {
         const std::size_t j = runs.end(i);
-        const int64_t offset = blockPosition(Bloecke[i], call.blockLength) - 1;
-        const std::size_t bytes = (j - i) * std::size_t(call.blockLength);
-        File* file = channelFile(call.kanal);
-        RunHold hold(call.kanal, file, offset, int64_t(bytes));
-        // Past the end of the file the old bytes are none: NUL.
-        const std::size_t at = before.size();
-        before.resize(at + bytes, '\0');
-        std::size_t got = 0;
-        undoable = undoable && file != nullptr && file->readAt(offset, std::span<char>(before.data() + at, bytes), got).ok();
+        buffers.noted.insert(buffers.noted.end(), Bloecke.begin() + std::ptrdiff_t(i),
+                             Bloecke.begin() + std::ptrdiff_t(j));
+        const std::size_t at = buffers.after.size();
+        buffers.after.resize(at + (j - i) * L);
+        for (std::size_t k = i; k < j; ++k) buildBlock(call, Daten, Bloecke, n, k, buffers.after.data() + at + (k - i) * L);
+        end = std::max(end, blockPosition(Bloecke[j - 1], call.blockLength) - 1 + int64_t(L));
+        ++writes;
+        i = j;
+    }
+    return writes;
+}
 
-        const std::string& run = buildRun(call, Daten, Bloecke, n, i, j, buffers.run);
-        const TrapOutcome r = runTrapped([&] { return writeBytes(call.kanal, offset + 1, run); },
+// Reads the old bytes of the blocks gathered into `room` (past the end of
+// the file: NUL), which lies in `note` at `room`'s place. With `header`,
+// the side file's header too: where the first block lies in the header's
+// page, in one read with the first run, the bytes up to that block into
+// the note in front of the room (they are copied out before the note is
+// written) and the bytes between the word and it into the room in front of
+// the new bytes. `lead` tells whether they are there: no note a killed
+// writer left was put right meanwhile.
+Status readBefore(const Call& call, ChainBuffers& buffers, File& file, std::span<char> room, std::string* header,
+                  bool& lead) {
+    const std::size_t L = std::size_t(call.blockLength);
+    const std::vector<int32_t>& noted = buffers.noted;
+    const auto runEnd = [&](std::size_t i) {
+        std::size_t j = i + 1;
+        while (j < noted.size() && noted[j] == noted[j - 1] + 1) ++j;
+        return j;
+    };
+    std::size_t i = 0;
+    lead = false;
+    if (header != nullptr) {
+        header->resize(std::size_t(kNoteWordAt) + 4);
+        const std::size_t first = std::size_t(blockPosition(noted[0], call.blockLength) - 1);
+        const std::size_t front = std::size_t(room.data() - buffers.note.data());
+        if (first < kLead && first <= front) {
+            const std::size_t j = runEnd(0);
+            char* from = room.data() - first;
+            if (Status s = readPadded(file, 0, std::span<char>(from, first + j * L)); !s.ok()) return s;
+            std::memcpy(header->data(), from, header->size());
+            std::memcpy(buffers.after.data() + kLead - first + header->size(), from + header->size(),
+                        first - header->size());
+            lead = true;
+            i = j;
+        } else if (Status s = readPadded(file, 0, std::span<char>(*header)); !s.ok()) {
+            return s;
+        }
+        // A rewrite a killed writer left is put back before the blocks are
+        // read as old: they may be this chain's.
+        if (headerNotesRewrite(*header)) {
+            if (Status s = settleFound(call, *header); !s.ok()) return s;
+            lead = false;
+            i = 0;
+        }
+    }
+    while (i < noted.size()) {
+        const std::size_t j = runEnd(i);
+        if (Status s = readPadded(file, blockPosition(noted[i], call.blockLength) - 1, room.subspan(i * L, (j - i) * L));
+            !s.ok())
+            return s;
+        i = j;
+    }
+    return Status::Ok();
+}
+
+// Overwrites the blocks the chain already had, run by run, under a note of
+// their old bytes: the note and its word first, then the runs, then the
+// word cleared. A write refused or cut short half-way (Abbrechen) puts the
+// old bytes back; where the file refuses that too, or the writer is killed,
+// the note stays and the next user puts them back. `headerSeen`: the
+// numbering of new blocks has just read the header (and settled a note
+// found there).
+ChainResult overwriteInPlace(const Call& call, ChainBuffers& buffers, int32_t firstBlock,
+                             const ChunkSource& Daten, const std::vector<int32_t>& Bloecke, int16_t n,
+                             bool headerSeen) {
+    const Runs runs(call, buffers, firstBlock, Bloecke, n, false);
+    int64_t end = 0;
+    const int writes = gatherInPlace(call, buffers, runs, Daten, Bloecke, n, end);
+    if (writes == 0) return ChainResult::Complete;
+    File* file = channelFile(call.kanal);
+    if (file == nullptr) {
+        (void)dialogAsker(kNurAbbrechen)(Status::Error(err::kBadFileNumber, errorText(err::kBadFileNumber)));
+        return ChainResult::Abandoned;
+    }
+    const bool noted = rewritesNoted(call.blockLength);
+    // One hold from the header to the last block overwritten: the note's
+    // word, the old bytes and the runs then go without short locks.
+    RunHold hold(call.kanal, file, 0, end);
+    const Asker ask = [&](const Status& failure) {
+        hold.release();
+        return dialogAsker(kOhneIgnorieren)(failure);
+    };
+    // The old bytes go straight into the note; the header is read with
+    // them, and a note a killed writer left put right first.
+    RewriteNote note(*file, buffers.note);
+    const std::span<char> room = note.room(buffers.noted.size(), call.blockLength);
+    std::string* header = noted && !headerSeen ? &buffers.header : nullptr;
+    bool lead = false;
+    if (runTrapped([&] { return readBefore(call, buffers, *file, room, header, lead); }, ask).result !=
+        TrapResult::Done)
+        return ChainResult::Abandoned;
+    const std::string_view after = std::string_view(buffers.after).substr(kLead);
+    if (noted && runTrapped([&] { return note.write(buffers.noted, after, writes); }, ask).result != TrapResult::Done)
+        return ChainResult::Abandoned;
+    // Given up: the old bytes back, and the note over once they are (a word
+    // written in part included).
+    const auto giveUp = [&](std::size_t upTo) {
+        if (restoreInPlace(call, note.before(), runs, Bloecke, upTo) && noted) (void)note.clear();
+        return ChainResult::Abandoned;
+    };
+    // The note counts from its word on, set before the first block is
+    // overwritten. Where the first block lies in the header's page and the
+    // bytes between were read under the hold held still, the word goes with
+    // the first run in one write: the system puts a write's bytes into the
+    // file from its low end, page by page, so a writer killed in it has
+    // set the word before any block changed.
+    bool marked = !noted;
+    const auto writeRun = [&](std::size_t i, std::string_view run) {
+        const int64_t position = blockPosition(Bloecke[i], call.blockLength);
+        if (!marked && lead && hold.held()) {
+            const std::size_t first = std::size_t(position - 1);
+            char* from = buffers.after.data() + kLead - (first - std::size_t(kNoteWordAt));
+            const uint32_t word = note.word();
+            std::memcpy(from, &word, sizeof word);
+            Status s = writeBytes(call.kanal, kNoteWordAt + 1,
+                                  std::string_view(from, first - std::size_t(kNoteWordAt) + run.size()));
+            marked = s.ok();
+            return s;
+        }
+        if (!marked) {
+            if (Status s = note.mark(); !s.ok()) return s;
+            marked = true;
+        }
+        return writeBytes(call.kanal, position, run);
+    };
+
+    ChainResult result = ChainResult::Complete;
+    const Asker dialog = dialogAsker(kAlleKnoepfe);
+    std::size_t at = 0;
+    for (std::size_t i = runs.next(1); i <= std::size_t(n); i = runs.next(i)) {
+        const std::size_t j = runs.end(i);
+        const std::size_t bytes = (j - i) * std::size_t(call.blockLength);
+        const std::string_view run = after.substr(at, bytes);
+        const TrapOutcome r = runTrapped([&] { return writeRun(i, run); },
                                          [&](const Status& failure) {
                                              hold.release();
                                              return dialog(failure);
                                          });
-        hold.release();
-        if (r.result == TrapResult::Aborted) {
-            // Runs skipped before hold their old bytes anyway.
-            if (undoable) restoreInPlace(call, buffers, runs, Bloecke, i);
-            return ChainResult::Abandoned;
-        }
+        // Runs skipped before hold their old bytes anyway.
+        if (r.result == TrapResult::Aborted) return giveUp(i);
         if (r.result == TrapResult::Skipped) result = ChainResult::Damaged;
+        at += bytes;
         i = j;
     }
+    // The rewrite is done once its note is over.
+    if (noted && runTrapped([&] { return note.clear(); }, ask).result != TrapResult::Done) return giveUp(std::size_t(n));
     return result;
 }
 
@@ -329,10 +487,9 @@ ChainResult writeChunks(const Call& call, int32_t& Anz, const ChunkSource& chunk
         return giveUp();
     Bloecke[std::size_t(n) + 1] = 0;
     const auto isNew = [&](int32_t block) { return block < firstBlock; };
-    if (std::any_of(Bloecke.begin() + 1, Bloecke.begin() + std::ptrdiff_t(n) + 1, isNew) &&
-        !appendNewBlocks(call, *buffers, firstBlock, Anz, chunks, Bloecke, n))
-        return giveUp();
-    return overwriteInPlace(call, *buffers, firstBlock, chunks, Bloecke, n);
+    const bool grows = std::any_of(Bloecke.begin() + 1, Bloecke.begin() + std::ptrdiff_t(n) + 1, isNew);
+    if (grows && !appendNewBlocks(call, *buffers, firstBlock, Anz, chunks, Bloecke, n)) return giveUp();
+    return overwriteInPlace(call, *buffers, firstBlock, chunks, Bloecke, n, grows);
 }
 
 }  // namespace bau::chain

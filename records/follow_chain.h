@@ -19,11 +19,13 @@
 //   there hands back the block list as it came (the owner keeps its old
 //   head; blocks written past the count belong to nobody).
 // - A rewrite overwrites the blocks it already had only after its new
-//   blocks are in: until then its head reads the old chain whole. Each run
-//   of its own blocks is read before it is overwritten, and a write refused
-//   or cut short (Abbrechen) puts back what the runs held, so the head reads
-//   the old chain again. Only a disk that refuses even that leaves the
-//   chain mixed (see "Why in place" below).
+//   blocks are in: until then its head reads the old chain whole. The old
+//   bytes of the blocks it overwrites are noted beside the side file
+//   first (records/chain_note.h), so a writer killed at any moment of the
+//   overwrite leaves the old chain for every later read, and the next user
+//   puts it back. A write refused or cut short (Abbrechen) puts back what
+//   the runs held; a disk that refuses even that leaves the note for the
+//   next user.
 // - A read never loops and never reads past the end of the side file: it
 //   stops at the caller's capacity, at a block beyond `LetzterSatz` or the
 //   end of the file, and at a block met twice, and reports the damage.
@@ -31,9 +33,12 @@
 //   a read holds the side file shared for its whole walk and a write keeps
 //   readers out from its first block to its last, so every read gives one
 //   version of a chain whole, before a rewrite or after it. A writer that
-//   waits for its turn keeps new readers out. The read lets its hold go
-//   before any dialog or message; one that must let it go for the error
-//   dialog walks again from the head when the user answers Wiederholen.
+//   waits for its turn keeps new readers out. A read on the channel of its
+//   own apartment's writer, which keeps its turn across its dialogs, takes
+//   the old bytes of the blocks overwritten so far from the writer's note.
+//   The read lets its hold go before any dialog or message; one that must
+//   let it go for the error dialog walks again from the head when the user
+//   answers Wiederholen.
 // - The head comes with the rest of its page of blocks, then the blocks it
 //   announces are read as one run of consecutive blocks, and a block outside
 //   the run starts the next. Where another user holds a lock among the
@@ -48,21 +53,17 @@
 // its blocks (an unchanged save appends nothing; the calculation lines, the
 // element chains and the texts are rewritten through the block list of their
 // read), and blocks are never given back, so a rewrite into fresh blocks
-// would grow every side file by the chain's length at each save. The old
-// text can therefore still be lost in one narrow case: the overwrite of the
-// chain's own blocks cut short or refused after part of it reached the disk,
-// and every further write refused too, so the old bytes cannot be put back
-// (a device that fails for good; a full disk or a size limit does not, since
-// overwriting blocks a file has needs no room). The rewrite then reports
-// `Abandoned` and the owner keeps its old head; the blocks hold what reached
-// the disk.
+// would grow every side file by the chain's length at each save. The note
+// beside the side file is what makes the overwrite safe against the
+// writer's death (records/chain_note.h).
 //
 // A chain that grows has its new blocks in before its head changes; one that
 // shrinks only overwrites its own first blocks and ends the chain there (the
 // blocks it no longer needs stay, as every given-up block does). A failed
 // rewrite may leave the count raised over appended blocks, written whole and
 // referenced by nobody. Tests: tests/chains/refused_rewrite_test.cpp,
-// tests/chains/chain_versions_test.cpp, tests/chains/chain_turns_test.cpp.
+// tests/chains/chain_versions_test.cpp, tests/chains/chain_turns_test.cpp,
+// tests/chains/killed_rewrite_test.cpp.
 
 #include "records/channels.h"
 

@@ -136,16 +136,18 @@ protected:
     // Through a fresh channel: the new chain when the rewrite was reported
     // done, else the old one whole; the count within the blocks written.
     // `stuck`: the chain's own blocks were overwritten in part and every
-    // later write refused, so nothing could put them back.
+    // later write refused, so nothing could put them back. The file is
+    // looked at once the reader has come: a rewrite whose note the writer
+    // could not clear is the next user's to put right.
     void expectOldOrNew(const Shape& shape, ChainResult reported, bool stuck) {
-        const std::string now = bytes(kSide);
-        const int32_t count = CVL(now);
-        EXPECT_LE(int64_t{count} * kL, int64_t(now.size())) << "the count claims blocks never written";
-        EXPECT_GE(count, oldCount_);
         int32_t anz = 0;
         Kanal kanal = openSide(kSide, anz);
         ChainRead back = readChain(kanal, anz, "T", kKey, kC, head_, 40);
         DB_CloseAll();
+        const std::string now = bytes(kSide);
+        const int32_t count = CVL(now);
+        EXPECT_LE(int64_t{count} * kL, int64_t(now.size())) << "the count claims blocks never written";
+        EXPECT_GE(count, oldCount_);
         if (reported == ChainResult::Complete) {
             EXPECT_EQ(back.result, ChainResult::Complete);
             EXPECT_EQ(back.n, shape.to);

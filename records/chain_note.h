@@ -1,0 +1,142 @@
+#pragma once
+// The note a chain rewrite leaves while it overwrites blocks in place, so
+// that a writer killed at any moment of it leaves the old chain whole for
+// every later reader, and the next user who takes a turn in the side file
+// puts the old bytes back.
+//
+// An in-place rewrite overwrites its blocks run by run; killed between two
+// runs (or inside one) it leaves blocks of the new version and of the old
+// one that link up and pass every read check, so a reader would get a mix
+// as a whole chain. The note keeps the old bytes beside the file before the
+// first of them is overwritten.
+//
+// Invariants
+// - The note is a side file beside the side file (its name with ".chain"
+//   added: the overwritten blocks' numbers, their old bytes, a fingerprint
+//   of the new bytes of each) and the header's `Reserve`: its first byte
+//   "F" says a rewrite is under way, the three after it are a number drawn
+//   for the rewrite that the note carries too. The note is written whole
+//   before the word, the word before the first block is overwritten, and
+//   the word is cleared after the last. So the word is NUL between
+//   rewrites and the file is byte for byte as without the note; a note
+//   whose word is not in the header (litter of an earlier rewrite) is
+//   never looked at.
+// - A word found under a turn of one's own is a dead writer's: a writer
+//   holds its turn from before the word is set until after it is cleared
+//   (records/chain_lock.h). A note found is always undone, never
+//   completed: the old bytes go back, then the word is cleared. Killed
+//   while undoing, the next user undoes again.
+// - The note acts only on the file it was written for: its number must be
+//   the word's, its bytes whole (a fingerprint of them in its head), and
+//   every block it names must hold its old or its new bytes, but for at
+//   most one block per write of the rewrite (a write cut short tears one
+//   block). A note that does not fit is dropped: the word cleared, no
+//   block written.
+// - Who puts it right: the next writer (in its turn, before it numbers or
+//   overwrites anything), and a reader that holds its turn and can take a
+//   writer's turn at once on a channel that may write. Any other reader (a
+//   read-only channel, a turn another reader shares, a read on the
+//   channel of its own apartment's writer waiting on a dialog) reads the
+//   noted blocks' old bytes from the note in place of the blocks: the old
+//   chain whole, the file left as it is.
+// - The note file is created exclusively and never reached through a link,
+//   and kept open beside the side file from one rewrite to the next. Each
+//   opener that keeps it holds a byte of it shared (and checks, once it
+//   holds it, that the name still leads to it); the channel's close
+//   removes the name only when it can hold that byte alone and no
+//   rewrite's word is in the header. So nobody writes a note into a file
+//   that lost its name, and a folder at rest holds none but one a killed
+//   writer left, until the next writer's channel closes.
+
+#include "platform/fs/file_system.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace bau::chain {
+
+// The header's `Reserve`: the note's flag, then its number.
+inline constexpr int64_t kNoteWordAt = 60;
+inline constexpr char kNoteFlag = 'F';
+inline constexpr std::string_view kNoteSuffix = ".chain";
+
+// Whether a side file's header (its first 64 bytes at least) names a note.
+bool headerNotesRewrite(std::string_view header);
+
+// Whether rewrites in a side file of blocks of this length are noted: its
+// first block must hold the whole header record, else the word would lie
+// in a chain's block.
+inline bool rewritesNoted(int blockLength) { return blockLength >= kNoteWordAt + 4; }
+
+// The writer's note of one rewrite in place, laid out in `buffer`.
+class RewriteNote {
+public:
+    RewriteNote(File& file, std::string& buffer) : file_(file), buffer_(buffer) {}
+    RewriteNote(const RewriteNote&) = delete;
+    RewriteNote& operator=(const RewriteNote&) = delete;
+
+    // Room for the old bytes of `count` blocks of `blockLength`, in the
+    // order they are overwritten: the caller reads them in before `begin`.
+    std::span<char> room(std::size_t count, int blockLength);
+    // The old bytes as read into the room.
+    std::string_view before() const { return std::string_view(buffer_).substr(oldAt_); }
+    // Writes the note of blocks `blocks` (their new bytes `after`, L each,
+    // in the room's order), which `writes` writes will overwrite. It counts
+    // once its word is in the header, before the first block is
+    // overwritten: set by `mark`, or as the first bytes of a write that
+    // starts at the word (the caller's).
+    Status write(std::span<const int32_t> blocks, std::string_view after, int writes);
+    uint32_t word() const { return word_; }
+    Status mark();
+    // Empties the header's word: the rewrite is done.
+    Status clear();
+
+private:
+    File& file_;
+    std::string& buffer_;
+    int blockLength_ = 0;
+    std::size_t oldAt_ = 0;
+    uint32_t word_ = 0;
+};
+
+// A note found through the header's word, read and checked against the
+// side file: the old bytes of the blocks it names.
+class FoundNote {
+public:
+    // Reads the note of `word` beside `file`; false (and no blocks) when
+    // there is none or it does not fit the file (see above).
+    bool load(File& file, uint32_t word, int blockLength);
+    bool any() const { return !blocks_.empty(); }
+    // The old bytes of `block`, nullptr when the note does not name it.
+    const char* before(int32_t block) const;
+    // Writes the old bytes back into their blocks.
+    Status undo(File& file) const;
+    void clear() { blocks_.clear(); }
+
+private:
+    int blockLength_ = 0;
+    std::vector<std::pair<int32_t, std::size_t>> blocks_;  // block, place of its bytes in old_; by block
+    std::vector<int32_t> order_;                           // the blocks in the note's order
+    std::string old_;
+};
+
+// The word of a header as read.
+uint32_t noteWordOf(std::string_view header);
+
+// Puts right the rewrite a dead writer left, whose word `header` (the
+// side file's header as read) holds: undone when its note fits, else
+// dropped; the word is cleared in the file and in `header`. The caller
+// holds a writer's turn. A failure leaves the word for the next user.
+Status settleRewrite(File& file, std::string& header, int blockLength);
+
+// The same for a reader that held its turn and saw the word: done only
+// when the channel's file may be written and a writer's turn is to be had
+// at once (else the reader takes the old bytes from the note). Never
+// raises; true when the word is gone.
+bool settleRewriteAtOnce(File& file, int blockLength);
+
+}  // namespace bau::chain
