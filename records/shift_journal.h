@@ -165,7 +165,9 @@ Status fileNotesShift(File& file, bool& noted);
 void repairInterruptedShift(File& file, const std::string& routine);
 // The same for a file that need not be a data file at all (a sort's or a
 // copy's): only a note whose side file is there is looked at, so the
-// header's word of any other file stays as it is. Returns the failure.
+// header's word of any other file stays as it is; without the word, a
+// sort's note that counts by its side file alone (records/sort_note.h).
+// Returns the failure.
 Status repairNotedShift(File& file);
 // Removes the side file of the data file at `path` when nobody holds it
 // (a data file removed, a note dropped). Never raises.
