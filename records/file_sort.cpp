@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -28,7 +27,7 @@ namespace {
 // From 1 MiB the range is read and written back in pieces of this size.
 constexpr int64_t kSortPiece = int64_t{64} * 1024;
 // Up to this size the records stay in memory for the write-back; beyond it
-// they are exchanged on disk.
+// they are taken from the sort's note.
 constexpr int64_t kSortHeldUpTo = int64_t{256} << 20;
 
 // The record range of the sort on its open file; slot s is record
@@ -169,7 +168,7 @@ bool sortInMemory(SortRange& range, int32_t erster, int32_t letzter, const KeyRu
 
 // From 1 MiB: the range is read piece by piece, each key extracted once, and
 // the order found on the keys; the records are then written back in pieces
-// (or, for a range too large to hold, exchanged on disk).
+// (for a range too large to hold, taken from the note).
 bool sortOnDisk(SortRange& range, int32_t erster, int32_t letzter, const KeyRule& rule) {
     MDIMainForm& host = MDIMain();
     const int32_t passes = CLng(std::log(double(letzter)) / std::log(2.0));

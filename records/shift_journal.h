@@ -56,6 +56,9 @@
 //   (another opener that kept it open makes a new one for its next shift,
 //   seeing it has no name left), and so it does after a repair: a folder at
 //   rest holds no side files.
+// - The side file may hold a file sort's note instead (records/sort_note.h:
+//   its own way byte, the same head fields first); the repair hands it to
+//   the sort's own undo.
 
 #include "platform/fs/file_system.h"
 
