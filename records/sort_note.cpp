@@ -16,6 +16,8 @@ namespace {
 
 // The repair reads and writes the range in pieces of this size.
 constexpr int64_t kRepairPiece = kShiftPiece;
+// Up to this size the repair's check holds the old records in memory.
+constexpr int64_t kHeldForCheck = int64_t{64} << 20;
 
 Status noteUnreadable(File& side) { return Status::Error(err::kDeviceIo, side.path() + ": the sort's note is cut short"); }
 
@@ -76,6 +78,10 @@ Status SortNote::begin(std::span<const int32_t> want, std::string_view held, int
 }
 
 Status SortNote::oldRecord(int32_t slot, std::string& bytes) {
+    if (!oldHeld_.empty()) {
+        bytes.assign(oldHeld_, std::size_t(slot) * std::size_t(length_), std::size_t(length_));
+        return Status::Ok();
+    }
     bytes.assign(std::size_t(length_), '\0');
     return readWhole(*side_, oldAt(slot), bytes) ? Status::Ok() : noteUnreadable(*side_);
 }
@@ -118,6 +124,14 @@ Status SortNote::checkFits(bool& fits) {
         want[k] = int32_t(w);
     }
     // Every slot holds its old record, its new one, or bytes of these two.
+    // The old records are read in one go where that is not much.
+    if (int64_t(count_) * length_ <= kHeldForCheck) {
+        oldHeld_.assign(std::size_t(count_) * std::size_t(length_), '\0');
+        if (!readWhole(*side_, oldAt(0), oldHeld_)) {
+            oldHeld_.clear();
+            return Status::Ok();
+        }
+    }
     const int32_t perPiece = int32_t(std::max<int64_t>(1, kRepairPiece / length_));
     std::string now, old, incoming;
     for (int32_t s0 = 0; s0 < count_; s0 += perPiece) {

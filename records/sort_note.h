@@ -94,6 +94,7 @@ private:
     int64_t sizeBefore_ = 0;
     uint32_t base_ = 0;
     bool headerless_ = false;
+    std::string oldHeld_;  // the old records, when the check holds them
 };
 
 // The repair of a sort's note that counts by its head alone, when the side

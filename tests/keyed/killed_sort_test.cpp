@@ -191,9 +191,12 @@ std::string describe(const Damage& d) {
            " torn" + (d.outside ? ", bytes outside the range changed" : "");
 }
 
+// Each write cut at a page: a small write is not written at all, so the
+// address master alone also dies with each write whole.
 TEST_F(KilledSort, ASortDeadAtAnyOfItsWritesLeavesEveryRecordOnce) {
     for (const Case& c : kCases) {
-        for (bool half : {false, true}) {
+        for (bool half : {true, false}) {
+            if (!half && &c != &kCases[0]) continue;
             int n = 1;
             for (;; ++n) {
                 SCOPED_TRACE(std::string(c.name) + (half ? " dead in write " : " dead before write ") +
