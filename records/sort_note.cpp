@@ -99,6 +99,10 @@ bool SortNote::load(std::unique_ptr<File>& side) {
         base_ >= kMarks || (!headerless_ && int64_t(first_ - 1) * length_ < K::kLength))
         return false;
     count_ = int32_t(last - first_ + 1);
+    // The order and the records are all there (nothing is read, or held,
+    // on the word of a head alone).
+    int64_t size = 0;
+    if (!side->size(size).ok() || size < oldAt(count_)) return false;
     side_ = std::move(side);
     return true;
 }
