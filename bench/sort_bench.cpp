@@ -3,7 +3,10 @@
 // one read and one write of the file, and ArrShellSort of texts against
 // std::sort of the same texts. Arg 0: distinct keys (any correct sort gives
 // the Shell sort's order); arg 1: a thousand distinct keys only, where the
-// Shell sort's own order of equal keys must be reproduced.
+// Shell sort's own order of equal keys must be reproduced. And the sort of a
+// small address master (300 records of 896 bytes behind its header area)
+// against one read and one write of its records: there the fixed part of a
+// sort (its open, its note's side file) weighs most.
 
 #include "base/shell_sort.h"
 #include "bench/bench_folder.h"
@@ -98,6 +101,63 @@ void PlainReadWriteFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(content.size()));
 }
 
+constexpr int32_t kAddresses = 300;
+constexpr int kAddressLength = 896;
+constexpr int kAddressFirst = 3;
+
+// An address master: the header record (count, first record, format value,
+// record length) in its area of two records, then the records, shuffled.
+std::string addressMaster() {
+    std::string bytes(std::size_t(kAddressFirst - 1) * kAddressLength, '\0');
+    auto put = [&](std::size_t at, uint32_t v, int width) {
+        for (int b = 0; b < width; ++b) bytes[at + std::size_t(b)] = char((v >> (8 * b)) & 0xFF);
+    };
+    put(0, kAddressFirst - 1 + kAddresses, 4);
+    put(4, kAddressFirst, 4);
+    put(8, 400, 2);
+    put(10, kAddressLength, 2);
+    std::vector<std::string> records;
+    for (int32_t i = 0; i < kAddresses; ++i) {
+        std::string r = std::to_string(10000000 + i * 7919 % kAddresses) + "|" + std::to_string(i);
+        r.resize(std::size_t(kAddressLength), char('a' + i % 26));
+        records.push_back(std::move(r));
+    }
+    std::shuffle(records.begin(), records.end(), std::mt19937(3));
+    for (const std::string& r : records) bytes += r;
+    return bytes;
+}
+
+void AddressSort(benchmark::State& state) {
+    const std::string content = addressMaster();
+    const std::string path = folder().at("STAMM___.ADR");
+    for (auto _ : state) {
+        state.PauseTiming();
+        refill(path, content);
+        state.ResumeTiming();
+        int32_t erster = kAddressFirst, letzter = kAddressFirst - 1 + kAddresses;
+        DB_ShellSort(path, kAddressLength, erster, letzter, 1, kKeyWidth, 1, "");
+    }
+}
+
+// The bound's file part: one read and one write of the master's records.
+void PlainReadWriteAddresses(benchmark::State& state) {
+    const std::string content = addressMaster();
+    const std::string path = folder().at("PLAIN.ADR");
+    std::unique_ptr<File> f;
+    if (!fileSystem().open(path, OpenMode{Access::readWrite, true, Share::denyNone}, f).ok()) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    (void)f->writeAt(0, content);
+    const int64_t from = int64_t(kAddressFirst - 1) * kAddressLength;
+    std::vector<char> buf(content.size() - std::size_t(from));
+    for (auto _ : state) {
+        std::size_t got = 0;
+        (void)f->readAt(from, std::span<char>(buf), got);
+        (void)f->writeAt(from, std::string_view(buf.data(), got));
+    }
+}
+
 void ArrayShellSort(benchmark::State& state) {
     const std::vector<std::string> original = texts(40, state.range(0) != 0);
     for (auto _ : state) {
@@ -128,5 +188,7 @@ void StdSortTexts(benchmark::State& state) {
 BENCHMARK(FileShellSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(StdSortRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(PlainReadWriteFile)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(AddressSort)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(PlainReadWriteAddresses)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(ArrayShellSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(StdSortTexts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);

@@ -10,11 +10,11 @@
 #include "records/io_error_dialog.h"
 #include "records/record_shift.h"
 #include "records/shift_journal.h"
+#include "records/sort_note.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -27,18 +27,23 @@ namespace {
 // From 1 MiB the range is read and written back in pieces of this size.
 constexpr int64_t kSortPiece = int64_t{64} * 1024;
 // Up to this size the records stay in memory for the write-back; beyond it
-// they are exchanged on disk.
+// they are taken from the sort's note.
 constexpr int64_t kSortHeldUpTo = int64_t{256} << 20;
 
 // The record range of the sort on its open file; slot s is record
 // erster + s.
 class SortRange {
 public:
-    SortRange(File& file, int32_t length, int32_t erster, int32_t count)
-        : file_(file), length_(length), erster_(erster), count_(count) {}
+    SortRange(File& file, int32_t length, int32_t erster, int32_t count, int64_t sizeBefore)
+        : file_(file), length_(length), erster_(erster), count_(count), sizeBefore_(sizeBefore) {}
 
+    File& file() { return file_; }
     int32_t count() const { return count_; }
     int32_t length() const { return length_; }
+    int32_t erster() const { return erster_; }
+    // The file's length before the sort (it grows by the part of a last
+    // record cut short).
+    int64_t sizeBefore() const { return sizeBefore_; }
 
     // Slots from..from + n - 1 into out; what lies past the end of the file
     // reads as NUL.
@@ -64,6 +69,7 @@ private:
     int32_t length_;
     int32_t erster_;
     int32_t count_;
+    int64_t sizeBefore_;
 };
 
 // The trap of the sort: Wiederholen repeats the failed step, Abbrechen (or
@@ -76,44 +82,6 @@ bool trapped(Step&& step) {
 // The order found by the sort: want[s] is the slot whose record goes to s.
 using Order = std::vector<int32_t>;
 
-// Puts the records into `want` by exchanging pairs, each exchange written
-// whole or put back, so that at every stop each record is there once.
-// `inMemory` holds every record by slot; without it records are read.
-bool applyOrder(SortRange& range, const Order& want, const std::vector<std::string_view>* inMemory) {
-    const int32_t n = range.count();
-    Order cur(std::size_t(n), 0), where(std::size_t(n), 0);
-    std::iota(cur.begin(), cur.end(), 0);
-    std::iota(where.begin(), where.end(), 0);
-    std::string readA, readB;
-    for (int32_t s = 0; s < n; ++s) {
-        const int32_t w = want[std::size_t(s)];
-        const int32_t here = cur[std::size_t(s)];
-        if (here == w) continue;
-        const int32_t t = where[std::size_t(w)];
-        std::string_view a, b;  // the records now in slots s and t
-        if (inMemory != nullptr) {
-            a = (*inMemory)[std::size_t(here)];
-            b = (*inMemory)[std::size_t(w)];
-        } else {
-            if (!trapped([&] { return range.read(s, 1, readA); })) return false;
-            if (!trapped([&] { return range.read(t, 1, readB); })) return false;
-            a = readA;
-            b = readB;
-        }
-        if (!trapped([&] { return range.write(s, b); })) return false;
-        if (!trapped([&] { return range.write(t, a); })) {
-            // Slot s back to its record, so that b is not there twice.
-            (void)range.write(s, a);
-            return false;
-        }
-        cur[std::size_t(t)] = here;
-        where[std::size_t(here)] = t;
-        cur[std::size_t(s)] = w;
-        where[std::size_t(w)] = s;
-    }
-    return true;
-}
-
 struct KeyRule {
     int32_t start;
     int16_t laenge;
@@ -121,29 +89,52 @@ struct KeyRule {
     bool ascending;
 };
 
-// Writes the records of `original` (slot by slot) back in the order found,
-// piece by piece, leaving pieces that do not change alone. When the user
-// gives up on a failed piece, every piece written so far gets its old
-// records back: the range is then as it was, each record there once.
-bool writeInOrder(SortRange& range, const std::string& original, const Order& want) {
+// Writes the records back in the order found, piece by piece, leaving
+// pieces that keep their records alone. `held` holds the range's records
+// slot by slot; without them (a range too large to hold) they are taken
+// from the note. The note is written before the first piece and cleared
+// after the last: a process killed in between leaves it for the next user,
+// who puts every record back. When the user gives up on a failed step, the
+// records go back at once.
+bool writeInOrder(SortRange& range, const Order& want, const std::string& held) {
+    const int32_t count = range.count();
+    int32_t from = 0;
+    while (from < count && want[std::size_t(from)] == from) ++from;
+    if (from == count) return true;
+    SortNote note(range.file(), range.length(), range.erster(), count);
+    if (!trapped([&] { return note.begin(want, held, range.sizeBefore()); })) {
+        (void)note.finish();  // nothing in the range was written
+        return false;
+    }
     const std::size_t length = std::size_t(range.length());
     const int32_t perPiece = std::max<int32_t>(1, int32_t(kSortPiece / range.length()));
-    std::string piece;
-    for (int32_t s = 0; s < range.count(); s += perPiece) {
-        const int32_t n = std::min(perPiece, range.count() - s);
+    std::string piece, record;
+    auto gather = [&](int32_t s, int32_t n) {
         piece.clear();
-        for (int32_t k = s; k < s + n; ++k) piece.append(original, std::size_t(want[std::size_t(k)]) * length, length);
-        if (original.compare(std::size_t(s) * length, piece.size(), piece) == 0) continue;
-        if (!trapped([&] { return range.write(s, piece); })) {
-            const std::size_t written = (std::size_t(s) + std::size_t(n)) * length;
-            for (std::size_t from = 0; from < written; from += std::size_t(perPiece) * length) {
-                const std::size_t bytes = std::min(std::size_t(perPiece) * length, written - from);
-                (void)range.write(int32_t(from / length), std::string_view(original).substr(from, bytes));
+        for (int32_t k = s; k < s + n; ++k) {
+            const int32_t w = want[std::size_t(k)];
+            if (!held.empty()) {
+                piece.append(held, std::size_t(w) * length, length);
+                continue;
             }
+            Status st = note.oldRecord(w, record);
+            if (!st.ok()) return st;
+            piece += record;
+        }
+        return Status::Ok();
+    };
+    for (int32_t s = from / perPiece * perPiece; s < count; s += perPiece) {
+        const int32_t n = std::min(perPiece, count - s);
+        bool keeps = true;
+        for (int32_t k = s; k < s + n && keeps; ++k) keeps = want[std::size_t(k)] == k;
+        if (keeps) continue;
+        if (!trapped([&] { return gather(s, n); }) || !trapped([&] { return range.write(s, piece); })) {
+            // A failed undo leaves the note for the next user.
+            (void)note.undo();
             return false;
         }
     }
-    return true;
+    return trapped([&] { return note.finish(); });
 }
 
 // Below 1 MiB: every record in memory, the order found on their keys with
@@ -172,12 +163,12 @@ bool sortInMemory(SortRange& range, int32_t erster, int32_t letzter, const KeyRu
         host.StatusBar_Handler(3, 0, 0, "");
     });
     if (!sorted) return false;
-    return writeInOrder(range, all, want);
+    return writeInOrder(range, want, all);
 }
 
 // From 1 MiB: the range is read piece by piece, each key extracted once, and
 // the order found on the keys; the records are then written back in pieces
-// (or, for a range too large to hold, exchanged on disk).
+// (for a range too large to hold, taken from the note).
 bool sortOnDisk(SortRange& range, int32_t erster, int32_t letzter, const KeyRule& rule) {
     MDIMainForm& host = MDIMain();
     const int32_t passes = CLng(std::log(double(letzter)) / std::log(2.0));
@@ -207,7 +198,7 @@ bool sortOnDisk(SortRange& range, int32_t erster, int32_t letzter, const KeyRule
     host.StatusBar_Handler(2, passes, 0, "");
     host.StatusBar_Handler(3, 0, 0, "");
     if (range.count() < 2) return true;
-    return held ? writeInOrder(range, all, order) : applyOrder(range, order, nullptr);
+    return writeInOrder(range, order, all);
 }
 
 }  // namespace
@@ -261,7 +252,7 @@ void sortRecordFile(const std::string& Pfad, int16_t Satzlaenge, int32_t& Erster
     if (Letzter > records) Letzter = records;
     if (Letzter < Erster) Letzter = Erster;
 
-    SortRange range(file, Satzlaenge, Erster, Letzter - Erster + 1);
+    SortRange range(file, Satzlaenge, Erster, Letzter - Erster + 1, bytes);
     // A key outside the record fails at the first comparison, as Mid does.
     const bool compares = Letzter > Erster;
     bool done = trapped([&] {

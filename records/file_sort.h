@@ -8,14 +8,17 @@
 //   both paths, in memory for files below 1 MiB and keyed on disk above, so
 //   equal keys end in the same order whichever path a file takes. Either
 //   way each key is extracted once and the order found on the keys alone.
-// - Whenever the sort stops (done, or given up after an input/output
-//   error), every record of the range is present exactly once. On both
-//   paths the range is written back in pieces of 64 KiB (pieces that keep
-//   their records are not written); when the user gives up on a failed
-//   piece, the pieces written before get their old records back, leaving
-//   the range as it was. A range above 256 MiB is not held in memory: its
-//   records are exchanged in pairs on disk, each exchange written whole or
-//   put back.
+// - Whenever the sort stops (done, given up after an input/output error,
+//   or killed), every record of the range is present exactly once, for
+//   the next user at the latest. The range is read whole and written back
+//   in pieces of 64 KiB (pieces that keep their records are not written);
+//   before the first piece the sort notes the range's records and the
+//   order beside the file (records/sort_note.h), and clears the note after
+//   the last. A note a killed process left is undone by the next opener of
+//   the record layer (or, where the file is no data file, the next sort);
+//   when the user gives up on a failed step the sort undoes it at once.
+//   A range above 256 MiB is not held in memory: its records are taken
+//   from the note.
 // - A failed step asks the user through the input/output error dialog
 //   (Abbrechen, Wiederholen); Abbrechen ends the sort with `Letzter` -1.
 

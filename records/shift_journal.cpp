@@ -53,6 +53,18 @@ Status openSideFile(File& data, bool create, std::unique_ptr<File>& side) {
     return s;
 }
 
+uint32_t drawBase(const void* salt, uint32_t choices) {
+    const uint64_t seed[2] = {uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()),
+                              uint64_t(reinterpret_cast<uintptr_t>(salt))};
+    return uint32_t(XXH3_64bits(seed, sizeof seed) % choices);
+}
+
+bool mixOf(std::string_view slot, std::string_view below, std::string_view above) {
+    for (std::size_t i = 0; i < slot.size(); ++i)
+        if (slot[i] != below[i] && slot[i] != above[i]) return false;
+    return true;
+}
+
 void dropSideFile(File& data, std::unique_ptr<File>& side) {
     const bool gone = side->removeOwnName().code != err::kIllegalCall;
     (void)side->close();
@@ -65,14 +77,6 @@ void dropSideFile(File& data, std::unique_ptr<File>& side) {
 using namespace shift_note;
 
 namespace {
-
-// A number for a shift, drawn anew each time: two shifts (of one file or of
-// two) get the same one by a chance of one in `choices`.
-uint32_t drawBase(const void* salt, uint32_t choices) {
-    const uint64_t seed[2] = {uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()),
-                              uint64_t(reinterpret_cast<uintptr_t>(salt))};
-    return uint32_t(XXH3_64bits(seed, sizeof seed) % choices);
-}
 
 // The side file goes with its data file: when no change is under way (the
 // header's word NUL) and the whole file is free at once, its name is

@@ -56,6 +56,9 @@
 //   (another opener that kept it open makes a new one for its next shift,
 //   seeing it has no name left), and so it does after a repair: a folder at
 //   rest holds no side files.
+// - The side file may hold a file sort's note instead (records/sort_note.h:
+//   its own way byte, the same head fields first); the repair hands it to
+//   the sort's own undo.
 
 #include "platform/fs/file_system.h"
 
@@ -165,7 +168,9 @@ Status fileNotesShift(File& file, bool& noted);
 void repairInterruptedShift(File& file, const std::string& routine);
 // The same for a file that need not be a data file at all (a sort's or a
 // copy's): only a note whose side file is there is looked at, so the
-// header's word of any other file stays as it is. Returns the failure.
+// header's word of any other file stays as it is; without the word, a
+// sort's note that counts by its side file alone (records/sort_note.h).
+// Returns the failure.
 Status repairNotedShift(File& file);
 // Removes the side file of the data file at `path` when nobody holds it
 // (a data file removed, a note dropped). Never raises.

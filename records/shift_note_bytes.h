@@ -22,6 +22,9 @@ inline constexpr std::string_view kMagic = "BSV3";
 inline constexpr int64_t kWordAt = K::Reserve.pos - 1;  // `Reserve`: the flag, then the mark
 inline constexpr char kFlag = 'V';
 inline constexpr std::size_t kHeadBytes = 64;
+// The way byte of a sort's note (records/sort_note.h), which shares the
+// side file and the first fields of the head with a shift's.
+inline constexpr char kSortWay = 3;
 // The record the undo may need follows the head, the two windows follow
 // that record's slot.
 inline constexpr int64_t kSavedAt = int64_t(kHeadBytes);
@@ -49,6 +52,12 @@ inline uint32_t wordOf(std::string_view header) { return uint32_t(getLE(header, 
 // The fingerprints of `count` records from record `first` on; bytes past the
 // end of the file count as NUL.
 Status fingerprints(File& file, int32_t length, int32_t first, int64_t count, std::vector<uint64_t>& out);
+// A number for a change, drawn anew each time: two changes (of one file or
+// of two) get the same one by a chance of one in `choices`.
+uint32_t drawBase(const void* salt, uint32_t choices);
+// Whether every byte of `slot` is the same byte of `below` or of `above`:
+// what a copy of one over the other leaves, cut anywhere.
+bool mixOf(std::string_view slot, std::string_view below, std::string_view above);
 // `bytes` of the side file at `at`, whole or false.
 bool readWhole(File& side, int64_t at, std::string& bytes);
 // The side file of `data`, read-write: created only new (never through a

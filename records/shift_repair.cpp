@@ -5,6 +5,7 @@
 #include "records/shift_journal.h"
 
 #include "records/shift_note_bytes.h"
+#include "records/sort_note.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,14 +17,6 @@ namespace bau {
 using namespace shift_note;
 
 namespace {
-
-// Whether every byte of `slot` is the same byte of `below` or of `above`:
-// what a copy from one neighbour over the other leaves, cut anywhere.
-bool mixOf(std::string_view slot, std::string_view below, std::string_view above) {
-    for (std::size_t i = 0; i < slot.size(); ++i)
-        if (slot[i] != below[i] && slot[i] != above[i]) return false;
-    return true;
-}
 
 // Which slot of `found` (one more than `expected`) is the spare one, so that
 // the others are `expected` in order; -1 when no single slot is.
@@ -176,6 +169,11 @@ Status repairHeld(File& file, bool anyFile) {
     std::unique_ptr<File> side;
     const bool opened = openSideFile(file, false, side).ok();
     if (!opened && anyFile) return Status::Ok();
+    // A sort's note in the side file: the sort's own repair.
+    if (side) {
+        SortNote sort(file);
+        if (sort.load(side)) return sort.repair();
+    }
     bool fits = false;
     Status s = Status::Ok();
     ShiftJournal journal(file);
@@ -206,8 +204,10 @@ void repairInterruptedShift(File& file, const std::string& routine) {
 Status repairNotedShift(File& file) {
     bool noted = false;
     Status s = fileNotesShift(file, noted);
-    if (!s.ok() || !noted || !file.writable()) return s;
-    return repairHeld(file, true);
+    if (!s.ok() || !file.writable()) return s;
+    // A sort of a file whose header is not a data file's notes itself in
+    // its side file alone.
+    return noted ? repairHeld(file, true) : repairHeaderlessSort(file);
 }
 
 void repairIfNoted(const std::string& path) {

@@ -1,0 +1,223 @@
+// The note of a sort's write-back: written before the range, checked
+// against the file and undone by the next user.
+
+#include "records/sort_note.h"
+
+#include "records/shift_note_bytes.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace bau {
+
+using namespace shift_note;
+
+namespace {
+
+// The repair reads and writes the range in pieces of this size.
+constexpr int64_t kRepairPiece = kShiftPiece;
+// Up to this size the repair's check holds the old records in memory.
+constexpr int64_t kHeldForCheck = int64_t{64} << 20;
+
+Status noteUnreadable(File& side) { return Status::Error(err::kDeviceIo, side.path() + ": the sort's note is cut short"); }
+
+}  // namespace
+
+SortNote::~SortNote() {
+    if (side_) (void)side_->close();
+}
+
+int64_t SortNote::orderAt() const { return int64_t(kHeadBytes); }
+
+int64_t SortNote::oldAt(int32_t slot) const { return orderAt() + 4 * int64_t(count_) + int64_t(slot) * length_; }
+
+Status SortNote::begin(std::span<const int32_t> want, std::string_view held, int64_t sizeBefore) {
+    sizeBefore_ = sizeBefore;
+    std::string header(std::size_t(K::kLength), '\0');
+    Status s = readPadded(file_, 0, std::span<char>(header));
+    if (!s.ok()) return s;
+    // A data file's header word tells every opener; in any other file the
+    // header's bytes are not the sort's to write.
+    const Record head(header);
+    headerless_ = int64_t(first_ - 1) * length_ < K::kLength || head.int16(K::Formatwert.pos) != kFormatwert ||
+                  head.int16(K::Satzlaenge.pos) != length_ || wordOf(header) != 0;
+    base_ = drawBase(this, kMarks - 1);
+    if (!side_) s = openSideFile(file_, true, side_);
+    // An older note's head goes first: the records and the order below it
+    // count only once the new head is written after them.
+    if (s.ok()) s = side_->writeAt(0, std::string(kHeadBytes, '\0'));
+    std::string bytes;
+    bytes.reserve(want.size() * 4);
+    for (int32_t w : want) putLE(bytes, uint32_t(w), 4);
+    if (s.ok()) s = side_->writeAt(orderAt(), bytes);
+    if (s.ok() && !held.empty()) s = side_->writeAt(oldAt(0), held);
+    const int64_t range = int64_t(count_) * length_;
+    for (int64_t at = 0; s.ok() && held.empty() && at < range; at += kRepairPiece) {
+        bytes.assign(std::size_t(std::min(kRepairPiece, range - at)), '\0');
+        s = readPadded(file_, int64_t(first_ - 1) * length_ + at, std::span<char>(bytes));
+        if (s.ok()) s = side_->writeAt(oldAt(0) + at, bytes);
+    }
+    bytes.clear();
+    bytes.append(kMagic);
+    bytes.push_back(kSortWay);
+    bytes.push_back(headerless_ ? '\1' : '\0');
+    bytes.append(2, '\0');
+    putLE(bytes, uint32_t(first_), 4);
+    putLE(bytes, uint32_t(first_ + count_ - 1), 4);
+    putLE(bytes, uint32_t(length_), 4);
+    putLE(bytes, uint64_t(sizeBefore_), 8);
+    putLE(bytes, base_, 4);
+    bytes.resize(kHeadBytes, '\0');
+    if (s.ok()) s = side_->writeAt(0, bytes);
+    if (s.ok() && !headerless_) {
+        std::string word;
+        putLE(word, uint32_t(uint8_t(kFlag)) | (base_ << 8), 4);
+        s = file_.writeAt(kWordAt, word);
+    }
+    return s;
+}
+
+Status SortNote::oldRecord(int32_t slot, std::string& bytes) {
+    if (!oldHeld_.empty()) {
+        bytes.assign(oldHeld_, std::size_t(slot) * std::size_t(length_), std::size_t(length_));
+        return Status::Ok();
+    }
+    bytes.assign(std::size_t(length_), '\0');
+    return readWhole(*side_, oldAt(slot), bytes) ? Status::Ok() : noteUnreadable(*side_);
+}
+
+bool SortNote::load(std::unique_ptr<File>& side) {
+    std::string head(kHeadBytes, '\0');
+    if (!readWhole(*side, 0, head) || std::string_view(head).substr(0, 4) != kMagic || head[4] != kSortWay) return false;
+    headerless_ = head[5] != 0;
+    first_ = int32_t(getLE(head, 8, 4));
+    const int64_t last = int64_t(getLE(head, 12, 4));
+    length_ = int32_t(getLE(head, 16, 4));
+    sizeBefore_ = int64_t(getLE(head, 20, 8));
+    base_ = uint32_t(getLE(head, 28, 4));
+    if (length_ < 1 || length_ > kLongestRecord || first_ < 1 || last < first_ || last > INT32_MAX ||
+        base_ >= kMarks || (!headerless_ && int64_t(first_ - 1) * length_ < K::kLength))
+        return false;
+    count_ = int32_t(last - first_ + 1);
+    // The order and the records are all there (nothing is read, or held,
+    // on the word of a head alone).
+    int64_t size = 0;
+    if (!side->size(size).ok() || size < oldAt(count_)) return false;
+    side_ = std::move(side);
+    return true;
+}
+
+Status SortNote::checkFits(bool& fits) {
+    fits = false;
+    if (!headerless_) {
+        std::string header(std::size_t(K::kLength), '\0');
+        Status s = readPadded(file_, 0, std::span<char>(header));
+        if (!s.ok() || !headerNotesShift(header) || wordOf(header) >> 8 != base_ ||
+            Record(header).int16(K::Satzlaenge.pos) != length_)
+            return s;
+    }
+    // The order is one of the range's slots.
+    std::string bytes(std::size_t(count_) * 4, '\0');
+    if (!readWhole(*side_, orderAt(), bytes)) return Status::Ok();
+    std::vector<int32_t> want(static_cast<std::size_t>(count_));
+    std::vector<bool> taken(std::size_t(count_), false);
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        const uint32_t w = uint32_t(getLE(bytes, 4 * k, 4));
+        if (w >= uint32_t(count_) || taken[w]) return Status::Ok();
+        taken[w] = true;
+        want[k] = int32_t(w);
+    }
+    // Every slot holds its old record, its new one, or bytes of these two.
+    // The old records are read in one go where that is not much.
+    if (int64_t(count_) * length_ <= kHeldForCheck) {
+        oldHeld_.assign(std::size_t(count_) * std::size_t(length_), '\0');
+        if (!readWhole(*side_, oldAt(0), oldHeld_)) {
+            oldHeld_.clear();
+            return Status::Ok();
+        }
+    }
+    const int32_t perPiece = int32_t(std::max<int64_t>(1, kRepairPiece / length_));
+    std::string now, old, incoming;
+    for (int32_t s0 = 0; s0 < count_; s0 += perPiece) {
+        const int32_t n = std::min(perPiece, count_ - s0);
+        now.assign(std::size_t(n) * std::size_t(length_), '\0');
+        old.assign(now.size(), '\0');
+        Status s = readPadded(file_, (int64_t(first_) + s0 - 1) * length_, std::span<char>(now));
+        if (!s.ok()) return s;
+        if (!readWhole(*side_, oldAt(s0), old)) return Status::Ok();
+        for (int32_t i = 0; i < n; ++i) {
+            const std::size_t at = std::size_t(i) * std::size_t(length_);
+            const std::string_view here = std::string_view(now).substr(at, std::size_t(length_));
+            const std::string_view was = std::string_view(old).substr(at, std::size_t(length_));
+            if (here == was) continue;
+            if (!oldRecord(want[std::size_t(s0 + i)], incoming).ok()) return Status::Ok();
+            if (!mixOf(here, was, incoming)) return Status::Ok();
+        }
+    }
+    fits = true;
+    return Status::Ok();
+}
+
+Status SortNote::clear() {
+    if (!side_) return Status::Ok();  // nothing was noted
+    Status s = headerless_ ? side_->writeAt(0, std::string(kHeadBytes, '\0')) : clearShiftNote(file_);
+    if (s.ok()) dropSideFile(file_, side_);
+    return s;
+}
+
+Status SortNote::finish() { return clear(); }
+
+Status SortNote::undo() {
+    bool fits = false;
+    Status s = checkFits(fits);
+    // The sort's own note always fits; when it does not, the range was
+    // written behind the sort's back, and the note is left to the next
+    // user, who drops it.
+    if (s.ok() && !fits) s = Status::Error(err::kDeviceIo, file_.path() + ": the sort cannot be undone");
+    return s.ok() ? putBack() : s;
+}
+
+Status SortNote::putBack() {
+    Status s = Status::Ok();
+    const int32_t perPiece = int32_t(std::max<int64_t>(1, kRepairPiece / length_));
+    std::string now, old;
+    for (int32_t s0 = 0; s.ok() && s0 < count_; s0 += perPiece) {
+        const int32_t n = std::min(perPiece, count_ - s0);
+        const int64_t offset = (int64_t(first_) + s0 - 1) * length_;
+        now.assign(std::size_t(n) * std::size_t(length_), '\0');
+        old.assign(now.size(), '\0');
+        s = readPadded(file_, offset, std::span<char>(now));
+        if (s.ok() && !readWhole(*side_, oldAt(s0), old)) s = noteUnreadable(*side_);
+        if (s.ok() && now != old) s = file_.writeAt(offset, old);
+    }
+    // A last record cut short was written whole by the sort.
+    int64_t size = 0;
+    if (s.ok()) s = file_.size(size);
+    if (s.ok() && size > sizeBefore_) s = file_.truncate(sizeBefore_);
+    if (s.ok()) s = clear();
+    return s;
+}
+
+Status SortNote::repair() {
+    bool fits = false;
+    Status s = checkFits(fits);
+    if (!s.ok()) return s;
+    if (fits) return putBack();
+    // Not this file's: dropped, the file left as it is (the header's word
+    // only where it is a note's).
+    if (!headerless_) s = clearShiftNote(file_);
+    if (s.ok()) dropSideFile(file_, side_);
+    return s;
+}
+
+Status repairHeaderlessSort(File& file) {
+    std::unique_ptr<File> side;
+    if (!openSideFile(file, false, side).ok()) return Status::Ok();
+    SortNote note(file);
+    if (note.load(side) && note.headerless()) return note.repair();
+    // Anything else there is no note of this file's: its header says so.
+    if (side) (void)side->close();
+    return Status::Ok();
+}
+
+}  // namespace bau

@@ -1,0 +1,311 @@
+// A sort killed at any moment, at random or at each of its writes: the
+// next opener finds every record the file held, each once and whole, and
+// the header as it was. In a file that is no data file the next sort is
+// the next user.
+
+#include "core/apartment.h"
+#include "platform/fs/forwarding.h"
+#include "records/file_sort.h"
+#include "tests/records/channel_fixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <random>
+#include <thread>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace bau::test {
+namespace {
+
+constexpr int16_t kKeyWidth = 10;
+
+struct Case {
+    const char* name;
+    int16_t length;
+    int32_t first;  // the first record sorted: the header area before it
+    int32_t count;
+    bool dataFile;  // else records from the first byte, no header
+    int cutShort = 0;  // bytes the last record lacks (the sort writes it whole)
+};
+
+const Case kCases[] = {
+    {"STAMM___.ADR", 896, 3, 300, true},  // address records: five pieces
+    {"LISTE.TMP", 128, 2, 300, true},     // the range in one write
+    {"RECHNUNG.PLV", 384, 41, 300, true},  // bill-like records behind a header area
+    {"GROSS.ADR", 896, 3, 1300, true},     // above 1 MiB: the sort on disk
+    {"ZEILEN.DAT", 128, 1, 300, false, 60},  // no header, the last record cut short
+};
+
+// What a file holds against what it held: records gone, there twice (or
+// more), and there that were never stored (torn); the bytes outside the
+// range changed.
+struct Damage {
+    int lost = 0, doubled = 0, torn = 0;
+    bool outside = false;
+    bool any() const { return lost + doubled + torn > 0 || outside; }
+};
+
+// The file layer of a process that dies at its n-th write (counted from 1
+// over every file it writes): before the write, or with the pages of its
+// first half written, as a kill in the middle of a large write leaves it.
+class DiesAtWrite final : public ForwardingFileSystem {
+public:
+    DiesAtWrite(std::shared_ptr<FileSystem> target, int n, bool half)
+        : ForwardingFileSystem(std::move(target)), left_(n), half_(half) {}
+
+    Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) override {
+        Status s = ForwardingFileSystem::open(path, mode, file);
+        if (s.ok()) file = std::make_unique<Dying>(std::move(file), *this);
+        return s;
+    }
+
+private:
+    class Dying final : public ForwardingFile {
+    public:
+        Dying(std::unique_ptr<File> target, DiesAtWrite& owner) : ForwardingFile(std::move(target)), owner_(owner) {}
+        Status writeAt(int64_t offset, std::string_view data) override {
+            if (--owner_.left_ == 0) {
+                // The system copies a write into the file page by page.
+                const int64_t cut = (offset + int64_t(data.size()) / 2) / 4096 * 4096 - offset;
+                if (owner_.half_ && cut > 0) (void)target().writeAt(offset, data.substr(0, std::size_t(cut)));
+                ::_exit(9);
+            }
+            return ForwardingFile::writeAt(offset, data);
+        }
+
+    private:
+        DiesAtWrite& owner_;
+    };
+
+    int left_;
+    bool half_;
+};
+
+class KilledSort : public ChannelTest {
+protected:
+    // What the first sort of a process loads (the texts of its progress) is
+    // loaded here, so that a forked sorter sorts from its first moment.
+    void SetUp() override {
+        ChannelTest::SetUp();
+        for (const Case& c : {kCases[0], kCases[3]}) {
+            makeFile(c, 0);
+            sortOnce(c, 1);
+        }
+    }
+
+    // The file of the case with its records in a random order, each record
+    // its key, its number and a pattern of its own to the end.
+    std::string makeFile(const Case& c, unsigned seed) {
+        std::vector<int> keys(std::size_t(c.count));
+        for (int i = 0; i < c.count; ++i) keys[std::size_t(i)] = 100000 + i;
+        std::shuffle(keys.begin(), keys.end(), std::mt19937(seed));
+        std::string bytes;
+        if (c.dataFile) {
+            Opened o = open(c.name, access::kRecordsShared);
+            EXPECT_GT(o.kanal.nr, 0) << c.name;
+            DB_PutAnz(c.first - 1 + c.count, o.kanal);
+            DB_Close(o.kanal, o.wasOpen);
+            bytes = get(c.name).substr(0, std::size_t(c.first - 1) * std::size_t(c.length));
+        }
+        for (int i = 0; i < c.count; ++i) {
+            std::string r = "K" + std::to_string(keys[std::size_t(i)]);
+            r.resize(kKeyWidth, ' ');
+            r += "#" + std::to_string(i) + "#";
+            for (int at = int(r.size()); at < c.length; ++at) r += char('a' + (i * 7 + at) % 26);
+            bytes += r;
+        }
+        bytes.resize(bytes.size() - std::size_t(c.cutShort));
+        put(c.name, bytes);
+        return bytes;
+    }
+
+    void sortOnce(const Case& c, int16_t richtung) {
+        int32_t erster = c.first, letzter = c.first + c.count - 1;
+        DB_ShellSort(at(c.name), c.length, erster, letzter, 1, kKeyWidth, richtung, "");
+    }
+
+    // The file held against what it held before the sort. A last record
+    // cut short counts padded with NUL, as the sort reads it; a sort that
+    // finished has written it whole.
+    Damage damage(const Case& c, const std::string& before) const {
+        const std::size_t from = std::size_t(c.first - 1) * std::size_t(c.length);
+        const std::string now = get(c.name);
+        std::string was = before;
+        was.resize(before.size() + std::size_t(c.cutShort), '\0');
+        Damage d;
+        d.outside = (now.size() != before.size() && now.size() != was.size()) || now.compare(0, from, before, 0, from) != 0;
+        std::map<std::string, int> seen;
+        for (std::size_t at = from; at < was.size(); at += std::size_t(c.length))
+            ++seen[was.substr(at, std::size_t(c.length))];
+        std::string padded = now;
+        padded.resize(std::max(now.size(), was.size()), '\0');
+        for (std::size_t at = from; at + std::size_t(c.length) <= padded.size(); at += std::size_t(c.length)) {
+            auto it = seen.find(padded.substr(at, std::size_t(c.length)));
+            if (it == seen.end()) ++d.torn;
+            else --it->second;
+        }
+        for (const auto& [record, left] : seen) {
+            if (left > 0) d.lost += left;
+            if (left < 0) d.doubled -= left;
+        }
+        return d;
+    }
+
+    // Sorts the file of `c` in a process of its own that dies at its write
+    // `n` (before it, or `half` in it); false when the sort ended first.
+    bool sortDyingAt(const Case& c, int n, bool half) {
+        const pid_t pid = ::fork();
+        EXPECT_GE(pid, 0);
+        if (pid == 0) {
+            ::alarm(60);  // a sort that hangs ends the child, never the test
+            setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, half));
+            sortOnce(c, 1);
+            ::_exit(0);
+        }
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9)) << status;
+        return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    }
+
+    // The next user of the file: an open through the record layer in this
+    // process, or for a file that is no data file the next sort.
+    void nextUser(const Case& c) {
+        if (c.dataFile) {
+            Opened o = open(c.name, access::kRecordsShared);
+            ASSERT_GT(o.kanal.nr, 0) << c.name;
+            DB_Close(o.kanal, o.wasOpen);
+        } else {
+            sortOnce(c, 1);
+        }
+    }
+};
+
+std::string describe(const Damage& d) {
+    return std::to_string(d.lost) + " lost, " + std::to_string(d.doubled) + " doubled, " + std::to_string(d.torn) +
+           " torn" + (d.outside ? ", bytes outside the range changed" : "");
+}
+
+// Each write cut at a page: a small write is not written at all, so the
+// address master alone also dies with each write whole.
+TEST_F(KilledSort, ASortDeadAtAnyOfItsWritesLeavesEveryRecordOnce) {
+    for (const Case& c : kCases) {
+        for (bool half : {true, false}) {
+            if (!half && &c != &kCases[0]) continue;
+            int n = 1;
+            for (;; ++n) {
+                SCOPED_TRACE(std::string(c.name) + (half ? " dead in write " : " dead before write ") +
+                             std::to_string(n));
+                DB_CloseAll();
+                const std::string before = makeFile(c, unsigned(n));
+                const bool finished = !sortDyingAt(c, n, half);
+                nextUser(c);
+                const Damage d = damage(c, before);
+                EXPECT_FALSE(d.any()) << describe(d);
+                if (finished) break;
+            }
+            EXPECT_GE(n, 2) << c.name << ": the sort writes";
+        }
+    }
+}
+
+// The sorter sorts up and down for ever; each round it is killed 1 us to
+// 20 ms after it starts. After the next user the file must hold every
+// record; a note or damage straight after the kill shows that the kills
+// met the write-back.
+TEST_F(KilledSort, ASortKilledAtRandomLeavesEveryRecordOnce) {
+    constexpr int kRounds = 20;
+    std::mt19937 random(55);
+    int metWriteBack = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        int damaged = 0;
+        Damage total;
+        for (int round = 0; round < kRounds; ++round) {
+            DB_CloseAll();
+            const std::string before = makeFile(c, unsigned(round));
+            int started[2];
+            ASSERT_EQ(::pipe(started), 0);
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::alarm(60);
+                const char go = 1;
+                if (::write(started[1], &go, 1) != 1) ::_exit(5);
+                for (int16_t richtung = 1;; richtung = int16_t(-richtung)) sortOnce(c, richtung);
+            }
+            ::close(started[1]);
+            pollfd wait{started[0], POLLIN, 0};
+            const bool began = ::poll(&wait, 1, 30000) == 1;
+            ::close(started[0]);
+            if (began) std::this_thread::sleep_for(std::chrono::microseconds(1 + random() % 20000));
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(began) << "the sorter never began";
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the sorter stopped by itself";
+
+            if (exists(std::string(c.name) + ".shift") || damage(c, before).any()) ++metWriteBack;
+            nextUser(c);
+            const Damage d = damage(c, before);
+            if (d.any()) ++damaged;
+            total.lost += d.lost;
+            total.doubled += d.doubled;
+            total.torn += d.torn;
+            total.outside = total.outside || d.outside;
+        }
+        EXPECT_EQ(damaged, 0) << "files damaged of " << kRounds << " kills: " << describe(total);
+    }
+    EXPECT_GE(metWriteBack, 5) << "kills that met the write-back";
+}
+
+// A note that is not the file's own is dropped and the file left as it
+// is: a record of the range written behind the note's back (by a program
+// that knows no note), or the side file of a file with the same records in
+// another order beside this one.
+TEST_F(KilledSort, ANoteThatDoesNotFitItsFileIsDroppedWithNothingMoved) {
+    const Case& adr = kCases[0];
+    const Case& zeilen = kCases[4];
+    struct Foreign {
+        const Case& c;
+        bool otherFile;
+    };
+    for (const Foreign& f : {Foreign{adr, false}, Foreign{zeilen, false}, Foreign{adr, true}}) {
+        SCOPED_TRACE(std::string(f.c.name) + (f.otherFile ? ": another file's note" : ": a record written"));
+        DB_CloseAll();
+        const std::string other = makeFile(f.c, 2);
+        const std::string before = makeFile(f.c, 1);
+        // Dead in the first piece of its write-back, after its note.
+        const int notes = f.c.dataFile ? 5 : 4;
+        ASSERT_TRUE(sortDyingAt(f.c, notes + 1, true));
+        ASSERT_TRUE(damage(f.c, before).any());
+        std::string left = get(f.c.name);
+        if (f.otherFile) {
+            left = other;
+            left.replace(60, 4, get(f.c.name).substr(60, 4));  // the word of the note
+        } else {
+            left.replace(std::size_t(f.c.first + 2) * std::size_t(f.c.length), 5, "FREMD");
+        }
+        put(f.c.name, left);
+        const std::string written = left;
+        if (f.c.dataFile) {
+            nextUser(f.c);
+            std::string expected = written;
+            expected.replace(60, 4, std::string(4, '\0'));
+            EXPECT_TRUE(get(f.c.name) == expected) << "nothing moved, the word cleared";
+        } else {
+            int32_t erster = 1, letzter = 1;  // one record: the sort changes nothing
+            DB_ShellSort(at(f.c.name), f.c.length, erster, letzter, 1, kKeyWidth, 1, "");
+            EXPECT_TRUE(get(f.c.name) == written) << "nothing moved";
+        }
+        EXPECT_FALSE(exists(std::string(f.c.name) + ".shift"));
+    }
+}
+
+}  // namespace
+}  // namespace bau::test
