@@ -334,23 +334,11 @@ protected:
         Tally t;
         HeldReader held(place, dir_.path() / "held.txt");
         for (int round = 0; round < shape.rounds; ++round) {
-            int started[2];
-            if (::pipe(started) != 0) break;
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                ::close(started[0]);
-                rewriteForEver(place, shape, 1000 * int64_t(round + 1), started[1]);
-            }
-            ::close(started[1]);
-            pollfd wait{started[0], POLLIN, 0};
-            const bool began = ::poll(&wait, 1, 10000) == 1;
-            ::close(started[0]);
             // 1 µs to 20 ms into the rewrites.
-            if (began) std::this_thread::sleep_for(std::chrono::microseconds(1 + random() % 20000));
-            ::kill(pid, SIGKILL);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            EXPECT_TRUE(began && WIFSIGNALED(status)) << shape.name << ": the writer stopped by itself";
+            const bool killed = killAtWork(
+                [&](int started) { rewriteForEver(place, shape, 1000 * int64_t(round + 1), started); },
+                std::chrono::microseconds(1 + random() % 20000), std::chrono::seconds(10));
+            EXPECT_TRUE(killed) << shape.name << ": the writer never began or stopped by itself";
             ++t.kills;
             const std::string where = std::string(shape.name) + ", round " + std::to_string(round) + ": ";
             if (!rawFault(bytes(name), place.list[1]).empty()) ++t.cut;

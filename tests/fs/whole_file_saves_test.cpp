@@ -25,7 +25,6 @@
 #include <random>
 #include <thread>
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,30 +107,17 @@ TEST_F(WholeFileSaves, ADocumentSaveKilledAtAnyMomentLeavesTheOldOrTheNewWhole) 
     int broken = 0, afterSaves = 0;
     constexpr int kRounds = 40;
     for (int round = 0; round < kRounds; ++round) {
-        int started[2];
-        ASSERT_EQ(::pipe(started), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(started[0]);
-            XmlDocument longer, shorter;
-            fillDocument(longer, 2 * round + 1, 500);
-            fillDocument(shorter, 2 * round + 2, 250);
-            (void)!::write(started[1], "s", 1);
-            for (;;) {
-                if (!longer.save(path).ok() || !shorter.save(path).ok()) ::_exit(3);
-            }
-        }
-        ::close(started[1]);
-        pollfd wait{started[0], POLLIN, 0};
-        const bool began = ::poll(&wait, 1, 30000) == 1;
-        ::close(started[0]);
-        if (began) std::this_thread::sleep_for(std::chrono::microseconds(1 + random() % 20000));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(began);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the saves stopped by themselves: " << WEXITSTATUS(status);
+        const bool killed = killAtWork(
+            [&](int started) {
+                XmlDocument longer, shorter;
+                fillDocument(longer, 2 * round + 1, 500);
+                fillDocument(shorter, 2 * round + 2, 250);
+                (void)!::write(started, "s", 1);
+                while (longer.save(path).ok() && shorter.save(path).ok()) {
+                }
+            },
+            std::chrono::microseconds(1 + random() % 20000));
+        ASSERT_TRUE(killed) << "the saves never began or stopped by themselves";
         const int generation = wholeGeneration(path);
         if (generation < 0) ++broken;
         // A kill inside a save leaves the file broken or something beside it.
@@ -237,27 +223,14 @@ TEST_F(WholeFileSaves, TheNextCopyRemovesWhatAKilledCopyLeft) {
     constexpr int kRounds = 20;
     for (int round = 0; round < kRounds; ++round) {
         putBytes(target, old);
-        int started[2];
-        ASSERT_EQ(::pipe(started), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(started[0]);
-            (void)!::write(started[1], "s", 1);
-            for (;;) {
-                if (!D_FileCopy(source.string(), target.string())) ::_exit(3);
-            }
-        }
-        ::close(started[1]);
-        pollfd wait{started[0], POLLIN, 0};
-        const bool began = ::poll(&wait, 1, 30000) == 1;
-        ::close(started[0]);
-        if (began) std::this_thread::sleep_for(std::chrono::microseconds(1 + random() % 20000));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(began);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the copies stopped by themselves: " << WEXITSTATUS(status);
+        const bool killed = killAtWork(
+            [&](int started) {
+                (void)!::write(started, "s", 1);
+                while (D_FileCopy(source.string(), target.string())) {
+                }
+            },
+            std::chrono::microseconds(1 + random() % 20000));
+        ASSERT_TRUE(killed) << "the copies never began or stopped by themselves";
         const std::string now = bytesOf(target);
         if (now != old && now != fresh) ++torn;
         // The next copy, to another name in the same folder.

@@ -7,6 +7,7 @@
 #include "platform/fs/forwarding.h"
 #include "records/file_sort.h"
 #include "tests/records/channel_fixture.h"
+#include "tests/support/forked.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +15,6 @@
 #include <random>
 #include <thread>
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -229,26 +229,15 @@ TEST_F(KilledSort, ASortKilledAtRandomLeavesEveryRecordOnce) {
         for (int round = 0; round < kRounds; ++round) {
             DB_CloseAll();
             const std::string before = makeFile(c, unsigned(round));
-            int started[2];
-            ASSERT_EQ(::pipe(started), 0);
-            const pid_t pid = ::fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                ::alarm(60);
-                const char go = 1;
-                if (::write(started[1], &go, 1) != 1) ::_exit(5);
-                for (int16_t richtung = 1;; richtung = int16_t(-richtung)) sortOnce(c, richtung);
-            }
-            ::close(started[1]);
-            pollfd wait{started[0], POLLIN, 0};
-            const bool began = ::poll(&wait, 1, 30000) == 1;
-            ::close(started[0]);
-            if (began) std::this_thread::sleep_for(std::chrono::microseconds(1 + random() % 20000));
-            ::kill(pid, SIGKILL);
-            int status = 0;
-            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            ASSERT_TRUE(began) << "the sorter never began";
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the sorter stopped by itself";
+            const bool killed = killAtWork(
+                [&](int started) {
+                    ::alarm(60);
+                    const char go = 1;
+                    if (::write(started, &go, 1) != 1) return;
+                    for (int16_t richtung = 1;; richtung = int16_t(-richtung)) sortOnce(c, richtung);
+                },
+                std::chrono::microseconds(1 + random() % 20000));
+            ASSERT_TRUE(killed) << "the sorter never began or stopped by itself";
 
             if (exists(std::string(c.name) + ".shift") || damage(c, before).any()) ++metWriteBack;
             nextUser(c);

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace bau::test {
@@ -58,6 +59,35 @@ std::vector<int> runForked(int count, const std::function<int(int)>& work, std::
 
 int runForked(const std::function<int()>& work, std::chrono::seconds limit) {
     return runForked(1, [&](int) { return work(); }, limit).front();
+}
+
+bool killAtWork(const std::function<void(int started)>& work, std::chrono::microseconds after,
+                std::chrono::seconds limit) {
+    int started[2];
+    if (::pipe(started) != 0) return false;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(started[0]);
+        ::close(started[1]);
+        return false;
+    }
+    if (pid == 0) {
+        ::close(started[0]);
+        try {
+            work(started[1]);
+        } catch (...) {
+        }
+        ::_exit(3);  // work that returns stopped by itself
+    }
+    ::close(started[1]);
+    pollfd wait{started[0], POLLIN, 0};
+    const bool began = ::poll(&wait, 1, int(std::chrono::milliseconds(limit).count())) == 1;
+    ::close(started[0]);
+    if (began) std::this_thread::sleep_for(after);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return began && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 }  // namespace bau::test

@@ -29,4 +29,13 @@ std::vector<int> runForked(int count, const std::function<int(int)>& work,
 // The same for one child.
 int runForked(const std::function<int()>& work, std::chrono::seconds limit = kForkedLimit);
 
+// A writer killed at work: runs work(started) in a child process, which
+// writes one byte to the pipe end `started` once it is at work and then
+// works until it is killed (work never returns). Waits at most `limit` for
+// that byte, lets the child go on for `after`, kills it with SIGKILL and
+// reaps it. True when the kill met the child at work; false when it never
+// began or had ended by itself.
+bool killAtWork(const std::function<void(int started)>& work, std::chrono::microseconds after,
+                std::chrono::seconds limit = kForkedLimit);
+
 }  // namespace bau::test
