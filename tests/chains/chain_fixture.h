@@ -4,6 +4,7 @@
 // ways to read and write chains and to look at (or damage) the raw blocks.
 
 #include "base/project_basics.h"
+#include "core/apartment.h"
 #include "platform/dialog/scripted_dialog_host.h"
 #include "records/follow_chain.h"
 #include "tests/support/test_support.h"
@@ -23,6 +24,16 @@ struct ChainRead {
     std::vector<std::string> chunks;
     std::vector<int32_t> blocks;
 };
+
+// A user of its own, in a child process or thread: a fresh apartment on the
+// project, and a dialog host that records what it would have shown.
+inline std::shared_ptr<ScriptedDialogHost> ownApartment(const std::string& project) {
+    Apartment::reset();
+    projektBasis().AktPrjPfad = project;
+    auto host = std::make_shared<ScriptedDialogHost>();
+    setDialogHost(host);
+    return host;
+}
 
 class ChainTest : public ApartmentTest {
 protected:

@@ -197,15 +197,6 @@ struct Place {
     std::filesystem::path reports;
 };
 
-// Each child (process or thread) is a user of its own: its own apartment
-// and channel, and a dialog host that records what it would have shown.
-std::shared_ptr<ScriptedDialogHost> ownApartment(const Place& place) {
-    Apartment::reset();
-    projektBasis().AktPrjPfad = place.project;
-    auto host = std::make_shared<ScriptedDialogHost>();
-    setDialogHost(host);
-    return host;
-}
 
 bool openOwn(std::string& path, Kanal& kanal, int32_t& anz, bool& wasOpen) {
     std::vector<std::string> none;
@@ -227,7 +218,7 @@ constexpr std::array<Reader, 3> kReaders{{
 }};
 
 int readerWork(const Reader& how, const Place& place, int index) {
-    const auto host = ownApartment(place);
+    const auto host = ownApartment(place.project);
     std::string path = place.path;
     Kanal kanal;
     int32_t anz = 0;
@@ -284,7 +275,7 @@ void writeVersion(int64_t v, std::vector<std::string>& daten, const std::vector<
 
 // The writer goes on from version `from`, the list of its last write given.
 int writerWork(const Place& place, int64_t from, std::vector<int32_t> list) {
-    const auto host = ownApartment(place);
+    const auto host = ownApartment(place.project);
     std::string path = place.path;
     Kanal kanal;
     int32_t anz = 0;

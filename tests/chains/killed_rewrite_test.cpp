@@ -135,13 +135,6 @@ struct Place {
     std::vector<int32_t> list;  // the chain's blocks as built
 };
 
-std::shared_ptr<ScriptedDialogHost> ownApartment(const Place& place) {
-    Apartment::reset();
-    projektBasis().AktPrjPfad = place.project;
-    auto host = std::make_shared<ScriptedDialogHost>();
-    setDialogHost(host);
-    return host;
-}
 
 bool openOwn(const Place& place, int16_t mode, Kanal& kanal, int32_t& anz) {
     std::string path = place.path;
@@ -179,7 +172,7 @@ std::string readOnce(const Place& place, Kanal kanal, bool asText, ScriptedDialo
 // Rewrites the chain for ever from version `from`; says on `started` when
 // its channel is open.
 [[noreturn]] void rewriteForEver(const Place& place, const Shape& shape, int64_t from, int started) {
-    (void)ownApartment(place);
+    (void)ownApartment(place.project);
     Kanal kanal;
     int32_t anz = 0;
     if (!openOwn(place, access::kBytesShared, kanal, anz)) ::_exit(2);
@@ -253,7 +246,7 @@ public:
 
 private:
     [[noreturn]] void serve(const Place& place, int ask, int answer) {
-        const auto host = ownApartment(place);
+        const auto host = ownApartment(place.project);
         Kanal kanal;
         int32_t anz = 0;
         if (!openOwn(place, access::kBytesShared, kanal, anz)) ::_exit(2);
@@ -275,7 +268,7 @@ private:
 // A process of its own that opens the side file and reads the chain once.
 std::string freshRead(const Place& place, bool readOnly, bool asText, const std::filesystem::path& report) {
     const int code = runForked([&] {
-        const auto host = ownApartment(place);
+        const auto host = ownApartment(place.project);
         Kanal kanal;
         int32_t anz = 0;
         if (!openOwn(place, readOnly ? access::kBytesReadOnly : access::kBytesShared, kanal, anz)) return 2;
