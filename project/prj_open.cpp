@@ -1,5 +1,29 @@
 // Opening and closing the project: PRJ.DBOpen, PRJ.DBClose, PRJ.DBCreate,
 // and the start and end of a PRJ object.
+//
+// - The name is upper-cased and trimmed; only the file-name part loses its
+//   extension, so a dot in a folder name (".config", "BAU.2005") stays. The
+//   file layer finds existing files in any letter case; new files take the
+//   upper-case name. Each folder of a kept case variant on the path is
+//   looked at once for the whole open (`OneFolderLookPerCall`), so the
+//   twenty-odd files come from the folders as they were at its start.
+// - The password is checked first, on a ".PLV" channel of its own (mode
+//   100), before the project opens the file (101).
+// - A ".PLV" that gets no channel reports 75 and returns Empty with every
+//   file closed: never a half-open project.
+// - The project's values and status are read under a shared hold of the
+//   bill, taken once another user's insert or delete is over, so the many
+//   header reads see one state of it; the hold ends with those reads, so
+//   another user's insert waits for no open of another file. ".PK7" is opened as a side file before
+//   `G_ProjektDaten`, whose chain reads then use that channel, and each
+//   header record of the bill is read once (header_fields.h,
+//   `KopfsaetzeEinmalLesen`).
+// - `PRJ.DBCreate` reports 91 and touches nothing: a project is created by
+//   opening a new name.
+// - Each file of an open costs about nine system calls (open, fstat, the
+//   share claim's lock and test, the name check's stat, the header's lock,
+//   read and unlock, the close); bench/project_open_bench.cpp measures the
+//   open against reading every file of the project whole.
 
 #include "project/prj.h"
 

@@ -55,6 +55,16 @@
 // - A reader whose own channel already holds the bytes (its apartment's
 //   writer is waiting on a dialog) reads without the hold, as every read
 //   did before there was a chain lock.
+//
+// Besides the chain writes, two more writers of a side file take a
+// writer's turn: `newSideFileRecord` (records/follow_chain.h), whose header
+// lock would otherwise wait on a stream of readers, and the billing run's
+// rows, written in place together per sheet after its messages
+// (quantities/billing_rows.cpp). Tests: tests/chains/chain_versions_test.cpp
+// (a writer and three readers in processes, and in threads of one process),
+// tests/chains/chain_turns_test.cpp and
+// tests/chains/reader_between_turns_test.cpp (a reader between a writer's
+// back-to-back turns).
 
 #include "core/status.h"
 #include "records/channels.h"

@@ -3,6 +3,25 @@
 // killed writer left in the side file (records/chain_note.h) is put right
 // first where the reader can take a writer's turn at once; else the walk
 // takes the noted blocks' old bytes from the note.
+//
+// - One walk holds the side file's blocks shared together with the chain
+//   lock's byte (one call, records/chain_lock.h), so it reads one version
+//   of the chain; then the header, then the head with the rest of its 4 KiB
+//   of blocks, then the blocks the head announces as one run of consecutive
+//   blocks (up to `LetzterSatz` and 1 MiB) straight into the apartment's
+//   kept buffer (chain_buffers.h). A read of a chain thus makes six system
+//   calls, five when it lies within the head's 4 KiB.
+// - The walk never loops and never reads past the file: it stops at the
+//   caller's capacity, at a block beyond the end of the file (F004, seen by
+//   the read's own count of bytes, without a length query), and at a block
+//   met twice (F001: such a block carries its earlier place as its
+//   sequence number, so the sequence check finds it without a set of the
+//   blocks met). Blocks the file holds past a low count are followed and
+//   the damage reported once.
+// - The hold is let go before any dialog or read-check message; where
+//   another user's lock lies among the blocks the walk holds only the chain
+//   lock's byte and each run takes its own short hold. A walk whose hold
+//   went for the error dialog starts again from the head on Wiederholen.
 
 #include "platform/fs/file_system.h"
 #include "platform/utility/number_images.h"

@@ -1,3 +1,29 @@
+// An open file on Linux (posix_file.h): its share claim, the locks of this
+// opener, Windows' mandatory locking around every read and write, and the
+// moves and writes of a record shift.
+//
+// Under the exclusive whole-file lock no opener of this layer changes the
+// file's length, so the opener reads it once and keeps it by its own
+// writes and cuts (`knownSize_`); reads inside pages a move faulted in come
+// from the kept mapping, and a 4-byte write there (the count, a mark) is
+// one store into it. An insert in the middle of a file thus costs few calls
+// under the lock: the lock and its release, the length, the note's side
+// file (its link count and its head), the growth and the copy.
+// - A move up that grows the file by up to 16 KiB writes zeros at the old
+//   end instead of setting the length: a grown length drops the pages past
+//   the old end from every mapping, a file grown by a write keeps them. A
+//   write cut short is cut back to the old length, so a refused growth
+//   leaves the file as it was.
+// - The new record of an insert is stored into the kept mapping instead of
+//   written (`KeptMapping::storeWhileNoted`) only inside the range a marked
+//   move made through the mapping under the lock held now, and while the
+//   header's mark word is not NUL: a process killed inside the store leaves
+//   a noted change, which the next holder of the lock undoes, the torn slot
+//   with it. Every other write goes as a system write.
+// - A write the disk refuses part-way is carried on from where it stopped,
+//   and the caller learns how far it came, so a move reports in `done`
+//   exactly the bytes in their new place.
+
 #include "platform/fs/posix_file.h"
 
 #include "platform/codepage/codepage.h"
