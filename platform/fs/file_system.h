@@ -250,6 +250,15 @@ public:
     virtual Status replace(const std::string& from, const std::string& to) = 0;
     // Copies `from` over `to`, replacing an existing target.
     virtual Status copy(const std::string& from, const std::string& to) = 0;
+    // Makes the new file `path` holding `bytes`, in one step for every other
+    // user: whoever looks finds no file there or this one whole, never a
+    // part of it. It is built in a temporary file beside `path` and gets the
+    // name only while no file has it in any letter case; else 58, and what
+    // is there stays untouched (the caller opens it: another user's). The
+    // temporary is created exclusively and removed on every failure; ones a
+    // killed maker left beside `path` go with the next make of it. Like
+    // `noFollow`, the file is reached through no link.
+    virtual Status createWhole(const std::string& path, std::string_view bytes) = 0;
     // `pattern` is a folder followed by a name pattern with * and ? ("C:/x/*.TMP");
     // a path ending in "/" lists everything. Sorted by name, case-insensitively.
     virtual Status list(const std::string& pattern, std::vector<DirEntry>& entries,
