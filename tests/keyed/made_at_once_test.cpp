@@ -140,6 +140,8 @@ TEST_F(MadeAtOnce, EveryInsertOfARefillIsFoundWhileOthersOpenTheFile) {
     constexpr int kKeys = 4;
     struct Board {
         std::atomic<uint64_t> progress;  // round << 32 | keys done in it
+        std::atomic<uint64_t> gone;      // the last round whose file is gone
+        std::atomic<uint64_t> ready;     // readers waiting for it, summed over the rounds
         std::atomic<bool> over;
         std::atomic<int> refillLosses;
         std::atomic<int> readerMisses;
@@ -161,6 +163,11 @@ TEST_F(MadeAtOnce, EveryInsertOfARefillIsFoundWhileOthersOpenTheFile) {
             DB_KillFile(1, path, kanal);
             // A reader's late look may hold it a moment longer.
             for (int again = 0; again < 1000 && std::filesystem::exists(raw); ++again) DB_KillFile(0, path, kanal);
+            // The readers' opens start together with the refiller's.
+            for (const auto wait = Clock::now() + std::chrono::seconds(1);
+                 board->ready < round * kReaders && Clock::now() < wait;)
+                std::this_thread::yield();
+            board->gone = round;
             int32_t anz = 0;
             bool wasOpen = false;
             const auto until = Clock::now() + std::chrono::seconds(20);
@@ -206,11 +213,11 @@ TEST_F(MadeAtOnce, EveryInsertOfARefillIsFoundWhileOthersOpenTheFile) {
         for (uint64_t round = 0;;) {
             if (!await([&] { return board->progress >> 32 > round; })) return 0;
             round = board->progress >> 32;
-            // As soon as the file is gone (or the refill has begun): the
-            // open races the refiller's.
-            if (!await([&] { return !std::filesystem::exists(raw) || board->progress != round << 32; })) return 0;
+            // As soon as the file is gone: the open races the refiller's.
+            ++board->ready;
+            if (!await([&] { return board->gone >= round; })) return 0;
             if (!look()) return 2;
-            if (!await([&] { return board->progress != (round << 32 | kKeys) || board->progress >> 32 != round; }))
+            if (!await([&] { return board->progress == (round << 32 | kKeys) || board->progress >> 32 != round; }))
                 return 0;
             if (!look()) return 2;
         }
