@@ -178,6 +178,7 @@ bool prepareFile(const std::string& name, const DateiTyp& typ, bool readOnly, in
     // Each turn finds the file as another user left it a moment ago; the
     // turns end as soon as nobody makes or removes it meanwhile.
     constexpr int kTurns = 5;
+    bool taken = false;
     for (int turn = 0;; ++turn) {
         if (turn == kTurns) {
             // The user is asked; Wiederholen gives it as many turns again.
@@ -197,18 +198,23 @@ bool prepareFile(const std::string& name, const DateiTyp& typ, bool readOnly, in
                 return readOnly && length > 0 && length < h ? fail(err::kInputPastEnd) : Status::Ok();
             }))
             return false;
-        if (missing) {
+        // A name that was taken when the make came, yet still cannot be
+        // measured, is no file of ours (a link to nowhere): its open below
+        // says what it is.
+        if (missing && !taken) {
             bool made = false;
             if (!step([&] {
                     Status s = fileSystem().createWhole(name, newHeaderArea(typ));
                     made = s.ok();
+                    taken = s.code == err::kFileExists;
                     // Another user made it meanwhile: theirs, as it is.
-                    return s.code == err::kFileExists ? Status::Ok() : s;
+                    return taken ? Status::Ok() : s;
                 }))
                 return false;
             if (made) return true;
             continue;
         }
+        taken = false;
         int16_t nr = 0;
         bool gone = false;
         // The server writes the header of a short file itself: never
