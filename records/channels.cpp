@@ -1,5 +1,14 @@
 // The channel routines of the record layer: DB_Open and the routines that
 // close channels and read or write the header's record count.
+//
+// A file DB_Open makes is there whole or not at all for every other user:
+// a missing one appears under its name with its whole header area in one
+// step (the file layer's createWhole), and a user who loses that race opens
+// the winner's file as it is. A file that exists but is short of its header
+// area gets the area in place only under the whole-file lock, measured
+// again under it. So no header area is ever written over one another user
+// wrote, nor over the records that user went on to insert. The usual open
+// of an existing file pays nothing for this: it opens the file once.
 
 #include "records/channels.h"
 
