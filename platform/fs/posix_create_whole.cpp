@@ -30,8 +30,10 @@ namespace bau {
 
 namespace {
 
-// The marker a maker holds on its temporary: past the share modes' markers.
-constexpr int64_t kMakerMark = share::kDenyWrite + 5;
+// The marker a maker holds on its temporary (byte 2^62 + 8, as the file
+// layer's note says): past the share modes' markers.
+constexpr int64_t kMakerMark = kWholeFile + 8;
+static_assert(kMakerMark > share::kDenyWrite);
 
 // Attempts before a make that keeps losing its temporary gives up.
 constexpr int kMakeAttempts = 5;
