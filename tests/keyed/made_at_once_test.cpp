@@ -93,7 +93,7 @@ TEST_F(MadeAtOnce, EveryInsertDoneByUsersWhoMadeTheFileTogetherIsInIt) {
     } cases[] = {{2, 2, 100}, {3, 1, 100}, {3, 4, 100}};
     const std::string path = at("NEU.PEL");
     for (const Case& c : cases) {
-        int lost = 0, roundsWithLoss = 0, roundsRun = 0;
+        int done = 0, lost = 0, roundsWithLoss = 0, roundsRun = 0;
         const auto budget = Clock::now() + std::chrono::seconds(2);
         for (int round = 0; round < c.rounds && Clock::now() < budget; ++round, ++roundsRun) {
             std::filesystem::remove(dir_.path() / "NEU.PEL");
@@ -118,8 +118,11 @@ TEST_F(MadeAtOnce, EveryInsertDoneByUsersWhoMadeTheFileTogetherIsInIt) {
             int lostHere = 0;
             for (int user = 0; user < c.users; ++user) {
                 ASSERT_GE(codes[std::size_t(user)], 0) << "user " << user << " ended badly in round " << round;
-                for (int i = 0; i < c.keysEach; ++i)
-                    if ((codes[std::size_t(user)] >> i & 1) && !inFile.count(keyOf(user, i))) ++lostHere;
+                for (int i = 0; i < c.keysEach; ++i) {
+                    if (!(codes[std::size_t(user)] >> i & 1)) continue;
+                    ++done;
+                    lostHere += !inFile.count(keyOf(user, i));
+                }
             }
             lost += lostHere;
             roundsWithLoss += lostHere > 0;
@@ -127,6 +130,7 @@ TEST_F(MadeAtOnce, EveryInsertDoneByUsersWhoMadeTheFileTogetherIsInIt) {
         EXPECT_EQ(lost, 0) << c.users << " users x " << c.keysEach << " keys: " << lost << " done keys lost in "
                            << roundsWithLoss << " of " << roundsRun << " rounds";
         EXPECT_GT(roundsRun, 3) << c.users << " x " << c.keysEach;
+        EXPECT_GT(done, roundsRun) << c.users << " x " << c.keysEach << ": too few inserts came back done";
     }
 }
 
@@ -141,7 +145,7 @@ TEST_F(MadeAtOnce, EveryInsertOfARefillIsFoundWhileOthersOpenTheFile) {
     struct Board {
         std::atomic<uint64_t> progress;  // round << 32 | keys done in it
         std::atomic<uint64_t> gone;      // the last round whose file is gone
-        std::atomic<uint64_t> ready;     // readers waiting for it, summed over the rounds
+        std::atomic<uint64_t> ready[kReaders];  // the round each reader waits for
         std::atomic<bool> over;
         std::atomic<int> refillLosses;
         std::atomic<int> readerMisses;
@@ -164,8 +168,12 @@ TEST_F(MadeAtOnce, EveryInsertOfARefillIsFoundWhileOthersOpenTheFile) {
             // A reader's late look may hold it a moment longer.
             for (int again = 0; again < 1000 && std::filesystem::exists(raw); ++again) DB_KillFile(0, path, kanal);
             // The readers' opens start together with the refiller's.
-            for (const auto wait = Clock::now() + std::chrono::seconds(1);
-                 board->ready < round * kReaders && Clock::now() < wait;)
+            auto allReady = [&] {
+                for (const auto& r : board->ready)
+                    if (r < round) return false;
+                return true;
+            };
+            for (const auto wait = Clock::now() + std::chrono::seconds(1); !allReady() && Clock::now() < wait;)
                 std::this_thread::yield();
             board->gone = round;
             int32_t anz = 0;
@@ -209,12 +217,12 @@ TEST_F(MadeAtOnce, EveryInsertOfARefillIsFoundWhileOthersOpenTheFile) {
         while (!board->over && !ready()) std::this_thread::yield();
         return !board->over;
     };
-    auto read = [&] {
+    auto read = [&](int reader) {
         for (uint64_t round = 0;;) {
             if (!await([&] { return board->progress >> 32 > round; })) return 0;
             round = board->progress >> 32;
             // As soon as the file is gone: the open races the refiller's.
-            ++board->ready;
+            board->ready[reader] = round;
             if (!await([&] { return board->gone >= round; })) return 0;
             if (!look()) return 2;
             if (!await([&] { return board->progress == (round << 32 | kKeys) || board->progress >> 32 != round; }))
@@ -224,7 +232,7 @@ TEST_F(MadeAtOnce, EveryInsertOfARefillIsFoundWhileOthersOpenTheFile) {
     };
     const std::vector<int> codes = runForked(1 + kReaders, [&](int user) {
         Apartment::reset();
-        return user == 0 ? refill() : read();
+        return user == 0 ? refill() : read(user - 1);
     });
     EXPECT_EQ(codes, std::vector<int>(1 + kReaders, 0));
     EXPECT_EQ(board->refillLosses, 0) << "done inserts missing right after a refill, in " << board->rounds << " rounds";
