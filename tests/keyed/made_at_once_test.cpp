@@ -140,8 +140,8 @@ TEST_F(MadeAtOnce, EveryInsertDoneByUsersWhoMadeTheFileTogetherIsInIt) {
 // of the round that came back done before their open. The refiller checks
 // its own round in the raw file once it is filled.
 TEST_F(MadeAtOnce, EveryInsertOfARefillIsFoundWhileOthersOpenTheFile) {
-    constexpr int kReaders = 3;
-    constexpr int kKeys = 4;
+    constexpr int kReaders = 4;
+    constexpr int kKeys = 8;
     struct Board {
         std::atomic<uint64_t> progress;  // round << 32 | keys done in it
         std::atomic<uint64_t> gone;      // the last round whose file is gone
