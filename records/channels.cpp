@@ -202,14 +202,13 @@ bool prepareFile(const std::string& name, const DateiTyp& typ, bool readOnly, in
         int64_t length = 0;
         bool missing = false;
         if (!step([&] {
-                // A folder of the name is no missing file: its open says what it is.
-                missing = !fileSystem().fileSize(name, length).ok() && !fileSystem().isFolder(name);
+                missing = !fileSystem().fileSize(name, length).ok();
                 return readOnly && length > 0 && length < h ? fail(err::kInputPastEnd) : Status::Ok();
             }))
             return false;
         // A name that was taken when the make came, yet still cannot be
-        // measured, is no file of ours (a link to nowhere): its open below
-        // says what it is.
+        // measured, is no file of ours (a folder, a link to nowhere): its
+        // open below says what it is.
         if (missing && !taken) {
             bool made = false;
             if (!step([&] {

@@ -40,8 +40,8 @@ TEST_F(MadeWhole, TemporariesOfADeadMakerGoWithTheNextMakeOfTheName) {
 }
 
 // What is at the name decides what the open makes: a file in other letters
-// is that file, a link is refused and never written through, a short file is
-// given its header area in place.
+// is that file, a link or a folder is refused (and nothing is written
+// through the link), a short file is given its header area in place.
 TEST_F(MadeWhole, WhatIsAtTheNameDecidesWhatIsMade) {
     Record kopf(std::size_t(64), '\0');
     kopf.setInt32(K::LetzterSatz.pos, 7);
@@ -58,6 +58,11 @@ TEST_F(MadeWhole, WhatIsAtTheNameDecidesWhatIsMade) {
     EXPECT_EQ(link.kanal.nr, 0);
     ASSERT_EQ(host->forms().size(), 1u);
     EXPECT_EQ(host->forms()[0].title, "Fehler 75");
+
+    fs::create_directory(dir_.path() / "D.PRR");
+    EXPECT_EQ(open("D.PRR", access::kRecordsShared).kanal.nr, 0);
+    ASSERT_EQ(host->forms().size(), 2u);
+    EXPECT_EQ(host->forms()[1].title, "Fehler 75");
     EXPECT_FALSE(exists("target.PRR"));
 
     put("S.PFS", "");  // as a removal that found it empty leaves it
