@@ -1,5 +1,14 @@
 // The channel routines of the record layer: DB_Open and the routines that
 // close channels and read or write the header's record count.
+//
+// A file DB_Open makes is there whole or not at all for every other user:
+// a missing one appears under its name with its whole header area in one
+// step (the file layer's createWhole), and a user who loses that race opens
+// the winner's file as it is. A file that exists but is short of its header
+// area gets the area in place only under the whole-file lock, measured
+// again under it. So no header area is ever written over one another user
+// wrote, nor over the records that user went on to insert. The usual open
+// of an existing file pays nothing for this: it opens the file once.
 
 #include "records/channels.h"
 
@@ -20,6 +29,7 @@
 #include "records/shift_journal.h"
 
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace bau {
@@ -116,26 +126,6 @@ private:
     std::vector<int16_t> numbers_;
 };
 
-// The file as it was before this call wrote its header area, to put back
-// when the user gives up halfway: a file that did not exist is removed, a
-// short one gets its old bytes and length back. No half-written header stays.
-struct BeforeCreate {
-    bool existed = false;
-    bool written = false;  // the header area's write was tried
-    std::string bytes;
-};
-
-void undoCreate(const std::string& name, int16_t nr, const BeforeCreate& before, OpenedNumbers& numbers) {
-    if (File* f = fileOfNumber(nr)) {
-        if (before.existed && before.written) {
-            (void)f->truncate(int64_t(before.bytes.size()));
-            (void)f->writeAt(0, before.bytes);
-        }
-        numbers.close(nr);
-    }
-    if (!before.existed) (void)fileSystem().remove(name);
-}
-
 // The record length an existing header gives; a header shorter than its
 // own record is damaged.
 Status recordLengthOf(const Record& kopf, int16_t& f) {
@@ -145,80 +135,122 @@ Status recordLengthOf(const Record& kopf, int16_t& f) {
     return Status::Ok();
 }
 
-// A missing or short file gets its header area; an existing one
-// gives its record length. A read-only open never writes: a file that holds
-// bytes but not its whole header area is reported as damaged instead. False
-// when the user gave up.
+// The header area of a new file: NUL bytes with the header record at its start.
+std::string newHeaderArea(const DateiTyp& typ) {
+    std::string area(std::size_t(typ.kopfbereich()), '\0');
+    area.replace(0, std::size_t(K::kLength), neuerDateiKopf(typ).bytes());
+    return area;
+}
+
+// A file that exists but is shorter than its header area gets the area in
+// place, under the whole-file lock: measured again under it, so of two
+// users only the first writes, and the second finds the area whole. A write
+// that fails puts the old bytes and length back before the lock goes, so
+// the file is as it was whenever the user is asked. `whole` when another
+// user had written the area.
+Status headerIntoShortFile(File& file, const DateiTyp& typ, bool& whole) {
+    whole = false;
+    if (Status s = file.lock(0, kWholeFile, LockKind::exclusive, kChangeWait); !s.ok()) return s;
+    int64_t now = 0;
+    Status s = file.size(now);
+    std::string before;
+    if (s.ok() && now >= typ.kopfbereich()) whole = true;
+    if (s.ok() && !whole) {
+        before.assign(std::size_t(now), '\0');
+        std::size_t got = 0;
+        s = file.readAt(0, std::span<char>(before), got);
+        if (s.ok()) {
+            s = file.writeAt(0, newHeaderArea(typ));
+            if (s.ok()) s = file.sync();
+            if (!s.ok()) {
+                (void)file.truncate(int64_t(before.size()));
+                (void)file.writeAt(0, before);
+            }
+        }
+    }
+    // A lock left behind would stop every later use of the file, so a
+    // failed release is tried once more.
+    if (!file.unlock(0, kWholeFile).ok()) (void)file.unlock(0, kWholeFile);
+    return s;
+}
+
+// A missing or short file gets its header area; an existing one gives its
+// record length. A missing file is made whole in one step for every other
+// user (the file layer's createWhole): whoever comes second finds the
+// first one's file and takes it as it is, so no header is ever written over
+// a file that another user made and may be filling already. A read-only
+// open never writes into a file: one that holds bytes but not its whole
+// header area is reported as damaged instead. False when the user gave up;
+// the file is then as it was (a missing one still missing).
 bool prepareFile(const std::string& name, const DateiTyp& typ, bool readOnly, int16_t& f, OpenedNumbers& numbers) {
     const int64_t h = typ.kopfbereich();
-    int64_t length = 0;
-    auto measure = [&] {
-        if (!fileSystem().fileSize(name, length).ok()) length = 0;
-        return readOnly && length > 0 && length < h ? fail(err::kInputPastEnd) : Status::Ok();
-    };
-    if (!step(measure)) return false;
-    int16_t nr = 0;
-    Record kopf;
-    auto readRecordLength = [&] {
-        return step([&]() -> Status {
-            if (Status s = readHeader(*fileOfNumber(nr), kopf); !s.ok()) return s;
-            return recordLengthOf(kopf, f);
-        });
-    };
-    if (length >= h) {
-        if (!step([&] { return numbers.open(name, OpenMode{Access::read, false, Share::denyNone}, nr); }))
+    // Each turn finds the file as another user left it a moment ago; the
+    // turns end as soon as nobody makes or removes it meanwhile.
+    constexpr int kTurns = 5;
+    bool taken = false;
+    for (int turn = 0;; ++turn) {
+        if (turn == kTurns) {
+            // The user is asked; Wiederholen gives it as many turns again.
+            bool asked = false;
+            if (!step([&] {
+                    if (std::exchange(asked, true)) return Status::Ok();
+                    return Status::Error(err::kPermissionDenied, name + ": keeps changing under another user");
+                }))
+                return false;
+            turn = 0;
+        }
+        int64_t length = 0;
+        bool missing = false;
+        if (!step([&] {
+                missing = !fileSystem().fileSize(name, length).ok();
+                return readOnly && length > 0 && length < h ? fail(err::kInputPastEnd) : Status::Ok();
+            }))
             return false;
-        if (!readRecordLength()) return false;
+        // A name that was taken when the make came, yet still cannot be
+        // measured, is no file of ours (a folder, a link to nowhere): its
+        // open below says what it is.
+        if (missing && !taken) {
+            bool made = false;
+            if (!step([&] {
+                    Status s = fileSystem().createWhole(name, newHeaderArea(typ));
+                    made = s.ok();
+                    taken = s.code == err::kFileExists;
+                    // Another user made it meanwhile: theirs, as it is.
+                    return taken ? Status::Ok() : s;
+                }))
+                return false;
+            if (made) return true;
+            continue;
+        }
+        taken = false;
+        int16_t nr = 0;
+        bool gone = false;
+        // The server writes the header of a short file itself: never
+        // through a link another user planted in the folder.
+        OpenMode mode = length >= h ? OpenMode{Access::read, false, Share::denyNone}
+                                    : OpenMode{Access::readWrite, false, Share::denyNone};
+        mode.noFollow = length < h;
+        if (!step([&] {
+                Status s = numbers.open(name, mode, nr);
+                gone = s.code == err::kFileNotFound;
+                return gone ? Status::Ok() : s;
+            }))
+            return false;
+        if (gone) continue;  // removed meanwhile: made anew
+        bool whole = length >= h;
+        if (!whole && !step([&] { return headerIntoShortFile(*fileOfNumber(nr), typ, whole); })) {
+            numbers.close(nr);
+            return false;
+        }
+        if (whole && !step([&]() -> Status {
+                Record kopf;
+                if (Status s = readHeader(*fileOfNumber(nr), kopf); !s.ok()) return s;
+                return recordLengthOf(kopf, f);
+            }))
+            return false;
         numbers.close(nr);
         return true;
     }
-    BeforeCreate before;
-    before.existed = fileSystem().exists(name);
-    // The server writes the header of a file it makes: a missing one is
-    // created exclusively, and neither that nor a short one is reached
-    // through a link another user planted in the folder.
-    OpenMode create{Access::readWrite, true, Share::denyNone};
-    create.exclusive = !before.existed;
-    create.noFollow = true;
-    if (!step([&] {
-            Status s = numbers.open(name, create, nr);
-            if (s.code != err::kFileExists || !create.exclusive) return s;
-            // Another user made it meanwhile: theirs, under the same rule.
-            create.exclusive = false;
-            before.existed = true;
-            return numbers.open(name, create, nr);
-        }))
-        return false;
-    int64_t now = 0;
-    if (!step([&] { return fileOfNumber(nr)->size(now); })) {
-        undoCreate(name, nr, before, numbers);
-        return false;
-    }
-    if (now >= h) {  // another user created it meanwhile
-        if (!readRecordLength()) return false;
-        numbers.close(nr);
-        return true;
-    }
-    bool done = step([&]() -> Status {
-        before.bytes.assign(std::size_t(now), '\0');
-        std::size_t got = 0;
-        return fileOfNumber(nr)->readAt(0, std::span<char>(before.bytes), got);
-    });
-    // The header area goes out in one write: NUL bytes with the header record
-    // at its start.
-    std::string area(std::size_t(h), '\0');
-    area.replace(0, std::size_t(K::kLength), neuerDateiKopf(typ).bytes());
-    done = done && step([&] {
-        before.written = true;
-        return fileOfNumber(nr)->writeAt(0, area);
-    });
-    done = done && step([&] { return fileOfNumber(nr)->sync(); });
-    if (!done) {
-        undoCreate(name, nr, before, numbers);
-        return false;
-    }
-    numbers.close(nr);
-    return true;
 }
 
 // The platform's open of an access mode; false for a mode that is none.

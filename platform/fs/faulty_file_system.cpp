@@ -7,7 +7,7 @@
 namespace bau {
 
 struct FaultyFileSystem::Plan {
-    std::array<int, std::size_t(FsCall::changeDirectory) + 1> counts{};
+    std::array<int, std::size_t(FsCall::createWhole) + 1> counts{};
     bool armed = false;
     FsCall kind = FsCall::any;
     int n = 0;
@@ -182,6 +182,11 @@ Status FaultyFileSystem::replace(const std::string& from, const std::string& to)
 Status FaultyFileSystem::copy(const std::string& from, const std::string& to) {
     Status s = plan_->pass(FsCall::copy);
     return s.ok() ? ForwardingFileSystem::copy(from, to) : s;
+}
+
+Status FaultyFileSystem::createWhole(const std::string& path, std::string_view bytes) {
+    Status s = plan_->pass(FsCall::createWhole);
+    return s.ok() ? ForwardingFileSystem::createWhole(path, bytes) : s;
 }
 
 Status FaultyFileSystem::list(const std::string& pattern, std::vector<DirEntry>& entries, ListWhat what) {

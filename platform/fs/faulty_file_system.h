@@ -30,6 +30,7 @@ enum class FsCall {
     createFolder,
     removeFolder,
     changeDirectory,
+    createWhole,  // the whole make: it fails before anything is made
 };
 
 class FaultyFileSystem final : public ForwardingFileSystem {
@@ -57,6 +58,7 @@ public:
     // Counts as a rename.
     Status replace(const std::string& from, const std::string& to) override;
     Status copy(const std::string& from, const std::string& to) override;
+    Status createWhole(const std::string& path, std::string_view bytes) override;
     Status list(const std::string& pattern, std::vector<DirEntry>& entries, ListWhat what) override;
     Status createFolder(const std::string& path) override;
     Status removeFolder(const std::string& path) override;

@@ -19,6 +19,9 @@
 //   tests, two openers that exclude each other never both pass. The opener
 //   then verifies that the path still names the file it holds (a concurrent
 //   remove or copy-over makes it open again).
+// - A file being made by `createWhole` carries, while it is still a
+//   temporary, its maker's lock on byte 2^62 + 8: a temporary without it
+//   was left by a maker that died.
 // - Byte-range locks (`lock`) cover [offset, offset + length) below 2^62;
 //   the whole file is [0, kWholeFile). A lock protects the range against
 //   every other opener's reads (exclusive lock) and writes (any lock), as
@@ -252,6 +255,15 @@ public:
     virtual Status replace(const std::string& from, const std::string& to) = 0;
     // Copies `from` over `to`, replacing an existing target.
     virtual Status copy(const std::string& from, const std::string& to) = 0;
+    // Makes the new file `path` holding `bytes`, in one step for every other
+    // user: whoever looks finds no file there or this one whole, never a
+    // part of it. It is built in a temporary file beside `path` and gets the
+    // name only while no file has it in any letter case; else 58, and what
+    // is there stays untouched (the caller opens it: another user's). The
+    // temporary is created exclusively and removed on every failure; ones a
+    // killed maker left beside `path` go with the next make of it. Like
+    // `noFollow`, the file is reached through no link.
+    virtual Status createWhole(const std::string& path, std::string_view bytes) = 0;
     // `pattern` is a folder followed by a name pattern with * and ? ("C:/x/*.TMP");
     // a path ending in "/" lists everything. Sorted by name, case-insensitively.
     virtual Status list(const std::string& pattern, std::vector<DirEntry>& entries,

@@ -74,6 +74,9 @@ public:
     Status copy(const std::string& from, const std::string& to) override {
         return target_->copy(from, to);
     }
+    Status createWhole(const std::string& path, std::string_view bytes) override {
+        return target_->createWhole(path, bytes);
+    }
     Status list(const std::string& pattern, std::vector<DirEntry>& entries, ListWhat what) override {
         return target_->list(pattern, entries, what);
     }

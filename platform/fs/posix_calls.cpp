@@ -229,6 +229,16 @@ Status renameNoReplace(const std::string& from, const std::string& to) {
     return renameReplace(from, to);
 }
 
+Status publishNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Status::Ok();
+    if (errno != EINVAL && errno != ENOSYS) return fromErrno(errno, Subject::file, "rename " + from);
+    if (::link(from.c_str(), to.c_str()) != 0) return fromErrno(errno, Subject::file, "link to " + to);
+    // The file has its new name; a second name left by a failed removal is
+    // a temporary's, which its maker's successors clear away.
+    (void)::unlink(from.c_str());
+    return Status::Ok();
+}
+
 Status renameReplace(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return fromErrno(errno, Subject::file, "rename " + from);
     return Status::Ok();

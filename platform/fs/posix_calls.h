@@ -80,6 +80,11 @@ Status makeDir(const std::string& osPath);
 // Fails with 58 when `to` exists.
 Status renameNoReplace(const std::string& from, const std::string& to);
 Status renameReplace(const std::string& from, const std::string& to);
+// Gives the file `from` the name `to` in one step, only while `to` is
+// free (58 else, and nothing changes): renameat2 without replace, or, on a
+// file system without it, a link(2), which refuses an existing name just
+// as atomically, and the removal of `from`. Never for a folder.
+Status publishNoReplace(const std::string& from, const std::string& to);
 
 struct RawEntry {
     std::string name;  // as the system stores it (UTF-8 as a rule)

@@ -18,6 +18,7 @@ public:
     Status rename(const std::string& from, const std::string& to) override;
     Status replace(const std::string& from, const std::string& to) override;
     Status copy(const std::string& from, const std::string& to) override;
+    Status createWhole(const std::string& path, std::string_view bytes) override;  // posix_create_whole.cpp
     Status list(const std::string& pattern, std::vector<DirEntry>& entries, ListWhat what) override;
     Status createFolder(const std::string& path) override;
     Status removeFolder(const std::string& path) override;

@@ -352,7 +352,7 @@ TEST_F(Channels, WiederholenRepeatsTheFailedStepUntilTheFaultIsGone) {
     setDialogHost(host);
     auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
     setFileSystem(faulty);
-    faulty->failAt(FsCall::write, 1, err::kDiskFull);  // the header area's write
+    faulty->failAt(FsCall::createWhole, 1, err::kDiskFull);  // the new file with its header area
     host->form({FormAction::press("Cmd1", 1)});
     logEventHook() = [](int32_t, const std::string&, const std::string&, int16_t) {};  // no event log calls counted
 
@@ -364,8 +364,8 @@ TEST_F(Channels, WiederholenRepeatsTheFailedStepUntilTheFaultIsGone) {
     EXPECT_EQ(host->forms()[0].title, "Fehler 61");
     EXPECT_EQ(FehlerKontext(), "DB_Open | " + at("W.PLV") + " | 100");
     // Only the failed step ran again.
-    EXPECT_EQ(faulty->calls(FsCall::write), 2);
-    EXPECT_EQ(faulty->calls(FsCall::open), 3);  // the one that finds it missing, the create, the channel's
+    EXPECT_EQ(faulty->calls(FsCall::createWhole), 2);
+    EXPECT_EQ(faulty->calls(FsCall::open), 2);  // the one that finds it missing, the channel's
     EXPECT_EQ(freeFileNumber(), 2);
 }
 

@@ -1,0 +1,62 @@
+// The open that makes a missing data file (a ".PLV": 15,360 bytes of header
+// area) and closes it again, against the floor of any make: an exclusive
+// create, one write of the same bytes, a sync and a close. Both remove the
+// file after each round. A folder of 5,000 other files beside it shows what
+// looking through the folder costs. Compare NewFileByOpen with NewFileFloor
+// at the same argument (0 or 5,000 neighbours).
+
+#include "bench/bench_folder.h"
+#include "records/channels.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace bau;
+
+// A folder of its own holding `neighbours` small files.
+std::string folderWith(int64_t neighbours) {
+    const std::filesystem::path dir = bench::folder().path / ("n" + std::to_string(neighbours));
+    if (!std::filesystem::exists(dir)) {
+        std::filesystem::create_directory(dir);
+        for (int64_t i = 0; i < neighbours; ++i) std::ofstream(dir / ("F" + std::to_string(i) + ".PLV")) << "x";
+    }
+    return dir.string() + "/";
+}
+
+void NewFileByOpen(benchmark::State& state) {
+    const std::string path = folderWith(state.range(0)) + "NEU.PLV";
+    for (auto _ : state) {
+        std::string name = path;
+        Kanal kanal;
+        int32_t anz = 0;
+        bool wasOpen = false;
+        DB_Open(name, access::kRecordsShared, kanal, anz, wasOpen);
+        if (anz != 40) state.SkipWithError("no new file");
+        DB_Close(kanal, wasOpen);
+        ::unlink(path.c_str());
+    }
+}
+BENCHMARK(NewFileByOpen)->Arg(0)->Arg(5000);
+
+void NewFileFloor(benchmark::State& state) {
+    const std::string path = folderWith(state.range(0)) + "NEU.PLV";
+    const std::string area(15360, '\0');
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 || ::pwrite(fd, area.data(), area.size(), 0) != ssize_t(area.size()) || ::fsync(fd) != 0)
+            state.SkipWithError("no new file");
+        ::close(fd);
+        ::unlink(path.c_str());
+    }
+}
+BENCHMARK(NewFileFloor)->Arg(0)->Arg(5000);
+
+}  // namespace
