@@ -9,6 +9,27 @@
 // again under it. So no header area is ever written over one another user
 // wrote, nor over the records that user went on to insert. The usual open
 // of an existing file pays nothing for this: it opens the file once.
+//
+// DB_Open
+// - An existing file is opened once, in its channel's mode: its length comes
+//   from that open and its header is read once, so a 102 open works while
+//   another process holds 103, and no open for the header alone is made.
+// - Only a missing file, or a short one opened in a mode that may write,
+//   goes through `prepareFile`. A read-only open (102/202) never writes: a
+//   short file is reported as damaged (62); a missing or empty one is still
+//   created.
+// - A shared read-write open (100/101/200/201) falls back to reading only
+//   when the file itself cannot be written (75); a file another user holds
+//   with 103/203 is refused (70) and offered for retry, so no later field
+//   write does nothing silently.
+// - Every header read takes a shared lock on the header that waits up to
+//   `kChangeWait` (records/record_window.h) for another user's insert or
+//   delete to end: an open is not given up because records are moving.
+// - An aborted open closes every number it opened and leaves no
+//   half-written header: a file it was making never gets its name, a short
+//   file gets its old bytes back.
+// - The first open registers `DB_CloseAll` as the apartment's close-all
+//   hook (base/file_hooks.h), which ending a QV4 object calls.
 
 #include "records/channels.h"
 
