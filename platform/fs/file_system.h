@@ -19,9 +19,9 @@
 //   tests, two openers that exclude each other never both pass. The opener
 //   then verifies that the path still names the file it holds (a concurrent
 //   remove or copy-over makes it open again).
-// - A file being made by `createWhole` carries, while it is still a
-//   temporary, its maker's lock on byte 2^62 + 8: a temporary without it
-//   was left by a maker that died.
+// - A file being made by `createWhole` is, while it is still a temporary,
+//   claimed by its maker through the share modes, as every temporary of
+//   this layer: a temporary that nobody holds was left by a maker that died.
 // - Byte-range locks (`lock`) cover [offset, offset + length) below 2^62;
 //   the whole file is [0, kWholeFile). A lock protects the range against
 //   every other opener's reads (exclusive lock) and writes (any lock), as

@@ -11,10 +11,11 @@
 //
 // The temporary is ".~N." + the target's name + "." + an unguessable tag,
 // created exclusively (never through a link). While its maker lives, the
-// maker holds a lock on a marker byte beyond any real file size; a temporary
-// whose marker is free was left by a maker that died (or is a moment from
-// its rename, which then fails and is tried again with a fresh one), and the
-// next make of that name removes it.
+// maker holds it claimed through the share modes, as every temporary of the
+// file layer is held; one that nobody holds was left by a maker that died
+// (or is a moment from its claim, which then fails and is tried again with
+// a fresh one), and the next make of that name removes it
+// (`removeUnheldTemporaries`).
 
 #include "platform/fs/posix_file_system.h"
 
@@ -30,44 +31,20 @@ namespace bau {
 
 namespace {
 
-// The marker a maker holds on its temporary (byte 2^62 + 8, as the file
-// layer's note says): past the share modes' markers.
-constexpr int64_t kMakerMark = kWholeFile + 8;
-static_assert(kMakerMark > share::kDenyWrite);
-
 // Attempts before a make that keeps losing its temporary gives up.
 constexpr int kMakeAttempts = 5;
 
 std::string makingPrefix(const std::string& name) { return ".~N." + name + "."; }
 
-// Whether the regular file `osPath` is a temporary whose maker is gone.
-bool makerGone(const std::string& osPath) {
-    int fd = -1;
-    if (!sys::openFile(osPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, fd).ok()) return false;
-    bool free = false;
-    struct stat st {};
-    const bool gone = sys::statFd(fd, st).ok() && S_ISREG(st.st_mode) &&
-                      sys::lockIsFree(fd, F_RDLCK, kMakerMark, 1, free).ok() && free;
-    sys::closeQuietly(fd);
-    return gone;
-}
-
 // Removes the temporaries of `name` in `folder` that no living maker holds.
 void removeDeadMakings(const std::string& folder, const std::string& name) {
-    const std::string prefix = makingPrefix(name);
-    std::vector<sys::RawEntry> entries;
-    if (!sys::readDir(folder, entries, false).ok()) return;
-    for (const auto& e : entries) {
-        if (e.name.size() != prefix.size() + kTemporaryTagLength || e.name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        if (e.name.find_first_not_of("0123456789abcdef", prefix.size()) != std::string::npos) continue;
-        const std::string path = folder + "/" + e.name;
-        if (makerGone(path)) (void)sys::removeIfRegularFile(path);
-    }
+    const std::string prefix = utf8ToCp1252(makingPrefix(name));
+    removeUnheldTemporaries(folder, [&](std::string_view found) { return isTaggedName(found, prefix, ""); });
 }
 
 // One attempt: the temporary built, synced and renamed into place. `lost`
-// when another user's clean-up took the temporary before its rename.
+// when another user's clean-up took the temporary before its claim or its
+// rename.
 Status makeOnce(const std::string& folder, const std::string& targetOs, std::string_view bytes, bool& lost) {
     lost = false;
     std::string temp;
@@ -77,9 +54,8 @@ Status makeOnce(const std::string& folder, const std::string& targetOs, std::str
         Status s = sys::openFile(temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, fd);
         if (!s.ok() && (s.code != err::kFileExists || attempt > 100)) return s;
     }
-    bool marked = false;
-    Status s = sys::setLock(fd, F_WRLCK, kMakerMark, 1, marked);
-    if (s.ok() && !marked) s = Status::Error(err::kPermissionDenied, "temporary taken by another user");
+    Status s = share::claim(fd, OpenMode{Access::readWrite, true, Share::denyNone});
+    lost = s.code == err::kPermissionDenied;
     if (s.ok()) s = sys::writeAt(fd, 0, bytes.data(), bytes.size());
     if (s.ok()) s = sys::syncFd(fd);
     if (s.ok()) {
@@ -87,7 +63,7 @@ Status makeOnce(const std::string& folder, const std::string& targetOs, std::str
         lost = s.code == err::kFileNotFound;
     }
     if (!s.ok()) (void)sys::removeIfRegularFile(temp);
-    // The marker goes with the descriptor; the file keeps only its new name.
+    // The claim goes with the descriptor; the file keeps only its new name.
     const Status closed = sys::closeFd(fd);
     return s.ok() ? closed : s;
 }
