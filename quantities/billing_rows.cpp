@@ -9,6 +9,7 @@
 #include "core/record.h"
 #include "project/project_state.h"
 #include "records/chain_lock.h"
+#include "records/chain_note.h"
 #include "records/chain_packers.h"
 #include "records/record_shift.h"
 
@@ -38,6 +39,11 @@ void zeilenSchreiben(const Kanal& paf, const std::vector<int32_t>& bloecke, std:
     if (billed.empty()) return;
     chain::WriteHold turn(paf);
     raiseIfFailed(turn.take(), "AufmassAbrechnen");
+    // A rewrite of a sheet a dead writer left is put back first: rows
+    // written over its blocks would keep its note from ever fitting again.
+    File* file = channelFile(paf);
+    if (file != nullptr)
+        raiseIfFailed(chain::settlePendingRewrite(*file, layout::kPAF.blockLength), "AufmassAbrechnen");
     for (int j : billed) {
         const int32_t block = bloecke[std::size_t(j)];
         if (block < 2) continue;  // never into the header block

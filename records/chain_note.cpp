@@ -237,14 +237,20 @@ Status settleRewrite(File& file, std::string& header, int blockLength) {
     return s;
 }
 
+Status settlePendingRewrite(File& file, int blockLength) {
+    if (!rewritesNoted(blockLength)) return Status::Ok();
+    std::string header(std::size_t(kNoteWordAt) + 4, '\0');
+    std::size_t got = 0;
+    if (Status s = file.readAt(0, std::span<char>(header), got); !s.ok()) return s;
+    if (got < header.size() || !headerNotesRewrite(header)) return Status::Ok();
+    return settleRewrite(file, header, blockLength);
+}
+
 bool settleRewriteAtOnce(File& file, int blockLength) {
     bool acquired = false;
     if (!file.writable() || !file.tryLock(kChainShared, 2, LockKind::exclusive, acquired).ok() || !acquired)
         return false;
-    std::string header(std::size_t(kNoteWordAt) + 4, '\0');
-    std::size_t got = 0;
-    bool settled = file.readAt(0, std::span<char>(header), got).ok() && got == header.size();
-    if (settled && headerNotesRewrite(header)) settled = settleRewrite(file, header, blockLength).ok();
+    const bool settled = settlePendingRewrite(file, blockLength).ok();
     (void)file.unlock(kChainShared, 2);
     return settled;
 }

@@ -133,6 +133,12 @@ uint32_t noteWordOf(std::string_view header);
 // holds a writer's turn. A failure leaves the word for the next user.
 Status settleRewrite(File& file, std::string& header, int blockLength);
 
+// The same for a writer that has not read the header: read here, and put
+// right when it names a note. A writer of blocks in place that keeps no
+// note of its own (the billing run's rows) calls it first in its turn, so
+// that a dead writer's note still fits the blocks when it is undone.
+Status settlePendingRewrite(File& file, int blockLength);
+
 // The same for a reader that held its turn and saw the word: done only
 // when the channel's file may be written and a writer's turn is to be had
 // at once (else the reader takes the old bytes from the note). Never
