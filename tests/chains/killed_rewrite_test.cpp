@@ -330,7 +330,7 @@ protected:
             // 1 µs to 20 ms into the rewrites.
             const bool killed = killAtWork(
                 [&](int started) { rewriteForEver(place, shape, 1000 * int64_t(round + 1), started); },
-                std::chrono::microseconds(1 + random() % 20000), std::chrono::seconds(10));
+                std::chrono::microseconds(1 + random() % kKillWindowMicros), std::chrono::seconds(10));
             EXPECT_TRUE(killed) << shape.name << ": the writer never began or stopped by itself";
             ++t.kills;
             const std::string where = std::string(shape.name) + ", round " + std::to_string(round) + ": ";
@@ -366,8 +366,10 @@ TEST_F(KilledRewrite, EveryReadAfterAKillIsOneVersionWhole) {
         if (shape.way != Way::freshTail) cut += t.cut;
     }
     EXPECT_EQ(faults, 0);
-    // The kills met the rewrites, not only the moments between them.
-    EXPECT_GE(cut, 2);
+    // The kills met the rewrites, not only the moments between them. A
+    // sanitized writer spends its time elsewhere and is seldom met there:
+    // that build checks the memory, this one the reach.
+    if (!kSanitized) EXPECT_GE(cut, 2);
 }
 
 // Each write of a rewrite in three runs refused in turn; inside the error

@@ -116,7 +116,7 @@ TEST_F(WholeFileSaves, ADocumentSaveKilledAtAnyMomentLeavesTheOldOrTheNewWhole) 
                 while (longer.save(path).ok() && shorter.save(path).ok()) {
                 }
             },
-            std::chrono::microseconds(1 + random() % 20000));
+            std::chrono::microseconds(1 + random() % kKillWindowMicros));
         ASSERT_TRUE(killed) << "the saves never began or stopped by themselves";
         const int generation = wholeGeneration(path);
         if (generation < 0) ++broken;
@@ -229,7 +229,7 @@ TEST_F(WholeFileSaves, TheNextCopyRemovesWhatAKilledCopyLeft) {
                 while (D_FileCopy(source.string(), target.string())) {
                 }
             },
-            std::chrono::microseconds(1 + random() % 20000));
+            std::chrono::microseconds(1 + random() % kKillWindowMicros));
         ASSERT_TRUE(killed) << "the copies never began or stopped by themselves";
         const std::string now = bytesOf(target);
         if (now != old && now != fresh) ++torn;

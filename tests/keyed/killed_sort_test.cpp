@@ -236,7 +236,7 @@ TEST_F(KilledSort, ASortKilledAtRandomLeavesEveryRecordOnce) {
                     if (::write(started, &go, 1) != 1) return;
                     for (int16_t richtung = 1;; richtung = int16_t(-richtung)) sortOnce(c, richtung);
                 },
-                std::chrono::microseconds(1 + random() % 20000));
+                std::chrono::microseconds(1 + random() % kKillWindowMicros));
             ASSERT_TRUE(killed) << "the sorter never began or stopped by itself";
 
             if (exists(std::string(c.name) + ".shift") || damage(c, before).any()) ++metWriteBack;

@@ -14,8 +14,15 @@ namespace bau::test {
 // longer.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr std::chrono::seconds kForkedLimit{120};
+// A writer killed at random is killed this long into its work at the most:
+// 20 ms, long enough for a few saves, sorts or rewrites, stretched as far
+// as the sanitized build slows them.
+inline constexpr int kKillWindowMicros = 200000;
+inline constexpr bool kSanitized = true;
 #else
 inline constexpr std::chrono::seconds kForkedLimit{30};
+inline constexpr int kKillWindowMicros = 20000;
+inline constexpr bool kSanitized = false;
 #endif
 
 // Runs work(0) .. work(count - 1) in as many child processes, which start
