@@ -38,12 +38,7 @@ void put64(char* at, uint64_t v) { std::memcpy(at, &v, 8); }
 // A number for a rewrite, drawn anew each time: two rewrites get the same
 // one by a chance of one in 2^24.
 uint32_t drawWord(const void* salt) {
-    static const uint64_t process = uint64_t(::getpid());
-    const uint64_t seed[3] = {uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()),
-                              uint64_t(reinterpret_cast<uintptr_t>(salt)), process};
-    const uint64_t number =
-        fingerprint(std::string_view(reinterpret_cast<const char*>(seed), sizeof seed)) & 0xFFFFFF;
-    return uint32_t(uint8_t(kNoteFlag)) | uint32_t(number << 8);
+    return uint32_t(uint8_t(kNoteFlag)) | (shift_note::drawBase(salt, 1u << 24) << 8);
 }
 
 Status storeWord(File& file, uint32_t word) {

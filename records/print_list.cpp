@@ -7,6 +7,7 @@
 #include "core/record.h"
 #include "platform/codepage/codepage.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/path_names.h"
 #include "platform/fs/temporary_names.h"
 #include "platform/textservice/textdienst.h"
 #include "records/channels.h"
@@ -97,8 +98,7 @@ void starten() {
     entfernen(z, 1);
     raiseIfFailed(neueDatei(z), kRoutine);
     // Lists whose program died before it deleted them: nobody holds them.
-    const std::string ordner = cp1252ToUtf8(z.halter->path());
-    removeUnheldTemporaries(ordner.substr(0, ordner.rfind('/')), istListe);
+    removeUnheldTemporaries(folderOf(cp1252ToUtf8(z.halter->path())), istListe);
     std::string name = z.datei;
     int32_t anz = 0;
     bool warOffen = false;

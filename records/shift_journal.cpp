@@ -14,6 +14,8 @@
 
 #include <xxhash.h>
 
+#include <unistd.h>
+
 namespace bau {
 
 namespace shift_note {
@@ -54,8 +56,10 @@ Status openSideFile(File& data, bool create, std::unique_ptr<File>& side) {
 }
 
 uint32_t drawBase(const void* salt, uint32_t choices) {
-    const uint64_t seed[2] = {uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()),
-                              uint64_t(reinterpret_cast<uintptr_t>(salt))};
+    // The process too: two users drawing at the same moment differ.
+    static const uint64_t process = uint64_t(::getpid());
+    const uint64_t seed[3] = {uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()),
+                              uint64_t(reinterpret_cast<uintptr_t>(salt)), process};
     return uint32_t(XXH3_64bits(seed, sizeof seed) % choices);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/fs/written_beside.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/fs/path_names.h"
 #include "platform/fs/temporary_names.h"
 
 #include <memory>
@@ -42,12 +43,10 @@ Status prepareBeside(const std::string& target, std::string& name, bool replaces
 
 void removeDeadBeside(const File& made) {
     const std::string os = cp1252ToUtf8(made.path());
-    const std::size_t slash = os.rfind('/');
-    if (slash == std::string::npos) return;
-    const std::string own = utf8ToCp1252(os.substr(slash + 1));
+    const std::string own = utf8ToCp1252(nameOf(os));
     if (own.size() < kTemporaryTagLength) return;
     const std::string prefix = own.substr(0, own.size() - kTemporaryTagLength);
-    removeUnheldTemporaries(slash == 0 ? "/" : os.substr(0, slash),
+    removeUnheldTemporaries(folderOf(os),
                             [&](std::string_view found) { return found != own && isTaggedName(found, prefix, ""); });
 }
 
