@@ -161,18 +161,14 @@ StundenExport::~StundenExport() {
 bool StundenExport::oeffnen(const std::string& pfad) {
     // Whatever has the name is replaced when the export is finished, never
     // written through; the new file beside it is made exclusively.
-    datei_.reset();
     verdorben_ = false;
-    if (!prepareBeside(pfad, neu_, true).ok() || !fileSystem().open(neu_, besideMode(), datei_).ok()) datei_.reset();
-    if (datei_) removeDeadBeside(*datei_);
-    ziel_ = pfad;
     letzter_ = 1;
-    return datei_ != nullptr;
+    return datei_.open(pfad, true).ok();
 }
 
 void StundenExport::schreiben(const Record& satz) {
     ++letzter_;
-    const Status s = datei_->writeAt(int64_t(letzter_ - 1) * X::kLength, satz.bytes());
+    const Status s = datei_.file().writeAt(int64_t(letzter_ - 1) * X::kLength, satz.bytes());
     if (!s.ok()) verdorben_ = true;
     raiseIfFailed(s, "K7Rechenlauf");
 }
@@ -186,7 +182,7 @@ void StundenExport::stundenAusgeben(const std::function<void(Record&, double)>& 
     for (int32_t b = 0; b < int32_t(stunden.size()); ++b) {
         const double h = stunden[std::size_t(b)];
         if (std::fabs(h) <= kExportSchwelle) continue;
-        if (datei_) {
+        if (datei_.isOpen()) {
             Record r = vorlage();
             r.setText(X::BAS, Format(double(b), "0000"));
             fuellen(r, h);
@@ -212,17 +208,14 @@ void StundenExport::summen() {
 }
 
 void StundenExport::abschliessen() {
-    if (!datei_) return;
-    std::unique_ptr<File> datei = std::move(datei_);
+    if (!datei_.isOpen()) return;
+    WrittenBeside datei = std::move(datei_);
+    if (verdorben_) return;  // the record that failed has been raised already; the target stays
     Record kopf = vorlage();
     kopf.setInt32(X::letzterSatz.pos, letzter_);
-    Status s = verdorben_ ? Status::Ok() : datei->writeAt(0, kopf.bytes());
-    const Status zu = datei->close();
-    if (s.ok()) s = zu;
-    if (s.ok() && !verdorben_) s = putInPlace(neu_, ziel_);
-    else (void)fileSystem().remove(neu_);
-    // A record that failed has been raised already.
-    if (!verdorben_) raiseIfFailed(s, "K7Rechenlauf");
+    Status s = datei.file().writeAt(0, kopf.bytes());
+    if (s.ok()) s = datei.putInPlace();
+    raiseIfFailed(s, "K7Rechenlauf");
 }
 
 }  // namespace bau::rechenlauf

@@ -20,6 +20,7 @@
 
 #include "core/record.h"
 #include "layouts/controlling_layout.h"
+#include "platform/fs/written_beside.h"
 #include "records/channels.h"
 
 #include <cstdint>
@@ -55,15 +56,14 @@ public:
     void summen();
     // Record 1, then the file is closed. Also done by the destructor.
     void abschliessen();
-    bool offen() const { return datei_ != nullptr; }
+    bool offen() const { return datei_.isOpen(); }
 
 private:
     void schreiben(const Record& satz);
     // One record per BAS number with hours, filled by `fuellen` with the
     // hours; the hours are consumed whether or not the file is open.
     void stundenAusgeben(const std::function<void(Record&, double)>& fuellen);
-    std::unique_ptr<File> datei_;
-    std::string ziel_, neu_;
+    WrittenBeside datei_;
     bool verdorben_ = false;  // a record was not written: the file must not take the target's place
     int32_t letzter_ = 1;
 };

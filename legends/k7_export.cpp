@@ -27,10 +27,12 @@ namespace {
 
 constexpr int kBreite = 31;
 
-// The export under way: the new file beside the target, which takes the
-// target's place when the export is closed, unless a record was lost.
+// The export under way: its new content, held here until it takes the
+// target's place when the export is closed, unless a record was lost. The
+// file number writes through a view of it, so a close-all of the numbers
+// leaves the content held.
 struct ExportDatei {
-    std::string ziel, neu;
+    WrittenBeside neu;
     uint64_t serial = 0;
     bool verdorben = false;
 };
@@ -135,19 +137,17 @@ void K7ExportDateiOeffnen(const std::string& Pfad) {
     // target's place when the export is closed: until then, and for ever
     // when the export dies or a write fails, the target stays as it was.
     // (A target that is a link is refused; the new file is made exclusively.)
-    std::string neu;
+    WrittenBeside neu;
     int16_t nr = 0;
-    Status s = prepareBeside(Pfad, neu);
-    if (s.ok()) s = openFileNumber(neu, besideMode(), nr);
+    Status s = neu.open(Pfad);
+    if (s.ok()) s = adoptFileNumber(neu.view(), nr);
     if (!s.ok()) throw AutomationError(s.code, "K7ExportDateiOeffnen", errorText(s.code));
-    removeDeadBeside(*fileOfNumber(nr));
     K7DruckZustand& z = k7DruckZustand();
     z.K7ExportKanal = nr;
     z.exportSerial = fileNumberSerial(nr);
     z.exportPosition = 0;
     ExportDatei& d = g_exportDatei.get();
-    d.ziel = Pfad;
-    d.neu = neu;
+    d.neu = std::move(neu);
     d.serial = z.exportSerial;
     d.verdorben = false;
 }
@@ -159,15 +159,15 @@ void K7ExportDateiSchliessen() {
     Status s;
     // Of an export of ours only its own open is closed: a number closed by
     // a close-all may hold another file by now.
-    if (z.K7ExportKanal > 0 && (d.neu.empty() || fileOfNumber(z.K7ExportKanal, d.serial) != nullptr))
+    if (z.K7ExportKanal > 0 && (!d.neu.isOpen() || fileOfNumber(z.K7ExportKanal, d.serial) != nullptr))
         s = closeFileNumber(z.K7ExportKanal);
     z.K7ExportKanal = 0;
     z.exportSerial = 0;
     z.exportPosition = 0;
-    if (d.neu.empty()) return;
+    if (!d.neu.isOpen()) return;
     if (d.verdorben && s.ok()) s = Status::Error(err::kDeviceIo);
-    if (s.ok()) s = putInPlace(d.neu, d.ziel);
-    else (void)fileSystem().remove(d.neu);
+    if (s.ok()) s = d.neu.putInPlace();
+    else d.neu.discard();
     // An export that could not be finished leaves the target as it was, and
     // says so.
     if (!s.ok() && !d.verdorben) throw AutomationError(s.code, "K7ExportDateiSchliessen", errorText(s.code));

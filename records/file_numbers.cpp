@@ -39,11 +39,20 @@ int16_t freeFileNumber() {
 
 Status openFileNumber(const std::string& path, const OpenMode& mode, int16_t& nr) {
     nr = 0;
-    int16_t free = freeFileNumber();
-    if (free == 0) return Status::Error(err::kTooManyFiles, errorText(err::kTooManyFiles));
+    if (freeFileNumber() == 0) return Status::Error(err::kTooManyFiles, errorText(err::kTooManyFiles));
     std::unique_ptr<File> file;
     Status s = fileSystem().open(path, mode, file);
     if (!s.ok()) return s;
+    return adoptFileNumber(std::move(file), nr);
+}
+
+Status adoptFileNumber(std::unique_ptr<File> file, int16_t& nr) {
+    nr = 0;
+    int16_t free = freeFileNumber();
+    if (free == 0) {
+        (void)file->close();
+        return Status::Error(err::kTooManyFiles, errorText(err::kTooManyFiles));
+    }
     FileNumberState& state = *gNumbers;
     Slot& slot = state.slots[std::size_t(free)];
     slot.file = std::move(file);

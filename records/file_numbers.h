@@ -16,6 +16,7 @@
 #include "core/status.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace bau {
@@ -26,6 +27,9 @@ inline constexpr int16_t kMaxFileNumber = 255;
 // number is taken; the platform's error when the open fails (the number then
 // stays free).
 Status openFileNumber(const std::string& path, const OpenMode& mode, int16_t& nr);
+// Puts a file already open on the lowest free number (67 when none is
+// free; the file is then dropped).
+Status adoptFileNumber(std::unique_ptr<File> file, int16_t& nr);
 // The serial of the open on nr; 0 when the number is free or out of range.
 uint64_t fileNumberSerial(int16_t nr);
 // The file open on nr, or nullptr; with a serial only while that open lasts.

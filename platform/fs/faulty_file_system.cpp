@@ -75,6 +75,11 @@ public:
         if (cutShort && part > 0 && from != to) cutMove(from, to, length, part, marks, done);
         return s;
     }
+    // A claim of disk space counts as a write: a full disk refuses it.
+    Status claimSpace(int64_t length) override {
+        Status s = plan_->pass(FsCall::write);
+        return s.ok() ? ForwardingFile::claimSpace(length) : s;
+    }
     Status sync() override {
         Status s = plan_->pass(FsCall::sync);
         return s.ok() ? ForwardingFile::sync() : s;
@@ -177,6 +182,11 @@ Status FaultyFileSystem::rename(const std::string& from, const std::string& to) 
 Status FaultyFileSystem::replace(const std::string& from, const std::string& to) {
     Status s = plan_->pass(FsCall::rename);
     return s.ok() ? ForwardingFileSystem::replace(from, to) : s;
+}
+
+Status FaultyFileSystem::replaceHeld(File& made, const std::string& to) {
+    Status s = plan_->pass(FsCall::rename);
+    return s.ok() ? ForwardingFileSystem::replaceHeld(made, to) : s;
 }
 
 Status FaultyFileSystem::copy(const std::string& from, const std::string& to) {

@@ -57,6 +57,7 @@ public:
     Status rename(const std::string& from, const std::string& to) override;
     // Counts as a rename.
     Status replace(const std::string& from, const std::string& to) override;
+    Status replaceHeld(File& made, const std::string& to) override;
     Status copy(const std::string& from, const std::string& to) override;
     Status createWhole(const std::string& path, std::string_view bytes) override;
     Status list(const std::string& pattern, std::vector<DirEntry>& entries, ListWhat what) override;

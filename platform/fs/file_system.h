@@ -64,6 +64,13 @@ enum class Access { read, readWrite };
 enum class Share { denyNone, denyWrite, denyReadWrite };
 enum class LockKind { shared, exclusive };
 
+// Who may do what with a file: its permission bits, owner and group.
+struct FileRights {
+    uint32_t mode = 0;  // the permission bits (0777)
+    int64_t owner = -1;
+    int64_t group = -1;
+};
+
 struct OpenMode {
     Access access = Access::readWrite;
     bool create = false;  // create a missing file (its folder must exist)
@@ -84,6 +91,10 @@ struct OpenMode {
     // Reads and writes take no locks of their own: for a file that only the
     // holder of another file's lock touches (a record shift's side file).
     bool guardedElsewhere = false;
+    // With `create`: the new file is made readable and writable by its
+    // maker alone, for a file that is to take another's rights
+    // (File::giveRights) before anybody else may open it.
+    bool ownerOnly = false;
 };
 
 // The piece in which a move or a view goes through a buffer: about this
@@ -195,6 +206,27 @@ public:
         return Status::Ok();
     }
 
+    // The file's rights. (This base version knows none: 5.)
+    virtual Status rights(FileRights& out) {
+        out = FileRights{};
+        return Status::Error(err::kIllegalCall);
+    }
+    // Gives the file, made by this user, the rights of a file it is to
+    // replace: its permission bits, its owner and its group as far as the
+    // user may set them. Where the group cannot be kept, the group gets no
+    // more than all others, so nobody ever gains a right. A refusal by the
+    // system is no error (the file then keeps the narrower rights it was
+    // made with). (This base version knows no rights.)
+    virtual Status giveRights(const FileRights&) { return Status::Ok(); }
+    // Claims the disk space for a file of `length` bytes without changing
+    // its length, so that writes up to it cannot run out of space: 61 when
+    // the disk lacks it. (Ok, claiming nothing, where the system offers no
+    // claim, and in this base version.)
+    virtual Status claimSpace(int64_t length) {
+        (void)length;
+        return Status::Ok();
+    }
+
     // A file kept open beside this one for as long as this one is open (a
     // record shift's side file, so a shift does not open and close it every
     // time): closed when this file closes or goes, so it never holds a name
@@ -253,6 +285,11 @@ public:
     // nobody ever finds `to` missing or half written, and openers of the old
     // `to` keep a file that no longer has a name. `from` must not be held.
     virtual Status replace(const std::string& from, const std::string& to) = 0;
+    // The same for a file `made` that its maker holds open until it has the
+    // new name (a file written beside its target): refused (75) unless
+    // `made` still has the one name it was opened by, so a file someone put
+    // there meanwhile is never moved. `made` stays open.
+    virtual Status replaceHeld(File& made, const std::string& to) = 0;
     // Copies `from` over `to`, replacing an existing target.
     virtual Status copy(const std::string& from, const std::string& to) = 0;
     // Makes the new file `path` holding `bytes`, in one step for every other

@@ -37,6 +37,9 @@ public:
         return target_->lockIsFree(offset, length, kind, free);
     }
     Status links(int64_t& count) override { return target_->links(count); }
+    Status rights(FileRights& out) override { return target_->rights(out); }
+    Status giveRights(const FileRights& r) override { return target_->giveRights(r); }
+    Status claimSpace(int64_t length) override { return target_->claimSpace(length); }
     Status close() override {
         closeCompanion();
         return target_->close();
@@ -71,6 +74,7 @@ public:
     Status replace(const std::string& from, const std::string& to) override {
         return target_->replace(from, to);
     }
+    Status replaceHeld(File& made, const std::string& to) override { return target_->replaceHeld(made, to); }
     Status copy(const std::string& from, const std::string& to) override {
         return target_->copy(from, to);
     }

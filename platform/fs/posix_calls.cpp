@@ -66,8 +66,8 @@ auto retry(Call call) {
 }
 }  // namespace
 
-Status openFile(const std::string& osPath, int flags, int& fd) {
-    fd = retry([&] { return ::open(osPath.c_str(), flags | O_CLOEXEC, 0666); });
+Status openFile(const std::string& osPath, int flags, int& fd, mode_t createMode) {
+    fd = retry([&] { return ::open(osPath.c_str(), flags | O_CLOEXEC, createMode); });
     if (fd < 0) return fromErrno(errno, Subject::file, "open " + osPath);
     return Status::Ok();
 }
@@ -136,6 +136,27 @@ bool pathExists(const std::string& osPath, bool* isFolder) {
 
 Status truncateFd(int fd, int64_t bytes) {
     if (retry([&] { return ::ftruncate(fd, bytes); }) != 0) return fromErrno(errno, Subject::io, "truncate");
+    return Status::Ok();
+}
+
+Status claimSpace(int fd, int64_t length, bool& claimed) {
+    claimed = false;
+    if (length <= 0) return Status::Ok();
+    if (retry([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length); }) == 0) {
+        claimed = true;
+        return Status::Ok();
+    }
+    if (errno == EOPNOTSUPP || errno == ENOSYS) return Status::Ok();
+    return fromErrno(errno, Subject::io, "fallocate");
+}
+
+Status changeOwner(int fd, uid_t owner, gid_t group) {
+    if (::fchown(fd, owner, group) != 0) return fromErrno(errno, Subject::file, "fchown");
+    return Status::Ok();
+}
+
+Status changeMode(int fd, mode_t mode) {
+    if (::fchmod(fd, mode) != 0) return fromErrno(errno, Subject::file, "fchmod");
     return Status::Ok();
 }
 

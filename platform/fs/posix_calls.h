@@ -21,7 +21,8 @@ int32_t platformError(int errnoValue, Subject subject);
 // A status for errno with the call and the (Windows-1252) path as detail.
 Status fromErrno(int errnoValue, Subject subject, const std::string& what);
 
-Status openFile(const std::string& osPath, int flags, int& fd);
+// A file made by the open (O_CREAT) gets `createMode` less the umask.
+Status openFile(const std::string& osPath, int flags, int& fd, mode_t createMode = 0666);
 // A descriptor of -1 is passed over. The descriptor is gone even on failure.
 Status closeFd(int fd);
 // For destructors and failure paths: never throws, reports nothing.
@@ -52,6 +53,14 @@ Status statPath(const std::string& osPath, struct stat& st, Subject subject);
 Status linkStatPath(const std::string& osPath, struct stat& st);
 bool pathExists(const std::string& osPath, bool* isFolder = nullptr);
 Status truncateFd(int fd, int64_t bytes);
+// Claims the disk space for [0, length) without changing the file's length
+// (fallocate, keeping the size), so the writes into it cannot run out of
+// space; 61 when the disk lacks it. `claimed` is false, and the status ok,
+// on a file system that offers no claim.
+Status claimSpace(int fd, int64_t length, bool& claimed);
+// fchown and fchmod on the descriptor.
+Status changeOwner(int fd, uid_t owner, gid_t group);
+Status changeMode(int fd, mode_t mode);
 // A shared read-write mapping of [offset, offset + length) (offset a
 // multiple of the page size), and its release.
 Status mapShared(int fd, int64_t offset, std::size_t length, char*& at);

@@ -507,6 +507,47 @@ Status PosixFile::links(int64_t& count) {
     return s;
 }
 
+Status PosixFile::rights(FileRights& out) {
+    out = FileRights{};
+    Status s = usable(false);
+    if (!s.ok()) return s;
+    struct stat st {};
+    s = sys::statFd(fd_, st);
+    if (s.ok()) out = FileRights{uint32_t(st.st_mode & 0777), int64_t(st.st_uid), int64_t(st.st_gid)};
+    return s;
+}
+
+Status giveRightsTo(int fd, const FileRights& r) {
+    struct stat st {};
+    Status s = sys::statFd(fd, st);
+    if (!s.ok()) return s;
+    // Only a privileged user may give the file away; anyone may give it a
+    // group of their own. Both may be refused: the file then stays the
+    // maker's, and its group bits no wider than the others'.
+    if ((r.owner >= 0 && uid_t(r.owner) != st.st_uid) || (r.group >= 0 && gid_t(r.group) != st.st_gid)) {
+        if (!sys::changeOwner(fd, uid_t(r.owner), gid_t(r.group)).ok() && r.group >= 0)
+            (void)sys::changeOwner(fd, uid_t(-1), gid_t(r.group));
+        s = sys::statFd(fd, st);
+        if (!s.ok()) return s;
+    }
+    mode_t mode = mode_t(r.mode & 0777);
+    if (r.group < 0 || gid_t(r.group) != st.st_gid) mode = (mode & ~mode_t(070)) | (mode & (mode & 07) << 3);
+    (void)sys::changeMode(fd, mode);
+    return Status::Ok();
+}
+
+Status PosixFile::giveRights(const FileRights& r) {
+    Status s = usable(false);
+    return s.ok() ? giveRightsTo(fd_, r) : s;
+}
+
+Status PosixFile::claimSpace(int64_t length) {
+    Status s = usable(true);
+    if (!s.ok()) return s;
+    bool claimed = false;
+    return sys::claimSpace(fd_, length, claimed);
+}
+
 Status PosixFile::openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) {
     companion.reset();
     Status s = usable(false);

@@ -18,6 +18,9 @@ namespace bau {
 // under `path` (its lstat): 75 unless it is that regular file with one name.
 Status ownNameOf(const struct stat& opened, const struct stat& named, const std::string& path);
 
+// File::giveRights on the descriptor of a file this user made.
+Status giveRightsTo(int fd, const FileRights& r);
+
 class PosixFile final : public File {
 public:
     // Takes over fd, whose share markers are already claimed; `osPath` is
@@ -48,6 +51,9 @@ public:
     Status unlock(int64_t offset, int64_t length) override;
     Status lockIsFree(int64_t offset, int64_t length, LockKind kind, bool& free) override;
     Status links(int64_t& count) override;
+    Status rights(FileRights& out) override;
+    Status giveRights(const FileRights& r) override;
+    Status claimSpace(int64_t length) override;
     // Straight at the system under this file's own name: no case-insensitive
     // lookup of a name the server makes itself.
     Status openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) override;

@@ -8,6 +8,7 @@
 #include "platform/fs/temporary_names.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <fcntl.h>
 
@@ -104,7 +105,7 @@ Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std:
     flags |= O_NONBLOCK;
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         int fd = -1;
-        s = sys::openFile(target.os, flags, fd);
+        s = sys::openFile(target.os, flags, fd, mode.create && mode.ownerOnly ? 0600 : 0666);
         if (!s.ok() && target.unlooked) {
             s = resolve(path, target);
             if (!s.ok()) return s;
@@ -235,6 +236,18 @@ Status PosixFileSystem::replace(const std::string& from, const std::string& to) 
     return sys::renameReplace(source.os, target.os);
 }
 
+Status PosixFileSystem::replaceHeld(File& made, const std::string& to) {
+    ResolvedPath target;
+    Status s = resolve(to, target);
+    if (!s.ok()) return s;
+    // Held by its maker, the file is still the one made under this name
+    // (nobody's clean-up takes a held file): one look that it is.
+    s = made.checkOwnName();
+    if (!s.ok()) return s;
+    if (target.exists) forgetMappingOf(target.os);
+    return sys::renameReplace(cp1252ToUtf8(made.path()), target.os);
+}
+
 Status PosixFileSystem::copy(const std::string& from, const std::string& to) {
     std::unique_ptr<File> source;
     Status s = open(from, OpenMode{Access::read, false, Share::denyWrite}, source);
@@ -248,15 +261,62 @@ Status PosixFileSystem::copy(const std::string& from, const std::string& to) {
         s = open(to, OpenMode{Access::readWrite, false, Share::denyReadWrite}, replaced);
         if (!s.ok()) return s;
     }
-    return copyInto(*source, target.os);
+    return copyInto(*source, target.os, replaced.get());
 }
 
-Status PosixFileSystem::copyInto(File& source, const std::string& targetOs) {
+namespace {
+
+// Copies [from, end) of `source` to the same place through `write`.
+Status copyRange(File& source, int64_t from, int64_t end, std::string& buffer,
+                 const std::function<Status(int64_t, std::string_view)>& write) {
+    for (int64_t offset = from; offset < end;) {
+        std::size_t got = 0;
+        const std::size_t want = std::size_t(std::min<int64_t>(end - offset, int64_t(buffer.size())));
+        Status s = source.readAt(offset, std::span<char>(buffer.data(), want), got);
+        if (!s.ok()) return s;
+        if (got == 0) return Status::Error(err::kDeviceIo, source.path() + ": shorter than it was");
+        s = write(offset, std::string_view(buffer.data(), got));
+        if (!s.ok()) return s;
+        offset += int64_t(got);
+    }
+    return Status::Ok();
+}
+
+// A copy over a target in a folder that takes no new file: the target,
+// held by the copy alone, is written in place. The space is claimed first,
+// and the bytes past the old end are written before the first old byte, so
+// a full disk refuses the copy with the old content still there.
+Status copyInPlace(File& source, File& target) {
+    int64_t length = 0, old = 0;
+    Status s = source.size(length);
+    if (s.ok()) s = target.size(old);
+    if (s.ok()) s = target.claimSpace(length);
+    if (!s.ok()) return s;
+    std::string buffer(kCopyChunk, '\0');
+    const auto write = [&](int64_t at, std::string_view bytes) { return target.writeAt(at, bytes); };
+    s = copyRange(source, std::min(old, length), length, buffer, write);
+    if (!s.ok()) {
+        (void)target.truncate(old);
+        return s;
+    }
+    s = copyRange(source, 0, std::min(old, length), buffer, write);
+    if (s.ok()) s = target.truncate(length);
+    if (s.ok()) s = target.sync();
+    return s;
+}
+
+}  // namespace
+
+Status PosixFileSystem::copyInto(File& source, const std::string& targetOs, File* replaced) {
     // The copy goes to a new file beside the target and replaces it only
     // when complete, so a failure leaves the old target as it was.
     // What copies killed half-way left in the folder goes; a copy under way
     // holds its temporary (below), which keeps it.
     removeUnheldTemporaries(folderOf(targetOs), isCopyTemporaryName);
+    // A copy that replaces a file keeps its rights: the new file is the
+    // copier's alone until it has them.
+    FileRights rights;
+    const bool keepsRights = replaced != nullptr && replaced->rights(rights).ok();
     std::string temp;
     FdHolder out;
     for (int attempt = 0; out.get() < 0; ++attempt) {
@@ -264,7 +324,9 @@ Status PosixFileSystem::copyInto(File& source, const std::string& targetOs) {
         // name beforehand in a folder other users write to.
         temp = folderOf(targetOs) + "/" + copyTemporaryName(nameOf(targetOs));
         int fd = -1;
-        Status s = sys::openFile(temp, O_RDWR | O_CREAT | O_EXCL, fd);
+        Status s = sys::openFile(temp, O_RDWR | O_CREAT | O_EXCL, fd, keepsRights ? 0600 : 0666);
+        // A folder the user may not add to: the old target is overwritten.
+        if (!s.ok() && s.code == err::kPathFileAccess && replaced != nullptr) return copyInPlace(source, *replaced);
         if (!s.ok() && (s.code != err::kFileExists || attempt > 100)) return s;
         if (!s.ok()) continue;
         out.reset(fd);
@@ -278,16 +340,13 @@ Status PosixFileSystem::copyInto(File& source, const std::string& targetOs) {
         if (!held || !ours) out.reset(-1);
         if (out.get() < 0 && attempt > 100) return Status::Error(err::kPermissionDenied, temp + ": taken away");
     }
+    Status s = keepsRights ? giveRightsTo(out.get(), rights) : Status::Ok();
     std::string buffer(kCopyChunk, '\0');
-    Status s;
-    for (int64_t offset = 0;;) {
-        std::size_t got = 0;
-        s = source.readAt(offset, std::span<char>(buffer), got);
-        if (!s.ok() || got == 0) break;
-        s = sys::writeAt(out.get(), offset, buffer.data(), got);
-        if (!s.ok()) break;
-        offset += int64_t(got);
-    }
+    int64_t length = 0;
+    if (s.ok()) s = source.size(length);
+    if (s.ok())
+        s = copyRange(source, 0, length, buffer,
+                      [&](int64_t at, std::string_view bytes) { return sys::writeAt(out.get(), at, bytes.data(), bytes.size()); });
     if (s.ok()) s = sys::syncFd(out.get());
     if (s.ok()) forgetMappingOf(targetOs);
     // Renamed while still held: nobody's clean-up can take it in between.

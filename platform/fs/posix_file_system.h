@@ -17,6 +17,7 @@ public:
     Status remove(const std::string& path) override;
     Status rename(const std::string& from, const std::string& to) override;
     Status replace(const std::string& from, const std::string& to) override;
+    Status replaceHeld(File& made, const std::string& to) override;
     Status copy(const std::string& from, const std::string& to) override;
     Status createWhole(const std::string& path, std::string_view bytes) override;  // posix_create_whole.cpp
     Status list(const std::string& pattern, std::vector<DirEntry>& entries, ListWhat what) override;
@@ -31,7 +32,9 @@ private:
     Status resolveMove(const std::string& from, const std::string& to, ResolvedPath& source, ResolvedPath& target);
     // An existing folder, else 76.
     Status resolveFolder(const std::string& path, std::string& os);
-    Status copyInto(File& source, const std::string& targetOs);
+    // The copy beside the target, put in its place; `replaced` is the old
+    // target, held, or null.
+    Status copyInto(File& source, const std::string& targetOs, File* replaced);
     const std::string& cwd();
 
     std::string cwd_;  // UTF-8; empty until first asked

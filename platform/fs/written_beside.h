@@ -1,14 +1,22 @@
 #pragma once
 // Files the server writes whole (a saved document, an export, a printed
-// page) are written beside their target under a new name and put in its
-// place only once complete: a writer that dies or fails half-way leaves the
-// target as it was, and nobody ever finds it empty or cut.
+// page, a copy) are written beside their target under a new name and put
+// in its place only once complete: a writer that dies or fails half-way
+// leaves the target as it was, and nobody ever finds it empty or cut.
 //
 // Rules
 // - The new file is "<target>.neu<tag>" (an unguessable tag), made
 //   exclusively and never through a link, and held open by its writer until
-//   it is put in place. One that nobody holds is a dead writer's: it goes
-//   with the next write to the same target.
+//   it has the target's name (the rename is done while it is held). One
+//   that nobody holds is a dead writer's: it goes with the next write to
+//   the same target.
+// - A file that replaces another keeps the old one's rights: its permission
+//   bits, and its owner and group as far as the writer may set them (where
+//   the group cannot be kept, the group gets no more than all others). The
+//   new file is made readable and writable by its writer alone and has
+//   those rights before a byte is written, so it is never open to more
+//   users than the target. A file made new gets the usual rights (the
+//   umask's).
 // - The target is refused as an open for writing would refuse it: a link
 //   in its place, a file with a second name or anything but a regular file
 //   (75), a file another user holds against writing (70), one the user may
@@ -16,10 +24,23 @@
 //   written through.
 // - Putting in place is one rename: a reader holding the old file keeps
 //   reading the old file.
+// - In a folder where nothing can be made beside the target (the user may
+//   write the file but not its folder, a share that allows no new files:
+//   the exclusive make is refused with 75), an existing target is written
+//   in place, as the server always did there: the content is kept in
+//   memory until it is complete, then the target, opened as above and held
+//   under its whole-file lock (other writers and readers wait), gets the
+//   disk space for its new length claimed first, the bytes past its old
+//   end next, and only then its old bytes overwritten, so a full disk
+//   refuses the save with the old content still there; a failing write
+//   after that puts the old bytes back. Only a writer that dies in the
+//   middle of that write leaves the target cut. A target that does not
+//   exist yet cannot be made there (75).
 
 #include "core/status.h"
 #include "platform/fs/file_system.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,22 +48,38 @@ namespace bau {
 
 inline constexpr std::string_view kBesideMarker = ".neu";
 
-// How the new file is opened: read-write, created only new, not through a link.
-OpenMode besideMode();
+// The new content of one target, from the start of the write until it is
+// put in place or dropped. Dropped when it goes unfinished.
+class WrittenBeside {
+public:
+    WrittenBeside() = default;
+    WrittenBeside(WrittenBeside&& other) noexcept;
+    WrittenBeside& operator=(WrittenBeside&& other) noexcept;
+    ~WrittenBeside();
 
-// Checks the target as above and names a new file (not yet made) beside it.
-// A writer that replaces whatever has the name (a file deleted before it is
-// written) checks nothing: what lies there is replaced, never written
-// through.
-Status prepareBeside(const std::string& target, std::string& name, bool replacesAnything = false);
+    // Checks the target as above and opens its new content: the new file
+    // beside it, or the content kept for the write in place. A writer that
+    // replaces whatever has the name (a file deleted before it is written)
+    // checks nothing beforehand: what lies there is replaced, never written
+    // through.
+    Status open(const std::string& target, bool replacesAnything = false);
+    bool isOpen() const { return file_ != nullptr; }
+    // Where the content goes while the write is open.
+    File& file() { return *file_; }
+    // The same file for a holder that may close it before the write is done
+    // (a file number closed by a close-all): its close leaves the content
+    // held here.
+    std::unique_ptr<File> view();
+    // Puts the content in the target's place and closes it; on failure the
+    // target stays as it was (and the new file goes).
+    Status putInPlace();
+    // Drops the content: the target stays as it was.
+    void discard() noexcept;
 
-// Once the new file is made (and held): removes what dead writers of the
-// same target left beside it.
-void removeDeadBeside(const File& made);
-
-// Puts the new file, closed by now, in the target's place. On failure it is
-// removed and the target stays as it was.
-Status putInPlace(const std::string& name, const std::string& target);
+private:
+    std::string target_, name_;  // name_ empty for a write in place
+    std::unique_ptr<File> file_;
+};
 
 // The bytes as the target's new content, through the steps above.
 Status writeBeside(const std::string& target, std::string_view bytes);

@@ -1,0 +1,265 @@
+// A file that a save or a copy replaces keeps what its users had: its
+// permission bits, owner and group; a save into a folder the user may not
+// add files to writes the file in place, and a full disk leaves the old
+// content there; and two users saving the same file at once both finish,
+// leaving one of the two contents whole.
+
+#include "base/file_text.h"
+#include "calc/run_results.h"
+#include "calc/run_state.h"
+#include "core/automation_error.h"
+#include "legends/k7_export.h"
+#include "platform/dialog/scripted_dialog_host.h"
+#include "platform/fs/forwarding.h"
+#include "platform/printer/surface.h"
+#include "records/file_copy.h"
+#include "tests/support/forked.h"
+#include "tests/support/size_limit.h"
+#include "tests/support/test_support.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bau::test {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+std::string bytesOf(const stdfs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void putBytes(const stdfs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::string> namesIn(const stdfs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : stdfs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A user other than the one running the tests, who owns no file here.
+constexpr uid_t kOther = 4321;
+constexpr gid_t kOtherGroup = 4322;
+
+// Each saver writes the content of a generation (0, 1: small and
+// different; 2: large) over its file in the folder; false when it failed.
+struct Saver {
+    const char* name;
+    const char* file;
+    std::function<bool(const std::string& folder, int generation)> save;
+};
+
+// The sources of the copy, one per generation.
+void putCopySources(const stdfs::path& folder) {
+    for (int g = 0; g < 3; ++g)
+        putBytes(folder / ("quelle" + std::to_string(g) + ".bin"),
+                 std::string(g == 2 ? 60000 : 3000 + 500 * g, char('n' + g)));
+}
+
+const std::vector<Saver>& savers() {
+    static const std::vector<Saver> all = {
+        {"a document's save", "export.xml",
+         [](const std::string& folder, int g) {
+             return writeWholeFile(folder + "export.xml", std::string(g == 2 ? 60000 : 2000 + 700 * g, char('a' + g)))
+                 .ok();
+         }},
+        {"a copy", "kopie.bin",
+         [](const std::string& folder, int g) {
+             return D_FileCopy(folder + "quelle" + std::to_string(g) + ".bin", folder + "kopie.bin");
+         }},
+        {"a printed page", "seite-001.svg",
+         [](const std::string& folder, int g) {
+             Surface page(210, 297, 10);
+             for (int i = 0; i < (g == 2 ? 600 : 20 + 10 * g); ++i) page.line(10, 10 + i, 200, 10 + i, Pen{});
+             return page.writeSvg(folder, "seite").ok();
+         }},
+        {"the calculation sheet's export", "k7.txt",
+         [](const std::string& folder, int g) {
+             try {
+                 K7ExportDateiOeffnen(folder + "k7.txt");
+                 K7Zeile z;
+                 z.BNr.assign("LLOHN1");
+                 z.Erg = 2 + g;
+                 for (int i = 0; i < (g == 2 ? 200 : 10 + 5 * g); ++i) k7ExportSchreiben(z, 1.0);
+                 K7ExportDateiSchliessen();
+                 return true;
+             } catch (const AutomationError&) {
+                 try {
+                     K7ExportDateiSchliessen();
+                 } catch (const AutomationError&) {
+                 }
+                 return false;
+             }
+         }},
+        {"the hours export of a calculation run", "stunden.dat",
+         [](const std::string& folder, int g) {
+             rechenlauf::StundenExport stunden;
+             if (!stunden.oeffnen(folder + "stunden.dat")) return false;
+             std::vector<double>& h = rechenlaufZustand().COStunden;
+             h.assign(10000, 0.0);
+             for (int b = 0; b < (g == 2 ? 2000 : 30 + 10 * g); ++b) h[std::size_t(b * 3)] = 1.5 + b + g;
+             try {
+                 stunden.summen();
+                 stunden.abschliessen();
+                 return true;
+             } catch (const AutomationError&) {
+                 return false;
+             }
+         }},
+    };
+    return all;
+}
+
+class ReplacedFiles : public ApartmentTest {
+protected:
+    void SetUp() override {
+        ApartmentTest::SetUp();
+        setDialogHost(std::make_shared<ScriptedDialogHost>());  // every dialog closed: Abbrechen
+        putCopySources(dir_.path());
+    }
+
+    // What the saver writes for the generation, as written into a folder of
+    // its own.
+    std::string contentOf(const Saver& saver, int generation) {
+        const stdfs::path folder = dir_.path() / ("muster" + std::to_string(generation));
+        stdfs::create_directories(folder);
+        putCopySources(folder);
+        EXPECT_TRUE(saver.save(folder.string() + "/", generation)) << saver.name;
+        return bytesOf(folder / saver.file);
+    }
+
+    TempDir dir_;
+};
+
+// Every saver over a target of each mode, owned (where the tests may give
+// files away) by another user and group: the target keeps its mode, owner
+// and group. A file made new gets the usual rights.
+TEST_F(ReplacedFiles, AReplacedFileKeepsItsModeOwnerAndGroup) {
+    const bool privileged = ::geteuid() == 0;
+    const mode_t umaskNow = ::umask(022);
+    ::umask(umaskNow);
+    for (const Saver& saver : savers()) {
+        SCOPED_TRACE(saver.name);
+        const stdfs::path target = dir_.path() / saver.file;
+        for (const mode_t mode : {0600, 0640, 0660, 0444}) {
+            SCOPED_TRACE(mode);
+            putBytes(target, "alt");
+            ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+            if (privileged) {
+                ASSERT_EQ(::chown(target.c_str(), kOther, kOtherGroup), 0);
+            }
+            if (!privileged && (mode & 0200) == 0) continue;  // refused, as a read-only file is
+            ASSERT_TRUE(saver.save(dir_.folder(), 1));
+            EXPECT_NE(bytesOf(target), "alt");
+            struct stat st {};
+            ASSERT_EQ(::stat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode);
+            if (privileged) {
+                EXPECT_EQ(st.st_uid, kOther);
+                EXPECT_EQ(st.st_gid, kOtherGroup);
+            }
+        }
+        stdfs::remove(target);
+        ASSERT_TRUE(saver.save(dir_.folder(), 0));
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666 & ~umaskNow) << "a file made new";
+        EXPECT_EQ(st.st_uid, ::geteuid());
+    }
+}
+
+// The folder belongs to the superuser and its files to another user, who
+// may write them but make no new file there. That user's saves (a child
+// process that took the user's id) write the files in place, with the same
+// content a save beside them writes; a save that outgrows the disk (a file
+// size limit) is refused before it changes a byte, and the next one that
+// fits is written. Nothing is left in the folder.
+TEST_F(ReplacedFiles, ASaveInAFolderTheUserMayNotAddToWritesTheFileInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to take another user's id";
+    const stdfs::path folder = dir_.path() / "fest";
+    stdfs::create_directories(folder);
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    putCopySources(folder);
+    std::vector<std::string> small, large;
+    for (const Saver& saver : savers()) {
+        small.push_back(contentOf(saver, 1));
+        large.push_back(contentOf(saver, 2));
+        ASSERT_GT(large.back().size(), 40000u) << saver.name;
+        putBytes(folder / saver.file, std::string(1000, 'o'));
+        ASSERT_EQ(::chown((folder / saver.file).c_str(), kOther, kOtherGroup), 0);
+        ASSERT_EQ(::chmod((folder / saver.file).c_str(), 0640), 0);
+    }
+    const std::vector<std::string> before = namesIn(folder);
+    // Below the large contents, above the small ones and the old.
+    constexpr int64_t kLimit = 20000;
+    for (std::size_t i = 0; i < savers().size(); ++i) {
+        const Saver& saver = savers()[i];
+        SCOPED_TRACE(saver.name);
+        const int result = runUnderSizeLimit(kLimit, [&] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOther) != 0) return 100;
+            if (saver.save(folder.string() + "/", 2)) return 101;  // the disk cannot hold it
+            if (bytesOf(folder / saver.file) != std::string(1000, 'o')) return 102;
+            return saver.save(folder.string() + "/", 1) ? 0 : 103;
+        });
+        EXPECT_EQ(result, 0) << "101: the large save passed, 102: it changed the old content, 103: the small one failed";
+        EXPECT_EQ(bytesOf(folder / saver.file), result == 0 ? small[i] : std::string(1000, 'o'));
+        struct stat st {};
+        ASSERT_EQ(::stat((folder / saver.file).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(st.st_uid, kOther);
+    }
+    EXPECT_EQ(namesIn(folder), before);
+}
+
+// A rename that takes 100 ms, as on a slow network drive.
+class SlowRenames final : public ForwardingFileSystem {
+public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    Status replace(const std::string& from, const std::string& to) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return ForwardingFileSystem::replace(from, to);
+    }
+    Status replaceHeld(File& made, const std::string& to) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return ForwardingFileSystem::replaceHeld(made, to);
+    }
+};
+
+// Two users save one file at once, the second starting while the first is
+// putting its file in place (renames slowed down): both saves succeed, and
+// the file holds one of the two contents whole.
+TEST_F(ReplacedFiles, TwoSavesOfOneFileAtOnceBothFinish) {
+    const std::vector<const Saver*> concurrent = {&savers()[0], &savers()[3], &savers()[4]};
+    for (const Saver* saver : concurrent) {
+        SCOPED_TRACE(saver->name);
+        const std::string first = contentOf(*saver, 0), second = contentOf(*saver, 1);
+        ASSERT_NE(first, second);
+        constexpr int kRounds = 3;
+        for (int round = 0; round < kRounds; ++round) {
+            const std::vector<int> ends = runForked(2, [&](int who) {
+                setFileSystem(std::make_shared<SlowRenames>(currentFileSystem()));
+                if (who == 1) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                return saver->save(dir_.folder(), who) ? 0 : 1;
+            });
+            EXPECT_EQ(ends, (std::vector<int>{0, 0})) << "round " << round;
+            const std::string now = bytesOf(dir_.path() / saver->file);
+            EXPECT_TRUE(now == first || now == second) << "round " << round << ": " << now.size() << " bytes";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bau::test
