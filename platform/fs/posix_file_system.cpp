@@ -266,14 +266,17 @@ Status PosixFileSystem::copy(const std::string& from, const std::string& to) {
 
 namespace {
 
-// Copies [from, end) of `source` to the same place through `write`.
+// Copies [from, end) of `source` to the same place through `write`; with
+// `end` -1 up to where the reads end.
 Status copyRange(File& source, int64_t from, int64_t end, std::string& buffer,
                  const std::function<Status(int64_t, std::string_view)>& write) {
-    for (int64_t offset = from; offset < end;) {
+    for (int64_t offset = from; end < 0 || offset < end;) {
         std::size_t got = 0;
-        const std::size_t want = std::size_t(std::min<int64_t>(end - offset, int64_t(buffer.size())));
+        const std::size_t want =
+            end < 0 ? buffer.size() : std::size_t(std::min<int64_t>(end - offset, int64_t(buffer.size())));
         Status s = source.readAt(offset, std::span<char>(buffer.data(), want), got);
         if (!s.ok()) return s;
+        if (got == 0 && end < 0) return Status::Ok();
         if (got == 0) return Status::Error(err::kDeviceIo, source.path() + ": shorter than it was");
         s = write(offset, std::string_view(buffer.data(), got));
         if (!s.ok()) return s;
@@ -292,7 +295,13 @@ Status copyInPlace(File& source, File& target) {
     if (s.ok()) s = target.size(old);
     if (s.ok()) s = target.claimSpace(length);
     if (!s.ok()) return s;
+    // The source must end where its length says (no file of the system's
+    // that reads otherwise) before a byte of the target is written.
     std::string buffer(kCopyChunk, '\0');
+    std::size_t past = 0;
+    s = source.readAt(length, std::span<char>(buffer.data(), 1), past);
+    if (s.ok() && past != 0) s = Status::Error(err::kDeviceIo, source.path() + ": longer than it says");
+    if (!s.ok()) return s;
     const auto write = [&](int64_t at, std::string_view bytes) { return target.writeAt(at, bytes); };
     s = copyRange(source, std::min(old, length), length, buffer, write);
     if (!s.ok()) {
@@ -342,10 +351,8 @@ Status PosixFileSystem::copyInto(File& source, const std::string& targetOs, File
     }
     Status s = keepsRights ? giveRightsTo(out.get(), rights) : Status::Ok();
     std::string buffer(kCopyChunk, '\0');
-    int64_t length = 0;
-    if (s.ok()) s = source.size(length);
     if (s.ok())
-        s = copyRange(source, 0, length, buffer,
+        s = copyRange(source, 0, -1, buffer,
                       [&](int64_t at, std::string_view bytes) { return sys::writeAt(out.get(), at, bytes.data(), bytes.size()); });
     if (s.ok()) s = sys::syncFd(out.get());
     if (s.ok()) forgetMappingOf(targetOs);

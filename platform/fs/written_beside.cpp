@@ -47,11 +47,14 @@ Status prepareBeside(const std::string& target, std::string& name, bool replaces
             s = openTarget(target, old);
             if (!s.ok()) return s;
         } else {
-            // Only its rights are wanted; a link or a file that will not
-            // open leaves the new file its writer's alone.
-            OpenMode look{Access::read, false, Share::denyNone};
-            look.noFollow = true;
-            s = fs.open(target, look, old);
+            // Only its rights are wanted, from an open of either kind; a
+            // link or a file that opens for neither leaves the new file its
+            // writer's alone.
+            for (Access access : {Access::read, Access::readWrite}) {
+                OpenMode look{access, false, Share::denyNone};
+                look.noFollow = true;
+                if (s = fs.open(target, look, old); s.ok()) break;
+            }
         }
         if (s.ok()) replaced.known = old->rights(replaced.rights).ok();
         if (old) (void)old->close();

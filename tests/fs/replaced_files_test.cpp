@@ -10,6 +10,7 @@
 #include "core/automation_error.h"
 #include "legends/k7_export.h"
 #include "platform/dialog/scripted_dialog_host.h"
+#include "platform/fs/faulty_file_system.h"
 #include "platform/fs/forwarding.h"
 #include "platform/printer/surface.h"
 #include "records/file_copy.h"
@@ -180,6 +181,52 @@ TEST_F(ReplacedFiles, AReplacedFileKeepsItsModeOwnerAndGroup) {
     }
 }
 
+// A user who may not give files away (a child process that took another
+// user's id) replaces files of the superuser in a folder open to all: a
+// file of a group the user belongs to keeps its group and mode; one the
+// user writes as one of all others gets the user's group, whose bits are
+// then no more than the others'.
+TEST_F(ReplacedFiles, AUserWhoMayNotGiveFilesAwayKeepsTheGroupOrNarrowsIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to take another user's id";
+    constexpr gid_t kShared = 4323;
+    const stdfs::path folder = dir_.path() / "offen";
+    stdfs::create_directories(folder);
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    putCopySources(folder);
+    struct Case {
+        gid_t group;
+        mode_t mode;
+        gid_t keptGroup;
+        mode_t keptMode;
+    };
+    for (const Case& c : {Case{kShared, 0660, kShared, 0660}, Case{0, 0676, kOtherGroup, 0666}}) {
+        SCOPED_TRACE(c.mode);
+        for (const Saver& saver : savers()) {
+            putBytes(folder / saver.file, "alt");
+            ASSERT_EQ(::chown((folder / saver.file).c_str(), 0, c.group), 0);
+            ASSERT_EQ(::chmod((folder / saver.file).c_str(), c.mode), 0);
+        }
+        const int failed = runForked([&] {
+            const gid_t groups[] = {kShared};
+            if (::setgroups(1, groups) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOther) != 0) return 100;
+            int failed = 0;
+            for (const Saver& saver : savers()) failed += saver.save(folder.string() + "/", 1) ? 0 : 1;
+            return failed;
+        });
+        EXPECT_EQ(failed, 0);
+        for (const Saver& saver : savers()) {
+            SCOPED_TRACE(saver.name);
+            struct stat st {};
+            ASSERT_EQ(::stat((folder / saver.file).c_str(), &st), 0);
+            EXPECT_NE(bytesOf(folder / saver.file), "alt");
+            EXPECT_EQ(st.st_uid, kOther);
+            EXPECT_EQ(st.st_gid, c.keptGroup);
+            EXPECT_EQ(st.st_mode & 07777, c.keptMode);
+        }
+    }
+}
+
 // The folder belongs to the superuser and its files to another user, who
 // may write them but make no new file there. That user's saves (a child
 // process that took the user's id) write the files in place, with the same
@@ -222,6 +269,44 @@ TEST_F(ReplacedFiles, ASaveInAFolderTheUserMayNotAddToWritesTheFileInPlace) {
         EXPECT_EQ(st.st_uid, kOther);
     }
     EXPECT_EQ(namesIn(folder), before);
+}
+
+// The same user's saves in place, each with its n-th call of the file
+// layer failing (a write cut short half-way): after every run the file
+// holds its old content or the new one, and its rights.
+TEST_F(ReplacedFiles, ASaveInPlaceFailingAtAnyCallLeavesTheOldOrTheNew) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to take another user's id";
+    const stdfs::path folder = dir_.path() / "fest";
+    stdfs::create_directories(folder);
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    putCopySources(folder);
+    const std::string old(2500, 'o');
+    for (const Saver& saver : savers()) {
+        SCOPED_TRACE(saver.name);
+        const std::string fresh = contentOf(saver, 1);
+        const stdfs::path target = folder / saver.file;
+        putBytes(target, old);
+        ASSERT_EQ(::chown(target.c_str(), kOther, kOtherGroup), 0);
+        const std::vector<std::string> before = namesIn(folder);
+        const int torn = runForked([&] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOther) != 0) return 100;
+            int torn = 0;
+            const int runs = runWithFaults(
+                [&] {
+                    putBytes(target, old);  // outside the file layer: not counted, never failed
+                    (void)saver.save(folder.string() + "/", 1);
+                },
+                [&](const FaultRun&) {
+                    const std::string now = bytesOf(target);
+                    if ((now != old && now != fresh) || namesIn(folder) != before) ++torn;
+                },
+                FaultLoop{FsCall::any, err::kDeviceIo, false, true});
+            return runs < 5 ? 101 : std::min(torn, 99);
+        });
+        EXPECT_EQ(torn, 0) << "100: no user change, 101: too few calls";
+        EXPECT_EQ(bytesOf(target), fresh);
+    }
 }
 
 // A rename that takes 100 ms, as on a slow network drive.
