@@ -290,7 +290,13 @@ public:
     // `made` still has the one name it was opened by, so a file someone put
     // there meanwhile is never moved. `made` stays open.
     virtual Status replaceHeld(File& made, const std::string& to) = 0;
-    // Copies `from` over `to`, replacing an existing target.
+    // Copies `from` over `to`, replacing an existing target, which keeps
+    // its rights (as a file written beside it, platform/fs/written_beside.h).
+    // Where the folder takes no new file (75 on the make), an existing
+    // target is overwritten in place, held against every other opener: its
+    // space is claimed and the bytes past its old end written first, so a
+    // full disk refuses the copy with the old content there; a source that
+    // fails to read after that leaves the target cut (and says so).
     virtual Status copy(const std::string& from, const std::string& to) = 0;
     // Makes the new file `path` holding `bytes`, in one step for every other
     // user: whoever looks finds no file there or this one whole, never a

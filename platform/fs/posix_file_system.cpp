@@ -351,9 +351,10 @@ Status PosixFileSystem::copyInto(File& source, const std::string& targetOs, File
     }
     Status s = keepsRights ? giveRightsTo(out.get(), rights) : Status::Ok();
     std::string buffer(kCopyChunk, '\0');
-    if (s.ok())
-        s = copyRange(source, 0, -1, buffer,
-                      [&](int64_t at, std::string_view bytes) { return sys::writeAt(out.get(), at, bytes.data(), bytes.size()); });
+    const auto write = [&](int64_t at, std::string_view bytes) {
+        return sys::writeAt(out.get(), at, bytes.data(), bytes.size());
+    };
+    if (s.ok()) s = copyRange(source, 0, -1, buffer, write);
     if (s.ok()) s = sys::syncFd(out.get());
     if (s.ok()) forgetMappingOf(targetOs);
     // Renamed while still held: nobody's clean-up can take it in between.

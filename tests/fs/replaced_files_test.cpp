@@ -232,7 +232,8 @@ TEST_F(ReplacedFiles, AUserWhoMayNotGiveFilesAwayKeepsTheGroupOrNarrowsIt) {
 // process that took the user's id) write the files in place, with the same
 // content a save beside them writes; a save that outgrows the disk (a file
 // size limit) is refused before it changes a byte, and the next one that
-// fits is written. Nothing is left in the folder.
+// fits is written. Nothing is left in the folder, and what an open for
+// writing refuses is refused still.
 TEST_F(ReplacedFiles, ASaveInAFolderTheUserMayNotAddToWritesTheFileInPlace) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to take another user's id";
     const stdfs::path folder = dir_.path() / "fest";
@@ -269,6 +270,24 @@ TEST_F(ReplacedFiles, ASaveInAFolderTheUserMayNotAddToWritesTheFileInPlace) {
         EXPECT_EQ(st.st_uid, kOther);
     }
     EXPECT_EQ(namesIn(folder), before);
+
+    // Written in place, the save still refuses what an open for writing
+    // refuses: a link in the file's place (its target stays) and a file
+    // another user holds against writing.
+    putBytes(folder / "ziel.txt", "alt");
+    ASSERT_EQ(::chown((folder / "ziel.txt").c_str(), kOther, kOtherGroup), 0);
+    stdfs::create_symlink(folder / "ziel.txt", folder / "link.xml");
+    std::unique_ptr<File> held;
+    ASSERT_TRUE(
+        fileSystem().open(folder.string() + "/export.xml", OpenMode{Access::read, false, Share::denyWrite}, held).ok());
+    const int refusals = runForked([&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOther) != 0) return 100;
+        if (writeWholeFile(folder.string() + "/link.xml", "neu").code != err::kPathFileAccess) return 101;
+        return writeWholeFile(folder.string() + "/export.xml", "neu").code == err::kPermissionDenied ? 0 : 102;
+    });
+    EXPECT_EQ(refusals, 0) << "101: the link was not refused, 102: the held file was not";
+    EXPECT_EQ(bytesOf(folder / "ziel.txt"), "alt");
+    EXPECT_EQ(bytesOf(folder / "export.xml"), small[0]);
 }
 
 // The same user's saves in place, each with its n-th call of the file
