@@ -2,7 +2,8 @@
 // checks each one and stops at the first that does not belong. A rewrite a
 // killed writer left in the side file (records/chain_note.h) is put right
 // first where the reader can take a writer's turn at once; else the walk
-// takes the noted blocks' old bytes from the note.
+// takes the noted blocks' old bytes from the note. Where the note cannot be
+// used, the walk reads the blocks as they are and reports F005.
 //
 // - One walk holds the side file's blocks shared together with the chain
 //   lock's byte (one call, records/chain_lock.h), so it reads one version
@@ -186,9 +187,11 @@ struct Walk {
     ReadHold& hold;
     bool restart = false;
     // A killed writer's note seen once under the hold: put right if it can
-    // be, else read through.
+    // be, else read through; one that cannot be used makes the read
+    // damaged, whatever its blocks hold.
     bool settleTried = false;
     FoundNote note;
+    bool noteUnusable = false;
 
     ChainResult run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke, int16_t& n, std::size_t& filled);
 
@@ -219,6 +222,7 @@ ChainResult Walk::run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke
     if (got.result == TrapResult::Aborted) return ChainResult::Abandoned;
     if (got.result == TrapResult::Done) Anz = util::CVL(header);
     note.clear();
+    noteUnusable = false;
     if (got.result == TrapResult::Done && rewritesNoted(call.blockLength) && headerNotesRewrite(header)) {
         if (File* file = channelFile(call.kanal); file != nullptr) {
             // Under its own turn the reader knows the writer is gone (a
@@ -230,7 +234,7 @@ ChainResult Walk::run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke
                 restart = true;
                 return ChainResult::Abandoned;
             }
-            (void)note.load(*file, noteWordOf(header), call.blockLength);
+            noteUnusable = !note.load(*file, noteWordOf(header), call.blockLength);
         }
     }
 
@@ -336,7 +340,7 @@ ChainResult Walk::run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke
         filled = std::size_t(n);
         block = longAt(work, F::naechster.pos);
     }
-    if (countTaken && announced > 0 && announced != n) {
+    if ((countTaken && announced > 0 && announced != n) || (noteUnusable && n > 0 && result == ChainResult::Complete)) {
         hold.release();
         reportCount();
         result = ChainResult::Damaged;
@@ -377,7 +381,7 @@ ChainResult readChunks(const Call& call, int32_t& Anz, ChunkSink& sink, std::siz
     // of the chain (records/chain_lock.h). Skipped by the user: read as it
     // comes.
     ReadHold hold;
-    Walk walk{call, *buffers, sink, capacity, hold, false, false, FoundNote{}};
+    Walk walk{call, *buffers, sink, capacity, hold, false, false, FoundNote{}, false};
     for (;;) {
         if (runTrapped([&] { return hold.take(call.kanal); },
                        [](const Status& failure) { return dialogAsker(kAlleKnoepfe)(failure); })

@@ -390,7 +390,7 @@ ChainResult overwriteInPlace(const Call& call, ChainBuffers& buffers, int32_t fi
         TrapResult::Done)
         return ChainResult::Abandoned;
     const std::string_view after = std::string_view(buffers.after).substr(kLead);
-    if (noted && runTrapped([&] { return note.write(buffers.noted, after, writes); }, ask).result != TrapResult::Done)
+    if (noted && runTrapped([&] { return note.write(buffers.noted, after); }, ask).result != TrapResult::Done)
         return ChainResult::Abandoned;
     // Given up: the old bytes back, and the note over once they are (a word
     // written in part included).

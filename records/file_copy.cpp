@@ -2,6 +2,7 @@
 
 #include "base/settings.h"
 #include "platform/fs/file_system.h"
+#include "records/chain_note.h"
 #include "records/io_error_dialog.h"
 #include "records/record_window.h"
 #include "records/shift_journal.h"
@@ -23,19 +24,29 @@ void D_ChDir(std::string& pfad) {
 namespace {
 
 // Undoes a change of the record layer that a killed process left in the file
-// at `path`, through an open of its own under the whole-file lock; a file
-// nobody may write is copied as it is.
+// at `path` (a shift, a sort, a chain rewrite in place), through an open of
+// its own under the whole-file lock; a file nobody may write is copied as
+// it is. A chain note that cannot be used stays named by the word, so
+// that the copy's readers report the damage as the source's do.
 Status repairBeforeCopy(const std::string& path) {
     std::unique_ptr<File> own;
     if (!fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, own).ok()) return Status::Ok();
     Status s = own->lock(0, kWholeFile, LockKind::exclusive, kChangeWait);
     if (s.ok()) {
         s = repairNotedShift(*own);
+        if (s.ok()) s = chain::settlePendingRewrite(*own, chain::kNotesOwnLength, chain::IfUnusable::keep);
         // The close drops the lock should the release fail.
         (void)own->unlock(0, kWholeFile);
     }
     (void)own->close();
     return s;
+}
+
+// Whether the file's header names a chain rewrite whose note is there.
+bool notesChainRewrite(File& file, const std::string& path) {
+    std::string header(std::size_t(chain::kNoteWordAt) + 4, '\0');
+    return readPadded(file, 0, std::span<char>(header)).ok() && chain::headerNotesRewrite(header) &&
+           fileSystem().exists(path + std::string(chain::kNoteSuffix));
 }
 
 // The copy of a record file never catches a change of the record layer half
@@ -48,7 +59,8 @@ Status copyWhole(const std::string& quelle, const std::string& ziel) {
         return fileSystem().copy(quelle, ziel);
     Status s = held->lock(0, kWholeFile, LockKind::shared, kChangeWait);
     bool noted = false;
-    if (s.ok() && fileNotesShift(*held, noted).ok() && noted && fileSystem().exists(shiftNotePath(quelle))) {
+    if (s.ok() && ((fileNotesShift(*held, noted).ok() && noted && fileSystem().exists(shiftNotePath(quelle))) ||
+                   notesChainRewrite(*held, quelle))) {
         (void)held->unlock(0, kWholeFile);
         s = repairBeforeCopy(quelle);
         if (s.ok()) s = held->lock(0, kWholeFile, LockKind::shared, kChangeWait);

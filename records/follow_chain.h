@@ -23,9 +23,9 @@
 //   bytes of the blocks it overwrites are noted beside the side file
 //   first (records/chain_note.h), so a writer killed at any moment of the
 //   overwrite leaves the old chain for every later read, and the next user
-//   puts it back. A write refused or cut short (Abbrechen) puts back what
-//   the runs held; a disk that refuses even that leaves the note for the
-//   next user.
+//   puts it back (again when killed too); a refused or cut write puts back
+//   what the runs held, a disk that refuses even that leaves the note. A
+//   note that cannot be used is never applied: reads report F005.
 // - A read never loops and never reads past the end of the side file: it
 //   stops at the caller's capacity, at a block beyond `LetzterSatz` or the
 //   end of the file, and at a block met twice, and reports the damage.
@@ -62,8 +62,8 @@
 // blocks it no longer needs stay, as every given-up block does). A failed
 // rewrite may leave the count raised over appended blocks, written whole and
 // referenced by nobody. Tests: tests/chains/refused_rewrite_test.cpp,
-// tests/chains/chain_versions_test.cpp, tests/chains/chain_turns_test.cpp,
-// tests/chains/killed_rewrite_test.cpp.
+// chain_versions_test.cpp, chain_turns_test.cpp, killed_rewrite_test.cpp
+// and rewrite_note_test.cpp there.
 
 #include "records/channels.h"
 

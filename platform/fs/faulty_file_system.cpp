@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <stdexcept>
 
 namespace bau {
@@ -15,6 +16,19 @@ struct FaultyFileSystem::Plan {
     bool persistent = false;
     bool cut = false;
     int hits = 0;
+    std::string cutPath;  // cutThrough: the file, and where its write stops
+    int64_t cutAt = -1;
+
+    // How many bytes of a write of `bytes` at `offset` to `path` go to the
+    // file before it stops, when it is the one to stop at `cutAt` (which is
+    // then no longer armed); else -1.
+    int64_t cutThrough(const std::string& path, int64_t offset, std::size_t bytes) {
+        if (cutAt < 0 || offset >= cutAt || offset + int64_t(bytes) <= cutAt || path != cutPath) return -1;
+        const int64_t kept = cutAt - offset;
+        cutAt = -1;
+        ++hits;
+        return kept;
+    }
 
     // Counts the call; an error when it is the one set to fail. `cutShort`
     // tells a write that it is to be cut short before it fails.
@@ -45,6 +59,11 @@ public:
         return s.ok() ? ForwardingFile::readAt(offset, buf, got) : s;
     }
     Status writeAt(int64_t offset, std::string_view data) override {
+        if (const int64_t kept = plan_->cutThrough(path(), offset, data.size()); kept >= 0) {
+            (void)plan_->pass(FsCall::write);
+            (void)ForwardingFile::writeAt(offset, data.substr(0, std::size_t(kept)));
+            return Status::Error(err::kDeviceIo, "injected fault");
+        }
         bool cutShort = false;
         Status s = plan_->pass(FsCall::write, &cutShort);
         if (s.ok()) return ForwardingFile::writeAt(offset, data);
@@ -149,7 +168,15 @@ void FaultyFileSystem::failAt(FsCall kind, int n, int32_t code, bool persistent,
     plan_->hits = 0;
 }
 
-void FaultyFileSystem::disarm() { plan_->armed = false; }
+void FaultyFileSystem::cutThrough(const std::string& path, int64_t at) {
+    plan_->cutPath = path;
+    plan_->cutAt = at;
+}
+
+void FaultyFileSystem::disarm() {
+    plan_->armed = false;
+    plan_->cutAt = -1;
+}
 int FaultyFileSystem::calls(FsCall kind) const { return plan_->counts[std::size_t(kind)]; }
 int FaultyFileSystem::faultsHit() const { return plan_->hits; }
 

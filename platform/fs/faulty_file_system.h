@@ -46,6 +46,11 @@ public:
     // move moves part of its bytes, from the end where it starts, and
     // reports how many; then it fails. Counting restarts here.
     void failAt(FsCall kind, int n, int32_t code = err::kDeviceIo, bool persistent = false, bool cut = false);
+    // From now on the first write to the file at `path` whose bytes reach
+    // past offset `at` puts only its bytes before `at` and fails (57): what
+    // a process killed in that write leaves, with `at` a page boundary (the
+    // system stops a write between two pages). Once only.
+    void cutThrough(const std::string& path, int64_t at);
     // No more faults; counts are kept.
     void disarm();
     int calls(FsCall kind) const;

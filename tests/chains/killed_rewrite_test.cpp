@@ -369,7 +369,9 @@ TEST_F(KilledRewrite, EveryReadAfterAKillIsOneVersionWhole) {
     // The kills met the rewrites, not only the moments between them. A
     // sanitized writer spends its time elsewhere and is seldom met there:
     // that build checks the memory, this one the reach.
-    if (!kSanitized) EXPECT_GE(cut, 2);
+    if (!kSanitized) {
+        EXPECT_GE(cut, 2);
+    }
 }
 
 // Each write of a rewrite in three runs refused in turn; inside the error

@@ -29,8 +29,8 @@ std::vector<std::string> chunksOf(char first, int count) {
 }
 
 // The fault twin of these tests, over the side file's writes only: the
-// n-th write is refused whole or written only in its first half and then
-// failed (as a full disk or a size limit ends a write); with `persistent`
+// n-th write is refused whole or written only in its first half (but a
+// header word) and then failed (as a full disk or a size limit ends a write); with `persistent`
 // every later write is refused too. It notes whether any write reached the
 // chain's old blocks (past the header, inside the old file).
 struct WritePlan {
@@ -53,7 +53,10 @@ public:
         if (p.at == 0) return ForwardingFile::writeAt(offset, data);
         ++p.calls;
         const bool fails = p.calls == p.at || (p.calls > p.at && p.persistent);
-        if (!fails || (p.calls == p.at && p.cut)) {
+        // A header word (at most 8 bytes) is written whole or not at all: a
+        // kill stops a write between pages, and a full disk or a size limit
+        // stops none inside the bytes the file holds already.
+        if (!fails || (p.calls == p.at && p.cut && data.size() > 8)) {
             const std::string_view part = fails ? data.substr(0, data.size() / 2) : data;
             if (offset >= kL && offset < p.oldSize && !part.empty()) p.touchedOld = true;
             Status s = ForwardingFile::writeAt(offset, part);
