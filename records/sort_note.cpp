@@ -241,10 +241,14 @@ Status SortNote::putBack() {
         if (s.ok() && !readWhole(*side_, oldAt(s0), old)) s = noteUnreadable(*side_);
         if (s.ok() && now != old) s = file_.writeAt(offset, old);
     }
-    // A last record cut short was written whole by the sort.
+    // A last record cut short was written whole by the sort: the file gets
+    // its old length back. Records another program appended after the
+    // range stay, and the slot's bytes past the old length read as NUL, as
+    // they did.
     int64_t size = 0;
     if (s.ok()) s = file_.size(size);
-    if (s.ok() && size > sizeBefore_) s = file_.truncate(sizeBefore_);
+    if (s.ok() && size > sizeBefore_ && size <= (int64_t(first_) + count_ - 1) * length_)
+        s = file_.truncate(sizeBefore_);
     if (s.ok()) s = clear();
     return s;
 }

@@ -23,8 +23,10 @@
 //   file acts on it. Cleared once the last record is written, and not
 //   before: then the side file goes.
 // - A note found is undone, never completed: every record back in its
-//   slot and the file cut to its length before. It is acted on only when
-//   it is whole and this file's own:
+//   slot and the file cut to its length before, where the sort grew it (a
+//   last record cut short, written whole); records another program
+//   appended after the range stay. It is acted on only when it is whole
+//   and this file's own:
 //   - whole: the head's checksum holds, the order and the records are all
 //     there and match the head's checksum of them, and the order is one of
 //     the range's slots. A note that fails (a bit flipped, a number

@@ -322,6 +322,49 @@ TEST_F(KilledSort, ANoteThatDoesNotFitItsFileIsDroppedWithNothingMoved) {
     }
 }
 
+// A file that is no data file, its sort killed at random, and records
+// appended by another program before the next sort: the next sort puts
+// back the dead sort's range alone, keeps every record appended after it,
+// and sorts them all.
+TEST_F(KilledSort, TheNextSortOfAHeaderlessFileKeepsRecordsAppendedAfterTheDeadSort) {
+    const Case c{"ZEILEN.DAT", 128, 1, 300, false};
+    constexpr int kRounds = 10, kAppended = 10;
+    std::mt19937 random(61);
+    int met = 0, damaged = 0;
+    Damage total;
+    std::string sizes;
+    for (int round = 0; round < kRounds; ++round) {
+        DB_CloseAll();
+        std::string before = makeFile(c, unsigned(round));
+        if (!killMidWriteBack(c, before, random)) continue;
+        ++met;
+        std::string appended;
+        for (int i = 0; i < kAppended; ++i) {
+            std::string r = "L" + std::to_string(200000 + i) + "#appended#";
+            r.resize(std::size_t(c.length), '+');
+            appended += r;
+        }
+        std::ofstream(dir_.path() / c.name, std::ios::binary | std::ios::app) << appended;
+        before += appended;
+        int32_t erster = 1, letzter = 1 << 30;
+        DB_ShellSort(at(c.name), c.length, erster, letzter, 1, kKeyWidth, 1, "");
+        EXPECT_EQ(letzter, c.count + kAppended);
+        const Damage d = damage(c, before);
+        if (d.any()) {
+            ++damaged;
+            sizes += " " + std::to_string(get(c.name).size());
+        }
+        total.lost += d.lost;
+        total.doubled += d.doubled;
+        total.torn += d.torn;
+        total.outside = total.outside || d.outside;
+        EXPECT_FALSE(exists(std::string(c.name) + ".shift"));
+    }
+    EXPECT_EQ(damaged, 0) << "files damaged of " << met << " kills in the write-back: " << describe(total)
+                          << "; bytes" << sizes << " where " << (c.count + kAppended) * c.length << " should be";
+    EXPECT_GE(met, 3) << "kills that met the write-back";
+}
+
 // A data file whose `Reserve` holds what another program left there: a
 // sort killed at random is found and undone by whoever comes next -- a
 // read-only open, the copy (the source and the copy, sorted after), a
