@@ -193,9 +193,12 @@ protected:
 
     // A sorter of `c` that sorts up and down for ever, killed at random
     // moments (1 us to 20 ms after it starts) until a kill leaves its note
-    // beside a file that differs from `before`: the kill met the write-back
-    // (or the note's word). At most `tries` kills; false when none met it.
-    bool killMidWriteBack(const Case& c, const std::string& before, std::mt19937& random, int tries = 200) {
+    // beside a file that differs from `before` (`damaged`: the kill met the
+    // write-back or the note's word), or beside the file at all (a side
+    // file whose head is not cleared). At most `tries` kills; false when
+    // none met it.
+    bool killMidWriteBack(const Case& c, const std::string& before, std::mt19937& random, bool damaged = true,
+                          int tries = 200) {
         for (int k = 0; k < tries; ++k) {
             const bool killed = killAtWork(
                 [&](int started) {
@@ -206,7 +209,8 @@ protected:
                 },
                 std::chrono::microseconds(1 + random() % kKillWindowMicros));
             EXPECT_TRUE(killed) << "the sorter never began or stopped by itself";
-            if (exists(std::string(c.name) + ".shift") && damage(c, before).any()) return true;
+            const std::string note = get(std::string(c.name) + ".shift");
+            if (!note.empty() && (damaged ? damage(c, before).any() : note[0] != '\0')) return true;
         }
         return false;
     }
@@ -336,7 +340,7 @@ TEST_F(KilledSort, TheNextSortOfAHeaderlessFileKeepsRecordsAppendedAfterTheDeadS
     for (int round = 0; round < kRounds; ++round) {
         DB_CloseAll();
         std::string before = makeFile(c, unsigned(round));
-        if (!killMidWriteBack(c, before, random)) continue;
+        if (!killMidWriteBack(c, before, random, false)) continue;
         ++met;
         std::string appended;
         for (int i = 0; i < kAppended; ++i) {
@@ -360,9 +364,9 @@ TEST_F(KilledSort, TheNextSortOfAHeaderlessFileKeepsRecordsAppendedAfterTheDeadS
         total.outside = total.outside || d.outside;
         EXPECT_FALSE(exists(std::string(c.name) + ".shift"));
     }
-    EXPECT_EQ(damaged, 0) << "files damaged of " << met << " kills in the write-back: " << describe(total)
+    EXPECT_EQ(damaged, 0) << "files damaged of " << met << " kills that left the note: " << describe(total)
                           << "; bytes" << sizes << " where " << (c.count + kAppended) * c.length << " should be";
-    EXPECT_GE(met, 3) << "kills that met the write-back";
+    EXPECT_GE(met, 3) << "kills that left the note";
 }
 
 // A data file whose `Reserve` holds what another program left there: a
@@ -466,7 +470,8 @@ TEST_F(KilledSort, ADamagedNoteIsNeverApplied) {
                 DB_Close(o.kanal, o.wasOpen);
                 EXPECT_FALSE(D_FileCopy(at(c->name), at("KOPIE___.ADR")));
             } else {
-                int32_t erster = 1, letzter = c->count;
+                // One record: the sort itself changes nothing.
+                int32_t erster = 1, letzter = 1;
                 DB_ShellSort(at(c->name), c->length, erster, letzter, 1, kKeyWidth, 1, "");
                 reported = letzter == -1;
             }
