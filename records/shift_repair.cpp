@@ -116,6 +116,11 @@ Status ShiftJournal::undoFound(bool& fits) {
     const Record head(header);
     if (head.int16(K::Satzlaenge.pos) != length_) return s;
     const int32_t count = head.int32(K::LetzterSatz.pos);
+    // The records the count names are in the file (the last at most cut
+    // short), as a shift leaves them.
+    int64_t size = 0;
+    s = file_.size(size);
+    if (!s.ok() || int64_t(count - 1) * length_ > size) return s;
     int32_t spare = 0;
     s = findSpare(wordOf(header) >> 8, spare);
     if (s.ok() && spare != 0) s = checkSpare(spare, count, fits);
@@ -132,7 +137,6 @@ Status ShiftJournal::undoFound(bool& fits) {
                                 done, marks(spare, false));
             if (s.ok()) s = storeLastRecord(file_, last_);
         }
-        int64_t size = 0;
         if (s.ok()) s = file_.size(size);
         const int64_t before = std::max(sizeBefore_, int64_t(last_) * length);
         if (s.ok() && size > before) s = file_.truncate(before);

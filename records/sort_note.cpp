@@ -112,8 +112,10 @@ bool SortNote::load(std::unique_ptr<File>& side, const std::string& head) {
     base_ = uint32_t(getLE(head, 28, 4));
     oldWord_ = uint32_t(getLE(head, 32, 4));
     bodyCheck_ = getLE(head, 36, 8);
+    // A sort's range lies in the file: its last record at most cut short.
     if (length_ < 1 || length_ > kLongestRecord || first_ < 1 || last < first_ || last > INT32_MAX ||
-        base_ >= kMarks || (!headerless_ && int64_t(first_ - 1) * length_ < K::kLength))
+        base_ >= kMarks || (!headerless_ && int64_t(first_ - 1) * length_ < K::kLength) ||
+        sizeBefore_ < 0 || last * length_ > sizeBefore_ + length_)
         return false;
     count_ = int32_t(last - first_ + 1);
     // The order and the records are all there (nothing is read, or held,
@@ -177,8 +179,13 @@ Status SortNote::checkFits(bool& fits) {
             return s;
         ownWord_ = true;
     }
+    // A file cut below its length before is not the one the note was
+    // written for.
+    int64_t size = 0;
+    Status s = file_.size(size);
+    if (!s.ok() || size < sizeBefore_) return s;
     std::vector<int32_t> want;
-    Status s = checkBody(want);
+    s = checkBody(want);
     if (!s.ok()) return s;
     // Every slot holds its old record, its new one, or bytes of these two.
     const int32_t perPiece = int32_t(std::max<int64_t>(1, kRepairPiece / length_));
