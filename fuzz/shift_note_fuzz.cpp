@@ -4,8 +4,8 @@
 // another program or a damaged disk may have left them. The input is one
 // byte for the user (the record layer's open, or the sort and the copy of
 // any file), four bytes for the file's length n, the file's n bytes, and
-// the side file. The repair must end, never crash, and never leave the file
-// longer than its note and its records allow.
+// the side file. The repair must end, never crash, and never grow the file
+// by more than the side file holds.
 
 #include "core/apartment.h"
 #include "platform/fs/file_system.h"

@@ -27,9 +27,10 @@
 //   last record cut short, written whole); records another program
 //   appended after the range stay. It is acted on only when it is whole
 //   and this file's own:
-//   - whole: the head's checksum holds, the order and the records are all
-//     there and match the head's checksum of them, and the order is one of
-//     the range's slots. A note that fails (a bit flipped, a number
+//   - whole: the head's checksum holds, its range lies in the file as it
+//     was (the last record at most cut short), the order and the records
+//     are all there and match the head's checksum of them, and the order
+//     is one of the range's slots. A note that fails (a bit flipped, a number
 //     changed, an entry altered, cut short) is damaged: it is never
 //     applied nor dropped, the file stays as it is, note and all, and the
 //     repair fails with shift_note::noteDamaged (62, as for a damaged
@@ -37,7 +38,8 @@
 //     copy and the sort report it, every time, until the side file is
 //     removed by hand (the file put right from a backup, or taken as it
 //     is).
-//   - this file's own: the word's mark is the base, and every slot of the
+//   - this file's own: the word's mark is the base, the file is not
+//     shorter than its length before, and every slot of the
 //     range holds the record the note says was there, the one it says goes
 //     there, or bytes of these two alone (a write cut short). A whole note
 //     that is not (another file's, or a range written behind its back) is
