@@ -468,6 +468,9 @@ TEST_F(KilledSort, ADamagedNoteIsNeverApplied) {
                 Opened o = open(c->name, access::kRecordsShared);
                 reported = o.kanal.nr == 0;
                 DB_Close(o.kanal, o.wasOpen);
+                Opened reader = open(c->name, access::kRecordsReadOnly);
+                EXPECT_EQ(reader.kanal.nr, 0) << "a read-only open went on";
+                DB_Close(reader.kanal, reader.wasOpen);
                 EXPECT_FALSE(D_FileCopy(at(c->name), at("KOPIE___.ADR")));
             } else {
                 // One record: the sort itself changes nothing.
