@@ -140,7 +140,7 @@ void repairUnderLock(File& file, WholeFileLock& lock, const std::string& routine
     raiseIfFailed(fileNotesShift(file, noted), routine);
     if (!noted) return;
     lock.release();
-    repairIfNoted(file.path());
+    raiseIfFailed(repairIfNoted(file.path()), routine);
     raiseIfFailed(lock.take(), routine);
 }
 

@@ -416,8 +416,9 @@ void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, 
     traceKanal(nr, KanWasOpen);
     if (!isByteMode(Accessmode) && headerNotesShift(kopf.bytes())) {
         // A shift that a killed process left is put right before anyone
-        // reads the records; the header is read again after it.
-        repairIfNoted(fileOfNumber(nr)->path());
+        // reads the records; the header is read again after it. A note found
+        // damaged fails the open as a damaged file.
+        if (!step([&] { return repairIfNoted(fileOfNumber(nr)->path()); })) return;
         if (!step([&] { return readHeader(*fileOfNumber(nr), kopf); })) return;
     }
     if (!step([&] { return nr <= kMaxKanal ? Status::Ok() : fail(err::kSubscript); })) return;

@@ -83,12 +83,12 @@ private:
 // A lookup reads no slot of a shift that a killed process left half done:
 // its note in the header has the shift put right first (unless a live
 // shift or another user holds the file; then the slots are not read yet).
-void repairBeforeLookup(const Kanal& kanal) {
+void repairBeforeLookup(const Kanal& kanal, const char* routine) {
     File* file = channelFile(kanal);
     if (file == nullptr) return;
     bool noted = false;
     (void)fileNotesShift(*file, noted);
-    if (noted) repairIfNoted(file->path());
+    if (noted) raiseIfFailed(repairIfNoted(file->path()), routine);
 }
 
 // Holds records first..last for a lookup with the note of a killed shift
@@ -96,16 +96,17 @@ void repairBeforeLookup(const Kanal& kanal) {
 // note is then read in one call under the hold, with no lock of its own (a
 // lookup pays for this on every call). Where another user holds a lock in
 // the header the note is read alone and the records are held without it.
-// Whether the records are held.
-bool holdForLookup(RecordReader& reader, const Kanal& kanal, int recordLength, int32_t first, int32_t last) {
+// Whether the records are held. A note found damaged raises.
+bool holdForLookup(RecordReader& reader, const Kanal& kanal, int recordLength, int32_t first, int32_t last,
+                   const char* routine) {
     if (last < first) return false;  // no record is read
     if (recordLength >= layout::DateiKopf::kLength && reader.hold(1, last)) {
         if (!headerNotesShift(reader.record(1, 1, 1, 0))) return true;
         reader.release();
-        if (File* file = channelFile(kanal); file != nullptr) repairIfNoted(file->path());
+        if (File* file = channelFile(kanal); file != nullptr) raiseIfFailed(repairIfNoted(file->path()), routine);
         if (reader.hold(1, last)) return true;
     } else {
-        repairBeforeLookup(kanal);
+        repairBeforeLookup(kanal, routine);
     }
     return reader.hold(first, last);
 }
@@ -270,7 +271,7 @@ void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const 
     // The searched records are held against writers for the whole search
     // (or, when another user holds a lock among them, read one by one).
     RecordReader reader(kanal, kind->recordLength, "DB_SearchKey");
-    const bool held = holdForLookup(reader, kanal, kind->recordLength, kind->firstRecord, Anz);
+    const bool held = holdForLookup(reader, kanal, kind->recordLength, kind->firstRecord, Anz, "DB_SearchKey");
     const int32_t first = kind->firstRecord;
     const int64_t length = kind->recordLength;
     auto keyIn = [&](std::string_view data) {
@@ -345,7 +346,7 @@ int32_t DB_FindPosNr(std::string& Positionsnummer, const Kanal& kanal, int32_t& 
     std::string_view head = reader.record(1, 1, 2, 2 * P::kLength);
     if (headerNotesShift(head)) {
         reader.release();
-        if (File* file = channelFile(kanal); file != nullptr) repairIfNoted(file->path());
+        if (File* file = channelFile(kanal); file != nullptr) raiseIfFailed(repairIfNoted(file->path()), routine);
         reader.hold(1, std::numeric_limits<int32_t>::max());
         head = reader.record(1, 1, 2, 2 * P::kLength);
     }

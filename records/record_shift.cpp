@@ -29,7 +29,7 @@ Status RecordShift::note(const ShiftNote& n) {
     if (!s.ok()) {
         // Nothing moved yet: the word goes, should it have been written; if
         // that fails too, the next opener finds nothing to undo.
-        (void)clearShiftNote(file_);
+        (void)journal_.clearWord();
         return s;
     }
     noted_ = true;
@@ -38,7 +38,7 @@ Status RecordShift::note(const ShiftNote& n) {
 
 Status RecordShift::finish() {
     if (!noted_) return Status::Ok();
-    Status s = clearShiftNote(file_);
+    Status s = journal_.clearWord();
     // A clearing reported as failed may still have reached the flag: what
     // the file says decides, here as for the next opener.
     bool noted = true;

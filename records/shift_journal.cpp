@@ -47,6 +47,32 @@ bool readWhole(File& side, int64_t at, std::string& bytes) {
     return side.readAt(at, std::span<char>(bytes), got).ok() && got == bytes.size();
 }
 
+uint64_t checksum(std::string_view bytes, uint64_t seed) {
+    return XXH3_64bits_withSeed(bytes.data(), bytes.size(), seed);
+}
+
+void sealHead(std::string& head) {
+    head.resize(kHeadCheckAt);
+    putLE(head, checksum(head), 8);
+}
+
+NoteHead readHead(File& side, std::string& head) {
+    head.assign(kHeadBytes, '\0');
+    std::size_t got = 0;
+    if (!side.readAt(0, std::span<char>(head), got).ok() || got < kMagic.size() ||
+        std::string_view(head).substr(0, kMagic.size()) != kMagic)
+        return NoteHead::none;
+    if (got < kHeadBytes || getLE(head, kHeadCheckAt, 8) != checksum(std::string_view(head).substr(0, kHeadCheckAt)))
+        return NoteHead::damaged;
+    return NoteHead::whole;
+}
+
+Status noteDamaged(File& data) {
+    return Status::Error(err::kInputPastEnd, shiftNotePath(data.path()) +
+                                                 ": the note of a change a process left is damaged; the records stay "
+                                                 "as they are until the file is put right by hand");
+}
+
 Status openSideFile(File& data, bool create, std::unique_ptr<File>& side) {
     Status s = data.openCompanion(".shift", create, side);
     if (!s.ok())
@@ -130,6 +156,12 @@ Status ShiftJournal::begin(const ShiftNote& note) {
     Status s = fingerprints(file_, length_, last_, 1, print);
     if (!s.ok()) return s;
     lastPrint_ = print[0];
+    // What `Reserve` holds goes back there when the change is over.
+    std::string word(4, '\0');
+    s = readPadded(file_, kWordAt, std::span<char>(word));
+    if (!s.ok()) return s;
+    oldWord_ = uint32_t(getLE(word, 0, 4));
+    wordKnown_ = true;
 
     std::string bytes;
     bytes.reserve(kHeadBytes + saved_.size());
@@ -144,7 +176,9 @@ Status ShiftJournal::begin(const ShiftNote& note) {
     putLE(bytes, base_, 4);
     putLE(bytes, span_, 4);
     putLE(bytes, lastPrint_, 8);
-    bytes.resize(kHeadBytes, '\0');
+    putLE(bytes, oldWord_, 4);
+    putLE(bytes, fingerprint(saved_), 8);
+    sealHead(bytes);
     bytes += saved_;
 
     // The side file first, then the header's word that makes it count: a
@@ -159,22 +193,22 @@ Status ShiftJournal::begin(const ShiftNote& note) {
     return s;
 }
 
-bool ShiftJournal::load(File& side) {
-    std::string head(kHeadBytes, '\0');
-    if (!readWhole(side, 0, head) || std::string_view(head).substr(0, 4) != kMagic) return false;
+bool ShiftJournal::load(File& side, const std::string& head) {
     way_ = ShiftWay(uint8_t(head[4]));
     const int32_t length = int32_t(getLE(head, 16, 4));
     shape(int32_t(getLE(head, 8, 4)), int32_t(getLE(head, 12, 4)), length);
     sizeBefore_ = int64_t(getLE(head, 20, 8));
     base_ = uint32_t(getLE(head, 28, 4));
     lastPrint_ = getLE(head, 36, 8);
+    oldWord_ = uint32_t(getLE(head, 44, 4));
+    wordKnown_ = true;
     if ((way_ != ShiftWay::up && way_ != ShiftWay::down) || length < K::kLength || length > kLongestRecord ||
         first_ < 1 || last_ < first_ || span_ != uint32_t(getLE(head, 32, 4)) || base_ > kMarks - 2 - span_)
         return false;
     saved_.clear();
     if (head[5] != 0) {
         saved_.assign(std::size_t(length_), '\0');
-        if (!readWhole(side, kSavedAt, saved_)) return false;
+        if (!readWhole(side, kSavedAt, saved_) || fingerprint(saved_) != getLE(head, 48, 8)) return false;
     }
     // A delete's undo puts its record back: without it the note is of no use.
     return way_ == ShiftWay::up || !saved_.empty();
@@ -207,11 +241,12 @@ Status ShiftJournal::storeWord(uint32_t mark) {
 Status ShiftJournal::writeWindow(int32_t lo, std::string_view records) {
     const int64_t n = int64_t(records.size()) / length_;
     std::string bytes;
-    bytes.reserve(std::size_t(8 + 8 * n));
+    bytes.reserve(std::size_t(16 + 8 * n));
     putLE(bytes, uint32_t(lo), 4);
     putLE(bytes, uint32_t(n), 4);
     for (int64_t i = 0; i < n; ++i)
         putLE(bytes, fingerprint(records.substr(std::size_t(i * length_), std::size_t(length_))), 8);
+    putLE(bytes, checksum(bytes, base_), 8);
     // The other window is the one the mark may name now: this one is
     // written whole before the mark turns to it.
     const int w = next_;
@@ -243,6 +278,14 @@ MoveMarks ShiftJournal::marks(int32_t lowestTarget, bool up) {
     }
     m.beforePiece = [this, up](int64_t source, std::string_view bytes) { return notePiece(source, bytes, up); };
     return m;
+}
+
+Status ShiftJournal::clearWord() {
+    // Nothing was written when the old word was never read.
+    if (!wordKnown_) return Status::Ok();
+    std::string word;
+    putLE(word, oldWord_, 4);
+    return file_.writeAt(kWordAt, word);
 }
 
 Status clearShiftNote(File& file) { return file.writeAt(kWordAt, std::string(4, '\0')); }

@@ -14,11 +14,26 @@
 // - The note is a side file next to the data file (its name with ".shift"
 //   added) and the header's `Reserve`: its first byte says a change is under
 //   way, the three after it are the mark. The side file holds the shift
-//   (range, way, length before, the record the change may need back) and is
-//   written before the header's word; the word is what every reader of the
-//   header sees, and what makes the side file count. It is NUL again once
-//   the change is done, so a finished file is byte for byte what it was
-//   without the note.
+//   (range, way, length before, the record the change may need back, what
+//   `Reserve` held) and is written before the header's word; the word is
+//   what every reader of the header sees, and what makes the side file
+//   count. `Reserve` holds its old bytes again once the change is done (NUL
+//   in a file of this system; a file from elsewhere may hold anything), so
+//   a finished file is byte for byte what it was without the note.
+// - The note is applied only when it is whole. The side file's head (64
+//   bytes) ends in the checksum of the bytes before it, and holds the
+//   fingerprint of the record it keeps; each window ends in the checksum of
+//   its slot, count and fingerprints. A head that fails its check or is cut
+//   short, a kept record that is not the one the head names, a window named
+//   by the mark that fails its check, or a side file that holds no note
+//   while the header's word says one is there: the note is damaged. It is
+//   never applied nor dropped: the file stays as it is, note and all, and
+//   every repair fails with shift_note::noteDamaged (62, as for a damaged
+//   file), so the open, a lookup, a keyed change, the sort and the copy
+//   report the file as damaged, until the side file is removed by hand
+//   (after the file is put right from a backup or taken as it is: a word
+//   without a side file is then dropped). A `Reserve` that begins with "V"
+//   reads as a note's word.
 // - A note found is always undone, never completed: a change is done when
 //   its note is cleared, and not before. An insert loses its new slot again;
 //   a delete gets its record back from the side file, which holds it before
@@ -110,9 +125,13 @@ public:
     // failure leaves the note for the next holder of the lock.
     Status undo();
 
-    // Takes up the note in a side file (for a repair); false when it holds
-    // none.
-    bool load(File& side);
+    // Gives `Reserve` back what it held before the shift: the note is over.
+    Status clearWord();
+
+    // Takes up the note whose whole head (shift_note::readHead) `head` is
+    // of the side file (for a repair); false when it is not a shift's whole
+    // note.
+    bool load(File& side, const std::string& head);
     // The undo of the note a killed or failed shift left: `fits` false (and
     // nothing written) when it is not this file's own.
     Status undoFound(bool& fits);
@@ -146,13 +165,16 @@ private:
     int32_t length_ = 0;
     int64_t sizeBefore_ = 0;
     uint64_t lastPrint_ = 0;  // the fingerprint of record `last_` before the shift
+    uint32_t oldWord_ = 0;    // what `Reserve` held before the shift
+    bool wordKnown_ = false;  // and whether it was read
     std::string saved_;
     uint32_t base_ = 0;   // the shift's number: its marks start here
     uint32_t span_ = 0;   // marks of slots in use (0: the range is marked in windows alone)
     int next_ = 0;        // the window written next
 };
 
-// Empties the header's word: the note is over.
+// Empties the header's word: a note that is no change of this file's is
+// dropped.
 Status clearShiftNote(File& file);
 
 // Whether a header (its first 64 bytes at least) carries the note's byte.
@@ -179,7 +201,9 @@ void removeShiftNote(const std::string& path);
 // The same for a reader that holds no lock of its own on the file (a
 // lookup, an open): done through an open of its own, and only when the
 // whole-file lock is free at once; a lock held by another opener (a live
-// shift among them) leaves everything as it is. Never raises.
-void repairIfNoted(const std::string& path);
+// shift among them) leaves everything as it is. Never raises; returns the
+// failure of a note found damaged (shift_note::noteDamaged), which the
+// reader reports, and leaves any other failure to the next holder.
+Status repairIfNoted(const std::string& path);
 
 }  // namespace bau

@@ -18,10 +18,12 @@ namespace bau::shift_note {
 
 namespace K = layout::DateiKopf;
 
-inline constexpr std::string_view kMagic = "BSV3";
+inline constexpr std::string_view kMagic = "BSV4";
 inline constexpr int64_t kWordAt = K::Reserve.pos - 1;  // `Reserve`: the flag, then the mark
 inline constexpr char kFlag = 'V';
 inline constexpr std::size_t kHeadBytes = 64;
+// The head's last bytes: the checksum of the bytes before them.
+inline constexpr std::size_t kHeadCheckAt = kHeadBytes - 8;
 // The way byte of a sort's note (records/sort_note.h), which shares the
 // side file and the first fields of the head with a shift's.
 inline constexpr char kSortWay = 3;
@@ -39,8 +41,10 @@ inline constexpr uint32_t kMarks = uint32_t{1} << 24;  // the mark's 24 bits
 inline int64_t windowRecords(int32_t first, int32_t last, int32_t length) {
     return std::min<int64_t>(kShiftPiece / std::max(length, 1), std::max<int64_t>(int64_t(last) - first + 1, 1)) + 1;
 }
+// A window: its lowest slot and count (4 bytes each), the fingerprints,
+// then the checksum of these.
 inline int64_t windowAt(int w, int32_t first, int32_t last, int32_t length) {
-    return kSavedAt + length + w * (8 + 8 * windowRecords(first, last, length));
+    return kSavedAt + length + w * (16 + 8 * windowRecords(first, last, length));
 }
 
 // A fingerprint of a record's bytes: records that differ in any byte get
@@ -60,6 +64,20 @@ uint32_t drawBase(const void* salt, uint32_t choices);
 bool mixOf(std::string_view slot, std::string_view below, std::string_view above);
 // `bytes` of the side file at `at`, whole or false.
 bool readWhole(File& side, int64_t at, std::string& bytes);
+// The checksum of a note's bytes: bytes changed anywhere (a bit, a number,
+// bytes cut off or of another note) give another one but for a chance far
+// below any other failure.
+uint64_t checksum(std::string_view bytes, uint64_t seed = 0);
+// Writes the head's checksum into its last bytes (`head` kHeadBytes long).
+void sealHead(std::string& head);
+// What the side file's head is: no note (no note's mark at its start: an
+// empty side file, a head cleared, a file of another kind), a note whose
+// head is whole, or a note's head that fails its check or is cut short.
+enum class NoteHead { none, whole, damaged };
+NoteHead readHead(File& side, std::string& head);
+// The failure of a repair that finds the note of a change damaged: the
+// file is left as it is, note and all, and reported as damaged.
+Status noteDamaged(File& data);
 // The side file of `data`, read-write: created only new (never through a
 // link) when `create`, else (or when it is there) opened without following
 // a link and used only when it is a regular file with one name. Opens never

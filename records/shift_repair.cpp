@@ -48,19 +48,26 @@ Status ShiftJournal::findSpare(uint32_t mark, int32_t& spare) {
         File* side = nullptr;
         Status s = sideFile(side, false);
         if (!s.ok()) return s;
-        std::string head(8, '\0');
-        if (!readWhole(*side, windowAt(w, first_, last_, length_), head)) return Status::Ok();
-        const int32_t lo = int32_t(getLE(head, 0, 4));
-        const int64_t n = int64_t(getLE(head, 4, 4));
-        if (lo < first_ || n > windowRecords(first_, last_, length_) || int64_t(lo) + n > top) return Status::Ok();
-        std::string bytes(std::size_t(8 * n), '\0');
-        if (n > 0 && !readWhole(*side, windowAt(w, first_, last_, length_) + 8, bytes)) return Status::Ok();
+        // The window the mark names was written whole before the mark:
+        // one that fails its check is damaged.
+        const int64_t at = windowAt(w, first_, last_, length_);
+        std::string bytes(8, '\0');
+        if (!readWhole(*side, at, bytes)) return noteDamaged(file_);
+        const int32_t lo = int32_t(getLE(bytes, 0, 4));
+        const int64_t n = int64_t(getLE(bytes, 4, 4));
+        if (n > windowRecords(first_, last_, length_)) return noteDamaged(file_);
+        const std::size_t checkAt = std::size_t(8 + 8 * n);
+        bytes.resize(checkAt + 8);
+        if (!readWhole(*side, at, bytes) ||
+            getLE(bytes, checkAt, 8) != checksum(std::string_view(bytes).substr(0, checkAt), base_))
+            return noteDamaged(file_);
+        if (lo < first_ || int64_t(lo) + n > top) return Status::Ok();
         std::vector<uint64_t> moved, found;
-        for (int64_t i = 0; i < n; ++i) moved.push_back(getLE(bytes, std::size_t(8 * i), 8));
+        for (int64_t i = 0; i < n; ++i) moved.push_back(getLE(bytes, std::size_t(8 + 8 * i), 8));
         s = fingerprints(file_, length_, lo, n + 1, found);
         if (!s.ok()) return s;
-        const int64_t at = spareSlot(found, moved);
-        if (at >= 0) spare = lo + int32_t(at);
+        const int64_t slot = spareSlot(found, moved);
+        if (slot >= 0) spare = lo + int32_t(slot);
         return Status::Ok();
     }
     return Status::Ok();
@@ -109,6 +116,11 @@ Status ShiftJournal::undoFound(bool& fits) {
     const Record head(header);
     if (head.int16(K::Satzlaenge.pos) != length_) return s;
     const int32_t count = head.int32(K::LetzterSatz.pos);
+    // The records the count names are in the file (the last at most cut
+    // short), as a shift leaves them.
+    int64_t size = 0;
+    s = file_.size(size);
+    if (!s.ok() || int64_t(count - 1) * length_ > size) return s;
     int32_t spare = 0;
     s = findSpare(wordOf(header) >> 8, spare);
     if (s.ok() && spare != 0) s = checkSpare(spare, count, fits);
@@ -125,7 +137,6 @@ Status ShiftJournal::undoFound(bool& fits) {
                                 done, marks(spare, false));
             if (s.ok()) s = storeLastRecord(file_, last_);
         }
-        int64_t size = 0;
         if (s.ok()) s = file_.size(size);
         const int64_t before = std::max(sizeBefore_, int64_t(last_) * length);
         if (s.ok() && size > before) s = file_.truncate(before);
@@ -139,7 +150,7 @@ Status ShiftJournal::undoFound(bool& fits) {
                                 int64_t(spare - first_) * length, done, marks(first_ + 1, true));
         if (s.ok()) s = file_.writeAt(int64_t(first_ - 1) * length, saved_);
     }
-    if (s.ok()) s = clearShiftNote(file_);
+    if (s.ok()) s = clearWord();
     return s;
 }
 
@@ -159,7 +170,12 @@ namespace {
 // side file is opened by its name (never through a link) and the change
 // undone when the note is the file's own, else the note is dropped. Without
 // a side file the note is dropped only when `anyFile` is false (the file is
-// a data file: its word is a note's).
+// a data file: its word is a note's). A note that is damaged (its head, its
+// records or its window fail their checks, or it is cut short) is never
+// applied nor dropped: the file stays as it is, note and all, and the
+// repair fails with noteDamaged, as does every repair after it until the
+// side file is removed by hand. For a data file so does a side file that
+// holds no note while the word says one is there.
 Status repairHeld(File& file, bool anyFile) {
     std::unique_ptr<File>& kept = file.companion();
     if (kept) {
@@ -169,17 +185,37 @@ Status repairHeld(File& file, bool anyFile) {
     std::unique_ptr<File> side;
     const bool opened = openSideFile(file, false, side).ok();
     if (!opened && anyFile) return Status::Ok();
+    std::string head;
+    const NoteHead found = side ? readHead(*side, head) : NoteHead::none;
+    if (found == NoteHead::none && side && anyFile) {
+        // Not known to be a data file: its bytes are nobody's note.
+        (void)side->close();
+        return Status::Ok();
+    }
+    bool damaged = found == NoteHead::damaged || (found == NoteHead::none && side);
     // A sort's note in the side file: the sort's own repair.
-    if (side) {
+    if (found == NoteHead::whole && head[4] == kSortWay) {
         SortNote sort(file);
-        if (sort.load(side)) return sort.repair();
+        if (sort.load(side, head)) return sort.repair();
+        damaged = true;
     }
     bool fits = false;
     Status s = Status::Ok();
     ShiftJournal journal(file);
-    if (side && journal.load(*side)) {
-        kept = std::move(side);
-        s = journal.undoFound(fits);
+    if (found == NoteHead::whole && !damaged) {
+        if (journal.load(*side, head)) {
+            kept = std::move(side);
+            s = journal.undoFound(fits);
+            damaged = s.code == err::kInputPastEnd;
+        } else {
+            damaged = true;
+        }
+    }
+    if (damaged) {
+        if (kept) (void)kept->close();
+        kept.reset();
+        if (side) (void)side->close();
+        return noteDamaged(file);
     }
     // A note that is not the file's own is dropped, the file left as it is.
     if (s.ok() && !fits) s = clearShiftNote(file);
@@ -210,13 +246,19 @@ Status repairNotedShift(File& file) {
     return noted ? repairHeld(file, true) : repairHeaderlessSort(file);
 }
 
-void repairIfNoted(const std::string& path) {
+Status repairIfNoted(const std::string& path) {
+    Status damaged = Status::Ok();
     try {
         std::unique_ptr<File> own;
-        if (!fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, own).ok()) return;
+        if (!fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, own).ok())
+            return damaged;
         bool acquired = false;
         if (own->tryLock(0, kWholeFile, LockKind::exclusive, acquired).ok() && acquired) {
-            repairInterruptedShift(*own, "repairIfNoted");
+            bool noted = false;
+            if (fileNotesShift(*own, noted).ok() && noted) {
+                const Status s = repairHeld(*own, false);
+                if (s.code == err::kInputPastEnd) damaged = s;
+            }
             // The close drops the lock should the release fail.
             (void)own->unlock(0, kWholeFile);
         }
@@ -224,6 +266,7 @@ void repairIfNoted(const std::string& path) {
     } catch (...) {
         // The next holder of the lock repairs.
     }
+    return damaged;
 }
 
 }  // namespace bau

@@ -5,12 +5,15 @@
 
 #include "core/apartment.h"
 #include "platform/fs/forwarding.h"
+#include "records/file_copy.h"
 #include "records/file_sort.h"
 #include "tests/records/channel_fixture.h"
 #include "tests/support/forked.h"
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <thread>
@@ -23,6 +26,7 @@ namespace bau::test {
 namespace {
 
 constexpr int16_t kKeyWidth = 10;
+constexpr std::size_t kReserveAt = 60;  // the header's `Reserve`
 
 struct Case {
     const char* name;
@@ -31,6 +35,7 @@ struct Case {
     int32_t count;
     bool dataFile;  // else records from the first byte, no header
     int cutShort = 0;  // bytes the last record lacks (the sort writes it whole)
+    std::string_view reserve = {};  // the header's `Reserve` as another program left it (else NUL)
 };
 
 const Case kCases[] = {
@@ -111,6 +116,7 @@ protected:
             DB_PutAnz(c.first - 1 + c.count, o.kanal);
             DB_Close(o.kanal, o.wasOpen);
             bytes = get(c.name).substr(0, std::size_t(c.first - 1) * std::size_t(c.length));
+            if (!c.reserve.empty()) bytes.replace(kReserveAt, 4, c.reserve);
         }
         for (int i = 0; i < c.count; ++i) {
             std::string r = "K" + std::to_string(keys[std::size_t(i)]);
@@ -132,9 +138,9 @@ protected:
     // The file held against what it held before the sort. A last record
     // cut short counts padded with NUL, as the sort reads it; a sort that
     // finished has written it whole.
-    Damage damage(const Case& c, const std::string& before) const {
+    Damage damage(const Case& c, const std::string& before, const std::string& name = {}) const {
         const std::size_t from = std::size_t(c.first - 1) * std::size_t(c.length);
-        const std::string now = get(c.name);
+        const std::string now = get(name.empty() ? std::string(c.name) : name);
         std::string was = before;
         was.resize(before.size() + std::size_t(c.cutShort), '\0');
         Damage d;
@@ -183,6 +189,30 @@ protected:
         } else {
             sortOnce(c, 1);
         }
+    }
+
+    // A sorter of `c` that sorts up and down for ever, killed at random
+    // moments (1 us to 20 ms after it starts) until a kill leaves its note
+    // beside a file that differs from `before` (`damaged`: the kill met the
+    // write-back or the note's word), or beside the file at all (a side
+    // file whose head is not cleared). At most `tries` kills; false when
+    // none met it.
+    bool killMidWriteBack(const Case& c, const std::string& before, std::mt19937& random, bool damaged = true,
+                          int tries = 200) {
+        for (int k = 0; k < tries; ++k) {
+            const bool killed = killAtWork(
+                [&](int started) {
+                    ::alarm(60);
+                    const char go = 1;
+                    if (::write(started, &go, 1) != 1) return;
+                    for (int16_t richtung = 1;; richtung = int16_t(-richtung)) sortOnce(c, richtung);
+                },
+                std::chrono::microseconds(1 + random() % kKillWindowMicros));
+            EXPECT_TRUE(killed) << "the sorter never began or stopped by itself";
+            const std::string note = get(std::string(c.name) + ".shift");
+            if (!note.empty() && (damaged ? damage(c, before).any() : note[0] != '\0')) return true;
+        }
+        return false;
     }
 };
 
@@ -294,6 +324,170 @@ TEST_F(KilledSort, ANoteThatDoesNotFitItsFileIsDroppedWithNothingMoved) {
         }
         EXPECT_FALSE(exists(std::string(f.c.name) + ".shift"));
     }
+}
+
+// A file that is no data file, its sort killed at random, and records
+// appended by another program before the next sort: the next sort puts
+// back the dead sort's range alone, keeps every record appended after it,
+// and sorts them all.
+TEST_F(KilledSort, TheNextSortOfAHeaderlessFileKeepsRecordsAppendedAfterTheDeadSort) {
+    const Case c{"ZEILEN.DAT", 128, 1, 300, false};
+    constexpr int kRounds = 10, kAppended = 10;
+    std::mt19937 random(61);
+    int met = 0, damaged = 0;
+    Damage total;
+    std::string sizes;
+    for (int round = 0; round < kRounds; ++round) {
+        DB_CloseAll();
+        std::string before = makeFile(c, unsigned(round));
+        if (!killMidWriteBack(c, before, random, false)) continue;
+        ++met;
+        std::string appended;
+        for (int i = 0; i < kAppended; ++i) {
+            std::string r = "L" + std::to_string(200000 + i) + "#appended#";
+            r.resize(std::size_t(c.length), '+');
+            appended += r;
+        }
+        std::ofstream(dir_.path() / c.name, std::ios::binary | std::ios::app) << appended;
+        before += appended;
+        int32_t erster = 1, letzter = 1 << 30;
+        DB_ShellSort(at(c.name), c.length, erster, letzter, 1, kKeyWidth, 1, "");
+        EXPECT_EQ(letzter, c.count + kAppended);
+        const Damage d = damage(c, before);
+        if (d.any()) {
+            ++damaged;
+            sizes += " " + std::to_string(get(c.name).size());
+        }
+        total.lost += d.lost;
+        total.doubled += d.doubled;
+        total.torn += d.torn;
+        total.outside = total.outside || d.outside;
+        EXPECT_FALSE(exists(std::string(c.name) + ".shift"));
+    }
+    EXPECT_EQ(damaged, 0) << "files damaged of " << met << " kills that left the note: " << describe(total)
+                          << "; bytes" << sizes << " where " << (c.count + kAppended) * c.length << " should be";
+    EXPECT_GE(met, 3) << "kills that left the note";
+}
+
+// A data file whose `Reserve` holds what another program left there: a
+// sort killed at random is found and undone by whoever comes next -- a
+// read-only open, the copy (the source and the copy, sorted after), a
+// read-write open -- and `Reserve` holds its bytes again.
+TEST_F(KilledSort, ASortKilledUnderAForeignReserveIsUndoneByTheNextUser) {
+    enum class User { readOnly, copy, readWrite };
+    const std::string_view reserves[] = {"ABCD", std::string_view("\xFF\xFE\x01\x00", 4), "   ."};
+    const char* names[] = {"read-only open", "copy", "read-write open"};
+    constexpr int kRounds = 6;
+    std::mt19937 random(62);
+    for (User user : {User::readOnly, User::copy, User::readWrite}) {
+        SCOPED_TRACE(names[int(user)]);
+        int met = 0, damaged = 0;
+        Damage total;
+        for (int round = 0; round < kRounds; ++round) {
+            DB_CloseAll();
+            const Case c{"STAMM___.ADR", 896, 3, 300, true, 0, reserves[round % 3]};
+            const Case copied{"KOPIE___.ADR", c.length, c.first, c.count, true, 0, c.reserve};
+            std::filesystem::remove(dir_.path() / copied.name);
+            const std::string before = makeFile(c, unsigned(round));
+            if (!killMidWriteBack(c, before, random)) continue;
+            ++met;
+            Damage d;
+            if (user == User::copy) {
+                EXPECT_TRUE(D_FileCopy(at(c.name), at(copied.name)));
+                sortOnce(copied, 1);
+                d = damage(copied, before, copied.name);
+                const Damage source = damage(c, before);
+                d.lost += source.lost;
+                d.doubled += source.doubled;
+                d.torn += source.torn;
+                d.outside = d.outside || source.outside;
+            } else {
+                Opened o = open(c.name, user == User::readOnly ? access::kRecordsReadOnly : access::kRecordsShared);
+                EXPECT_GT(o.kanal.nr, 0);
+                DB_Close(o.kanal, o.wasOpen);
+                d = damage(c, before);
+            }
+            if (d.any()) ++damaged;
+            total.lost += d.lost;
+            total.doubled += d.doubled;
+            total.torn += d.torn;
+            total.outside = total.outside || d.outside;
+        }
+        EXPECT_EQ(damaged, 0) << "files damaged of " << met << " kills in the write-back: " << describe(total);
+        EXPECT_GE(met, 2) << "kills that met the write-back";
+    }
+}
+
+// A sort's note damaged after its sort died in the write-back is never
+// applied: the next user (an open or the copy of a data file, the next sort
+// of any other file) reports the file as damaged and leaves it as it is,
+// note and all. (Another file's note, whole, is dropped: see above.)
+TEST_F(KilledSort, ADamagedNoteIsNeverApplied) {
+    const Case data{"STAMM___.ADR", 896, 3, 300, true};
+    const Case plain{"ZEILEN.DAT", 128, 1, 300, false};
+    // The side file's layout: a head of 64 bytes (the range's first record
+    // at 8, its last at 12), the order (4 bytes a slot), the old records.
+    struct Harm {
+        const char* what;
+        std::function<void(std::string& note, const Case& c, int32_t written)> apply;
+    };
+    auto oldAt = [](const Case& c, int32_t slot) { return std::size_t(64 + 4 * c.count + slot * c.length); };
+    const Harm harms[] = {
+        {"a bit flipped in an old record the sort wrote over",
+         [&](std::string& note, const Case& c, int32_t written) { note[oldAt(c, written) + 20] ^= 0x04; }},
+        {"the range's first record one further", [](std::string& note, const Case&, int32_t) { ++note[8]; }},
+        {"the range's last record one less", [](std::string& note, const Case&, int32_t) { --note[12]; }},
+        {"an entry of the order flipped",
+         [](std::string& note, const Case&, int32_t written) { note[std::size_t(64 + 4 * written)] ^= 0x01; }},
+        {"the note cut short",
+         [&](std::string& note, const Case& c, int32_t) { note.resize(oldAt(c, c.count / 2)); }},
+    };
+    int applied = 0, silent = 0, rows = 0;
+    for (const Case* c : {&data, &plain}) {
+        for (const Harm& h : harms) {
+            SCOPED_TRACE(std::string(c->name) + ": " + h.what);
+            ++rows;
+            DB_CloseAll();
+            std::filesystem::remove(dir_.path() / (std::string(c->name) + ".shift"));
+            const std::string before = makeFile(*c, 3);
+            ASSERT_TRUE(sortDyingAt(*c, (c->dataFile ? 5 : 4) + 1, true));
+            const std::string left = get(c->name);
+            // The first slot the dead sort wrote over.
+            int32_t written = 0;
+            const std::size_t from = std::size_t(c->first - 1) * std::size_t(c->length);
+            while (left.compare(from + std::size_t(written * c->length), std::size_t(c->length), before,
+                                from + std::size_t(written * c->length), std::size_t(c->length)) == 0)
+                ++written;
+            ASSERT_LT(written, c->count);
+            std::string note = get(std::string(c->name) + ".shift");
+            h.apply(note, *c, written);
+            put(std::string(c->name) + ".shift", note);
+
+            bool reported = false;
+            if (c->dataFile) {
+                Opened o = open(c->name, access::kRecordsShared);
+                reported = o.kanal.nr == 0;
+                DB_Close(o.kanal, o.wasOpen);
+                Opened reader = open(c->name, access::kRecordsReadOnly);
+                EXPECT_EQ(reader.kanal.nr, 0) << "a read-only open went on";
+                DB_Close(reader.kanal, reader.wasOpen);
+                EXPECT_FALSE(D_FileCopy(at(c->name), at("KOPIE___.ADR")));
+            } else {
+                // One record: the sort itself changes nothing.
+                int32_t erster = 1, letzter = 1;
+                DB_ShellSort(at(c->name), c->length, erster, letzter, 1, kKeyWidth, 1, "");
+                reported = letzter == -1;
+            }
+            const std::string now = get(c->name);
+            EXPECT_TRUE(reported) << "the next user went on as if the file were whole";
+            EXPECT_TRUE(now == left) << "the file changed";
+            EXPECT_TRUE(exists(std::string(c->name) + ".shift"));
+            if (now.compare(from, std::string::npos, left, from, std::string::npos) != 0) ++applied;
+            else if (!reported) ++silent;
+        }
+    }
+    EXPECT_EQ(applied + silent, 0) << "of " << rows << " damaged notes: " << applied << " applied, " << silent
+                                   << " dropped without a word";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "records/keyed_file.h"
 #include "records/record_shift.h"
 #include "records/shift_journal.h"
+#include "records/shift_note_bytes.h"
 #include "tests/keyed/keyed_fixture.h"
 
 #include <filesystem>
@@ -413,6 +414,101 @@ TEST_F(ShiftNoteTest, AFailedChangeIsUndoneHereOrByTheNextOpenerNeverCompleted) 
                 EXPECT_FALSE(exists("A.PEL.shift"));
                 ASSERT_LT(from, 200) << "the change never went through";
             }
+        }
+    }
+}
+
+// A note damaged after its change was given up is never applied: the next
+// opener reports the file as damaged and leaves it as it is, note and all.
+// The side file: a head of 64 bytes (the range's first record at 8, its
+// last at 12), the record the change keeps, the two windows.
+TEST_F(ShiftNoteTest, ADamagedNoteIsNeverApplied) {
+    auto window = [](const std::string& note, int w) {
+        const int32_t first = int32_t(shift_note::getLE(note, 8, 4)), last = int32_t(shift_note::getLE(note, 12, 4));
+        return std::size_t(shift_note::windowAt(w, first, last, kLength));
+    };
+    struct Harm {
+        const char* what;
+        bool insert;
+        int from;  // the data file's writes refused from this one on
+        std::function<void(std::string& note)> apply;
+    };
+    const Harm harms[] = {
+        {"a bit flipped in the record the delete took out", false, 3, [](std::string& note) { note[64 + 20] ^= 0x02; }},
+        {"the range's first record one further", true, 4, [](std::string& note) { ++note[8]; }},
+        {"the range's last record one less", false, 4, [](std::string& note) { --note[12]; }},
+        {"a fingerprint flipped in either window", true, 5,
+         [&](std::string& note) {
+             for (int w = 0; w < 2; ++w) note[window(note, w) + 8] ^= 0x10;
+         }},
+        {"the note cut short", false, 3, [](std::string& note) { note.resize(64 + kLength / 2); }},
+    };
+    int applied = 0, silent = 0;
+    for (const Harm& h : harms) {
+        SCOPED_TRACE(h.what);
+        DB_CloseAll();
+        for (const char* f : {"A.PEL", "A.PEL.shift"}) std::filesystem::remove(dir_.path() / f);
+        makeFile("A.PEL", kElements, keysFrom("K", 40));
+        ASSERT_TRUE(leaveNote("A.PEL", h.insert, kFirst + 6, h.from));
+        std::string note = get("A.PEL.shift");
+        h.apply(note);
+        put("A.PEL.shift", note);
+        const std::string left = get("A.PEL");
+
+        Opened o = open("A.PEL", access::kRecordsShared);
+        const bool reported = o.kanal.nr == 0;
+        DB_Close(o.kanal, o.wasOpen);
+        const std::string opened = get("A.PEL");
+        int32_t position = kFirst;
+        try {
+            DB_InsertRec(at("A.PEL"), position, kLength);
+            ADD_FAILURE() << "a shift went ahead on the damaged file";
+        } catch (const AutomationError& e) {
+            EXPECT_EQ(e.number(), err::kInputPastEnd) << e.what();
+        }
+        EXPECT_TRUE(reported) << "the open went on as if the file were whole";
+        EXPECT_TRUE(opened == left && get("A.PEL") == left) << "the file changed";
+        EXPECT_TRUE(exists("A.PEL.shift"));
+        // Applied by the open: a record moved or written; else at most the
+        // word cleared.
+        auto noWord = [](std::string bytes) { return bytes.replace(kWord, 4, 4, '\0'); };
+        if (noWord(opened) != noWord(left)) ++applied;
+        else if (!reported) ++silent;
+    }
+    EXPECT_EQ(applied + silent, 0) << "of " << std::size(harms) << " damaged notes: " << applied << " applied, "
+                                   << silent << " dropped without a word";
+}
+
+// A data file whose `Reserve` holds what another program left there: a
+// change that is done, and one given up and undone by the next opener,
+// leave it as it was.
+TEST_F(ShiftNoteTest, AChangeGivesReserveBackWhatItHeld) {
+    const std::string foreign("A\xFF\x01 ", 4);
+    for (bool insert : {true, false}) {
+        for (bool givenUp : {false, true}) {
+            SCOPED_TRACE(std::string(insert ? "insert" : "delete") + (givenUp ? ", given up" : ", done"));
+            DB_CloseAll();
+            for (const char* f : {"A.PEL", "A.PEL.shift"}) std::filesystem::remove(dir_.path() / f);
+            makeFile("A.PEL", kElements, keysFrom("K", 20));
+            setWord("A.PEL", foreign);
+            const std::vector<std::string> before = records("A.PEL", kElements);
+            if (givenUp) {
+                ASSERT_TRUE(leaveNote("A.PEL", insert, kFirst + 3, 3));
+                Opened o = open("A.PEL", access::kRecordsShared);
+                ASSERT_GT(o.kanal.nr, 0);
+                DB_Close(o.kanal, o.wasOpen);
+                EXPECT_EQ(records("A.PEL", kElements), before);
+            } else {
+                std::unique_ptr<File> file;
+                ASSERT_TRUE(fileSystem().open(at("A.PEL"), OpenMode{}, file).ok());
+                ASSERT_TRUE(file->lock(0, kWholeFile, LockKind::exclusive, {}).ok());
+                EXPECT_TRUE(changeOnce(*file, insert, kFirst + 3, lastRecord("A.PEL"),
+                                       std::string(std::size_t(kLength), 'N'))
+                                .ok());
+                ASSERT_TRUE(file->unlock(0, kWholeFile).ok());
+                ASSERT_TRUE(file->close().ok());
+            }
+            EXPECT_EQ(get("A.PEL").substr(kWord, 4), foreign);
         }
     }
 }

@@ -1,0 +1,85 @@
+// Fuzz target of the notes a killed change leaves beside a data file (a
+// record shift's and a file sort's, records/shift_journal.h and
+// records/sort_note.h): the side file, and the file it stands beside, as
+// another program or a damaged disk may have left them. The input is one
+// byte for the user (the record layer's open, or the sort and the copy of
+// any file), four bytes for the file's length n, the file's n bytes, and
+// the side file. The repair must end, never crash, and never grow the file
+// by more than the side file holds.
+
+#include "core/apartment.h"
+#include "platform/fs/file_system.h"
+#include "records/shift_journal.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace bau;
+
+std::filesystem::path neuerOrdner() {
+    std::string vorlage = (std::filesystem::temp_directory_path() / "shift_note_fuzz_XXXXXX").string();
+    const char* d = ::mkdtemp(vorlage.data());
+    if (d == nullptr) std::abort();
+    return std::filesystem::path(d);
+}
+
+void aufraeumen();
+
+// A folder of its own for the run, removed when the run ends.
+const std::filesystem::path& ordner() {
+    static const std::filesystem::path p = neuerOrdner();
+    [[maybe_unused]] static const int registriert = std::atexit(aufraeumen);
+    return p;
+}
+
+void aufraeumen() {
+    std::error_code fehler;
+    std::filesystem::remove_all(ordner(), fehler);
+}
+
+void schreiben(const std::filesystem::path& datei, std::string_view bytes) {
+    std::ofstream out(datei, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 5) return 0;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const bool recordLayer = (uint8_t(bytes[0]) & 1) == 0;
+    const std::size_t n = std::min<std::size_t>(uint32_t(uint8_t(bytes[1])) | uint32_t(uint8_t(bytes[2])) << 8 |
+                                                    uint32_t(uint8_t(bytes[3])) << 16 | uint32_t(uint8_t(bytes[4])) << 24,
+                                                size - 5);
+    const std::filesystem::path datei = ordner() / "A.PEL";
+    schreiben(datei, std::string_view(bytes).substr(5, n));
+    schreiben(ordner() / "A.PEL.shift", std::string_view(bytes).substr(5 + n));
+    const std::string pfad = datei.string();
+    if (recordLayer) {
+        (void)repairIfNoted(pfad);
+    } else {
+        std::unique_ptr<File> file;
+        if (fileSystem().open(pfad, OpenMode{Access::readWrite, false, Share::denyNone}, file).ok()) {
+            bool acquired = false;
+            if (file->tryLock(0, kWholeFile, LockKind::exclusive, acquired).ok() && acquired) {
+                (void)repairNotedShift(*file);
+                (void)file->unlock(0, kWholeFile);
+            }
+            (void)file->close();
+        }
+    }
+    // An undo gives the file its old length at most, or the length of the
+    // range it noted: never more than the side file holds.
+    std::error_code fehler;
+    const auto nachher = std::filesystem::file_size(datei, fehler);
+    if (!fehler && nachher > n + (size - 5 - n)) std::abort();
+    std::filesystem::remove(ordner() / "A.PEL.shift", fehler);
+    Apartment::reset();
+    return 0;
+}
