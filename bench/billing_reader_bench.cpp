@@ -1,7 +1,7 @@
-// The billing-quantity run while another user reads the sheets' rows: one
-// process runs the run again and again over sheets of 40 rows, another
-// (forked, with an apartment and channel of its own) reads the sheets'
-// rows through `DB_FolgeABF` one after the other, timing every read. The
+// The billing-quantity run while other users read the sheets' rows: one
+// process runs the run again and again over sheets of 40 rows, one or four
+// others (forked, each with an apartment and channel of its own) read the
+// sheets' rows through `DB_FolgeABF` one after the other, timing every read. The
 // run writes each sheet's rows in one writer's turn of ".PAF", so a read
 // that meets a turn waits; how long, against the length of one turn, is
 // what this shows.
@@ -9,9 +9,9 @@
 // Anchors in the same run: `BM_AbrechnungZug` is one turn (a sheet's 40
 // rows written in place under the turn, nobody in the way);
 // `BM_AbrechnungLauf/<sheets>/0` the run with nobody reading. The run with
-// the reader gives its median against the run alone (`lauf/allein`), and
-// the reader's reads, their 99th percentile and the longest against one
-// turn (`p99/zug`, `max/zug`).
+// readers (`/<sheets>/<readers>`) gives its median against the run alone
+// (`lauf/allein`), and the readers' reads, their 99th percentile and the
+// longest against one turn (`p99/zug`, `max/zug`).
 
 #include "base/project_basics.h"
 #include "bench/billing_project.h"
@@ -81,17 +81,20 @@ double laeufe(benchmark::State& state) {
     return median(zeiten);
 }
 
-// What the reading process and the run share: when to read, and what the
+// What the reading processes and the run share: when to read, and what the
 // reads took.
+constexpr int kMostReaders = 4;
 struct Geteilt {
     std::atomic<int> bereit{0}, lesen{0}, aufhoeren{0};
-    int64_t lesungen = 0;
-    double p99 = 0, laengste = 0;
+    struct Leser {
+        int64_t lesungen = 0;
+        double p99 = 0, laengste = 0;
+    } leser[kMostReaders];
 };
 
 // The reader: its own apartment and channel, reading the sheets in turn
 // while the run goes on.
-[[noreturn]] void leser(Geteilt& g, const std::string& basis, const std::vector<int32_t>& koepfe) {
+[[noreturn]] void leser(Geteilt& g, int nr, const std::string& basis, const std::vector<int32_t>& koepfe) {
     Apartment::reset();
     projektBasis().AktPrjPfad = basis;
     std::string pfad = basis + ".PAF";
@@ -105,9 +108,9 @@ struct Geteilt {
     bloecke.assign(std::size_t(kABFLastRow) + 2, 0);
     std::vector<double> zeiten;
     zeiten.reserve(1 << 20);
-    g.bereit = 1;
+    ++g.bereit;
     while (g.lesen == 0 && g.aufhoeren == 0) std::this_thread::yield();
-    for (std::size_t b = 0; g.aufhoeren == 0; b = (b + 1) % koepfe.size()) {
+    for (std::size_t b = std::size_t(nr) * koepfe.size() / kMostReaders; g.aufhoeren == 0; b = (b + 1) % koepfe.size()) {
         std::fill(bloecke.begin(), bloecke.end(), 0);
         bloecke[1] = koepfe[b];
         int16_t k = 0;
@@ -118,10 +121,10 @@ struct Geteilt {
         zeiten.push_back(nanos(Clock::now() - start));
     }
     std::sort(zeiten.begin(), zeiten.end());
-    g.lesungen = int64_t(zeiten.size());
+    g.leser[nr].lesungen = int64_t(zeiten.size());
     if (!zeiten.empty()) {
-        g.p99 = zeiten[zeiten.size() * 99 / 100];
-        g.laengste = zeiten.back();
+        g.leser[nr].p99 = zeiten[zeiten.size() * 99 / 100];
+        g.leser[nr].laengste = zeiten.back();
     }
     std::_Exit(0);
 }
@@ -150,10 +153,11 @@ void BM_AbrechnungZug(benchmark::State& state) {
 }
 BENCHMARK(BM_AbrechnungZug)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
-// The run over `range(0)` sheets, alone (`range(1)` 0) or while the other
-// process reads (1).
+// The run over `range(0)` sheets, alone (`range(1)` 0) or while as many
+// other processes read.
 void BM_AbrechnungLauf(benchmark::State& state) {
     const int blaetter = int(state.range(0));
+    const int lesende = std::min(int(state.range(1)), kMostReaders);
     bench::BillingProject& p = projekt(blaetter);
     if (state.range(1) == 0) {
         gAllein[blaetter] = laeufe(state);
@@ -167,39 +171,53 @@ void BM_AbrechnungLauf(benchmark::State& state) {
     }
     Geteilt& g = *new (platz) Geteilt;
     const std::string basis = AktPrjPfad();
-    const pid_t kind = ::fork();
-    if (kind == 0) leser(g, basis, p.koepfe);
-    // Bounded: a reader that is not ready within 10 s, or does not end
-    // within 10 s of being told, is killed.
+    std::vector<pid_t> kinder;
+    for (int i = 0; i < lesende; ++i) {
+        const pid_t kind = ::fork();
+        if (kind == 0) leser(g, i, basis, p.koepfe);
+        kinder.push_back(kind);
+    }
+    // Bounded: readers not ready within 10 s, or not ended within 10 s of
+    // being told, are killed.
     const auto bis = Clock::now() + std::chrono::seconds(10);
-    while (kind > 0 && g.bereit == 0 && Clock::now() < bis) std::this_thread::yield();
+    while (g.bereit < lesende && Clock::now() < bis) std::this_thread::yield();
     g.lesen = 1;
     const double lauf = laeufe(state);
     g.aufhoeren = 1;
-    int status = 0;
-    for (const auto ende = Clock::now() + std::chrono::seconds(10); kind > 0;) {
-        if (::waitpid(kind, &status, WNOHANG) == kind) break;
-        if (Clock::now() >= ende) {
-            ::kill(kind, SIGKILL);
-            ::waitpid(kind, &status, 0);
-            status = -1;
-            break;
+    bool gut = true;
+    for (pid_t kind : kinder) {
+        int status = 0;
+        for (const auto ende = Clock::now() + std::chrono::seconds(10); kind > 0;) {
+            if (::waitpid(kind, &status, WNOHANG) == kind) break;
+            if (Clock::now() >= ende) {
+                ::kill(kind, SIGKILL);
+                ::waitpid(kind, &status, 0);
+                status = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gut = gut && kind > 0 && status == 0;
     }
-    if (kind < 0 || status != 0) state.SkipWithError("the reading process failed");
+    if (!gut) state.SkipWithError("a reading process failed");
+    double lesungen = 0, p99 = 0, laengste = 0;
+    for (int i = 0; i < lesende; ++i) {
+        lesungen += double(g.leser[i].lesungen);
+        p99 = std::max(p99, g.leser[i].p99);
+        laengste = std::max(laengste, g.leser[i].laengste);
+    }
     state.counters["median_ms"] = lauf / 1e6;
-    state.counters["lesungen"] = double(g.lesungen);
-    state.counters["p99_ms"] = g.p99 / 1e6;
-    state.counters["max_ms"] = g.laengste / 1e6;
+    state.counters["lesungen"] = lesungen;
+    state.counters["p99_ms"] = p99 / 1e6;
+    state.counters["max_ms"] = laengste / 1e6;
     if (gAllein[blaetter] > 0) state.counters["lauf/allein"] = lauf / gAllein[blaetter];
     if (gZug > 0) {
-        state.counters["p99/zug"] = g.p99 / gZug;
-        state.counters["max/zug"] = g.laengste / gZug;
+        state.counters["p99/zug"] = p99 / gZug;
+        state.counters["max/zug"] = laengste / gZug;
     }
     ::munmap(platz, sizeof(Geteilt));
 }
-BENCHMARK(BM_AbrechnungLauf)->Args({60, 0})->Args({60, 1})->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AbrechnungLauf)->Args({60, 0})->Args({60, 1})->Args({60, 4})->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AbrechnungLauf)->Args({3000, 0})->Args({3000, 1})->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,254 @@
+// A writer among readers of one side file: one process rewrites a chain of
+// 40 chunks in place, its blocks in three runs, again and again, in a
+// tight loop (`/0/..`) or after 100 µs of other work each time
+// (`/100/..`); 1, 2 or 4 other processes (forked, each with its apartment
+// and channel) read the same chain as fast as they can, timing every read.
+// Every read is checked to be one version whole.
+//
+// Anchor in the same run: the writer alone (`BM_SchreiberUnterLesern/w/0`),
+// rewrites per second. With readers: `schreiben/s`, its ratio to the
+// writer alone with the same work (`je/allein`), the writer's median call
+// and 99th percentile, and the readers' 99th percentile and longest read.
+
+#include "core/apartment.h"
+#include "records/follow_chain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace bau;
+using Clock = std::chrono::steady_clock;
+
+constexpr int16_t kC = 103;
+constexpr int kChunks = 40;
+constexpr int kMostReaders = 4;
+constexpr auto kRunFor = std::chrono::seconds(3);
+const std::string kKey = "01.02.0010    ";
+
+double nanos(Clock::duration d) { return double(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count()); }
+
+double at(std::vector<double>& v, int percent) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * std::size_t(percent) / 100)];
+}
+
+// The side file, made once: the writer's chain in three runs of blocks,
+// between the chains of two other owners.
+struct Seite {
+    std::filesystem::path folder;
+    std::string path;
+    std::vector<int32_t> bloecke;  // the writer's chain
+
+    Seite() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "turnsbench-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) std::abort();
+        folder = tmpl;
+        path = (folder / "turns.PLT").string();
+        Apartment::reset();
+        Kanal kanal;
+        int32_t count = 0;
+        std::vector<std::string> keine;
+        std::vector<int32_t> leer;
+        int16_t n = 0;
+        (void)DB_Folgedaten(folgemodus::kOeffnen, path, kC, "L", kKey, kanal, count, keine, leer, n);
+        bloecke.assign(kChunks + 2, 0);
+        for (int teil = 1; teil <= 3; ++teil) {
+            // The chain grows by a third into new blocks, behind another
+            // owner's chain written meanwhile.
+            n = int16_t(teil == 3 ? kChunks : teil * kChunks / 3);
+            std::vector<std::string> daten(std::size_t(n) + 1, std::string(kC, 'a'));
+            if (DB_Folgedaten(folgemodus::kSchreiben, path, kC, "L", kKey, kanal, count, daten, bloecke, n) !=
+                ChainResult::Complete)
+                std::abort();
+            std::vector<std::string> andere(11, std::string(kC, 'o'));
+            std::vector<int32_t> ab(12, 0);
+            int16_t m = 10;
+            (void)DB_Folgedaten(folgemodus::kSchreiben, path, kC, "L", "99.99.9999    ", kanal, count, andere, ab, m);
+        }
+        DB_CloseAll();
+    }
+    ~Seite() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+Seite& seite() {
+    static auto* s = new Seite;  // kept to the end of the process
+    return *s;
+}
+
+struct Kette {
+    Kanal kanal;
+    int32_t count = 0;
+    std::vector<std::string> daten;
+    std::vector<int32_t> bloecke;
+    explicit Kette(Seite& s) : daten(kChunks + 1), bloecke(s.bloecke) {
+        std::vector<std::string> keine;
+        std::vector<int32_t> leer;
+        int16_t n = 0;
+        std::string path = s.path;
+        (void)DB_Folgedaten(folgemodus::kOeffnen, path, kC, "L", kKey, kanal, count, keine, leer, n);
+    }
+    ChainResult lauf(int16_t modus) {
+        std::string unused;
+        int16_t n = kChunks;
+        return DB_Folgedaten(modus, unused, kC, "L", kKey, kanal, count, daten, bloecke, n);
+    }
+};
+
+// Busy for `us` microseconds, as other work of the writer's program.
+void arbeit(int us) {
+    if (us == 0) return;
+    const auto bis = Clock::now() + std::chrono::microseconds(us);
+    while (Clock::now() < bis) {
+    }
+}
+
+struct Geteilt {
+    std::atomic<int> bereit{0}, lesen{0}, aufhoeren{0};
+    struct Leser {
+        int64_t lesungen = 0, fehler = 0;
+        double p99 = 0, laengste = 0;
+    } leser[kMostReaders];
+};
+
+[[noreturn]] void leser(Geteilt& g, int nr) {
+    Apartment::reset();
+    int code = 0;
+    {
+        Kette k(seite());
+        const int32_t kopf = k.bloecke[1];
+        std::vector<double> zeiten;
+        zeiten.reserve(1 << 21);
+        ++g.bereit;
+        while (g.lesen == 0 && g.aufhoeren == 0) std::this_thread::yield();
+        while (g.aufhoeren == 0) {
+            std::fill(k.bloecke.begin(), k.bloecke.end(), 0);
+            k.bloecke[1] = kopf;
+            const auto start = Clock::now();
+            const ChainResult r = k.lauf(folgemodus::kLesen);
+            zeiten.push_back(nanos(Clock::now() - start));
+            // One version whole: every chunk as the first.
+            bool ganz = r == ChainResult::Complete;
+            for (int i = 2; ganz && i <= kChunks; ++i) ganz = k.daten[std::size_t(i)] == k.daten[1];
+            g.leser[nr].fehler += !ganz;
+        }
+        g.leser[nr].lesungen = int64_t(zeiten.size());
+        g.leser[nr].laengste = zeiten.empty() ? 0 : *std::max_element(zeiten.begin(), zeiten.end());
+        g.leser[nr].p99 = at(zeiten, 99);
+        DB_CloseAll();
+    }
+    std::_Exit(code);
+}
+
+// Rewrites for `kRunFor`, each after `us` of other work; the calls' times.
+std::vector<double> schreiben(Kette& k, int us) {
+    std::vector<double> zeiten;
+    zeiten.reserve(1 << 20);
+    char v = 'a';
+    for (const auto bis = Clock::now() + kRunFor; Clock::now() < bis;) {
+        arbeit(us);
+        v = v == 'z' ? 'a' : char(v + 1);
+        for (int i = 1; i <= kChunks; ++i) k.daten[std::size_t(i)].assign(kC, v);
+        const auto start = Clock::now();
+        if (k.lauf(folgemodus::kSchreiben) != ChainResult::Complete) std::abort();
+        zeiten.push_back(nanos(Clock::now() - start));
+    }
+    return zeiten;
+}
+
+std::map<int, double> gAllein;  // rewrites per second alone, by work
+
+void BM_SchreiberUnterLesern(benchmark::State& state) {
+    const int us = int(state.range(0));
+    const int lesende = int(state.range(1));
+    Seite& s = seite();
+    void* platz = ::mmap(nullptr, sizeof(Geteilt), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (platz == MAP_FAILED) {
+        state.SkipWithError("no shared memory");
+        return;
+    }
+    Geteilt& g = *new (platz) Geteilt;
+    std::vector<pid_t> kinder;
+    for (int i = 0; i < lesende; ++i) {
+        const pid_t kind = ::fork();
+        if (kind == 0) leser(g, i);
+        kinder.push_back(kind);
+    }
+    for (auto _ : state) {
+        Apartment::reset();
+        Kette k(s);
+        // Bounded: readers not ready within 10 s are not waited for.
+        for (const auto bis = Clock::now() + std::chrono::seconds(10); g.bereit < lesende && Clock::now() < bis;)
+            std::this_thread::yield();
+        g.lesen = 1;
+        const auto start = Clock::now();
+        std::vector<double> zeiten = schreiben(k, us);
+        const double sekunden = nanos(Clock::now() - start) / 1e9;
+        g.aufhoeren = 1;
+        const double jeSekunde = double(zeiten.size()) / sekunden;
+        if (lesende == 0) gAllein[us] = jeSekunde;
+        state.counters["schreiben/s"] = jeSekunde;
+        if (gAllein[us] > 0 && lesende > 0) state.counters["je/allein"] = jeSekunde / gAllein[us];
+        state.counters["median_us"] = at(zeiten, 50) / 1e3;
+        state.counters["p99_us"] = at(zeiten, 99) / 1e3;
+        DB_CloseAll();
+    }
+    g.aufhoeren = 1;
+    bool gut = true;
+    for (pid_t kind : kinder) {
+        int status = 0;
+        for (const auto ende = Clock::now() + std::chrono::seconds(10);;) {
+            if (::waitpid(kind, &status, WNOHANG) == kind) break;
+            if (Clock::now() >= ende) {
+                ::kill(kind, SIGKILL);
+                ::waitpid(kind, &status, 0);
+                status = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        gut = gut && kind > 0 && status == 0;
+    }
+    if (!gut) state.SkipWithError("a reading process failed");
+    if (lesende > 0) {
+        double p99 = 0, laengste = 0, lesungen = 0, fehler = 0;
+        for (int i = 0; i < lesende; ++i) {
+            p99 = std::max(p99, g.leser[i].p99);
+            laengste = std::max(laengste, g.leser[i].laengste);
+            lesungen += double(g.leser[i].lesungen);
+            fehler += double(g.leser[i].fehler);
+        }
+        state.counters["lesungen"] = lesungen;
+        state.counters["lesen_p99_us"] = p99 / 1e3;
+        state.counters["lesen_max_us"] = laengste / 1e3;
+        if (fehler > 0) state.SkipWithError("a read was not one version whole");
+    }
+    ::munmap(platz, sizeof(Geteilt));
+}
+BENCHMARK(BM_SchreiberUnterLesern)
+    ->ArgsProduct({{0, 100}, {0, 1, 2, 4}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
