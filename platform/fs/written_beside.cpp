@@ -37,18 +37,11 @@ Status prepareBeside(const std::string& target, std::string& name, bool replaces
         if (Status s = fs.open(target, mode, old); !s.ok()) return s;
         (void)old->close();
     }
-    name = target + std::string(kBesideMarker) + unpredictableTag();
+    name = besideName(target, unpredictableTag());
     return Status::Ok();
 }
 
-void removeDeadBeside(const File& made) {
-    const std::string os = cp1252ToUtf8(made.path());
-    const std::string own = utf8ToCp1252(nameOf(os));
-    if (own.size() < kTemporaryTagLength) return;
-    const std::string prefix = own.substr(0, own.size() - kTemporaryTagLength);
-    removeUnheldTemporaries(folderOf(os),
-                            [&](std::string_view found) { return found != own && isTaggedName(found, prefix, ""); });
-}
+void removeDeadBeside(const File& made) { removeDeadTemporaries(folderOf(cp1252ToUtf8(made.path()))); }
 
 Status putInPlace(const std::string& name, const std::string& target) {
     Status s = fileSystem().replace(name, target);
