@@ -8,7 +8,7 @@
 #include "base/file_text.h"
 #include "base/settings.h"
 #include "bench/bench_folder.h"
-#include "core/variant.h"
+#include "base/variant.h"
 #include "platform/fs/file_system.h"
 #include "records/channels.h"
 #include "records/file_copy.h"
