@@ -38,7 +38,9 @@ std::string unpredictableTag() {
 void removeStaleTemporaries(const std::string& osPath, std::string_view marker) {
     const std::size_t slash = osPath.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : osPath.substr(0, slash);
-    const std::string prefix = osPath.substr(slash == std::string::npos ? 0 : slash + 1) + std::string(marker);
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    const std::string whole = temporaryBeside(osPath, marker, std::string(kTemporaryTagLength, '0'));
+    const std::string prefix = whole.substr(name, whole.size() - name - kTemporaryTagLength);
     std::vector<sys::RawEntry> entries;
     if (!sys::readDir(folder, entries, false).ok()) return;
     for (const auto& e : entries) {
@@ -145,6 +147,14 @@ std::string derivedName(std::string_view before, std::string_view name, std::str
     }
     out += after;
     return out;
+}
+
+std::string temporaryBeside(const std::string& osPath, std::string_view marker, std::string_view tag) {
+    const std::size_t slash = osPath.rfind('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    const std::string after = std::string(marker) + std::string(tag);
+    if (osPath.size() - name + after.size() <= kLongestName) return osPath + after;
+    return osPath.substr(0, name) + cp1252ToUtf8(derivedName("", utf8ToCp1252(osPath.substr(name)), utf8ToCp1252(after)));
 }
 
 std::string derivedPath(std::string_view path, std::string_view after) {

@@ -56,8 +56,12 @@ std::string derivedName(std::string_view before, std::string_view name, std::str
 // folders): the name of a note or a temporary beside the file.
 std::string derivedPath(std::string_view path, std::string_view after);
 
-// Removes "<osPath><marker><tag>" files (osPath a UTF-8 system path). A link
-// or a folder of such a name stays as it is.
+// The temporary "<osPath><marker><tag>" beside the file at `osPath` (a
+// UTF-8 system path), its name derived as derivedName does.
+std::string temporaryBeside(const std::string& osPath, std::string_view marker, std::string_view tag);
+// Removes the temporaries `temporaryBeside` names for `osPath` and
+// `marker`, whatever their tags. A link or a folder of such a name stays as
+// it is.
 void removeStaleTemporaries(const std::string& osPath, std::string_view marker);
 
 // Whether `name` is `prefix`, a tag of kTemporaryTagLength hexadecimal
