@@ -34,9 +34,9 @@ protected:
 
     // The folders listed while `call` runs.
     long listings(const std::function<void()>& call) const {
-        const long before = interposed::calls().folderListings;
+        const long before = interposed::folderListings();
         call();
-        return interposed::calls().folderListings - before;
+        return interposed::folderListings() - before;
     }
 
     static void printList() {

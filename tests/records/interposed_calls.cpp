@@ -1,5 +1,6 @@
 #include "tests/records/interposed_calls.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,15 +19,21 @@ Calls& calls() {
 
 namespace {
 
+std::atomic<long> listings{0};
+
 template <class Function>
 Function next(const char* name) {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
 }  // namespace
+
+long folderListings() { return listings.load(); }
+
 }  // namespace bau::test::interposed
 
 using bau::test::interposed::calls;
+using bau::test::interposed::listings;
 using bau::test::interposed::next;
 
 extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) noexcept {
@@ -50,13 +57,13 @@ extern "C" int link(const char* from, const char* to) noexcept {
 }
 
 extern "C" DIR* opendir(const char* name) {
-    ++calls().folderListings;
+    ++listings;
     static const auto real = next<DIR* (*)(const char*)>("opendir");
     return real(name);
 }
 
 extern "C" DIR* fdopendir(int fd) {
-    ++calls().folderListings;
+    ++listings;
     static const auto real = next<DIR* (*)(int)>("fdopendir");
     return real(fd);
 }

@@ -13,10 +13,11 @@ struct Calls {
     bool noNoReplace = false;  // renameat2 with RENAME_NOREPLACE: EINVAL
     bool noLinks = false;      // link: EPERM, as on FAT
     bool dieAfterLink = false; // SIGKILL right after a link that worked
-    long folderListings = 0;   // opendir and fdopendir, counted
 };
 
 // What the calls do now; reset by each test that changes it.
 Calls& calls();
+// The folders opened for a listing (opendir, fdopendir) in all threads.
+long folderListings();
 
 }  // namespace bau::test::interposed
