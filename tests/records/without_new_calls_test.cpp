@@ -79,6 +79,32 @@ TEST_F(WithoutNewCalls, AMissingFileIsMadeWholeOnEveryFileSystem) {
     }
 }
 
+// Four users make one missing file at once where links are refused: one
+// creates it, the others find it short and wait for its header area under
+// the whole-file lock (or write it themselves); each opens the file whole.
+TEST_F(WithoutNewCalls, UsersMakingOneFileAtOnceWithoutLinksAllFindItWhole) {
+    const std::string project = projektBasis().AktPrjPfad;
+    for (int round = 0; round < 5; ++round) {
+        const std::string name = "R" + std::to_string(round) + ".PRR";
+        const std::vector<int> codes = runForked(4, [&](int) {
+            Apartment::reset();
+            projektBasis().AktPrjPfad = project;
+            auto dialogs = std::make_shared<ScriptedDialogHost>();
+            setDialogHost(dialogs);
+            interposed::calls().noNoReplace = true;
+            interposed::calls().noLinks = true;
+            const Opened o = open(name, access::kRecordsShared);
+            const bool whole = o.kanal.nr > 0 && o.anz == 1 && dialogs->shown().empty();
+            DB_CloseAll();
+            return whole ? 0 : 1;
+        });
+        EXPECT_EQ(codes, std::vector<int>(4, 0)) << name;
+        EXPECT_EQ(get(name), pattern_) << name;
+        EXPECT_EQ(links(name), 1u) << name;
+    }
+    EXPECT_EQ(names().size(), 5u) << "nothing beside the files";
+}
+
 // A maker killed between its link and its unlink leaves the file with its
 // temporary name as well. The next clean-up of the folder takes that name
 // away once nobody holds the file, and never touches the file itself.
