@@ -295,7 +295,7 @@ Status readDir(const std::string& osPath, std::vector<RawEntry>& entries, bool d
     if (Status s = openListing(osPath, look, dir, dfd); !s.ok()) return s;
     while (struct dirent* d = ::readdir(dir)) {
         if (dots(d->d_name)) continue;
-        RawEntry entry{d->d_name, d->d_type == DT_DIR, 0, uint64_t(d->d_ino)};
+        RawEntry entry{d->d_name, d->d_type == DT_DIR, 0};
         if (details) {
             struct stat st {};
             if (::fstatat(dfd, d->d_name, &st, 0) != 0) continue;  // vanished or a dangling link

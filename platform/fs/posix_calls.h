@@ -95,7 +95,6 @@ struct RawEntry {
     std::string name;  // as the system stores it (UTF-8 as a rule)
     bool isFolder = false;
     int64_t size = 0;
-    uint64_t inode = 0;
 };
 // What a listing saw of the folder itself: its `stat`, taken after the
 // folder was opened and before its entries were read (a change meanwhile

@@ -108,19 +108,21 @@ PerApartment<Cleans> gCleans;
 constexpr std::size_t kMostFolders = 1024;
 
 // A file being made whose maker died between its link and its unlink: the
-// temporary name `entry` (open as `fd`, `opened`) goes when another name
-// of the same file in the folder is the one it was made for and nobody
-// holds the file. The test takes no lock, so no user's open of the file is
-// refused meanwhile; the file itself is never touched.
+// temporary name `entry` (open as `fd`, `opened`) goes when the name it was
+// made for, in the folder, is the same file and nobody holds the file. The
+// test takes no lock, so no user's open of the file is refused meanwhile;
+// the file itself is never touched. (Rare: the names are compared only for
+// a temporary with a second name.)
 void removeSecondName(const std::string& osFolder, const std::vector<sys::RawEntry>& entries,
                       const sys::RawEntry& entry, std::string_view name, int fd, const struct stat& opened) {
     for (const auto& other : entries) {
-        if (&other == &entry || other.inode != entry.inode || !isMakingOf(name, utf8ToCp1252(other.name))) continue;
+        if (&other == &entry || !isMakingOf(name, utf8ToCp1252(other.name))) continue;
         struct stat made {}, temporary {};
+        if (!sys::linkStatPath(osFolder + "/" + other.name, made).ok() || !S_ISREG(made.st_mode) ||
+            made.st_dev != opened.st_dev || made.st_ino != opened.st_ino)
+            continue;
         bool free = false;
-        if (sys::linkStatPath(osFolder + "/" + other.name, made).ok() && S_ISREG(made.st_mode) &&
-            made.st_dev == opened.st_dev && made.st_ino == opened.st_ino &&
-            sys::lockIsFree(fd, F_WRLCK, share::kReader, share::kDenyWrite - share::kReader + 1, free).ok() && free &&
+        if (sys::lockIsFree(fd, F_WRLCK, share::kReader, share::kDenyWrite - share::kReader + 1, free).ok() && free &&
             sys::linkStatPath(osFolder + "/" + entry.name, temporary).ok() && temporary.st_dev == opened.st_dev &&
             temporary.st_ino == opened.st_ino)
             (void)sys::removeFile(osFolder + "/" + entry.name);
@@ -136,7 +138,8 @@ std::string derivedName(std::string_view before, std::string_view name, std::str
     if (around + utf8Length(name) <= kLongestName) {
         out += name;
     } else {
-        const std::size_t room = kLongestName > around + 1 + kDigestLength ? kLongestName - around - 1 - kDigestLength : 0;
+        const std::size_t room =
+            kLongestName > around + 1 + kDigestLength ? kLongestName - around - 1 - kDigestLength : 0;
         std::size_t cut = 0;
         for (std::size_t used = 0; cut < name.size() && used + utf8Width(name[cut]) <= room; ++cut)
             used += utf8Width(name[cut]);
@@ -154,7 +157,8 @@ std::string temporaryBeside(const std::string& osPath, std::string_view marker, 
     const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
     const std::string after = std::string(marker) + std::string(tag);
     if (osPath.size() - name + after.size() <= kLongestName) return osPath + after;
-    return osPath.substr(0, name) + cp1252ToUtf8(derivedName("", utf8ToCp1252(osPath.substr(name)), utf8ToCp1252(after)));
+    return osPath.substr(0, name) +
+           cp1252ToUtf8(derivedName("", utf8ToCp1252(osPath.substr(name)), utf8ToCp1252(after)));
 }
 
 std::string derivedPath(std::string_view path, std::string_view after) {
@@ -182,7 +186,8 @@ void removeUnheldTemporaries(const std::string& osFolder, const std::function<bo
         struct stat opened {}, named {};
         bool free = false;
         const bool regular = sys::statFd(fd, opened).ok() && S_ISREG(opened.st_mode);
-        if (regular && opened.st_nlink == 2 && isMakingName(name)) removeSecondName(osFolder, entries, e, name, fd, opened);
+        if (regular && opened.st_nlink == 2 && isMakingName(name))
+            removeSecondName(osFolder, entries, e, name, fd, opened);
         // The lock conflicts with every holder's markers, and a maker that
         // comes now finds its claim refused: it makes another file.
         if (regular && opened.st_nlink == 1 &&
@@ -230,8 +235,9 @@ std::string makingName(std::string_view targetName, std::string_view tag) {
 }
 
 bool isMakingName(std::string_view name) {
-    return name.size() > kMaking.size() + 1 + kTemporaryTagLength && sameLetters(name.substr(0, kMaking.size()), kMaking) &&
-           name[name.size() - kTemporaryTagLength - 1] == '.' && isHexTag(name.substr(name.size() - kTemporaryTagLength));
+    return name.size() > kMaking.size() + 1 + kTemporaryTagLength &&
+           sameLetters(name.substr(0, kMaking.size()), kMaking) && name[name.size() - kTemporaryTagLength - 1] == '.' &&
+           isHexTag(name.substr(name.size() - kTemporaryTagLength));
 }
 
 bool isMakingOf(std::string_view name, std::string_view targetName) {

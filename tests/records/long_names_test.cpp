@@ -44,7 +44,8 @@ protected:
     // How many names in the folder end in `ending`.
     int endingIn(const std::string& ending) const {
         int count = 0;
-        for (const auto& e : fs::directory_iterator(dir_.path())) count += e.path().filename().string().ends_with(ending);
+        for (const auto& e : fs::directory_iterator(dir_.path()))
+            count += e.path().filename().string().ends_with(ending);
         return count;
     }
 
