@@ -44,7 +44,7 @@ void NewFileByOpen(benchmark::State& state) {
         ::unlink(path.c_str());
     }
 }
-BENCHMARK(NewFileByOpen)->Arg(0)->Arg(5000);
+BENCHMARK(NewFileByOpen)->Arg(0)->Arg(5000)->Arg(10000);
 
 void NewFileFloor(benchmark::State& state) {
     const std::string path = folderWith(state.range(0)) + "NEU.PLV";
@@ -57,6 +57,6 @@ void NewFileFloor(benchmark::State& state) {
         ::unlink(path.c_str());
     }
 }
-BENCHMARK(NewFileFloor)->Arg(0)->Arg(5000);
+BENCHMARK(NewFileFloor)->Arg(0)->Arg(5000)->Arg(10000);
 
 }  // namespace

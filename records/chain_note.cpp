@@ -17,6 +17,7 @@
 #include "records/chain_note.h"
 
 #include "platform/fs/share_modes.h"
+#include "platform/fs/temporary_names.h"
 #include "records/chain_lock.h"
 #include "records/shift_note_bytes.h"
 
@@ -115,8 +116,7 @@ Status openNote(File& file, std::unique_ptr<File>& note) {
 // Whether `companion` is the note file of `file` (and not another's).
 bool isNoteOf(const File& companion, const File& file) {
     const std::string& name = companion.path();
-    return name.size() == file.path().size() + kNoteSuffix.size() && name.starts_with(file.path()) &&
-           name.ends_with(kNoteSuffix);
+    return name == derivedPath(file.path(), kNoteSuffix);
 }
 
 // The side file's note file, kept open beside it from one rewrite to the
@@ -226,7 +226,7 @@ bool FoundNote::load(File& file, uint32_t word, int blockLength) {
     OpenMode mode{Access::read};
     mode.noFollow = true;
     mode.guardedElsewhere = true;
-    if (!fileSystem().open(file.path() + std::string(kNoteSuffix), mode, note).ok()) return false;
+    if (!fileSystem().open(derivedPath(file.path(), kNoteSuffix), mode, note).ok()) return false;
     // Closed on every way out.
     struct Closer {
         std::unique_ptr<File>& note;

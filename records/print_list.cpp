@@ -37,16 +37,6 @@ PerApartment<ListenZustand> g_liste;
 // How often a new name is tried when its file cannot be made.
 constexpr int kAnlegeVersuche = 3;
 
-// "<project file name>.~<tag>.TMP": the list of one apartment, in the same
-// folder and format as ever, under a name of its own.
-constexpr std::string_view kMarke = ".~";
-constexpr std::string_view kEndung = ".TMP";
-
-bool istListe(std::string_view name) {
-    const std::size_t eigen = kMarke.size() + kTemporaryTagLength + kEndung.size();
-    return name.size() >= eigen && isTaggedName(name.substr(name.size() - eigen), kMarke, kEndung);
-}
-
 // The list lies in the temp folder, which other users write to: its file is
 // made here, new and exclusively, under an unguessable name, so that DB_Open
 // finds this very file; it stays held (read-only, so the sort may deny
@@ -58,8 +48,9 @@ Status neueDatei(ListenZustand& z) {
     neu.noFollow = true;
     Status s;
     for (int versuch = 0; versuch < kAnlegeVersuche; ++versuch) {
-        z.datei = einstellungen().glTmpPf + projektBasis().PrjDateiName + std::string(kMarke) + unpredictableTag() +
-                  std::string(kEndung);
+        // "<project file name>.~<tag>.TMP": the list of one apartment, in
+        // the same folder and format as ever, under a name of its own.
+        z.datei = listName(einstellungen().glTmpPf + projektBasis().PrjDateiName, unpredictableTag());
         s = fileSystem().open(z.datei, neu, z.halter);
         if (s.ok()) return s;
         // Taken by a planted name, or by a clean-up at the very moment.
@@ -98,7 +89,7 @@ void starten() {
     entfernen(z, 1);
     raiseIfFailed(neueDatei(z), kRoutine);
     // Lists whose program died before it deleted them: nobody holds them.
-    removeUnheldTemporaries(folderOf(cp1252ToUtf8(z.halter->path())), istListe);
+    removeDeadTemporaries(folderOf(cp1252ToUtf8(z.halter->path())));
     std::string name = z.datei;
     int32_t anz = 0;
     bool warOffen = false;

@@ -3,6 +3,7 @@
 
 #include "records/shift_journal.h"
 
+#include "platform/fs/temporary_names.h"
 #include "records/shift_note_bytes.h"
 
 #include <algorithm>
@@ -126,7 +127,7 @@ void letGoOfSideFile(File& data, std::unique_ptr<File>& side) {
 
 }  // namespace
 
-std::string shiftNotePath(const std::string& path) { return path + ".shift"; }
+std::string shiftNotePath(const std::string& path) { return derivedPath(path, ".shift"); }
 
 bool headerNotesShift(std::string_view header) {
     return int64_t(header.size()) > kWordAt && header[std::size_t(kWordAt)] == kFlag;

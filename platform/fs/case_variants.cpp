@@ -40,6 +40,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/fs/path_names.h"
 #include "platform/fs/posix_calls.h"
+#include "platform/fs/temporary_names.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -175,6 +176,35 @@ void keep(const std::string& dirOs, const std::string& serverName, std::vector<s
     names->second = std::move(found);
 }
 
+// Whether the system's name `name` (UTF-8) spells `serverName` in some
+// letter case: every character one the code page holds, in its one
+// UTF-8 form (a name the server cannot spell is no variant), and equal to
+// the server's but for case. Nothing is copied.
+bool sameUpToCase(std::string_view name, std::string_view serverName) {
+    std::size_t at = 0;
+    for (char wanted : serverName) {
+        if (at >= name.size()) return false;
+        const auto lead = static_cast<unsigned char>(name[at]);
+        char32_t cp = lead;
+        std::size_t width = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 0;
+        if (width == 0 || at + width > name.size()) return false;
+        if (width > 1) {
+            cp = lead & (width == 2 ? 0x1F : 0x0F);
+            for (std::size_t i = 1; i < width; ++i) {
+                const auto next = static_cast<unsigned char>(name[at + i]);
+                if ((next & 0xC0) != 0x80) return false;
+                cp = (cp << 6) | (next & 0x3F);
+            }
+            if (cp < (width == 2 ? 0x80u : 0x800u)) return false;  // an overlong form
+        }
+        at += width;
+        bool mapped = false;
+        const unsigned char byte = unicodeToCp1252(cp, &mapped);
+        if (!mapped || upperCp1252(byte) != upperCp1252(static_cast<unsigned char>(wanted))) return false;
+    }
+    return at == name.size();
+}
+
 }  // namespace
 
 void beginCaseLook() {
@@ -201,19 +231,28 @@ std::string keptCaseVariant(const std::string& dirOs, const std::string& serverN
 }
 
 bool listCaseVariant(const std::string& dirOs, const std::string& serverName, bool more, CaseMatch& match) {
-    std::vector<sys::RawEntry> entries;
     sys::FolderLook look;
     const int64_t startedAt = monotonicNow();
     ++gCaseVariants->listings;
-    if (!sys::readDir(folderPath(dirOs), entries, false, &look).ok()) return false;
-    const int64_t listedBy = monotonicNow();
+    const std::string folder = folderPath(dirOs);
+    const std::size_t length = cp1252ToUtf8(serverName).size();
     std::vector<std::string> found;
-    for (auto& e : entries) {
-        std::string cp = utf8ToCp1252(e.name);
-        if (cp1252ToUtf8(cp) != e.name || !equalsIgnoringCase(cp, serverName)) continue;
-        if (found.empty() || e.name < match.name) match = CaseMatch{e.name, e.isFolder};
-        found.push_back(std::move(e.name));
-    }
+    bool litter = false;
+    // One pass over the names as the system keeps them: only a name of the
+    // same length is compared, letter by letter, and only a match is kept.
+    const Status listed = sys::scanDir(
+        folder,
+        [&](std::string_view name, bool isFolder) {
+            if (name.size() == length && sameUpToCase(name, serverName)) {
+                if (found.empty() || name < match.name) match = CaseMatch{std::string(name), isFolder};
+                found.emplace_back(name);
+            }
+            if (!litter && isHeldTemporaryOs(name)) litter = true;
+        },
+        &look);
+    if (!listed.ok()) return false;
+    if (litter) noteLitter(folder);
+    const int64_t listedBy = monotonicNow();
     if (found.empty()) return false;
     std::sort(found.begin(), found.end());
     if (match.isFolder || more) keep(dirOs, serverName, std::move(found), look, startedAt, listedBy);

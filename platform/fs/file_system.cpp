@@ -2,6 +2,7 @@
 
 #include "core/apartment.h"
 #include "platform/fs/posix_file_system.h"
+#include "platform/fs/temporary_names.h"
 
 #include <memory>
 #include <algorithm>
@@ -42,7 +43,7 @@ void File::closeCompanion() noexcept {
 }
 
 Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) {
-    const std::string name = path() + std::string(suffix);
+    const std::string name = derivedPath(path(), suffix);
     OpenMode mode{Access::readWrite, create, Share::denyNone};
     mode.exclusive = create;
     mode.noFollow = true;

@@ -6,7 +6,9 @@
 //   folders. They become UTF-8 only inside this layer, at the system call.
 //   A name that does not exist exactly is looked up case-insensitively,
 //   component by component; a new file takes the name as given unless a
-//   case-variant of it already exists (then that file is used).
+//   case-variant of it already exists (then that file is used). A file of
+//   the layer's own temporaries, made exclusively under a tag just drawn
+//   (platform/fs/temporary_names.h), is not looked for in other letters.
 // - Every opener owns its own open-file description; share modes and locks
 //   are open-file-description locks (F_OFD_SETLK), so they hold between
 //   processes and between two opens in one process alike.
@@ -304,8 +306,12 @@ public:
     // name only while no file has it in any letter case; else 58, and what
     // is there stays untouched (the caller opens it: another user's). The
     // temporary is created exclusively and removed on every failure; ones a
-    // killed maker left beside `path` go with the next make of it. Like
-    // `noFollow`, the file is reached through no link.
+    // killed maker left beside `path` go with the folder's next clean-up.
+    // Like `noFollow`, the file is reached through no link. On a file system
+    // that can give a name in one step neither by rename nor by link (FAT,
+    // some shares), the file is created empty and exclusively under its name
+    // and filled under the whole-file lock: meanwhile an opener finds a short
+    // file, and waits for the lock or gives it its header area itself.
     virtual Status createWhole(const std::string& path, std::string_view bytes) = 0;
     // `pattern` is a folder followed by a name pattern with * and ? ("C:/x/*.TMP");
     // a path ending in "/" lists everything. Sorted by name, case-insensitively.

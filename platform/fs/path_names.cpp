@@ -106,6 +106,7 @@ bool withKeptVariants(const std::string& base, const std::vector<std::string>& p
 // Whether the whole path names something; what it is and how long is kept
 // in `out`.
 bool existsMeasured(const std::string& path, ResolvedPath& out, Look look = Look::whole) {
+    if (look == Look::fresh) return false;
     if (look == Look::none) {
         out.unlooked = true;
         return true;
@@ -122,11 +123,15 @@ bool existsMeasured(const std::string& path, ResolvedPath& out, Look look = Look
 // kept for a folder as it was listed, else the exact name, else the case
 // variant found by listing the folder (and kept when it is a folder).
 Status walkPath(std::string cur, const std::vector<std::string>& parts, const std::vector<std::string>& serverParts,
-                std::string_view serverPath, ResolvedPath& out) {
+                std::string_view serverPath, ResolvedPath& out, Look look) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
         std::string candidate = cur + "/" + parts[i];
         CaseMatch match;
         const bool last = i + 1 == parts.size();
+        if (last && look == Look::fresh) {
+            out.os = std::move(candidate);
+            return Status::Ok();
+        }
         bool changed = false;
         std::string kept = keptCaseVariant(cur, serverParts[i], parts[i], changed);
         if (!kept.empty() && kept != parts[i]) {
@@ -169,6 +174,7 @@ Through resolveThroughKept(const std::string& base, const std::vector<std::strin
         // The folder is reached; only the last name is looked for: as given,
         // else its variant.
         out.os = folder + "/" + parts.back();
+        if (look == Look::fresh) return Through::resolved;
         if (used.back() == folder) {
             dropCaseVariant(folder, serverParts.back());
             if (existsMeasured(out.os, out)) {
@@ -225,7 +231,7 @@ Status resolvePath(const std::string& cwdOs, std::string_view serverPath, Resolv
     const Through through =
         parts.empty() ? Through::notKept : resolveThroughKept(base, parts, serverParts, out, look);
     if (through == Through::resolved) return Status::Ok();
-    if (through == Through::walk) return walkPath(base, parts, serverParts, serverPath, out);
+    if (through == Through::walk) return walkPath(base, parts, serverParts, serverPath, out, look);
     std::string exact = base;
     for (const auto& part : parts) exact += "/" + part;
     if (exact.empty()) exact.push_back('/');
@@ -234,7 +240,12 @@ Status resolvePath(const std::string& cwdOs, std::string_view serverPath, Resolv
         out.exists = true;
         return Status::Ok();
     }
-    return walkPath(base, parts, serverParts, serverPath, out);
+    bool isFolder = false;
+    if (look == Look::fresh && sys::pathExists(folderOf(exact), &isFolder) && isFolder) {
+        out.os = exact;
+        return Status::Ok();
+    }
+    return walkPath(base, parts, serverParts, serverPath, out, look);
 }
 
 }  // namespace bau

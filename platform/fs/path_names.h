@@ -34,8 +34,11 @@ struct ResolvedPath {
 
 // Whether the resolution looks at the whole path it resolves to. Without
 // a look it still walks (and lists) where no kept variant and no exact
-// name gives the path.
-enum class Look { whole, none };
+// name gives the path. `fresh`: the last name is one just drawn with an
+// unguessable tag, for a file to be made exclusively; it is taken as given
+// and not looked for in other letters (its folders are resolved as ever),
+// so making it never lists its folder.
+enum class Look { whole, none, fresh };
 
 // Resolves `serverPath` against the folder `cwdOs` (an absolute UTF-8 path).
 // A component missing under its exact name is matched case-insensitively; a

@@ -250,10 +250,16 @@ Status renameNoReplace(const std::string& from, const std::string& to) {
     return renameReplace(from, to);
 }
 
-Status publishNoReplace(const std::string& from, const std::string& to) {
+Status publishNoReplace(const std::string& from, const std::string& to, bool& unsupported) {
+    unsupported = false;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Status::Ok();
     if (errno != EINVAL && errno != ENOSYS) return fromErrno(errno, Subject::file, "rename " + from);
-    if (::link(from.c_str(), to.c_str()) != 0) return fromErrno(errno, Subject::file, "link to " + to);
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        // What a file system without links answers (FAT: EPERM).
+        const int e = errno;
+        unsupported = e == EPERM || e == EOPNOTSUPP || e == ENOSYS || e == EINVAL;
+        return fromErrno(e, Subject::file, "link to " + to);
+    }
     // The file has its new name; a second name left by a failed removal is
     // a temporary's, which its maker's successors clear away.
     (void)::unlink(from.c_str());
@@ -265,10 +271,12 @@ Status renameReplace(const std::string& from, const std::string& to) {
     return Status::Ok();
 }
 
-Status readDir(const std::string& osPath, std::vector<RawEntry>& entries, bool details, FolderLook* look) {
-    entries.clear();
+namespace {
+
+// The folder opened for a listing, and what the listing saw of it.
+Status openListing(const std::string& osPath, FolderLook* look, DIR*& dir, int& dfd) {
     if (look) ::clock_gettime(CLOCK_REALTIME, &look->before);
-    int dfd = retry([&] { return ::open(osPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    dfd = retry([&] { return ::open(osPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (dfd < 0) return fromErrno(errno, Subject::folder, "list " + osPath);
     struct statfs kind {};
     if (look && (::fstat(dfd, &look->folder) != 0 || ::fstatfs(dfd, &kind) != 0)) {
@@ -277,16 +285,38 @@ Status readDir(const std::string& osPath, std::vector<RawEntry>& entries, bool d
         return fromErrno(e, Subject::folder, "list " + osPath);
     }
     if (look) look->fileSystem = int64_t(kind.f_type);
-    DIR* dir = ::fdopendir(dfd);
+    dir = ::fdopendir(dfd);
     if (!dir) {
         int e = errno;
         closeQuietly(dfd);
         return fromErrno(e, Subject::folder, "list " + osPath);
     }
+    return Status::Ok();
+}
+
+bool dots(const char* name) { return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')); }
+
+}  // namespace
+
+Status scanDir(const std::string& osPath, const std::function<void(std::string_view name, bool isFolder)>& each,
+               FolderLook* look) {
+    DIR* dir = nullptr;
+    int dfd = -1;
+    if (Status s = openListing(osPath, look, dir, dfd); !s.ok()) return s;
+    while (struct dirent* d = ::readdir(dir))
+        if (!dots(d->d_name)) each(d->d_name, d->d_type == DT_DIR);
+    ::closedir(dir);
+    return Status::Ok();
+}
+
+Status readDir(const std::string& osPath, std::vector<RawEntry>& entries, bool details, FolderLook* look) {
+    entries.clear();
+    DIR* dir = nullptr;
+    int dfd = -1;
+    if (Status s = openListing(osPath, look, dir, dfd); !s.ok()) return s;
     while (struct dirent* d = ::readdir(dir)) {
-        std::string name = d->d_name;
-        if (name == "." || name == "..") continue;
-        RawEntry entry{name, d->d_type == DT_DIR, 0};
+        if (dots(d->d_name)) continue;
+        RawEntry entry{d->d_name, d->d_type == DT_DIR, 0};
         if (details) {
             struct stat st {};
             if (::fstatat(dfd, d->d_name, &st, 0) != 0) continue;  // vanished or a dangling link

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
@@ -92,8 +94,11 @@ Status renameReplace(const std::string& from, const std::string& to);
 // Gives the file `from` the name `to` in one step, only while `to` is
 // free (58 else, and nothing changes): renameat2 without replace, or, on a
 // file system without it, a link(2), which refuses an existing name just
-// as atomically, and the removal of `from`. Never for a folder.
-Status publishNoReplace(const std::string& from, const std::string& to);
+// as atomically, and the removal of `from` (a process killed between the
+// two leaves the file with both names: `from` is litter). Never for a
+// folder. Where the file system refuses links as well (FAT, some shares)
+// nothing changes and `unsupported` is set.
+Status publishNoReplace(const std::string& from, const std::string& to, bool& unsupported);
 
 struct RawEntry {
     std::string name;  // as the system stores it (UTF-8 as a rule)
@@ -111,6 +116,11 @@ struct FolderLook {
 };
 // Without `details` only the names are filled in (no stat per entry).
 Status readDir(const std::string& osPath, std::vector<RawEntry>& entries, bool details, FolderLook* look = nullptr);
+// One pass over the names of `osPath` ("." and ".." left out), each handed
+// to `each` as the system keeps it (no copy, valid during the call) with
+// whether the listing marks it a folder; nothing is kept or looked at.
+Status scanDir(const std::string& osPath, const std::function<void(std::string_view name, bool isFolder)>& each,
+               FolderLook* look = nullptr);
 Status processCwd(std::string& osPath);
 // "<process>-<thread>": tells apart temporary names of concurrent users.
 std::string processTag();

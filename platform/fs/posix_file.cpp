@@ -29,6 +29,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/share_modes.h"
+#include "platform/fs/temporary_names.h"
 
 #include <memory>
 #include <algorithm>
@@ -552,7 +553,7 @@ Status PosixFile::openCompanion(std::string_view suffix, bool create, std::uniqu
     companion.reset();
     Status s = usable(false);
     if (!s.ok()) return s;
-    const std::string name = path_ + std::string(suffix);
+    const std::string name = derivedPath(path_, suffix);
     const std::string os = cp1252ToUtf8(name);
     // O_EXCL never follows a link; O_NOFOLLOW refuses one that is there;
     // O_NONBLOCK keeps a pipe from holding the open.

@@ -89,7 +89,12 @@ Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std:
     // it without a look of its own (the open and its checks look at it):
     // only when that open fails is the path looked at and walked. A create
     // must know first whether a case variant exists.
-    Status s = resolvePath(cwd(), path, target, mode.create ? Look::whole : Look::none);
+    // A file of the layer's own made under a tag just drawn has no name in
+    // other letters to be looked for (platform/fs/temporary_names.h).
+    const Look look = !mode.create                                                    ? Look::none
+                      : mode.exclusive && isHeldTemporaryName(lastComponent(path)) ? Look::fresh
+                                                                                     : Look::whole;
+    Status s = resolvePath(cwd(), path, target, look);
     if (!s.ok()) return s;
     if (!target.exists && !mode.create) return notFound(path);
     if (target.exists && mode.create && mode.exclusive)
@@ -321,7 +326,7 @@ Status PosixFileSystem::copyInto(File& source, const std::string& targetOs, File
     // when complete, so a failure leaves the old target as it was.
     // What copies killed half-way left in the folder goes; a copy under way
     // holds its temporary (below), which keeps it.
-    removeUnheldTemporaries(folderOf(targetOs), isCopyTemporaryName);
+    removeDeadTemporaries(folderOf(targetOs));
     // A copy that replaces a file keeps its rights: the new file is the
     // copier's alone until it has them.
     FileRights rights;

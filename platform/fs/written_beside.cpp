@@ -59,20 +59,13 @@ Status prepareBeside(const std::string& target, std::string& name, bool replaces
         if (s.ok()) replaced.known = old->rights(replaced.rights).ok();
         if (old) (void)old->close();
     }
-    name = target + std::string(kBesideMarker) + unpredictableTag();
+    name = besideName(target, unpredictableTag());
     return Status::Ok();
 }
 
-// Once the new file is made (and held): removes what dead writers of the
-// same target left beside it.
-void removeDeadBeside(const File& made) {
-    const std::string os = cp1252ToUtf8(made.path());
-    const std::string own = utf8ToCp1252(nameOf(os));
-    if (own.size() < kTemporaryTagLength) return;
-    const std::string prefix = own.substr(0, own.size() - kTemporaryTagLength);
-    removeUnheldTemporaries(folderOf(os),
-                            [&](std::string_view found) { return found != own && isTaggedName(found, prefix, ""); });
-}
+// Once the new file is made (and held): removes what dead writers left in
+// its folder.
+void removeDeadBeside(const File& made) { removeDeadTemporaries(folderOf(cp1252ToUtf8(made.path()))); }
 
 // The content of a write in place until it is complete.
 class KeptContent final : public File {

@@ -8,8 +8,9 @@
 // - The new file is "<target>.neu<tag>" (an unguessable tag), made
 //   exclusively and never through a link, and held open by its writer until
 //   it has the target's name (the rename is done while it is held). One
-//   that nobody holds is a dead writer's: it goes with the next write to
-//   the same target.
+//   that nobody holds is a dead writer's: it goes with the folder's next
+//   clean-up (`removeDeadTemporaries`). Where the target's name is long,
+//   the new file's name is cut and a digest put in (`derivedName`).
 // - A file that replaces another keeps the old one's rights: its permission
 //   bits, and its owner and group as far as the writer may set them (where
 //   the group cannot be kept, the group gets no more than all others). The

@@ -111,7 +111,7 @@ int32_t StoreFile::open(const std::string& osPath, bool writable) {
 }
 
 int32_t StoreFile::writeTemporary(int& fd, std::string& tmp) const {
-    tmp = osPath_ + kTemporaryMarker + unpredictableTag();
+    tmp = temporaryBeside(osPath_, kTemporaryMarker, unpredictableTag());
     fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return errno == ENOENT ? kPathNotFound : storageErrorOf(errno);
     int32_t result = 0;

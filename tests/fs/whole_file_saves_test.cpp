@@ -213,7 +213,9 @@ TEST_F(WholeFileSaves, AWriterFailingAtAnyCallLeavesTheOldOrTheNewWhole) {
 
 // A copy over an existing file killed at a random moment: the target is the
 // old file or the copy whole, and whatever the dead copy left beside it is
-// gone once the next copy into the folder has run.
+// gone once the next copy that meets it has run: one to a new name, whose
+// lookup sees the folder's names (a copy over an existing file does not
+// list the folder again).
 TEST_F(WholeFileSaves, TheNextCopyRemovesWhatAKilledCopyLeft) {
     const stdfs::path source = dir_.path() / "quelle.bin", target = dir_.path() / "ziel.bin";
     const std::string fresh(1 << 20, 'n'), old(3 << 19, 'o');
@@ -234,9 +236,10 @@ TEST_F(WholeFileSaves, TheNextCopyRemovesWhatAKilledCopyLeft) {
         const std::string now = bytesOf(target);
         if (now != old && now != fresh) ++torn;
         // The next copy, to another name in the same folder.
-        ASSERT_TRUE(D_FileCopy(source.string(), dir_.folder() + "andere.bin"));
-        if (!othersIn(dir_.path(), {"quelle.bin", "ziel.bin", "andere.bin"}).empty()) ++left;
-        for (const std::string& name : othersIn(dir_.path(), {"quelle.bin", "ziel.bin", "andere.bin"}))
+        const std::string other = "andere" + std::to_string(round) + ".bin";
+        ASSERT_TRUE(D_FileCopy(source.string(), dir_.folder() + other));
+        if (!othersIn(dir_.path(), {"quelle.bin", "ziel.bin", other}).empty()) ++left;
+        for (const std::string& name : othersIn(dir_.path(), {"quelle.bin", "ziel.bin"}))
             stdfs::remove(dir_.path() / name);
     }
     EXPECT_EQ(torn, 0) << "of " << kRounds << " kills";

@@ -17,12 +17,13 @@ namespace fs = std::filesystem;
 using MadeWhole = ChannelTest;
 
 // Temporaries of "N.PRR" left by a maker that died go with the next make of
-// it; anything else of a similar name stays as it is.
+// it, and so do those of other names in the folder; anything else of a
+// similar name stays as it is.
 TEST_F(MadeWhole, TemporariesOfADeadMakerGoWithTheNextMakeOfTheName) {
     const std::string dead = ".~N.N.PRR.0123456789ab";
     put(dead, "half a header");
-    const std::string others[] = {".~N.M.PRR.0123456789ab",    // another file's
-                                  ".~N.N.PRR.0123456789abc",   // no tag of ours
+    put(".~N.M.PRR.0123456789ab", "another file's");
+    const std::string others[] = {".~N.N.PRR.0123456789abc",   // no tag of ours
                                   ".~N.N.PRR.0123456789AB"};   // no tag of ours
     for (const std::string& name : others) put(name, "x");
     fs::create_symlink(dir_.path() / "elsewhere", dir_.path() / ".~N.N.PRR.ba9876543210");  // a link stays
@@ -31,6 +32,7 @@ TEST_F(MadeWhole, TemporariesOfADeadMakerGoWithTheNextMakeOfTheName) {
     ASSERT_GT(o.kanal.nr, 0);
     EXPECT_EQ(o.anz, 1);
     EXPECT_FALSE(exists(dead));
+    EXPECT_FALSE(exists(".~N.M.PRR.0123456789ab"));
     for (const std::string& name : others) EXPECT_TRUE(exists(name)) << name;
     EXPECT_TRUE(fs::is_symlink(dir_.path() / ".~N.N.PRR.ba9876543210"));
     // Only the file itself is new in the folder.

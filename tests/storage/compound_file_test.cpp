@@ -1,4 +1,5 @@
 #include "platform/storage/compound_file.h"
+#include "platform/fs/temporary_names.h"
 #include "platform/storage/faulty_storage_tool.h"
 
 #include "tests/support/forked.h"
@@ -50,6 +51,27 @@ TEST_F(CompoundFileTest, ElementsSurviveReopeningAndNamesIgnoreCase) {
     EXPECT_EQ(root->RenameElement("fehlt", "neu"), kFileNotFound);
     EXPECT_EQ(root->DestroyElement("ZEICHNUNG"), 0);
     EXPECT_EQ(s->GetSize(*std::make_unique<int64_t>()), kReverted);
+}
+
+// A store whose name is as long as a folder takes is written through a
+// temporary of a shortened name, and one a dead writer left goes.
+TEST_F(CompoundFileTest, AStoreOfTheLongestNameIsWrittenAndDeadTemporariesGo) {
+    const std::string name = std::string(251, 'S') + ".stg";
+    const std::string dead = temporaryBeside(path(name.c_str()), "~stg", "0123456789ab");
+    std::ofstream(dead) << "half a store";
+    std::shared_ptr<Storage> root;
+    std::shared_ptr<Stream> s;
+    ASSERT_EQ(tool_->CreateStorageFile(path(name.c_str()), kNew, root), 0);
+    ASSERT_EQ(root->CreateStream("DATA", kNew, s), 0);
+    ASSERT_EQ(s->Put(0, Bytes{4, 5, 6}), 0);
+    s.reset();
+    root.reset();
+    ASSERT_EQ(tool_->OpenStorageFile(path(name.c_str()), kRW, root), 0);
+    ASSERT_EQ(root->OpenStream("data", STGM_SHARE_EXCLUSIVE, s), 0);
+    Bytes got(10);
+    ASSERT_EQ(s->Get(0, got), 0);
+    EXPECT_EQ(got, (Bytes{4, 5, 6}));
+    EXPECT_FALSE(std::ifstream(dead).good());
 }
 
 TEST_F(CompoundFileTest, BadNamesAreRefusedBeforeAnyWrite) {
