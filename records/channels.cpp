@@ -459,6 +459,9 @@ void DB_Close(Kanal& kanal, bool KanWasOpen) {
 }
 
 void DB_CloseAll() {
+    // A close that reads its file's header waits out another user's hold
+    // once for all the channels.
+    const share::OneWaitPerCall oneWait;
     for (int16_t nr = 1; nr <= kMaxKanal; ++nr) {
         forgetChannel(nr);
         if (fileOfNumber(nr)) (void)closeFileNumber(nr);

@@ -8,6 +8,7 @@
 #include "tests/helpers/peer_process.h"
 #include "tests/keyed/keyed_fixture.h"
 #include "tests/support/forked.h"
+#include "tests/support/hold_wait.h"
 
 #include <algorithm>
 #include <chrono>
@@ -107,6 +108,8 @@ public:
 
 TEST_F(KeyedTest, AnotherProcessCannotReadWhileAShiftHoldsTheFile) {
     PeerProcess peer("fs_peer");
+    // Its reads meet the shift's hold and are refused.
+    ASSERT_EQ(peer.ask("holdwait " + std::to_string(kShortHoldWait.count())), "ok");
     const std::string firstKey = std::to_string(10 * 128);  // offset of record 11's key
     struct Case {
         const char* name;
@@ -150,6 +153,7 @@ TEST_F(KeyedTest, AnotherProcessCannotReadWhileAShiftHoldsTheFile) {
 }
 
 TEST_F(KeyedTest, AnotherProcessesLockReachesTheCallerAsError70) {
+    const ShortHoldWait refusedSoon;
     makeFile("GESPERRT.PEL", kElements, {"B", "D"});
     const std::string path = at("GESPERRT.PEL");
     const std::string before = get("GESPERRT.PEL");
