@@ -18,10 +18,11 @@
 // (an open's header read after its open, a short file's header, a shift
 // repair) waits `kHoldWait` in all, not at each step, before it is refused.
 // Such a call keeps a `OneWaitPerCall` alive; every wait of the apartment
-// meanwhile (`lockWithin`, `waitUntilFree`) draws on one allowance, and once that is spent a wait
-// makes its one attempt and is refused at once. The error dialog renews the
-// allowance (`renewWait`): what the user asks for after hearing of the
-// refusal waits anew.
+// meanwhile (`lockWithin`, `waitUntilFree`) draws on one allowance, and
+// once that is spent a wait makes its one attempt and is refused at once.
+// (A wait of its own, such as a chain's turn, is cut to what is left by
+// `allowedWait`.) The error dialog renews the allowance (`renewWait`): what
+// the user asks for after hearing of the refusal waits anew.
 //
 // Two users who each hold one file's whole-file lock and reach for the
 // other's file wait as for any hold: the locks are taken without blocking,
