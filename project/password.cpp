@@ -8,6 +8,7 @@
 #include "project/header_fields.h"
 #include "project/password_form.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/share_modes.h"
 #include "records/channels.h"
 #include "records/record_window.h"
 
@@ -53,6 +54,8 @@ void DateiPasswortLesenSchreiben(int16_t modus, const std::string& basisPfad, st
     const PasswortFeld f = feldVon(Art);
     if (modus == 2 && zuLang(passwort)) return;
     std::string name = basisPfad + f.endung;
+    // The open and the read wait out another user's hold once between them.
+    const share::OneWaitPerCall eineWartezeit;
     Kanal kanal;
     int32_t anz = 0;
     bool warOffen = false;

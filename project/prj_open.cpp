@@ -34,6 +34,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/fs/case_variants.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/share_modes.h"
 #include "project/close_guard.h"
 #include "project/global_variables_hook.h"
 #include "project/goods_groups.h"
@@ -124,6 +125,8 @@ Variant PRJ::DBOpen(std::string& PRJdatei) {
     // Every file of the project through the folders as they are now: each
     // folder of a kept case variant is looked at once, not at every file.
     const OneFolderLookPerCall einBlick;
+    // Another user's hold met at several of the files is waited out once.
+    const share::OneWaitPerCall eineWartezeit;
     PRJdatei = normalisieren(PRJdatei);
     setAktPrjPfad(PRJdatei);
 

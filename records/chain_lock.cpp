@@ -2,6 +2,7 @@
 
 #include "core/apartment.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/share_modes.h"
 
 #include <sched.h>
 
@@ -43,7 +44,8 @@ Status waitTurn(Attempt attempt, Clock::time_point& deadline, const Clock::durat
     bool done = false;
     if (Status s = attempt(done); !s.ok() || done) return s;
     const Clock::time_point start = Clock::now();
-    if (deadline == Clock::time_point{}) deadline = start + kChainWait;
+    // As far as the apartment allows (share_modes.h: a test's bound).
+    if (deadline == Clock::time_point{}) deadline = start + share::allowedWait(kChainWait);
     for (;;) {
         if (Status s = attempt(done); !s.ok() || done) return s;
         const Clock::time_point now = Clock::now();

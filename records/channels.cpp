@@ -25,6 +25,10 @@
 // - Every header read takes a shared lock on the header that waits up to
 //   `kChangeWait` (records/record_window.h) for another user's insert or
 //   delete to end: an open is not given up because records are moving.
+//   The waits of one DB_Open (the header reads, a short file's header, a
+//   shift's repair) share one allowance of that length
+//   (share::OneWaitPerCall): a hold that outlasts it brings up the error
+//   dialog once, after the one wait, and a hold shorter is waited out.
 // - An aborted open closes every number it opened and leaves no
 //   half-written header: a file it was making never gets its name, a short
 //   file gets its old bytes back.
@@ -41,6 +45,7 @@
 #include "base/strings.h"
 #include "base/trace.h"
 #include "base/variant.h"
+#include "platform/fs/share_modes.h"
 #include "platform/textservice/textdienst.h"
 #include "records/channel_table.h"
 #include "records/file_header.h"
@@ -363,6 +368,7 @@ void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, 
     TraceLogIf(kTraceModulBasis, "DB_Open()", 1);
     TraceLog2If(kTraceModulBasis, "Name = '{1}'; Accessmode = {2}", Name, std::to_string(Accessmode), 4);
     FehlerKontext() = "DB_Open | " + Name + " | " + std::to_string(Accessmode);
+    const share::OneWaitPerCall oneWait;
     kanal = {};
     Anz = 0;
     KanWasOpen = false;
@@ -454,6 +460,9 @@ void DB_Close(Kanal& kanal, bool KanWasOpen) {
 }
 
 void DB_CloseAll() {
+    // A close that reads its file's header waits out another user's hold
+    // once for all the channels.
+    const share::OneWaitPerCall oneWait;
     for (int16_t nr = 1; nr <= kMaxKanal; ++nr) {
         forgetChannel(nr);
         if (fileOfNumber(nr)) (void)closeFileNumber(nr);

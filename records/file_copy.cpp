@@ -2,6 +2,7 @@
 
 #include "base/settings.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/share_modes.h"
 #include "records/chain_note.h"
 #include "records/io_error_dialog.h"
 #include "records/record_window.h"
@@ -78,6 +79,7 @@ Status copyWhole(const std::string& quelle, const std::string& ziel) {
 bool D_FileCopy(const std::string& quelle, const std::string& ziel) {
     FehlerKontext() = "D_FileCopy | " + quelle;
     for (;;) {
+        const share::OneWaitPerCall oneWait;  // the holds of the copy and of a repair before it
         Status s = copyWhole(quelle, ziel);
         if (s.ok()) return true;
         if (askAfterIoError(s, "1101") != antwort::kWiederholen) return false;

@@ -4,6 +4,7 @@
 #include "core/apartment.h"
 #include "core/status.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/share_modes.h"
 #include "records/file_header.h"
 #include "records/record_window.h"
 
@@ -38,8 +39,9 @@ bool countAndLength(const Kanal& kanal, int16_t length, int32_t& count, int64_t&
 // The same under a shared hold of the whole file, taken as soon as no other
 // user changes it: one state of the file, not a count from before another
 // user's delete and a length from after it. When the hold cannot be had in
-// time, one more look without it.
+// time, one more look without it, which waits no more.
 bool countAndLengthAtOneMoment(const Kanal& kanal, int16_t length, int32_t& count, int64_t& held) {
+    const share::OneWaitPerCall oneWait;
     RangeHold hold;
     (void)hold.takeWaiting(kanal, 0, kWholeFile, kChangeWait);
     return countAndLength(kanal, length, count, held);

@@ -4,6 +4,7 @@
 #include "core/automation_error.h"
 #include "base/event_log.h"
 #include "platform/dialog/dialog_host.h"
+#include "platform/fs/share_modes.h"
 #include "records/error01_form.h"
 
 namespace bau {
@@ -64,7 +65,11 @@ int16_t askAfterIoError(const Status& error, const std::string& buttons) {
     std::string beschreibung = errorText(error.code);
     if (beschreibung.empty()) beschreibung = error.detail;
     frm.setErrObj(error.code, beschreibung);
-    return show(frm, buttons);
+    const int16_t answer = show(frm, buttons);
+    // The user has heard of the refusal: what the call does next, a step
+    // repeated or the next one, waits out another user's hold anew.
+    share::renewWait();
+    return answer;
 }
 
 int16_t askAfterInternalError(int16_t intErrNr, const std::string& intErrMld, const std::string& buttons) {

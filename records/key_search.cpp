@@ -6,6 +6,7 @@
 #include "base/text_helpers.h"
 #include "layouts/position_layout.h"
 #include "layouts/project_header_layout.h"
+#include "platform/fs/share_modes.h"
 #include "records/file_header.h"
 #include "records/file_kinds.h"
 #include "records/keyed_file.h"
@@ -258,6 +259,9 @@ void DB_KeyTeileLeeren() {
 void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const Kanal& kanal,
                   int32_t& Position, bool& Gefunden, bool BisAnzPlusEins) {
     Gefunden = false;
+    // The read of a shift's note and those of the records wait out another
+    // user's hold once between them.
+    const share::OneWaitPerCall oneWait;
     const DateiArtInfo* kind = dateiArtInfo(DateiArt);
     if (kind == nullptr) {
         // An unknown kind reads nothing: the key belongs after every record.
@@ -335,6 +339,7 @@ void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const 
 
 int32_t DB_FindPosNr(std::string& Positionsnummer, const Kanal& kanal, int32_t& Anz) {
     const char* routine = "DB_FindPosNr";
+    const share::OneWaitPerCall oneWait;
     Positionsnummer = S_LinksBuendig(Variant(Positionsnummer), 14);
     namespace P = layout::LVSatz;
 
@@ -377,6 +382,7 @@ int32_t DB_FindPosNr(std::string& Positionsnummer, const Kanal& kanal, int32_t& 
 int32_t DB_FindPosNr(std::string& Positionsnummer, const std::string& Projektpfad, int16_t /*Modus*/,
                      int32_t& Anz) {
     // Every caller asks for the exact number (Modus -1); there is no other search.
+    const share::OneWaitPerCall oneWait;  // the open's and the lookup's
     OwnChannel channel(Projektpfad + ".PLV", access::kRecordsReadOnly, Anz, "DB_FindPosNr");
     return DB_FindPosNr(Positionsnummer, channel.kanal(), Anz);
 }

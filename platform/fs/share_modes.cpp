@@ -1,15 +1,72 @@
 #include "platform/fs/share_modes.h"
 
+#include "core/apartment.h"
 #include "platform/fs/posix_calls.h"
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
 namespace bau::share {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The apartment's waits: a test's bound, and the allowance of the call
+// under way.
+struct WaitState {
+    std::chrono::milliseconds bound = kHoldWait;
+    bool shortened = false;
+    int calls = 0;  // OneWaitPerCall alive
+    Clock::duration left{};
+};
+PerApartment<WaitState> gWaits;
+
+}  // namespace
+
+std::chrono::milliseconds holdWait() { return gWaits->bound; }
+
+void setHoldWait(std::chrono::milliseconds bound) {
+    WaitState& w = *gWaits;
+    w.shortened = bound.count() > 0;
+    w.bound = w.shortened ? std::min(bound, kHoldWait) : kHoldWait;
+    if (w.calls > 0) w.left = w.bound;
+}
+
+OneWaitPerCall::OneWaitPerCall() {
+    WaitState& w = *gWaits;
+    if (w.calls++ == 0) w.left = w.bound;
+}
+
+OneWaitPerCall::~OneWaitPerCall() {
+    // The apartment may have been reset inside the call.
+    WaitState& w = *gWaits;
+    if (w.calls > 0) --w.calls;
+}
+
+std::chrono::milliseconds allowedWait(std::chrono::milliseconds wait) {
+    const WaitState& w = *gWaits;
+    if (w.shortened) wait = std::min(wait, w.bound);
+    if (w.calls > 0)
+        wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(std::max(w.left, Clock::duration{})));
+    return std::max(wait, std::chrono::milliseconds{0});
+}
+
+void renewWait() {
+    WaitState& w = *gWaits;
+    if (w.calls > 0) w.left = w.bound;
+}
+
+namespace {
+
+// Time spent waiting, drawn from the call's allowance.
+void countWait(Clock::duration waited) {
+    WaitState& w = *gWaits;
+    if (w.calls > 0) w.left -= std::min(waited, w.left);
+}
 
 // The pause of a wait that has lasted `waited`: 1 ms while it is young
 // (most holds are one access's short lock), then longer, so that a long
@@ -19,20 +76,30 @@ void pause(std::chrono::steady_clock::duration waited) {
     std::this_thread::sleep_for(waited < kYoung ? std::chrono::milliseconds(1) : std::chrono::milliseconds(4));
 }
 
-// Runs `attempt(done)` until it is done or fails, or `budget` has passed.
-// The clock is read only once the first attempt found something in the way.
+// Runs `attempt(done)` until it is done or fails, or `budget` (as far as
+// the apartment allows) has passed; the time waited counts against the
+// call's allowance. The clock and the apartment's state are read only once
+// the first attempt found something in the way.
 template <class Attempt>
 Status retryWithin(std::chrono::milliseconds budget, Attempt attempt) {
     bool done = false;
     Status s = attempt(done);
     if (!s.ok() || done || budget.count() <= 0) return s;
-    const auto start = std::chrono::steady_clock::now();
+    budget = allowedWait(budget);
+    if (budget.count() <= 0) return s;
+    const auto start = Clock::now();
     for (;;) {
-        const auto waited = std::chrono::steady_clock::now() - start;
-        if (waited >= budget) return s;
+        const auto waited = Clock::now() - start;
+        if (waited >= budget) {
+            countWait(waited);
+            return s;
+        }
         pause(waited);
         s = attempt(done);
-        if (!s.ok() || done) return s;
+        if (!s.ok() || done) {
+            countWait(Clock::now() - start);
+            return s;
+        }
     }
 }
 

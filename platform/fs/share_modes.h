@@ -13,6 +13,28 @@
 // as on Windows, and only two openers announcing at the same moment retry
 // for a moment. Locks of bytes are holds of one piece of work, and are
 // waited out (`kHoldWait`).
+//
+// One wait per call: a public call that meets holds at several of its steps
+// (an open's header read after its open, a short file's header, a shift
+// repair) waits `kHoldWait` in all, not at each step, before it is refused.
+// Such a call keeps a `OneWaitPerCall` alive; every wait of the apartment
+// meanwhile (`lockWithin`, `waitUntilFree`) draws on one allowance, and
+// once that is spent a wait makes its one attempt and is refused at once.
+// (A wait of its own, such as a chain's turn, is cut to what is left by
+// `allowedWait`.) The error dialog renews the allowance (`renewWait`): what
+// the user asks for after hearing of the refusal waits anew.
+//
+// Two users who each hold one file's whole-file lock and reach for the
+// other's file wait as for any hold: the locks are taken without blocking,
+// so neither waits for ever; the first whose wait runs out is refused and
+// lets its file go, and the other then goes on. Only where the holds are
+// share modes (an open that denies writing or everything) is the reach
+// refused at once, as every open against a share mode is: that hold lasts
+// until its holder closes the file, not until a piece of work is done, so
+// waiting would only delay the refusal.
+//
+// Tests that expect a refusal shorten the bound for their apartment
+// (`setHoldWait`); for users it is always `kHoldWait`.
 
 #include "platform/fs/file_system.h"
 
@@ -35,14 +57,38 @@ inline constexpr int64_t kDenyWrite = kWholeFile + 3;
 // because somebody else happened to be at the file.
 inline constexpr std::chrono::milliseconds kHoldWait{2000};
 
+// The apartment's bound of one call's waits: `kHoldWait`, or what a test
+// set for its apartment.
+std::chrono::milliseconds holdWait();
+// For tests that expect refusals: every wait of the apartment lasts at most
+// `bound` (a longer wait asked for is cut to it too). Zero or less brings
+// back `kHoldWait` and the waits as asked.
+void setHoldWait(std::chrono::milliseconds bound);
+
+// The waits of one public call share one allowance of `holdWait()` while
+// this lives in the apartment; nested ones join the outermost.
+class OneWaitPerCall {
+public:
+    OneWaitPerCall();
+    ~OneWaitPerCall();
+    OneWaitPerCall(const OneWaitPerCall&) = delete;
+    OneWaitPerCall& operator=(const OneWaitPerCall&) = delete;
+};
+
+// How long a wait asked for `wait` may last now: cut to a test's bound and,
+// inside a call, to what is left of its allowance.
+std::chrono::milliseconds allowedWait(std::chrono::milliseconds wait);
+// The user was told of a refusal: the call's waits get their whole allowance again.
+void renewWait();
+
 // F_OFD_SETLK retried while another opener's lock is in the way, until
-// `acquired` or `budget` has passed. With nothing in the way the first
-// attempt is the only call (no clock is read).
+// `acquired` or `budget` has passed (as far as `allowedWait` allows). With
+// nothing in the way the first attempt is the only call (no clock is read).
 Status lockWithin(int fd, short type, int64_t offset, int64_t length, std::chrono::milliseconds budget,
                   bool& acquired);
 
 // F_OFD_GETLK for a lock of `type` repeated until no other opener's lock is
-// in the way (`free`) or `budget` has passed.
+// in the way (`free`) or `budget` has passed (as `lockWithin`).
 Status waitUntilFree(int fd, short type, int64_t offset, int64_t length, std::chrono::milliseconds budget,
                      bool& free);
 

@@ -8,6 +8,7 @@
 #include "records/chain_lock.h"
 #include "records/error01_form.h"
 #include "tests/chains/chain_fixture.h"
+#include "tests/support/hold_wait.h"
 
 #include <atomic>
 #include <chrono>
@@ -110,6 +111,7 @@ TEST_F(ChainTurns, AWriterWaitsOutTheReaderInsideAndReadersThatComeMeanwhileWait
 // Readers may go on without their turn (Ignorieren); a writer may not. Its
 // turn is given up whole, and the chain stays as it was.
 TEST_F(ChainTurns, ATurnKeptPastTheWaitIsAskedAbout) {
+    const ShortHoldWait askedSoon;
     struct Case {
         const char* name;
         bool reading;
@@ -154,7 +156,7 @@ TEST_F(ChainTurns, ATurnKeptPastTheWaitIsAskedAbout) {
             EXPECT_EQ(list, blocks) << "the block list comes back as it was";
             EXPECT_FALSE(pendingHeld()) << "the writer's turn is given up";
         }
-        EXPECT_GE(std::chrono::steady_clock::now() - started, chain::kChainWait);
+        EXPECT_GE(std::chrono::steady_clock::now() - started, kShortHoldWait);
         ASSERT_EQ(dialogs_->forms().size(), 1u);
         EXPECT_EQ(description, errorText(err::kPermissionDenied));
         EXPECT_EQ(buttons, c.buttons);

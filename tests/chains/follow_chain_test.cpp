@@ -348,8 +348,11 @@ TEST_F(FollowChain, WriteSurvivesEveryFailingFileStep) {
         ChainRead r = readChain(k, anz, "L", kKey, kC, 2, 4);
         after = r.blocks;
         result = writeChain(k, anz, "L", kKey, kC, chunksOf('n', 4), after);
-        std::unique_ptr<File> probe;
-        lockFree = real->open(at("arbeit.PLT"), OpenMode{}, probe).ok() && probe->lock(0, kL).ok();
+        {
+            // Let go before the channels close: a close reads the header.
+            std::unique_ptr<File> probe;
+            lockFree = real->open(at("arbeit.PLT"), OpenMode{}, probe).ok() && probe->lock(0, kL).ok();
+        }
         DB_CloseAll();
     };
     auto check = [&](const FaultRun& run) {

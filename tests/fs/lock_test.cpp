@@ -1,4 +1,5 @@
 #include "tests/fs/fs_fixture.h"
+#include "tests/support/hold_wait.h"
 
 #include <thread>
 
@@ -19,6 +20,7 @@ protected:
 };
 
 TEST_F(Locks, WholeFileLockKeepsOtherReadersAndWritersOutUntilReleased) {
+    const ShortHoldWait refusedSoon;
     ASSERT_TRUE(a_->lock(0, kWholeFile, LockKind::exclusive, {}).ok());
     int32_t code = 0;
     EXPECT_EQ(read(*b_, 0, 10, &code), "");
@@ -37,6 +39,7 @@ TEST_F(Locks, WholeFileLockKeepsOtherReadersAndWritersOutUntilReleased) {
 }
 
 TEST_F(Locks, ByteRangeGuardsOnlyItsOwnBytes) {
+    const ShortHoldWait refusedSoon;
     ASSERT_TRUE(a_->lock(100, 50, LockKind::exclusive, {}).ok());
     struct Case {
         int64_t offset;
@@ -54,6 +57,7 @@ TEST_F(Locks, ByteRangeGuardsOnlyItsOwnBytes) {
 }
 
 TEST_F(Locks, SharedLockLetsOthersReadButNobodyWrite) {
+    const ShortHoldWait refusedSoon;
     ASSERT_TRUE(a_->lock(0, 100, LockKind::shared, {}).ok());
     int32_t code = 0;
     read(*b_, 0, 100, &code);
@@ -69,6 +73,7 @@ TEST_F(Locks, SharedLockLetsOthersReadButNobodyWrite) {
 }
 
 TEST_F(Locks, AccessNextToAnOwnLockLeavesThatLockWhole) {
+    const ShortHoldWait refusedSoon;
     // Each access locks the bytes it touches for a moment; releasing them
     // must not cut into the opener's own adjoining lock.
     ASSERT_TRUE(a_->lock(0, 10, LockKind::exclusive, {}).ok());
@@ -112,6 +117,7 @@ TEST_F(Locks, WaitingLockGetsTheRangeWhenItIsFreedInTime) {
 // A single attempt: refused at once where another opener holds a lock in the
 // way (no grace time), otherwise a lock like any other, held until unlock.
 TEST_F(Locks, TryLockTakesOnceOrReportsTheRangeBusy) {
+    const ShortHoldWait refusedSoon;
     ASSERT_TRUE(b_->lock(100, 10, LockKind::exclusive, {}).ok());
     bool acquired = true;
     EXPECT_TRUE(a_->tryLock(0, 200, LockKind::shared, acquired).ok());

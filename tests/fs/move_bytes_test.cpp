@@ -4,6 +4,7 @@
 #include "platform/fs/forwarding.h"
 #include "tests/fs/fs_fixture.h"
 #include "tests/support/forked.h"
+#include "tests/support/hold_wait.h"
 #include "tests/support/size_limit.h"
 
 #include <filesystem>
@@ -235,6 +236,7 @@ TEST_F(ParkedMappingTest, AMappingOfAFileRemovedOrReplacedByAnotherProgramIsDrop
 }
 
 TEST_F(FsTest, MoveBytesNeedsAWritableFileAndRespectsOthersLocks) {
+    const ShortHoldWait refusedSoon;
     put("L.DAT", std::string(1000, 'x'));
     std::unique_ptr<File> reader = mustOpen("L.DAT", Access::read);
     int64_t done = 0;

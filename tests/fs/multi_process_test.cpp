@@ -1,5 +1,6 @@
 #include "tests/fs/fs_fixture.h"
 #include "tests/helpers/peer_process.h"
+#include "tests/support/hold_wait.h"
 
 namespace bau::test {
 namespace {
@@ -28,6 +29,7 @@ TEST_F(TwoProcesses, DenyWriteHolderKeepsWritersOfTheOtherProcessOut) {
 }
 
 TEST_F(TwoProcesses, ReadsDuringTheOthersWholeFileLockFailUntilItIsReleased) {
+    const ShortHoldWait refusedSoon;
     ASSERT_EQ(peer_.ask("open rw none existing " + at("daten.pbf")), "ok 1");
     ASSERT_EQ(peer_.ask("lock 1 0 " + std::to_string(kWholeFile)), "ok");
     auto mine = mustOpen("daten.pbf");
@@ -42,6 +44,8 @@ TEST_F(TwoProcesses, ReadsDuringTheOthersWholeFileLockFailUntilItIsReleased) {
 }
 
 TEST_F(TwoProcesses, ByteRangeLocksExcludeEachOtherAcrossProcesses) {
+    const ShortHoldWait refusedSoon;
+    ASSERT_EQ(peer_.ask("holdwait " + std::to_string(kShortHoldWait.count())), "ok");
     ASSERT_EQ(peer_.ask("open rw none existing " + at("daten.pbf")), "ok 1");
     auto mine = mustOpen("daten.pbf");
     ASSERT_TRUE(mine->lock(0, 4, LockKind::exclusive, {}).ok());

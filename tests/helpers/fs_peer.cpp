@@ -8,8 +8,10 @@
 //   unlock <id> <offset> <length>
 //   close <id>
 //   remove <path>
+//   holdwait <ms>       the bound of a wait for another's hold (share::setHoldWait)
 //   quit
 #include "platform/fs/file_system.h"
+#include "platform/fs/share_modes.h"
 #include "tests/helpers/peer_line.h"
 
 #include <iostream>
@@ -58,6 +60,11 @@ int main() {
             reply = answer(s, s.ok() ? std::to_string(nextId++) : "");
         } else if (cmd == "remove") {
             reply = answer(fileSystem().remove(restOf(in)));
+        } else if (cmd == "holdwait") {
+            int64_t ms = 0;
+            in >> ms;
+            share::setHoldWait(std::chrono::milliseconds(ms));
+            reply = "ok";
         } else {
             int id = 0;
             int64_t offset = 0, length = 0;

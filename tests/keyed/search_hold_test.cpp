@@ -5,6 +5,7 @@
 #include "platform/fs/file_system.h"
 #include "records/keyed_file.h"
 #include "tests/keyed/keyed_fixture.h"
+#include "tests/support/hold_wait.h"
 
 #include <cstdio>
 
@@ -46,6 +47,7 @@ protected:
 };
 
 TEST_F(SearchHold, AnotherUsersRecordLockFailsOnlyTheSearchThatReadsIt) {
+    const ShortHoldWait refusedSoon;
     Opened o = open("S.PEL", access::kRecordsReadOnly);
     ASSERT_GT(o.kanal.nr, 0);
     const int32_t lastRecord = 10 + kRecords;
@@ -118,6 +120,7 @@ TEST_F(SearchHold, LookupsAfterAnotherUsersRewriteWithTheSameCountFindTheNewPlac
 // The unsorted position scan, the same way: a number before the locked
 // record is found, one behind it meets the lock.
 TEST_F(SearchHold, UnsortedPositionScanMeetsALockOnlyWhenItGetsThere) {
+    const ShortHoldWait refusedSoon;
     const int n = 3000;  // more than one piece of the scan
     {
         Opened o = open("LV.PLV", access::kRecordsShared);

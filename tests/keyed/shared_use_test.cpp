@@ -8,6 +8,7 @@
 #include "tests/helpers/peer_process.h"
 #include "tests/keyed/keyed_fixture.h"
 #include "tests/support/forked.h"
+#include "tests/support/hold_wait.h"
 
 #include <algorithm>
 #include <chrono>
@@ -107,6 +108,8 @@ public:
 
 TEST_F(KeyedTest, AnotherProcessCannotReadWhileAShiftHoldsTheFile) {
     PeerProcess peer("fs_peer");
+    // Its reads meet the shift's hold and are refused.
+    ASSERT_EQ(peer.ask("holdwait " + std::to_string(kShortHoldWait.count())), "ok");
     const std::string firstKey = std::to_string(10 * 128);  // offset of record 11's key
     struct Case {
         const char* name;
@@ -149,7 +152,11 @@ TEST_F(KeyedTest, AnotherProcessCannotReadWhileAShiftHoldsTheFile) {
     }
 }
 
+// Each call waits out the hold once, not at each of its steps, before it
+// raises.
 TEST_F(KeyedTest, AnotherProcessesLockReachesTheCallerAsError70) {
+    constexpr std::chrono::milliseconds kBound{500};
+    const ShortHoldWait refusedSoon(kBound);
     makeFile("GESPERRT.PEL", kElements, {"B", "D"});
     const std::string path = at("GESPERRT.PEL");
     const std::string before = get("GESPERRT.PEL");
@@ -161,10 +168,21 @@ TEST_F(KeyedTest, AnotherProcessesLockReachesTheCallerAsError70) {
     std::string key = "C";
     int32_t anz = o.anz, position = 12;
     bool ok = false, found = false;
-    EXPECT_EQ(raisedError([&] { DB_NewKey(path, key, kElements, o.kanal, anz, position, ok); }), 70);
-    EXPECT_EQ(raisedError([&] { DB_SearchKey(key, anz, kElements, o.kanal, position, found, true); }), 70);
-    EXPECT_EQ(raisedError([&] { DB_InsertRec(path, position, 128); }), 70);
-    EXPECT_EQ(raisedError([&] { DB_DeleteRec(path, position); }), 70);
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"DB_NewKey", [&] { DB_NewKey(path, key, kElements, o.kanal, anz, position, ok); }},
+        {"DB_SearchKey", [&] { DB_SearchKey(key, anz, kElements, o.kanal, position, found, true); }},
+        {"DB_InsertRec", [&] { DB_InsertRec(path, position, 128); }},
+        {"DB_DeleteRec", [&] { DB_DeleteRec(path, position); }},
+    };
+    for (const auto& [name, call] : calls) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(raisedError(call), 70) << name;
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, kBound) << name;
+        EXPECT_LT(took, kBound * 3 / 2) << name << " waited "
+                                        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                                        << " ms";
+    }
     EXPECT_EQ(openChannels(), 1);
 
     ASSERT_EQ(peer.ask("unlock 1 0 " + std::to_string(kWholeFile)), "ok");
