@@ -21,7 +21,9 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // Long enough that the work of an open around its waits (a few
-// milliseconds, more on a loaded machine) is small beside it.
+// milliseconds, more on a loaded machine) is small beside it. A refusal is
+// looked for below 1.7 bounds: two waits take two, a loaded machine adds
+// its lateness to one.
 constexpr milliseconds kBound{600};
 
 class OneWaitPerCall : public ChannelTest {
@@ -53,8 +55,8 @@ TEST_F(OneWaitPerCall, DBOpenWaitsOutAHoldOnceAndIsRefusedAfterOneBound) {
         {"a hold of 0.4 bounds", kBound * 4 / 10, antwort::kAbbrechen, true, 0, kBound * 3 / 10, kBound},
         // Between one and two bounds: one wait at the header lock and one
         // at the header read would see it end; one wait does not.
-        {"a hold of 1.6 bounds", kBound * 16 / 10, antwort::kAbbrechen, false, 1, kBound, kBound * 3 / 2},
-        {"a hold kept", std::nullopt, antwort::kAbbrechen, false, 1, kBound, kBound * 3 / 2},
+        {"a hold of 1.6 bounds", kBound * 16 / 10, antwort::kAbbrechen, false, 1, kBound, kBound * 17 / 10},
+        {"a hold kept", std::nullopt, antwort::kAbbrechen, false, 1, kBound, kBound * 17 / 10},
         // The user repeats after the dialog: the step waits anew, and the
         // hold ends within that wait.
         {"a hold of 1.6 bounds, Wiederholen", kBound * 16 / 10, antwort::kWiederholen, true, 1, kBound * 3 / 2,
@@ -116,7 +118,7 @@ TEST_F(OneWaitPerCall, CrossedHoldsWaitLikeAnyOther) {
     EXPECT_EQ(a.kanal.nr, 0);
     EXPECT_EQ(host_->forms().size(), 1u);
     EXPECT_GE(took, kBound) << "refused before the wait";
-    EXPECT_LT(took, kBound * 3 / 2) << std::chrono::duration_cast<milliseconds>(took).count() << " ms";
+    EXPECT_LT(took, kBound * 17 / 10) << std::chrono::duration_cast<milliseconds>(took).count() << " ms";
     EXPECT_EQ(theirs.substr(0, 2), "ok") << theirs;
 }
 
