@@ -53,6 +53,13 @@ struct Damage {
     int lost = 0, doubled = 0, torn = 0;
     bool outside = false;
     bool any() const { return lost + doubled + torn > 0 || outside; }
+    // Tallies another check's damage into this one.
+    void add(const Damage& d) {
+        lost += d.lost;
+        doubled += d.doubled;
+        torn += d.torn;
+        outside = outside || d.outside;
+    }
 };
 
 // The file layer of a process that dies at its n-th write (counted from 1
@@ -273,10 +280,7 @@ TEST_F(KilledSort, ASortKilledAtRandomLeavesEveryRecordOnce) {
             nextUser(c);
             const Damage d = damage(c, before);
             if (d.any()) ++damaged;
-            total.lost += d.lost;
-            total.doubled += d.doubled;
-            total.torn += d.torn;
-            total.outside = total.outside || d.outside;
+            total.add(d);
         }
         EXPECT_EQ(damaged, 0) << "files damaged of " << kRounds << " kills: " << describe(total);
     }
@@ -358,10 +362,7 @@ TEST_F(KilledSort, TheNextSortOfAHeaderlessFileKeepsRecordsAppendedAfterTheDeadS
             ++damaged;
             sizes += " " + std::to_string(get(c.name).size());
         }
-        total.lost += d.lost;
-        total.doubled += d.doubled;
-        total.torn += d.torn;
-        total.outside = total.outside || d.outside;
+        total.add(d);
         EXPECT_FALSE(exists(std::string(c.name) + ".shift"));
     }
     EXPECT_EQ(damaged, 0) << "files damaged of " << met << " kills that left the note: " << describe(total)
@@ -397,10 +398,7 @@ TEST_F(KilledSort, ASortKilledUnderAForeignReserveIsUndoneByTheNextUser) {
                 sortOnce(copied, 1);
                 d = damage(copied, before, copied.name);
                 const Damage source = damage(c, before);
-                d.lost += source.lost;
-                d.doubled += source.doubled;
-                d.torn += source.torn;
-                d.outside = d.outside || source.outside;
+                d.add(source);
             } else {
                 Opened o = open(c.name, user == User::readOnly ? access::kRecordsReadOnly : access::kRecordsShared);
                 EXPECT_GT(o.kanal.nr, 0);
@@ -408,10 +406,7 @@ TEST_F(KilledSort, ASortKilledUnderAForeignReserveIsUndoneByTheNextUser) {
                 d = damage(c, before);
             }
             if (d.any()) ++damaged;
-            total.lost += d.lost;
-            total.doubled += d.doubled;
-            total.torn += d.torn;
-            total.outside = total.outside || d.outside;
+            total.add(d);
         }
         EXPECT_EQ(damaged, 0) << "files damaged of " << met << " kills in the write-back: " << describe(total);
         EXPECT_GE(met, 2) << "kills that met the write-back";
