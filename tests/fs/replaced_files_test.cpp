@@ -14,6 +14,7 @@
 #include "platform/fs/forwarding.h"
 #include "platform/printer/surface.h"
 #include "records/file_copy.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/forked.h"
 #include "tests/support/size_limit.h"
 #include "tests/support/test_support.h"
@@ -21,7 +22,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include <grp.h>
@@ -33,15 +33,6 @@ namespace bau::test {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-std::string bytesOf(const stdfs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void putBytes(const stdfs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::vector<std::string> namesIn(const stdfs::path& folder) {
     std::vector<std::string> out;
