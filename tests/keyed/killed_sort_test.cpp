@@ -198,8 +198,20 @@ protected:
         }
     }
 
-    // A sorter of `c` that sorts up and down for ever, killed at random
-    // moments (1 us to 20 ms after it starts) until a kill leaves its note
+    // A sorter of `c` that sorts up and down for ever, killed 1 us to 20 ms
+    // after it starts; false when it never began or stopped by itself.
+    bool killSorter(const Case& c, std::mt19937& random) {
+        return killAtWork(
+            [&](int started) {
+                ::alarm(60);
+                const char go = 1;
+                if (::write(started, &go, 1) != 1) return;
+                for (int16_t richtung = 1;; richtung = int16_t(-richtung)) sortOnce(c, richtung);
+            },
+            std::chrono::microseconds(1 + random() % kKillWindowMicros));
+    }
+
+    // Sorters of `c` killed at random (killSorter) until a kill leaves its note
     // beside a file that differs from `before` (`damaged`: the kill met the
     // write-back or the note's word), or beside the file at all (a side
     // file whose head is not cleared). At most `tries` kills; false when
@@ -207,14 +219,7 @@ protected:
     bool killMidWriteBack(const Case& c, const std::string& before, std::mt19937& random, bool damaged = true,
                           int tries = 200) {
         for (int k = 0; k < tries; ++k) {
-            const bool killed = killAtWork(
-                [&](int started) {
-                    ::alarm(60);
-                    const char go = 1;
-                    if (::write(started, &go, 1) != 1) return;
-                    for (int16_t richtung = 1;; richtung = int16_t(-richtung)) sortOnce(c, richtung);
-                },
-                std::chrono::microseconds(1 + random() % kKillWindowMicros));
+            const bool killed = killSorter(c, random);
             EXPECT_TRUE(killed) << "the sorter never began or stopped by itself";
             const std::string note = get(std::string(c.name) + ".shift");
             if (!note.empty() && (damaged ? damage(c, before).any() : note[0] != '\0')) return true;
@@ -266,14 +271,7 @@ TEST_F(KilledSort, ASortKilledAtRandomLeavesEveryRecordOnce) {
         for (int round = 0; round < kRounds; ++round) {
             DB_CloseAll();
             const std::string before = makeFile(c, unsigned(round));
-            const bool killed = killAtWork(
-                [&](int started) {
-                    ::alarm(60);
-                    const char go = 1;
-                    if (::write(started, &go, 1) != 1) return;
-                    for (int16_t richtung = 1;; richtung = int16_t(-richtung)) sortOnce(c, richtung);
-                },
-                std::chrono::microseconds(1 + random() % kKillWindowMicros));
+            const bool killed = killSorter(c, random);
             ASSERT_TRUE(killed) << "the sorter never began or stopped by itself";
 
             if (exists(std::string(c.name) + ".shift") || damage(c, before).any()) ++metWriteBack;
