@@ -1,11 +1,14 @@
 #pragma once
-// One temporary folder per benchmark run, removed when the run ends.
+// One temporary folder per benchmark run, removed when the run ends, and
+// folders in it of many small files.
 
 #include "platform/fs/file_system.h"
 
+#include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 namespace bau::bench {
@@ -38,6 +41,18 @@ inline void refill(const std::string& path, const std::string& content) {
 inline BenchFolder& folder() {
     static BenchFolder f;
     return f;
+}
+
+// The folder `name`<neighbours> in the run's folder, holding `neighbours`
+// small files ("F<i>.PLV"), made at the first call; its server path, with
+// "/" at the end.
+inline std::string folderWith(const std::string& name, int64_t neighbours) {
+    const std::filesystem::path dir = folder().path / (name + std::to_string(neighbours));
+    if (!std::filesystem::exists(dir)) {
+        std::filesystem::create_directory(dir);
+        for (int64_t i = 0; i < neighbours; ++i) std::ofstream(dir / ("F" + std::to_string(i) + ".PLV")) << "x";
+    }
+    return dir.string() + "/";
 }
 
 }  // namespace bau::bench

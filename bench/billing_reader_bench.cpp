@@ -15,6 +15,7 @@
 
 #include "base/project_basics.h"
 #include "bench/billing_project.h"
+#include "bench/reading_processes.h"
 #include "core/apartment.h"
 #include "quantities/billing_run.h"
 #include "records/follow_chain.h"
@@ -22,13 +23,11 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <map>
 #include <new>
 #include <thread>
@@ -177,29 +176,11 @@ void BM_AbrechnungLauf(benchmark::State& state) {
         if (kind == 0) leser(g, i, basis, p.koepfe);
         kinder.push_back(kind);
     }
-    // Bounded: readers not ready within 10 s, or not ended within 10 s of
-    // being told, are killed.
-    const auto bis = Clock::now() + std::chrono::seconds(10);
-    while (g.bereit < lesende && Clock::now() < bis) std::this_thread::yield();
+    bench::awaitReaders(g.bereit, lesende);
     g.lesen = 1;
     const double lauf = laeufe(state);
     g.aufhoeren = 1;
-    bool gut = true;
-    for (pid_t kind : kinder) {
-        int status = 0;
-        for (const auto ende = Clock::now() + std::chrono::seconds(10); kind > 0;) {
-            if (::waitpid(kind, &status, WNOHANG) == kind) break;
-            if (Clock::now() >= ende) {
-                ::kill(kind, SIGKILL);
-                ::waitpid(kind, &status, 0);
-                status = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        gut = gut && kind > 0 && status == 0;
-    }
-    if (!gut) state.SkipWithError("a reading process failed");
+    if (!bench::readersEnded(kinder)) state.SkipWithError("a reading process failed");
     double lesungen = 0, p99 = 0, laengste = 0;
     for (int i = 0; i < lesende; ++i) {
         lesungen += double(g.leser[i].lesungen);

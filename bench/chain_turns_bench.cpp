@@ -10,19 +10,18 @@
 // writer alone with the same work (`je/allein`), the writer's median call
 // and 99th percentile, and the readers' 99th percentile and longest read.
 
+#include "bench/reading_processes.h"
 #include "core/apartment.h"
 #include "records/follow_chain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -197,9 +196,7 @@ void BM_SchreiberUnterLesern(benchmark::State& state) {
     for (auto _ : state) {
         Apartment::reset();
         Kette k(s);
-        // Bounded: readers not ready within 10 s are not waited for.
-        for (const auto bis = Clock::now() + std::chrono::seconds(10); g.bereit < lesende && Clock::now() < bis;)
-            std::this_thread::yield();
+        bench::awaitReaders(g.bereit, lesende);
         g.lesen = 1;
         const auto start = Clock::now();
         std::vector<double> zeiten = schreiben(k, us);
@@ -214,22 +211,7 @@ void BM_SchreiberUnterLesern(benchmark::State& state) {
         DB_CloseAll();
     }
     g.aufhoeren = 1;
-    bool gut = true;
-    for (pid_t kind : kinder) {
-        int status = 0;
-        for (const auto ende = Clock::now() + std::chrono::seconds(10);;) {
-            if (::waitpid(kind, &status, WNOHANG) == kind) break;
-            if (Clock::now() >= ende) {
-                ::kill(kind, SIGKILL);
-                ::waitpid(kind, &status, 0);
-                status = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        gut = gut && kind > 0 && status == 0;
-    }
-    if (!gut) state.SkipWithError("a reading process failed");
+    if (!bench::readersEnded(kinder)) state.SkipWithError("a reading process failed");
     if (lesende > 0) {
         double p99 = 0, laengste = 0, lesungen = 0, fehler = 0;
         for (int i = 0; i < lesende; ++i) {

@@ -29,15 +29,13 @@ using namespace bau;
 // A folder of its own holding `neighbours` small files, a file to copy and
 // one to save over.
 std::string fullFolder(int64_t neighbours) {
-    const std::filesystem::path dir = bench::folder().path / ("full" + std::to_string(neighbours));
-    if (!std::filesystem::exists(dir)) {
-        std::filesystem::create_directory(dir);
-        for (int64_t i = 0; i < neighbours; ++i) std::ofstream(dir / ("F" + std::to_string(i) + ".PLV")) << "x";
-        std::ofstream(dir / "QUELLE.PEL") << std::string(4096, 'q');
-        std::ofstream(dir / "ZIEL.PEL") << "z";
-        std::ofstream(dir / "EXPORT.TXT") << "e";
+    const std::string dir = bench::folderWith("full", neighbours);
+    if (!std::filesystem::exists(dir + "QUELLE.PEL")) {
+        std::ofstream(dir + "QUELLE.PEL") << std::string(4096, 'q');
+        std::ofstream(dir + "ZIEL.PEL") << "z";
+        std::ofstream(dir + "EXPORT.TXT") << "e";
     }
-    return dir.string() + "/";
+    return dir;
 }
 
 void PlainListing(benchmark::State& state) {

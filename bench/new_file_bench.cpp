@@ -10,8 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <fcntl.h>
@@ -21,18 +19,8 @@ namespace {
 
 using namespace bau;
 
-// A folder of its own holding `neighbours` small files.
-std::string folderWith(int64_t neighbours) {
-    const std::filesystem::path dir = bench::folder().path / ("n" + std::to_string(neighbours));
-    if (!std::filesystem::exists(dir)) {
-        std::filesystem::create_directory(dir);
-        for (int64_t i = 0; i < neighbours; ++i) std::ofstream(dir / ("F" + std::to_string(i) + ".PLV")) << "x";
-    }
-    return dir.string() + "/";
-}
-
 void NewFileByOpen(benchmark::State& state) {
-    const std::string path = folderWith(state.range(0)) + "NEU.PLV";
+    const std::string path = bench::folderWith("n", state.range(0)) + "NEU.PLV";
     for (auto _ : state) {
         std::string name = path;
         Kanal kanal;
@@ -47,7 +35,7 @@ void NewFileByOpen(benchmark::State& state) {
 BENCHMARK(NewFileByOpen)->Arg(0)->Arg(5000)->Arg(10000);
 
 void NewFileFloor(benchmark::State& state) {
-    const std::string path = folderWith(state.range(0)) + "NEU.PLV";
+    const std::string path = bench::folderWith("n", state.range(0)) + "NEU.PLV";
     const std::string area(15360, '\0');
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

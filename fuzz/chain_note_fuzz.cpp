@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,11 +56,6 @@ void seal(std::string& note) {
     put64(note, 24, XXH3_64bits(note.data(), 24));
 }
 
-void write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 // Reads the chain at block 2 on a channel of `mode`.
 ChainResult readChain(const std::string& path, int16_t mode, int16_t& n) {
     std::string name = path;
@@ -81,8 +76,7 @@ ChainResult readChain(const std::string& path, int16_t mode, int16_t& n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool home = ::setenv("BAUSERVER_HOME", fuzz::runFolder().path.c_str(), 1) == 0;
-    (void)home;
+    const std::filesystem::path& folder = fuzz::homeRunFolder();
     if (size < 3) return 0;
     const uint8_t flags = data[0];
     const std::size_t sideBytes = std::min<std::size_t>(size - 3, std::size_t(data[1]) | std::size_t(data[2]) << 8);
@@ -93,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(side.data() + chain::kNoteWordAt, note.data() + 4, 4);
     }
     if ((flags & 1) != 0) seal(note);
-    const std::string path = (fuzz::runFolder().path / "S.PLT").string();
-    write(path, side);
-    write(path + std::string(chain::kNoteSuffix), note);
+    const std::string path = (folder / "S.PLT").string();
+    fuzz::writeFile(path, side);
+    fuzz::writeFile(path + std::string(chain::kNoteSuffix), note);
 
     bool usable = false;
     {

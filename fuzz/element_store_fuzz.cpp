@@ -6,6 +6,7 @@
 
 #include "core/apartment.h"
 #include "core/automation_error.h"
+#include "fuzz/fuzz_file.h"
 #include "quantities/element_lines.h"
 #include "quantities/object_lines.h"
 #include "platform/utility/number_images.h"
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -21,37 +21,16 @@ namespace {
 
 using namespace bau;
 
-std::filesystem::path neuerOrdner() {
-    std::string vorlage = (std::filesystem::temp_directory_path() / "element_fuzz_XXXXXX").string();
-    const char* d = ::mkdtemp(vorlage.data());
-    if (d == nullptr) std::abort();
-    ::setenv("BAUSERVER_HOME", d, 1);
-    return std::filesystem::path(d);
-}
-
-void aufraeumen();
-
-// A folder of its own for the run, removed when the run ends.
-const std::filesystem::path& ordner() {
-    static const std::filesystem::path p = neuerOrdner();
-    [[maybe_unused]] static const int registriert = std::atexit(aufraeumen);
-    return p;
-}
-
-void aufraeumen() {
-    std::error_code fehler;
-    std::filesystem::remove_all(ordner(), fehler);
-}
+// A folder of its own for the run, removed when the run ends, and the
+// server's home while it runs.
+const std::filesystem::path& ordner() { return fuzz::homeRunFolder(); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::filesystem::path datei = ordner() / "E.PEF";
-    {
-        std::ofstream out(datei, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-    }
+    fuzz::writeFile(datei, bytes);
     Elementzeile z;
     elementZeileAusEintrag(bytes, z);
     (void)objektZeileAusEintrag(bytes);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace bau::fuzz {
@@ -54,6 +56,20 @@ struct RunFolder {
 inline RunFolder& runFolder() {
     static RunFolder f;
     return f;
+}
+
+// The run's folder made the server's home as well, for readers that find
+// their files (and leave their notes) below BAUSERVER_HOME.
+inline const std::filesystem::path& homeRunFolder() {
+    static const bool home = ::setenv("BAUSERVER_HOME", runFolder().path.c_str(), 1) == 0;
+    (void)home;
+    return runFolder().path;
+}
+
+// A file given exactly these bytes, made or cut to them.
+inline void writeFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 // A broken invariant ends the run as a crash would, for the fuzzer to keep.

@@ -8,13 +8,13 @@
 // by more than the side file holds.
 
 #include "core/apartment.h"
+#include "fuzz/fuzz_file.h"
 #include "platform/fs/file_system.h"
 #include "records/shift_journal.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -22,31 +22,8 @@ namespace {
 
 using namespace bau;
 
-std::filesystem::path neuerOrdner() {
-    std::string vorlage = (std::filesystem::temp_directory_path() / "shift_note_fuzz_XXXXXX").string();
-    const char* d = ::mkdtemp(vorlage.data());
-    if (d == nullptr) std::abort();
-    return std::filesystem::path(d);
-}
-
-void aufraeumen();
-
 // A folder of its own for the run, removed when the run ends.
-const std::filesystem::path& ordner() {
-    static const std::filesystem::path p = neuerOrdner();
-    [[maybe_unused]] static const int registriert = std::atexit(aufraeumen);
-    return p;
-}
-
-void aufraeumen() {
-    std::error_code fehler;
-    std::filesystem::remove_all(ordner(), fehler);
-}
-
-void schreiben(const std::filesystem::path& datei, std::string_view bytes) {
-    std::ofstream out(datei, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+const std::filesystem::path& ordner() { return fuzz::runFolder().path; }
 
 }  // namespace
 
@@ -58,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                     uint32_t(uint8_t(bytes[3])) << 16 | uint32_t(uint8_t(bytes[4])) << 24,
                                                 size - 5);
     const std::filesystem::path datei = ordner() / "A.PEL";
-    schreiben(datei, std::string_view(bytes).substr(5, n));
-    schreiben(ordner() / "A.PEL.shift", std::string_view(bytes).substr(5 + n));
+    fuzz::writeFile(datei, std::string_view(bytes).substr(5, n));
+    fuzz::writeFile(ordner() / "A.PEL.shift", std::string_view(bytes).substr(5 + n));
     const std::string pfad = datei.string();
     if (recordLayer) {
         (void)repairIfNoted(pfad);

@@ -14,6 +14,7 @@
 #include "platform/fs/forwarding.h"
 #include "platform/printer/surface.h"
 #include "records/file_copy.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/forked.h"
 #include "tests/support/size_limit.h"
 #include "tests/support/test_support.h"
@@ -21,7 +22,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
+#include <initializer_list>
 #include <thread>
 
 #include <grp.h>
@@ -34,15 +35,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-std::string bytesOf(const stdfs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void putBytes(const stdfs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::vector<std::string> namesIn(const stdfs::path& folder) {
     std::vector<std::string> out;
     for (const auto& e : stdfs::directory_iterator(folder)) out.push_back(e.path().filename().string());
@@ -53,6 +45,12 @@ std::vector<std::string> namesIn(const stdfs::path& folder) {
 // A user other than the one running the tests, who owns no file here.
 constexpr uid_t kOther = 4321;
 constexpr gid_t kOtherGroup = 4322;
+
+// In a child process: takes that user's id, with `groups` for its other
+// groups; false when refused.
+bool becomeOther(std::initializer_list<gid_t> groups = {}) {
+    return ::setgroups(groups.size(), groups.begin()) == 0 && ::setgid(kOtherGroup) == 0 && ::setuid(kOther) == 0;
+}
 
 // Each saver writes the content of a generation (0, 1: small and
 // different; 2: large) over its file in the folder; false when it failed.
@@ -141,6 +139,15 @@ protected:
         return bytesOf(folder / saver.file);
     }
 
+    // A folder of the superuser's in the test's, with `mode` and the copy's
+    // sources; the test's folder open to all for reading.
+    void makeFolder(const stdfs::path& folder, mode_t mode) {
+        stdfs::create_directories(folder);
+        ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
+        putCopySources(folder);
+    }
+
     TempDir dir_;
 };
 
@@ -190,10 +197,7 @@ TEST_F(ReplacedFiles, AUserWhoMayNotGiveFilesAwayKeepsTheGroupOrNarrowsIt) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to take another user's id";
     constexpr gid_t kShared = 4323;
     const stdfs::path folder = dir_.path() / "offen";
-    stdfs::create_directories(folder);
-    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
-    putCopySources(folder);
+    ASSERT_NO_FATAL_FAILURE(makeFolder(folder, 0777));
     struct Case {
         gid_t group;
         mode_t mode;
@@ -208,8 +212,7 @@ TEST_F(ReplacedFiles, AUserWhoMayNotGiveFilesAwayKeepsTheGroupOrNarrowsIt) {
             ASSERT_EQ(::chmod((folder / saver.file).c_str(), c.mode), 0);
         }
         const int failed = runForked([&] {
-            const gid_t groups[] = {kShared};
-            if (::setgroups(1, groups) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOther) != 0) return 100;
+            if (!becomeOther({kShared})) return 100;
             int failed = 0;
             for (const Saver& saver : savers()) failed += saver.save(folder.string() + "/", 1) ? 0 : 1;
             return failed;
@@ -237,10 +240,7 @@ TEST_F(ReplacedFiles, AUserWhoMayNotGiveFilesAwayKeepsTheGroupOrNarrowsIt) {
 TEST_F(ReplacedFiles, ASaveInAFolderTheUserMayNotAddToWritesTheFileInPlace) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to take another user's id";
     const stdfs::path folder = dir_.path() / "fest";
-    stdfs::create_directories(folder);
-    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
-    putCopySources(folder);
+    ASSERT_NO_FATAL_FAILURE(makeFolder(folder, 0755));
     std::vector<std::string> small, large;
     for (const Saver& saver : savers()) {
         small.push_back(contentOf(saver, 1));
@@ -257,7 +257,7 @@ TEST_F(ReplacedFiles, ASaveInAFolderTheUserMayNotAddToWritesTheFileInPlace) {
         const Saver& saver = savers()[i];
         SCOPED_TRACE(saver.name);
         const int result = runUnderSizeLimit(kLimit, [&] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOther) != 0) return 100;
+            if (!becomeOther()) return 100;
             if (saver.save(folder.string() + "/", 2)) return 101;  // the disk cannot hold it
             if (bytesOf(folder / saver.file) != std::string(1000, 'o')) return 102;
             return saver.save(folder.string() + "/", 1) ? 0 : 103;
@@ -281,7 +281,7 @@ TEST_F(ReplacedFiles, ASaveInAFolderTheUserMayNotAddToWritesTheFileInPlace) {
     ASSERT_TRUE(
         fileSystem().open(folder.string() + "/export.xml", OpenMode{Access::read, false, Share::denyWrite}, held).ok());
     const int refusals = runForked([&] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOther) != 0) return 100;
+        if (!becomeOther()) return 100;
         if (writeWholeFile(folder.string() + "/link.xml", "neu").code != err::kPathFileAccess) return 101;
         return writeWholeFile(folder.string() + "/export.xml", "neu").code == err::kPermissionDenied ? 0 : 102;
     });
@@ -296,10 +296,7 @@ TEST_F(ReplacedFiles, ASaveInAFolderTheUserMayNotAddToWritesTheFileInPlace) {
 TEST_F(ReplacedFiles, ASaveInPlaceFailingAtAnyCallLeavesTheOldOrTheNew) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to take another user's id";
     const stdfs::path folder = dir_.path() / "fest";
-    stdfs::create_directories(folder);
-    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
-    putCopySources(folder);
+    ASSERT_NO_FATAL_FAILURE(makeFolder(folder, 0755));
     const std::string old(2500, 'o');
     for (const Saver& saver : savers()) {
         SCOPED_TRACE(saver.name);
@@ -309,7 +306,7 @@ TEST_F(ReplacedFiles, ASaveInPlaceFailingAtAnyCallLeavesTheOldOrTheNew) {
         ASSERT_EQ(::chown(target.c_str(), kOther, kOtherGroup), 0);
         const std::vector<std::string> before = namesIn(folder);
         const int torn = runForked([&] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOther) != 0) return 100;
+            if (!becomeOther()) return 100;
             int torn = 0;
             const int runs = runWithFaults(
                 [&] {

@@ -16,12 +16,12 @@
 #include "platform/fs/file_system.h"
 #include "platform/printer/surface.h"
 #include "records/file_copy.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/forked.h"
 #include "tests/support/test_support.h"
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <thread>
 
@@ -33,15 +33,6 @@ namespace bau::test {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-std::string bytesOf(const stdfs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void putBytes(const stdfs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // The names in the folder besides `keep`.
 std::vector<std::string> othersIn(const stdfs::path& folder, const std::vector<std::string>& keep) {

@@ -53,6 +53,13 @@ struct Damage {
     int lost = 0, doubled = 0, torn = 0;
     bool outside = false;
     bool any() const { return lost + doubled + torn > 0 || outside; }
+    // Tallies another check's damage into this one.
+    void add(const Damage& d) {
+        lost += d.lost;
+        doubled += d.doubled;
+        torn += d.torn;
+        outside = outside || d.outside;
+    }
 };
 
 // The file layer of a process that dies at its n-th write (counted from 1
@@ -191,8 +198,20 @@ protected:
         }
     }
 
-    // A sorter of `c` that sorts up and down for ever, killed at random
-    // moments (1 us to 20 ms after it starts) until a kill leaves its note
+    // A sorter of `c` that sorts up and down for ever, killed 1 us to 20 ms
+    // after it starts; false when it never began or stopped by itself.
+    bool killSorter(const Case& c, std::mt19937& random) {
+        return killAtWork(
+            [&](int started) {
+                ::alarm(60);
+                const char go = 1;
+                if (::write(started, &go, 1) != 1) return;
+                for (int16_t richtung = 1;; richtung = int16_t(-richtung)) sortOnce(c, richtung);
+            },
+            std::chrono::microseconds(1 + random() % kKillWindowMicros));
+    }
+
+    // Sorters of `c` killed at random (killSorter) until a kill leaves its note
     // beside a file that differs from `before` (`damaged`: the kill met the
     // write-back or the note's word), or beside the file at all (a side
     // file whose head is not cleared). At most `tries` kills; false when
@@ -200,14 +219,7 @@ protected:
     bool killMidWriteBack(const Case& c, const std::string& before, std::mt19937& random, bool damaged = true,
                           int tries = 200) {
         for (int k = 0; k < tries; ++k) {
-            const bool killed = killAtWork(
-                [&](int started) {
-                    ::alarm(60);
-                    const char go = 1;
-                    if (::write(started, &go, 1) != 1) return;
-                    for (int16_t richtung = 1;; richtung = int16_t(-richtung)) sortOnce(c, richtung);
-                },
-                std::chrono::microseconds(1 + random() % kKillWindowMicros));
+            const bool killed = killSorter(c, random);
             EXPECT_TRUE(killed) << "the sorter never began or stopped by itself";
             const std::string note = get(std::string(c.name) + ".shift");
             if (!note.empty() && (damaged ? damage(c, before).any() : note[0] != '\0')) return true;
@@ -259,24 +271,14 @@ TEST_F(KilledSort, ASortKilledAtRandomLeavesEveryRecordOnce) {
         for (int round = 0; round < kRounds; ++round) {
             DB_CloseAll();
             const std::string before = makeFile(c, unsigned(round));
-            const bool killed = killAtWork(
-                [&](int started) {
-                    ::alarm(60);
-                    const char go = 1;
-                    if (::write(started, &go, 1) != 1) return;
-                    for (int16_t richtung = 1;; richtung = int16_t(-richtung)) sortOnce(c, richtung);
-                },
-                std::chrono::microseconds(1 + random() % kKillWindowMicros));
+            const bool killed = killSorter(c, random);
             ASSERT_TRUE(killed) << "the sorter never began or stopped by itself";
 
             if (exists(std::string(c.name) + ".shift") || damage(c, before).any()) ++metWriteBack;
             nextUser(c);
             const Damage d = damage(c, before);
             if (d.any()) ++damaged;
-            total.lost += d.lost;
-            total.doubled += d.doubled;
-            total.torn += d.torn;
-            total.outside = total.outside || d.outside;
+            total.add(d);
         }
         EXPECT_EQ(damaged, 0) << "files damaged of " << kRounds << " kills: " << describe(total);
     }
@@ -358,10 +360,7 @@ TEST_F(KilledSort, TheNextSortOfAHeaderlessFileKeepsRecordsAppendedAfterTheDeadS
             ++damaged;
             sizes += " " + std::to_string(get(c.name).size());
         }
-        total.lost += d.lost;
-        total.doubled += d.doubled;
-        total.torn += d.torn;
-        total.outside = total.outside || d.outside;
+        total.add(d);
         EXPECT_FALSE(exists(std::string(c.name) + ".shift"));
     }
     EXPECT_EQ(damaged, 0) << "files damaged of " << met << " kills that left the note: " << describe(total)
@@ -397,10 +396,7 @@ TEST_F(KilledSort, ASortKilledUnderAForeignReserveIsUndoneByTheNextUser) {
                 sortOnce(copied, 1);
                 d = damage(copied, before, copied.name);
                 const Damage source = damage(c, before);
-                d.lost += source.lost;
-                d.doubled += source.doubled;
-                d.torn += source.torn;
-                d.outside = d.outside || source.outside;
+                d.add(source);
             } else {
                 Opened o = open(c.name, user == User::readOnly ? access::kRecordsReadOnly : access::kRecordsShared);
                 EXPECT_GT(o.kanal.nr, 0);
@@ -408,10 +404,7 @@ TEST_F(KilledSort, ASortKilledUnderAForeignReserveIsUndoneByTheNextUser) {
                 d = damage(c, before);
             }
             if (d.any()) ++damaged;
-            total.lost += d.lost;
-            total.doubled += d.doubled;
-            total.torn += d.torn;
-            total.outside = total.outside || d.outside;
+            total.add(d);
         }
         EXPECT_EQ(damaged, 0) << "files damaged of " << met << " kills in the write-back: " << describe(total);
         EXPECT_GE(met, 2) << "kills that met the write-back";
