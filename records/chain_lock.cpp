@@ -5,6 +5,7 @@
 #include "platform/fs/share_modes.h"
 
 #include <sched.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <array>
@@ -18,31 +19,71 @@ using Clock = std::chrono::steady_clock;
 
 Status turnRefused() { return Status::Error(err::kPermissionDenied, errorText(err::kPermissionDenied)); }
 
-// The longest pause of a waiter; of a reader that has marked its wait (a
-// writer waits for it to come in); and how long after its last turn a
-// writer waits for the readers marked during it before it goes on without
-// them: a few of their pauses with the system's lateness in waking them,
-// enough on a quiet machine. A writer whose work between turns took that
-// long does not wait at all, and a reader put off by a busy machine does
-// not hold up every turn (waiting for it cost a billing run, turns of a
-// quarter of a millisecond a third of a millisecond apart, up to twice its
-// time under a reader on a loaded machine).
-inline constexpr Clock::duration kLongestPause = std::chrono::milliseconds(1);
-inline constexpr Clock::duration kMarkedPause = std::chrono::microseconds(25);
-inline constexpr Clock::duration kMarkedGrace = 10 * kMarkedPause;
+// How a waiter polls: how long it first only yields the processor, then
+// its shortest and longest pause (a tenth of the time waited between the
+// two), and whether the system's lateness in waking it is cut meanwhile.
+// - A writer waiting for the writer before it yields for a while, then
+//   pauses up to a millisecond: that turn may be long.
+// - A writer waiting for the readers of its hand-over, or for those inside,
+//   waits for walks, as a rule tens of microseconds: it yields for as long
+//   as one takes and then pauses briefly, woken on time.
+// - A reader waits for a turn or for its writer's hand-over, and pauses at
+//   once, woken with the system's lateness: readers that woke every few
+//   microseconds took the processor from the writer they waited for (a
+//   writer among four readers on three processors kept a fifth of its
+//   speed), and a hand-over waits for them only once per `kBatch`.
+struct Pace {
+    Clock::duration spin;
+    Clock::duration shortest;
+    Clock::duration longest;
+    bool onTime;
+};
+inline constexpr Pace kWriterPace{std::chrono::microseconds(50), std::chrono::microseconds(20),
+                                  std::chrono::milliseconds(1), false};
+inline constexpr Pace kHandOverPace{std::chrono::microseconds(50), std::chrono::microseconds(5),
+                                    std::chrono::milliseconds(1), true};
+inline constexpr Pace kReaderPace{Clock::duration::zero(), std::chrono::microseconds(20),
+                                  std::chrono::microseconds(250), false};
+
+// How long a writer's turns go on, one after the other, before it hands
+// over to the readers that waited meanwhile, counted from the start of the
+// first turn they met: it then waits until they have been in. A hand-over
+// costs a writer its readers' wake and walk; one after every turn cost a
+// writer in a tight loop among four readers most of its speed. A turn this
+// long or longer hands over after each.
+inline constexpr Clock::duration kBatch = std::chrono::microseconds(300);
+
+// The system's lateness in waking a pausing thread (50 µs by default), cut
+// to a microsecond while it waits, so that a pause of 5 µs is one. The
+// thread's own setting comes back when the wait ends.
+class OnTimePauses {
+public:
+    OnTimePauses() = default;
+    OnTimePauses(const OnTimePauses&) = delete;
+    OnTimePauses& operator=(const OnTimePauses&) = delete;
+    ~OnTimePauses() {
+        if (before_ > 0) (void)::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(before_), 0, 0, 0);
+    }
+    void begin() {
+        if (before_ != 0) return;
+        before_ = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+        if (before_ > 0) (void)::prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
+        else before_ = -1;
+    }
+
+private:
+    long before_ = 0;
+};
 
 // Tries `attempt` until it is done, fails, or `deadline` has passed (70).
-// A turn in the side file is as a rule a few system calls long, so the
-// waiter first only yields the processor; after that it pauses a tenth of
-// the time waited so far (20 µs to `longest`), so it comes in at most about
-// a tenth later than the holder left, and polls no more than it must.
 // The clock is read only once the first attempt failed: a turn nobody is in
 // the way of costs no more than the attempt. `deadline`, when set, is shared
 // by the waits of one turn.
 template <class Attempt>
-Status waitTurn(Attempt attempt, Clock::time_point& deadline, const Clock::duration& longest = kLongestPause) {
+Status waitTurn(Attempt attempt, Clock::time_point& deadline, const Pace& pace) {
     bool done = false;
     if (Status s = attempt(done); !s.ok() || done) return s;
+    OnTimePauses onTime;
     const Clock::time_point start = Clock::now();
     // As far as the apartment allows (share_modes.h: a test's bound).
     if (deadline == Clock::time_point{}) deadline = start + share::allowedWait(kChainWait);
@@ -51,11 +92,12 @@ Status waitTurn(Attempt attempt, Clock::time_point& deadline, const Clock::durat
         const Clock::time_point now = Clock::now();
         if (now >= deadline) return turnRefused();
         const auto waited = now - start;
-        if (waited < std::chrono::microseconds(50)) {
+        if (waited < pace.spin) {
             sched_yield();
             continue;
         }
-        const auto pause = std::clamp<Clock::duration>(waited / 10, std::chrono::microseconds(20), longest);
+        if (pace.onTime) onTime.begin();
+        const auto pause = std::clamp<Clock::duration>(waited / 10, pace.shortest, pace.longest);
         std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
     }
 }
@@ -63,12 +105,14 @@ Status waitTurn(Attempt attempt, Clock::time_point& deadline, const Clock::durat
 // What a writer's turns in a channel of the apartment leave for the next:
 // which wait byte the next quick turn takes (the one the turn before did
 // not hold, where the readers that waited it out left their marks), and
-// when the last turn ended. Only a hint: a channel opened again, or a turn
-// of another writer between, at worst lets one turn go before them.
+// since when its turns have gone on without a hand-over. Only a hint: a
+// channel opened again, or a turn of another writer between, at worst lets
+// one turn go before the readers that met the one before.
 struct TurnSide {
     uint64_t serial = 0;  // of the channel on that number
     bool upperNext = false;
-    Clock::time_point ended{};
+    Clock::time_point began{};  // the last turn's
+    Clock::time_point batch{};  // the first turn since the last hand-over that readers met
 };
 PerApartment<std::array<TurnSide, 64>> gSides;
 
@@ -79,52 +123,40 @@ TurnSide* turnSide(const Kanal& kanal) {
     return &side;
 }
 
-// Whether a writer has its turn: `kChainShared` held against readers.
-bool turnTaken(File& file) {
-    bool free = true;
-    return file.lockIsFree(kChainShared, 1, LockKind::shared, free).ok() && !free;
-}
-
 }  // namespace
 
 Status ReadHold::take(const Kanal& kanal) {
     range_.release();
     File* file = channelFile(kanal);
     if (file == nullptr) return Status::Ok();  // the reads report the dead channel
-    // The marks of this wait, given back with it however it ends.
+    // The mark of this wait, given back with it however it ends.
     RangeHold above, below;
-    enum class Waits { unmarked, forAnnounced, outTurn } waits = Waits::unmarked;
-    Clock::duration longest = kLongestPause;
-    const auto mark = [&](Waits what) {
-        bool got = false;
-        if (!(above.attempt(kanal, kChainWaitAbove, 1, got).ok() && got) && what == Waits::outTurn)
-            (void)below.attempt(kanal, kChainWaitBelow, 1, got);
-        if (got) {
-            waits = what;
-            longest = kMarkedPause;
-        }
-    };
+    const auto marked = [&] { return above.covers(kChainWaitAbove, 1) || below.covers(kChainWaitBelow, 1); };
     Clock::time_point deadline{};
     return waitTurn(
         [&](bool& done) {
-            if (waits != Waits::outTurn) {
-                // A writer that announced its turn goes first.
-                bool free = false;
-                if (!file->lockIsFree(kChainPending, 1, LockKind::shared, free).ok()) {
-                    done = true;  // no lock to be had here: the walk reads as it can
+            // A writer that announced its turn goes first; a reader that
+            // waited out a turn goes in before it once that writer hands
+            // over to them.
+            bool free = false;
+            if (!file->lockIsFree(kChainPending, 1, LockKind::shared, free).ok()) {
+                done = true;  // no lock to be had here: the walk reads as it can
+                return Status::Ok();
+            }
+            if (!free) {
+                // Announced or taken: a reader marked goes in once its writer
+                // hands over, an unmarked one marks its wait, on the wait
+                // byte a quick turn does not hold; but not during a hand-over,
+                // which is for the readers that came before it.
+                bool closed = true;
+                if (!file->lockIsFree(kChainHandOver, 1, LockKind::shared, closed).ok()) closed = true;
+                if (!marked()) {
+                    bool got = false;
+                    if (closed && !(above.attempt(kanal, kChainWaitAbove, 1, got).ok() && got))
+                        (void)below.attempt(kanal, kChainWaitBelow, 1, got);
                     return Status::Ok();
                 }
-                if (!free) {
-                    // Its turn, met or seen begin, is waited out marked; an
-                    // announcement is waited for marked on the upper byte.
-                    if (turnTaken(*file)) {
-                        if (waits == Waits::forAnnounced) waits = Waits::outTurn;
-                        else mark(Waits::outTurn);
-                    } else if (waits == Waits::unmarked) {
-                        mark(Waits::forAnnounced);
-                    }
-                    return Status::Ok();
-                }
+                if (closed) return Status::Ok();
             }
             // An own lock in the way (the apartment's writer on a dialog) or
             // a failed call: the walk reads without the hold.
@@ -140,7 +172,7 @@ Status ReadHold::take(const Kanal& kanal) {
             done = !range_.attempt(kanal, kChainShared, 1, acquired).ok() || acquired;
             return Status::Ok();
         },
-        deadline, longest);
+        deadline, kReaderPace);
 }
 
 Status WriteHold::take() {
@@ -155,45 +187,68 @@ Status WriteHold::take() {
     file_ = file;
     if (acquired) {
         turn_ = from;
-        if (side != nullptr) side->upperNext = !upper;
+        if (side != nullptr) {
+            side->upperNext = !upper;
+            side->began = Clock::now();
+        }
         return Status::Ok();
     }
-    // Readers inside or marked, or another writer. The readers marked on the
-    // upper byte go in first (that byte is free once they are in, and no
-    // reader marks while nobody announces), then the turn is announced
-    // (after the writer before), and once the readers inside have left,
-    // those marked on the lower byte among them, it is taken. It holds the
-    // lower byte, so readers that come meanwhile mark the upper one, which
-    // the next turn takes. Marked readers that do not come in within
-    // `kMarkedGrace` of the last turn's end are not waited for, and the
-    // turn then holds `kChainShared` alone.
-    const Clock::time_point grace =
-        (side != nullptr && side->ended != Clock::time_point{} ? side->ended : Clock::now()) + kMarkedGrace;
-    for (bool free = false; Clock::now() < grace; sched_yield())
-        if (Status t = file->lockIsFree(kChainWaitAbove, 1, LockKind::exclusive, free); !t.ok() || free) break;
+    // Readers inside or marked, or another writer. The turn is announced
+    // (after the writer before), so readers that come now wait for it,
+    // unmarked. Once the writer's turns have gone on for `kBatch` since they
+    // first met readers, it hands over: it waits until the readers marked
+    // on either byte, those that waited out a turn before, have been in.
+    // Then it takes `kChainShared` once the readers inside have left; those
+    // that meet the turn mark the upper byte, which the next quick turn
+    // takes.
+    const Clock::time_point now = Clock::now();
+    if (side != nullptr && side->batch == Clock::time_point{})
+        side->batch = side->began != Clock::time_point{} ? side->began : now;
+    const bool handOver = side == nullptr || now - side->batch >= kBatch;
+    // A hand-over is opened before the turn is announced, so that no
+    // reader sees the announcement without it and marks a wait it would
+    // then be let in for. Another writer's hand-over open: this one's waits.
+    bool open = false;
+    if (handOver && !(file->tryLock(kChainHandOver, 1, LockKind::exclusive, open).ok() && open)) open = false;
     Clock::time_point deadline{};
-    Status s = waitTurn([&](bool& done) { return file->tryLock(kChainPending, 1, LockKind::exclusive, done); }, deadline);
+    Status s = waitTurn([&](bool& done) { return file->tryLock(kChainPending, 1, LockKind::exclusive, done); },
+                        deadline, kWriterPace);
     pending_ = s.ok();
-    if (s.ok())
-        s = waitTurn(
+    if (s.ok() && open) {
+        // The readers marked above hold the upper wait byte; those marked
+        // below, and those inside, the lower one with `kChainShared`.
+        // Readers that do not come in within `kChainWait` (a program
+        // stopped) are not in the writer's way and not waited for longer:
+        // the turn goes on without them.
+        Clock::time_point handOverEnd{};
+        (void)waitTurn(
             [&](bool& done) {
-                inside_ = Clock::now() < grace ? kChainWaitBelow : kChainShared;
-                return file->tryLock(inside_, kChainPending - inside_, LockKind::exclusive, done);
+                bool below = false, above = false;
+                Status t = file->lockIsFree(kChainWaitBelow, 2, LockKind::exclusive, below);
+                if (t.ok() && below) t = file->lockIsFree(kChainWaitAbove, 1, LockKind::exclusive, above);
+                done = !t.ok() || (below && above);
+                return Status::Ok();
             },
-            deadline);
-    if (s.ok() && side != nullptr) side->upperNext = true;
-    if (!s.ok()) {
-        inside_ = 0;
+            handOverEnd, kHandOverPace);
+        if (side != nullptr) side->batch = {};
+    }
+    if (open) releaseLock(kanal_, file, kChainHandOver, 1);
+    if (s.ok())
+        s = waitTurn([&](bool& done) { return file->tryLock(kChainShared, 1, LockKind::exclusive, done); },
+                     deadline, kHandOverPace);
+    if (s.ok()) {
+        inside_ = kChainShared;
+        if (side != nullptr) {
+            side->upperNext = true;
+            side->began = Clock::now();
+        }
+    } else {
         release();
     }
     return s;
 }
 
 void WriteHold::release() noexcept {
-    if (turn_ != 0 || inside_ != 0) try {
-            if (TurnSide* side = turnSide(kanal_)) side->ended = Clock::now();
-        } catch (...) {  // only a hint
-        }
     if (turn_ != 0) releaseLock(kanal_, file_, turn_, 3);
     if (inside_ != 0) releaseLock(kanal_, file_, inside_, kChainPending - inside_);
     if (pending_) releaseLock(kanal_, file_, kChainPending, 1);

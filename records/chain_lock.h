@@ -11,44 +11,49 @@
 //   beside them `kChainWaitBelow` (2^61 - 1) and `kChainWaitAbove`
 //   (2^61 + 2), where readers that wait out a writer's turn show it: right
 //   beside the turn's two, so that a turn and either wait byte are one
-//   range, taken in one call. The file's format is unchanged.
+//   range, taken in one call; and `kChainHandOver` (2^61 + 3), held by a
+//   writer while it hands over to those readers. The file's format is
+//   unchanged.
 // - A reader holds [0, kChainPending) shared for its whole walk: the blocks,
 //   so that its reads take no short locks of their own, and `kChainShared`.
 //   Before it takes that hold it tests `kChainPending`: a writer holding it
-//   has announced its turn, and the reader holds back until it is done.
-//   Where another user's lock lies among the blocks (a record of theirs,
-//   the header while another program numbers blocks), the reader holds
-//   `kChainShared` alone and reads the blocks with short locks.
+//   has announced its turn, and the reader waits. Where another user's
+//   lock lies among the blocks (a record of theirs, the header while
+//   another program numbers blocks), the reader holds `kChainShared` alone
+//   and reads the blocks with short locks.
 // - A writer holds `kChainPending` exclusive from the moment it wants its
-//   turn to its end, so readers that come meanwhile hold back, a stream of
+//   turn to its end, so readers that come meanwhile wait, a stream of
 //   readers never starves it, and writers take their turns one by one; and
 //   `kChainShared` exclusive while it numbers and writes blocks, which it
 //   gets once the readers inside have left. Nobody in the way: one call
 //   takes the turn, three bytes, and one gives it back.
-// - A reader that meets a writer's turn (`kChainShared` held against it)
-//   waits it out marked: it holds shared whichever wait byte the turn does
-//   not hold, and goes in as soon as the turn is over, announced writer or
-//   not. A turn taken the quick way holds one wait byte, the lower and the
-//   upper by turns in each apartment and channel, so the next turn's single
-//   call meets the marks left during the one before and leaves the quick
-//   way. So a reader waits for the turn it met, not for the writer's next
-//   ones, and the turns that meet nobody cost no more than before.
-// - A writer that leaves the quick way first lets the readers marked on
-//   the upper byte come in, then announces, then takes the lower byte with
-//   `kChainShared` once the readers inside, and those marked on the lower
-//   byte, have left. A reader that comes during the announcement marks the
-//   upper byte, but waits for that turn: a stream of readers never starves
-//   a writer, and the turn after it meets the mark. Marked readers poll
-//   often; those not in by 0.25 ms after the writer's last turn ended (a
-//   busy machine put them off) are not waited for, and the turn then holds
-//   `kChainShared` alone: a writer with work between its turns never waits
-//   for them, and a slow reader never holds up every turn.
+// - The hand-over is phase-fair: a writer's turns, then every reader that
+//   waited for them, then the writer's next turn, before the readers that
+//   came after it. A reader that finds a turn announced or taken marks its
+//   wait shared on a wait byte, the upper one where a turn does not hold
+//   it, and goes in only once that writer hands over (or nobody has
+//   announced). A writer whose turns, one after the other, have gone on for
+//   300 µs since the first turn such readers met holds `kChainHandOver`,
+//   announces, and waits until the marked readers have been in and left,
+//   and no longer: readers that come during the hand-over do not mark and
+//   wait for its turn. So a reader waits for at most those 300 µs beyond
+//   the turn it met, and the hand-over's cost (the readers' wake and walk)
+//   is not paid after every turn of a writer in a tight loop; a writer with
+//   work between its turns lets the readers in meanwhile, as a turn of 300
+//   µs or longer hands over after each.
+// - A quick turn holds one wait byte, the lower and the upper by turns in
+//   each apartment and channel, and the readers that meet it mark the
+//   other; a turn taken otherwise holds neither, and they mark the upper.
+//   So the next quick call meets their marks and leaves the quick way, and
+//   its writer's hand-over is not missed.
 // - A reader marked on the lower byte, which the walk's hold would overlap,
 //   goes in with `kChainShared` alone and reads the blocks with short locks.
-// - Nobody waits without bound: a waiter tries again at once a few times,
-//   then after pauses that grow with the time waited, so it gets in soon
-//   after the holder is done; after `kChainWait` the error dialog asks (70).
-//   A reader's marks go with its wait, whatever way it ends.
+// - Nobody waits without bound: a waiter polls, after pauses that grow with
+//   the time waited, so it gets in soon after the holder is done; after
+//   `kChainWait` the error dialog asks (70). Marked readers that do not
+//   come in within `kChainWait` (a program stopped) are not waited for:
+//   the turn goes on without them. A reader's mark goes with its wait,
+//   whatever way it ends.
 // - A read lets its hold go before any message or dialog of its own. A
 //   writer keeps its bytes across its dialogs: a rewrite half done keeps
 //   readers out until it is finished or undone.
@@ -62,9 +67,10 @@
 // rows, written in place together per sheet after its messages
 // (quantities/billing_rows.cpp). Tests: tests/chains/chain_versions_test.cpp
 // (a writer and three readers in processes, and in threads of one process),
-// tests/chains/chain_turns_test.cpp and
+// tests/chains/chain_turns_test.cpp,
 // tests/chains/reader_between_turns_test.cpp (a reader between a writer's
-// back-to-back turns).
+// back-to-back turns) and tests/chains/turn_hand_over_test.cpp (the
+// hand-over, and the readers that come during it).
 
 #include "core/status.h"
 #include "records/channels.h"
@@ -79,6 +85,7 @@ inline constexpr int64_t kChainShared = int64_t{1} << 61;
 inline constexpr int64_t kChainPending = kChainShared + 1;
 inline constexpr int64_t kChainWaitBelow = kChainShared - 1;
 inline constexpr int64_t kChainWaitAbove = kChainPending + 1;
+inline constexpr int64_t kChainHandOver = kChainPending + 2;
 
 // How long a reader waits out a writer, and a writer the readers inside
 // and the writer before it, before the user is asked.

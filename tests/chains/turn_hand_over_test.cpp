@@ -1,0 +1,214 @@
+// The hand-over between a writer's turns and the readers that wait for
+// them: a writer that takes turn after turn hands over to the reader that
+// met one of them, however late the machine lets that reader come (the
+// writer stops and waits for it), and a reader that comes during the
+// hand-over waits for the writer's next turn.
+//
+// Each user is a process of its own with its apartment and channel. The
+// writer takes its turns as the test tells it: one turn, or turn after
+// turn back to back. The reader that met a turn is stopped (SIGSTOP) once
+// its mark is seen, as a busy machine would put it off, and let go on
+// later. Every step notes a number from one counter that all share, so the
+// order of events is known without any clock.
+
+#include "records/chain_lock.h"
+#include "tests/chains/chain_fixture.h"
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <new>
+#include <thread>
+
+namespace bau::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// What the writer is asked to do.
+enum Ask : int { kHold = 1, kGiveBack = 2, kTurns = 3, kEnd = 4 };
+
+// What the processes share.
+struct Board {
+    std::atomic<int64_t> counter{0};
+    std::atomic<int> ask{0};
+    std::atomic<int> asked{0};  // asks so far; the writer answers each in `done`
+    std::atomic<int> done{0};
+    std::atomic<int64_t> turns{0};  // begun, all asks together
+    std::atomic<int> faults{0};
+    struct Reader {
+        std::atomic<int64_t> in{0};     // the counter when it went in
+        std::atomic<int64_t> turns{0};  // the writer's turns begun by then
+    } readers[2];
+};
+
+// Waits up to 10 s for `ready`.
+template <class Ready>
+bool within(Ready ready) {
+    for (const auto until = Clock::now() + 10s; !ready();) {
+        if (Clock::now() >= until) return false;
+        std::this_thread::sleep_for(100us);
+    }
+    return true;
+}
+
+// A child process, let go on, killed and reaped on every way out.
+struct Child {
+    pid_t pid = -1;
+    Child() = default;
+    Child(Child&& o) noexcept : pid(o.pid) { o.pid = -1; }
+    Child& operator=(Child&&) = delete;
+    ~Child() { end(); }
+    int end() {
+        if (pid <= 0) return -1;
+        ::kill(pid, SIGCONT);
+        int status = 0;
+        const bool ended = within([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        pid = -1;
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+class TurnHandOver : public ChainTest {
+protected:
+    static constexpr const char* kFile = "hand.PLT";
+
+    void SetUp() override {
+        ChainTest::SetUp();
+        void* room = ::mmap(nullptr, sizeof(Board), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(room, MAP_FAILED);
+        board_ = new (room) Board;
+        int32_t count = 0;
+        openSide(kFile, count);
+        ASSERT_TRUE(fileSystem().open(at(kFile), OpenMode{}, look_).ok());
+    }
+    void TearDown() override {
+        look_.reset();
+        ::munmap(board_, sizeof(Board));
+        ChainTest::TearDown();
+    }
+
+    // Runs `work` in a child process as a user of its own.
+    template <class Work>
+    Child asUser(Work work) {
+        const std::string project = projektBasis().AktPrjPfad;
+        Child c;
+        c.pid = ::fork();
+        if (c.pid == 0) {
+            int code = 3;
+            try {
+                ownApartment(project);
+                int32_t count = 0;
+                Kanal kanal = openSide(kFile, count);
+                code = work(kanal);
+                DB_CloseAll();
+            } catch (...) {
+            }
+            std::_Exit(code);
+        }
+        return c;
+    }
+
+    // The writer: holds a turn, gives it back, or takes turn after turn
+    // until asked for something else.
+    int writer(const Kanal& kanal) {
+        chain::WriteHold turn(kanal);
+        for (int n = 1;; ++n) {
+            if (!within([&] { return board_->asked >= n; })) return 2;
+            const int ask = board_->ask;
+            if (ask == kEnd) return 0;
+            if (ask == kHold) {
+                if (!turn.take().ok()) ++board_->faults;
+                ++board_->turns;
+            } else if (ask == kGiveBack) {
+                turn.release();
+            }
+            board_->done = n;
+            while (ask == kTurns && board_->asked == n) {
+                if (!turn.take().ok()) ++board_->faults;
+                ++board_->turns;
+                turn.release();
+            }
+        }
+    }
+    int reader(const Kanal& kanal, int nr) {
+        chain::ReadHold hold;
+        if (!hold.take(kanal).ok() || !hold.held()) ++board_->faults;
+        board_->readers[nr].turns = board_->turns.load();
+        board_->readers[nr].in = ++board_->counter;
+        hold.release();
+        return 0;
+    }
+
+    // Asks the writer and, but for turn after turn, waits until it is done.
+    void ask(Ask what) {
+        board_->ask = what;
+        const int n = ++board_->asked;
+        if (what != kTurns && what != kEnd) {
+            ASSERT_TRUE(within([&] { return board_->done >= n; })) << "the writer's ask " << n;
+        }
+    }
+    // A reader's mark: held shared by another user, not a writer's hold.
+    bool marked(int64_t byte) {
+        bool free = true, freeToShare = false;
+        return look_->lockIsFree(byte, 1, LockKind::exclusive, free).ok() && !free &&
+               look_->lockIsFree(byte, 1, LockKind::shared, freeToShare).ok() && freeToShare;
+    }
+
+    Board* board_ = nullptr;
+    std::unique_ptr<File> look_;  // the test's own look at the lock bytes
+};
+
+TEST_F(TurnHandOver, AWriterHandsOverToTheReaderThatMetItsTurnAndThoseThatCameMeanwhileWaitForItsNext) {
+    Child writing = asUser([&](const Kanal& k) { return writer(k); });
+    // The turn met is taken the quick way with either wait byte (the reader
+    // marks the other), or after turns that met readers.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        board_->readers[0].in = board_->readers[1].in = 0;
+        if (round == 1) {
+            ask(kHold);
+            ask(kGiveBack);
+        }
+        ask(kHold);  // the turn the reader meets
+        Child met = asUser([&](const Kanal& k) { return reader(k, 0); });
+        ASSERT_TRUE(within([&] { return marked(chain::kChainWaitAbove) || marked(chain::kChainWaitBelow); }))
+            << "the reader marks its wait";
+        ::kill(met.pid, SIGSTOP);
+        ask(kGiveBack);
+        // Turn after turn while the reader is put off: the writer stops to
+        // hand over to it and waits for it.
+        ask(kTurns);
+        std::this_thread::sleep_for(50ms);
+        const int64_t stopped = board_->turns;
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(board_->turns, stopped) << "turns taken while the reader that met a turn was put off";
+        // A reader that comes now waits for the writer's next turn.
+        Child late = asUser([&](const Kanal& k) { return reader(k, 1); });
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(board_->readers[1].in, 0) << "the reader that came during the hand-over went in before the turn";
+        ::kill(met.pid, SIGCONT);
+        EXPECT_EQ(met.end(), 0);
+        EXPECT_EQ(late.end(), 0);
+        EXPECT_EQ(board_->readers[0].turns, stopped) << "the writer went on before the reader that met its turn";
+        EXPECT_GT(board_->readers[1].turns, board_->readers[0].turns)
+            << "the reader that came during the hand-over went in before the writer's next turn";
+        ask(kHold);  // the turns stop
+        ask(kGiveBack);
+    }
+    ask(kEnd);
+    EXPECT_EQ(writing.end(), 0);
+    EXPECT_EQ(board_->faults, 0) << "turns or holds not had";
+}
+
+}  // namespace
+}  // namespace bau::test
