@@ -113,6 +113,7 @@ struct TurnSide {
     bool upperNext = false;
     Clock::time_point began{};  // the last turn's
     Clock::time_point batch{};  // the first turn since the last hand-over that readers met
+    bool handOverLate = false;  // a marked reader did not come in at the last hand-over
 };
 PerApartment<std::array<TurnSide, 64>> gSides;
 
@@ -218,10 +219,12 @@ Status WriteHold::take() {
         // The readers marked above hold the upper wait byte; those marked
         // below, and those inside, the lower one with `kChainShared`.
         // Readers that do not come in within `kChainWait` (a program
-        // stopped) are not in the writer's way and not waited for longer:
-        // the turn goes on without them.
+        // stopped) are not in the writer's way: the turn goes on without
+        // them, and until a hand-over is complete again, each waits for
+        // them no longer than `kBatch`.
         Clock::time_point handOverEnd{};
-        (void)waitTurn(
+        if (side != nullptr && side->handOverLate) handOverEnd = Clock::now() + kBatch;
+        const Status handedOver = waitTurn(
             [&](bool& done) {
                 bool below = false, above = false;
                 Status t = file->lockIsFree(kChainWaitBelow, 2, LockKind::exclusive, below);
@@ -230,7 +233,10 @@ Status WriteHold::take() {
                 return Status::Ok();
             },
             handOverEnd, kHandOverPace);
-        if (side != nullptr) side->batch = {};
+        if (side != nullptr) {
+            side->batch = {};
+            side->handOverLate = !handedOver.ok();
+        }
     }
     if (open) releaseLock(kanal_, file, kChainHandOver, 1);
     if (s.ok())

@@ -4,6 +4,9 @@
 // writer stops and waits for it), and a reader that comes during the
 // hand-over waits for the writer's next turn.
 //
+// A reader that never comes in (stopped for good) holds up one hand-over
+// for the writer's bound of a wait, not every one after it.
+//
 // Each user is a process of its own with its apartment and channel. The
 // writer takes its turns as the test tells it: one turn, or turn after
 // turn back to back. The reader that met a turn is stopped (SIGSTOP) once
@@ -13,6 +16,7 @@
 
 #include "records/chain_lock.h"
 #include "tests/chains/chain_fixture.h"
+#include "tests/support/hold_wait.h"
 
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -22,6 +26,7 @@
 #include <chrono>
 #include <csignal>
 #include <new>
+#include <optional>
 #include <thread>
 
 namespace bau::test {
@@ -119,8 +124,11 @@ protected:
     }
 
     // The writer: holds a turn, gives it back, or takes turn after turn
-    // until asked for something else.
-    int writer(const Kanal& kanal) {
+    // until asked for something else; its waits bounded by `bound` where
+    // that is set.
+    int writer(const Kanal& kanal, std::chrono::milliseconds bound = {}) {
+        std::optional<ShortHoldWait> shortWaits;
+        if (bound.count() > 0) shortWaits.emplace(bound);
         chain::WriteHold turn(kanal);
         for (int n = 1;; ++n) {
             if (!within([&] { return board_->asked >= n; })) return 2;
@@ -205,6 +213,34 @@ TEST_F(TurnHandOver, AWriterHandsOverToTheReaderThatMetItsTurnAndThoseThatCameMe
         ask(kHold);  // the turns stop
         ask(kGiveBack);
     }
+    ask(kEnd);
+    EXPECT_EQ(writing.end(), 0);
+    EXPECT_EQ(board_->faults, 0) << "turns or holds not had";
+}
+
+TEST_F(TurnHandOver, AReaderThatNeverComesInCostsTheWriterOneWaitNotOneAtEveryHandOver) {
+    // The writer's waits end after 200 ms, as a user's after two seconds.
+    constexpr auto kBound = 200ms;
+    Child writing = asUser([&](const Kanal& k) { return writer(k, kBound); });
+    ask(kHold);
+    Child met = asUser([&](const Kanal& k) { return reader(k, 0); });
+    ASSERT_TRUE(within([&] { return marked(chain::kChainWaitAbove) || marked(chain::kChainWaitBelow); }))
+        << "the reader marks its wait";
+    ::kill(met.pid, SIGSTOP);
+    ask(kGiveBack);
+    ask(kTurns);
+    // The first hand-over waits out the bound; the later ones give up on
+    // the stopped reader soon. Were each to wait the bound, two of them
+    // would fit in the time counted, with a few hundred microseconds of
+    // turns before each.
+    std::this_thread::sleep_for(kBound + 100ms);
+    const int64_t before = board_->turns;
+    std::this_thread::sleep_for(2 * kBound);
+    EXPECT_GT(board_->turns - before, 300) << "turns while the stopped reader stayed marked";
+    ::kill(met.pid, SIGCONT);
+    EXPECT_EQ(met.end(), 0);
+    ask(kHold);
+    ask(kGiveBack);
     ask(kEnd);
     EXPECT_EQ(writing.end(), 0);
     EXPECT_EQ(board_->faults, 0) << "turns or holds not had";
