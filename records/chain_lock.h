@@ -52,8 +52,9 @@
 //   the time waited, so it gets in soon after the holder is done; after
 //   `kChainWait` the error dialog asks (70). Marked readers that do not
 //   come in within `kChainWait` (a program stopped) are not waited for:
-//   the turn goes on without them. A reader's mark goes with its wait,
-//   whatever way it ends.
+//   the turn goes on without them, and until a hand-over is complete again
+//   the next ones wait for them no longer than 300 µs. A reader's mark goes
+//   with its wait, whatever way it ends.
 // - A read lets its hold go before any message or dialog of its own. A
 //   writer keeps its bytes across its dialogs: a rewrite half done keeps
 //   readers out until it is finished or undone.

@@ -45,6 +45,7 @@ struct Board {
     std::atomic<int> asked{0};  // asks so far; the writer answers each in `done`
     std::atomic<int> done{0};
     std::atomic<int64_t> turns{0};  // begun, all asks together
+    std::atomic<int> longWaits{0};  // turns taken after half the writer's bound or more
     std::atomic<int> faults{0};
     struct Reader {
         std::atomic<int64_t> in{0};     // the counter when it went in
@@ -142,7 +143,9 @@ protected:
             }
             board_->done = n;
             while (ask == kTurns && board_->asked == n) {
+                const auto asked = Clock::now();
                 if (!turn.take().ok()) ++board_->faults;
+                if (bound.count() > 0 && Clock::now() - asked >= bound / 2) ++board_->longWaits;
                 ++board_->turns;
                 turn.release();
             }
@@ -230,13 +233,13 @@ TEST_F(TurnHandOver, AReaderThatNeverComesInCostsTheWriterOneWaitNotOneAtEveryHa
     ask(kGiveBack);
     ask(kTurns);
     // The first hand-over waits out the bound; the later ones give up on
-    // the stopped reader soon. Were each to wait the bound, two of them
-    // would fit in the time counted, with a few hundred microseconds of
-    // turns before each.
+    // the stopped reader soon, and the writer goes on taking its turns.
     std::this_thread::sleep_for(kBound + 100ms);
+    EXPECT_EQ(board_->longWaits, 1) << "the first hand-over waited out the bound";
     const int64_t before = board_->turns;
     std::this_thread::sleep_for(2 * kBound);
-    EXPECT_GT(board_->turns - before, 300) << "turns while the stopped reader stayed marked";
+    EXPECT_EQ(board_->longWaits, 1) << "later hand-overs waited out the bound again";
+    EXPECT_GT(board_->turns, before) << "turns while the stopped reader stayed marked";
     ::kill(met.pid, SIGCONT);
     EXPECT_EQ(met.end(), 0);
     ask(kHold);
