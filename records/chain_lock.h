@@ -36,11 +36,12 @@
 //   300 µs since the first turn such readers met holds `kChainHandOver`,
 //   announces, and waits until the marked readers have been in and left,
 //   and no longer: readers that come during the hand-over do not mark and
-//   wait for its turn. So a reader waits for at most those 300 µs beyond
-//   the turn it met, and the hand-over's cost (the readers' wake and walk)
-//   is not paid after every turn of a writer in a tight loop; a writer with
-//   work between its turns lets the readers in meanwhile, as a turn of 300
-//   µs or longer hands over after each.
+//   wait for its turn. So a reader waits at most 300 µs from the start of
+//   the turn it met, and the turn then under way; the hand-over's cost (the
+//   readers' wake and walk) is not paid after every turn of a writer in a
+//   tight loop; a writer with work between its turns lets the readers in
+//   meanwhile, and one whose turns last 300 µs or longer hands over after
+//   each.
 // - A quick turn holds one wait byte, the lower and the upper by turns in
 //   each apartment and channel, and the readers that meet it mark the
 //   other; a turn taken otherwise holds neither, and they mark the upper.
