@@ -196,12 +196,12 @@ Status WriteHold::take() {
     }
     // Readers inside or marked, or another writer. The turn is announced
     // (after the writer before), so readers that come now wait for it,
-    // unmarked. Once the writer's turns have gone on for `kBatch` since they
-    // first met readers, it hands over: it waits until the readers marked
-    // on either byte, those that waited out a turn before, have been in.
-    // Then it takes `kChainShared` once the readers inside have left; those
-    // that meet the turn mark the upper byte, which the next quick turn
-    // takes.
+    // marked. Once the writer's turns have gone on for `kBatch` since they
+    // first met readers, it hands over first: it waits until the readers
+    // marked on either byte have been in and left, while readers that come
+    // meanwhile wait unmarked. Then it takes `kChainShared` once the readers
+    // inside have left; those that meet the turn mark the upper byte, which
+    // the next quick turn takes.
     const Clock::time_point now = Clock::now();
     if (side != nullptr && side->batch == Clock::time_point{})
         side->batch = side->began != Clock::time_point{} ? side->began : now;
@@ -210,7 +210,7 @@ Status WriteHold::take() {
     // reader sees the announcement without it and marks a wait it would
     // then be let in for. Another writer's hand-over open: this one's waits.
     bool open = false;
-    if (handOver && !(file->tryLock(kChainHandOver, 1, LockKind::exclusive, open).ok() && open)) open = false;
+    if (handOver && !file->tryLock(kChainHandOver, 1, LockKind::exclusive, open).ok()) open = false;
     Clock::time_point deadline{};
     Status s = waitTurn([&](bool& done) { return file->tryLock(kChainPending, 1, LockKind::exclusive, done); },
                         deadline, kWriterPace);

@@ -68,7 +68,14 @@ struct Child {
     pid_t pid = -1;
     Child() = default;
     Child(Child&& o) noexcept : pid(o.pid) { o.pid = -1; }
-    Child& operator=(Child&&) = delete;
+    Child& operator=(Child&& o) noexcept {
+        if (this != &o) {
+            end();
+            pid = o.pid;
+            o.pid = -1;
+        }
+        return *this;
+    }
     ~Child() { end(); }
     int end() {
         if (pid <= 0) return -1;
@@ -168,6 +175,18 @@ protected:
             ASSERT_TRUE(within([&] { return board_->done >= n; })) << "the writer's ask " << n;
         }
     }
+    // A reader meets the writer's turn and, once its mark is seen, is put
+    // off (stopped); the writer gives its turn back and takes turn after
+    // turn.
+    void putOffAReaderThatMetATurn(Child& met) {
+        ask(kHold);
+        met = asUser([&](const Kanal& k) { return reader(k, 0); });
+        ASSERT_TRUE(within([&] { return marked(chain::kChainWaitAbove) || marked(chain::kChainWaitBelow); }))
+            << "the reader marks its wait";
+        ::kill(met.pid, SIGSTOP);
+        ask(kGiveBack);
+        ask(kTurns);
+    }
     // A reader's mark: held shared by another user, not a writer's hold.
     bool marked(int64_t byte) {
         bool free = true, freeToShare = false;
@@ -190,15 +209,10 @@ TEST_F(TurnHandOver, AWriterHandsOverToTheReaderThatMetItsTurnAndThoseThatCameMe
             ask(kHold);
             ask(kGiveBack);
         }
-        ask(kHold);  // the turn the reader meets
-        Child met = asUser([&](const Kanal& k) { return reader(k, 0); });
-        ASSERT_TRUE(within([&] { return marked(chain::kChainWaitAbove) || marked(chain::kChainWaitBelow); }))
-            << "the reader marks its wait";
-        ::kill(met.pid, SIGSTOP);
-        ask(kGiveBack);
         // Turn after turn while the reader is put off: the writer stops to
         // hand over to it and waits for it.
-        ask(kTurns);
+        Child met;
+        ASSERT_NO_FATAL_FAILURE(putOffAReaderThatMetATurn(met));
         std::this_thread::sleep_for(50ms);
         const int64_t stopped = board_->turns;
         std::this_thread::sleep_for(50ms);
@@ -225,13 +239,8 @@ TEST_F(TurnHandOver, AReaderThatNeverComesInCostsTheWriterOneWaitNotOneAtEveryHa
     // The writer's waits end after 200 ms, as a user's after two seconds.
     constexpr auto kBound = 200ms;
     Child writing = asUser([&](const Kanal& k) { return writer(k, kBound); });
-    ask(kHold);
-    Child met = asUser([&](const Kanal& k) { return reader(k, 0); });
-    ASSERT_TRUE(within([&] { return marked(chain::kChainWaitAbove) || marked(chain::kChainWaitBelow); }))
-        << "the reader marks its wait";
-    ::kill(met.pid, SIGSTOP);
-    ask(kGiveBack);
-    ask(kTurns);
+    Child met;
+    ASSERT_NO_FATAL_FAILURE(putOffAReaderThatMetATurn(met));
     // The first hand-over waits out the bound; the later ones give up on
     // the stopped reader soon, and the writer goes on taking its turns.
     std::this_thread::sleep_for(kBound + 100ms);
