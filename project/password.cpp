@@ -1,6 +1,7 @@
 #include "project/password.h"
 
 #include "base/variant.h"
+#include "core/automation_error.h"
 #include "platform/dialog/dialog_host.h"
 #include "platform/textservice/textdienst.h"
 #include "platform/utility/scramble.h"
@@ -48,19 +49,35 @@ void zuLangMelden() {
                                   textdienst().GetText(kTitelHinweis));
 }
 
-}  // namespace
-
-void DateiPasswortLesenSchreiben(int16_t modus, const std::string& basisPfad, std::string& passwort, int16_t Art) {
-    const PasswortFeld f = feldVon(Art);
-    if (modus == 2 && zuLang(passwort)) return;
+// Opens the file of the field on a channel of its own, lets `arbeit` read
+// or write the field and closes the file again. False when the user gave
+// the open up at the error dialog or the field's access failed. The open
+// and the access wait out another user's hold once between them.
+template <class F>
+bool amFeld(const std::string& basisPfad, const PasswortFeld& f, F&& arbeit) {
     std::string name = basisPfad + f.endung;
-    // The open and the read wait out another user's hold once between them.
     const share::OneWaitPerCall eineWartezeit;
     Kanal kanal;
     int32_t anz = 0;
     bool warOffen = false;
     DB_Open(name, access::kRecordsShared, kanal, anz, warOffen);
-    if (modus == 1) {
+    if (kanal.nr < 1) return false;
+    bool ok = false;
+    try {
+        ok = arbeit(kanal);
+    } catch (const AutomationError&) {
+        ok = false;
+    }
+    DB_Close(kanal, warOffen);
+    return ok;
+}
+
+// The stored password, or false when it could not be read: nobody can then
+// tell a set password from none, so a check refuses rather than let the
+// file be opened without it.
+bool gespeichertesPasswort(const std::string& basisPfad, int16_t Art, std::string& passwort) {
+    const PasswortFeld f = feldVon(Art);
+    return amFeld(basisPfad, f, [&](const Kanal& kanal) {
         // Read once another user's insert or delete is over: the read would
         // fail on the lock such a change holds while its records move.
         RangeHold lesen;
@@ -68,12 +85,24 @@ void DateiPasswortLesenSchreiben(int16_t modus, const std::string& basisPfad, st
         // A never-set field of NUL bytes trims to nothing: no password.
         passwort = util::QPTrim(feldText(kanal, kPasswortSatz, f.satzlaenge, f.feld));
         verwuerfeln(passwort);
-    } else if (modus == 2) {
+        return true;
+    });
+}
+
+}  // namespace
+
+void DateiPasswortLesenSchreiben(int16_t modus, const std::string& basisPfad, std::string& passwort, int16_t Art) {
+    if (modus == 1) {
+        if (!gespeichertesPasswort(basisPfad, Art, passwort)) passwort.clear();
+        return;
+    }
+    if (modus != 2 || zuLang(passwort)) return;
+    const PasswortFeld f = feldVon(Art);
+    (void)amFeld(basisPfad, f, [&](const Kanal& kanal) {
         std::string verwuerfelt = passwort;
         verwuerfeln(verwuerfelt);
-        (void)feldSchreiben(kanal, kPasswortSatz, f.satzlaenge, f.feld, Variant(verwuerfelt));
-    }
-    DB_Close(kanal, warOffen);
+        return feldSchreiben(kanal, kPasswortSatz, f.satzlaenge, f.feld, Variant(verwuerfelt));
+    });
 }
 
 bool DateiPasswortPruefen(int16_t Aktion, const std::string& basisPfad, std::string& neuesPasswort, int16_t Art,
@@ -83,7 +112,7 @@ bool DateiPasswortPruefen(int16_t Aktion, const std::string& basisPfad, std::str
         return false;
     }
     std::string gespeichert;
-    DateiPasswortLesenSchreiben(1, basisPfad, gespeichert, Art);
+    if (!gespeichertesPasswort(basisPfad, Art, gespeichert)) return false;
     if (gespeichert.empty() && Aktion == 1) return true;
 
     frmPWDAbrfage form;

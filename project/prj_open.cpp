@@ -8,9 +8,13 @@
 //   looked at once for the whole open (`OneFolderLookPerCall`), so the
 //   twenty-odd files come from the folders as they were at its start.
 // - The password is checked first, on a ".PLV" channel of its own (mode
-//   100), before the project opens the file (101).
-// - A ".PLV" that gets no channel reports 75 and returns Empty with every
-//   file closed: never a half-open project.
+//   100), before the project opens the file (101). A password that cannot
+//   be read (the user gave that open up) refuses the open as a wrong one
+//   (99001): it is never taken for none.
+// - Abbrechen at the error dialog of any of the project's opens ends the
+//   call there: the file's open reports 75 and the call returns Empty with
+//   every file closed. Never a half-open project, and never a second wait
+//   and a second question at the next file after the user gave up.
 // - The project's values and status are read under a shared hold of the
 //   bill, taken once another user's insert or delete is over, so the many
 //   header reads see one state of it; the hold ends with those reads, so
@@ -93,6 +97,26 @@ void projektWerteLesen(const Kanal& plv, std::string& status) {
     status = feldText(plv, layout::LVKopf::kProjektSatz, layout::LVKopf::kLength, layout::LVKopfProjekt::Status);
 }
 
+// The user gave the open of `datei` up at the error dialog: no project,
+// rather than one without that file.
+Variant aufgegeben(const std::string& datei) {
+    alleDateienSchliessen();
+    FehlerMelden(err::kPathFileAccess, "PRJ:DBOpen", "Die Projektdatei " + datei + " konnte nicht geöffnet werden.");
+    return Variant();
+}
+
+// The ending of the first of the project's resource files whose open the
+// user gave up, or nothing. (A master file that cannot be opened is
+// reported as missing and the project opens without it.)
+const char* aufgegebeneBMDatei() {
+    const BMDateienZustand& bm = bmDateien();
+    const std::pair<const BMDatei*, const char*> dateien[] = {
+        {&bm.BML, ".BML"}, {&bm.BMM, ".BMM"}, {&bm.BMG, ".BMG"}, {&bm.BMA, ".BMA"}, {&bm.BMF, ".BMF"}};
+    for (const auto& [datei, endung] : dateien)
+        if (datei->kanal.nr < 1) return endung;
+    return nullptr;
+}
+
 void schliessen(Kanal& kanal) {
     if (kanal.nr == 0) return;
     DB_Close(kanal, false);
@@ -141,29 +165,29 @@ Variant PRJ::DBOpen(std::string& PRJdatei) {
     ProjektWerte werte = std::move(z.werte);
     z = ProjektZustand{};
     z.werte = std::move(werte);
+    const std::string basis = AktPrjPfad();
     satzdateiOeffnen(".PLV", z.PLVKan, z.PLVInd, z.PLVKanWasOpen);
-    if (z.PLVKan.nr < 1) {
-        // The user gave up the open: no project rather than an empty one.
-        alleDateienSchliessen();
-        z.PLVKan = {};
-        FehlerMelden(err::kPathFileAccess, "PRJ:DBOpen",
-                     "Die Projektdatei " + AktPrjPfad() + ".PLV konnte nicht geöffnet werden.");
-        return Variant();
-    }
+    if (z.PLVKan.nr < 1) return aufgegeben(basis + ".PLV");
     z.RueckgriffPLVKan = z.PLVKan;
     // The side file ".PK7" first: the values' load then reads its chains on
     // this channel instead of opening and closing the file once more.
-    seitendateiOeffnen(AktPrjPfad() + ".PK7", z.PK7Kan, z.PK7Ind, z.PK7KanWasOpen);
+    seitendateiOeffnen(basis + ".PK7", z.PK7Kan, z.PK7Ind, z.PK7KanWasOpen);
+    if (z.PK7Kan.nr < 1) return aufgegeben(basis + ".PK7");
     z.RueckgriffPK7Kan = z.PK7Kan;
     projektWerteLesen(z.PLVKan, status_);
 
-    seitendateiOeffnen(AktPrjPfad() + ".PLT", z.PLTKan, z.PLTInd, z.PLTKanWasOpen);
+    seitendateiOeffnen(basis + ".PLT", z.PLTKan, z.PLTInd, z.PLTKanWasOpen);
+    if (z.PLTKan.nr < 1) return aufgegeben(basis + ".PLT");
     satzdateiOeffnen(".PK7", z.PK7SatzKan, z.PK7SatzInd, z.PK7SatzKanWasOpen);
+    if (z.PK7SatzKan.nr < 1) return aufgegeben(basis + ".PK7");
     satzdateiOeffnen(".PAV", z.PAVKan, z.PAVInd, z.PAVKanWasOpen);
-    seitendateiOeffnen(AktPrjPfad() + ".PAF", z.PAFKan, z.PAFInd, z.PAFKanWasOpen);
+    if (z.PAVKan.nr < 1) return aufgegeben(basis + ".PAV");
+    seitendateiOeffnen(basis + ".PAF", z.PAFKan, z.PAFInd, z.PAFKanWasOpen);
+    if (z.PAFKan.nr < 1) return aufgegeben(basis + ".PAF");
 
-    bool bmFehlgeschlagen = false;
-    BMDateienOeffnen(AktPrjPfad(), access::kRecordsShared, bmFehlgeschlagen);
+    bool bmFehlgeschlagen = false;  // the look below also names the file
+    BMDateienOeffnen(basis, access::kRecordsShared, bmFehlgeschlagen);
+    if (const char* endung = aufgegebeneBMDatei()) return aufgegeben(basis + endung);
     WGrTabelleLaden();
 
     GlobVarTabelleLeeren();

@@ -121,9 +121,10 @@ TEST_F(ProjectOpen, BillOfQuantitiesThatCannotBeOpenedGivesNoProject) {
     EXPECT_TRUE(ergebnis.isEmpty());
     EXPECT_EQ(openChannels(), 0);
     EXPECT_EQ(projektZustand().PLVKan.nr, 0);
-    ASSERT_EQ(meldungen_.size(), 1u);
-    EXPECT_EQ(meldungen_[0].nr, 75);
-    EXPECT_EQ(meldungen_[0].quelle, "PRJ:DBOpen");
+    // Asked once, at the password's read; a password that cannot be read
+    // refuses the open as a wrong one.
+    EXPECT_EQ(dialogs_->forms().size(), 1u);
+    EXPECT_EQ(meldungen_, (std::vector<Meldung>{{99001, "PRJ:DBOpen", "Ungültiges Passwort"}}));
 }
 
 TEST_F(ProjectOpen, CreateIsReportedAndTouchesNoFile) {
