@@ -16,16 +16,15 @@
 
 #include "records/chain_lock.h"
 #include "tests/chains/chain_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/hold_wait.h"
 
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <new>
 #include <optional>
 #include <thread>
 
@@ -53,60 +52,21 @@ struct Board {
     } readers[2];
 };
 
-// Waits up to 10 s for `ready`.
-template <class Ready>
-bool within(Ready ready) {
-    for (const auto until = Clock::now() + 10s; !ready();) {
-        if (Clock::now() >= until) return false;
-        std::this_thread::sleep_for(100us);
-    }
-    return true;
-}
-
-// A child process, let go on, killed and reaped on every way out.
-struct Child {
-    pid_t pid = -1;
-    Child() = default;
-    Child(Child&& o) noexcept : pid(o.pid) { o.pid = -1; }
-    Child& operator=(Child&& o) noexcept {
-        if (this != &o) {
-            end();
-            pid = o.pid;
-            o.pid = -1;
-        }
-        return *this;
-    }
-    ~Child() { end(); }
-    int end() {
-        if (pid <= 0) return -1;
-        ::kill(pid, SIGCONT);
-        int status = 0;
-        const bool ended = within([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
-        if (!ended) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
-        pid = -1;
-        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-};
-
 class TurnHandOver : public ChainTest {
 protected:
     static constexpr const char* kFile = "hand.PLT";
 
     void SetUp() override {
         ChainTest::SetUp();
-        void* room = ::mmap(nullptr, sizeof(Board), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        ASSERT_NE(room, MAP_FAILED);
-        board_ = new (room) Board;
+        board_ = sharedBoard<Board>();
+        ASSERT_NE(board_, nullptr);
         int32_t count = 0;
         openSide(kFile, count);
         ASSERT_TRUE(fileSystem().open(at(kFile), OpenMode{}, look_).ok());
     }
     void TearDown() override {
         look_.reset();
-        ::munmap(board_, sizeof(Board));
+        unshare(board_);
         ChainTest::TearDown();
     }
 
@@ -114,21 +74,13 @@ protected:
     template <class Work>
     Child asUser(Work work) {
         const std::string project = projektBasis().AktPrjPfad;
-        Child c;
-        c.pid = ::fork();
-        if (c.pid == 0) {
-            int code = 3;
-            try {
-                ownApartment(project);
-                int32_t count = 0;
-                Kanal kanal = openSide(kFile, count);
-                code = work(kanal);
-                DB_CloseAll();
-            } catch (...) {
-            }
-            std::_Exit(code);
-        }
-        return c;
+        return forkChild([=, this] {
+            ownApartment(project);
+            int32_t count = 0;
+            const int code = work(openSide(kFile, count));
+            DB_CloseAll();
+            return code;
+        });
     }
 
     // The writer: holds a turn, gives it back, or takes turn after turn
