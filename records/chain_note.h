@@ -13,23 +13,24 @@
 // Invariants
 // - The note is a side file beside the side file (its name with ".chain"
 //   added: the overwritten blocks' numbers, their old bytes and their new
-//   ones, checksums) and the header's `Reserve`: its
-//   first byte "F" says a rewrite is under way (or a torn chain is kept),
-//   the three after it are a number drawn for the rewrite that the note
-//   carries too. The note is written whole before the word, the word
-//   before the first block is overwritten, and the word is cleared after
-//   the last. So the word is NUL between
-//   rewrites and the file is byte for byte as without the note; a note
-//   whose word is not in the header (litter of an earlier rewrite) is
-//   never looked at. The note file is our own, between processes of one
-//   version: its layout is in chain_note.cpp.
+//   ones, checks) and the header's `Reserve`: its first byte "F" says a
+//   rewrite is under way (or a torn chain is kept, see below), the three
+//   after it are a number drawn for the rewrite that the note carries too.
+//   The note is written whole before the word, the word before the first
+//   block is overwritten, and the word is cleared after the last. So the
+//   word is NUL between rewrites and the file is byte for byte as without
+//   the note; a note whose word is not in the header (litter of an earlier
+//   rewrite) is never looked at. The note file is our own: its layout is
+//   in chain_note_bytes.h, and a note the previous build left is read too.
 // - A word found under a turn of one's own is a dead writer's: a writer
 //   holds its turn from before the word is set until after it is cleared
 //   (records/chain_lock.h). A note found is put right: the old version
 //   back where it can be made whole, else the new one; then the word is
 //   cleared. Killed while putting it right, the next user does it again.
-// - A copy of the side file (D_FileCopy) puts the rewrite back first, so
-//   the copy holds what a reader of the file reads.
+// - A copy of the side file (D_FileCopy) puts the rewrite right first, so
+//   the copy holds what a reader of the file reads. (A torn chain's record
+//   stays with the source: the copy's word names a note it lacks, and its
+//   readers report F005 as for a note that cannot be used.)
 // - The note is checked entry by entry: each block's old bytes and its new
 //   bytes carry a check of their own (with the block's number and the
 //   rewrite's number), and the note's head is kept twice. So one damaged
@@ -69,9 +70,10 @@
 //   removes the name only when it can hold that byte alone and no
 //   rewrite's word is in the header. A close holds the byte while it
 //   reads the header, a hold like any other: an opener waits it out (up to
-//   `share::kHoldWait`, as every lock of bytes). So nobody writes a note into a file
-//   that lost its name, and a folder at rest holds none but one a killed
-//   writer left, until the next writer's channel closes.
+//   `share::kHoldWait`, as every lock of bytes). So nobody writes a note
+//   into a file that lost its name, and a folder at rest holds none but
+//   one a killed writer left (until the next writer's channel closes) or
+//   one that keeps a torn chain.
 
 #include "platform/fs/file_system.h"
 
