@@ -13,6 +13,7 @@
 #include <xxhash.h>
 
 #include <cstring>
+#include <random>
 
 namespace bau::test {
 namespace {
@@ -186,6 +187,54 @@ TEST_F(DamagedNote, AChainNoVersionMakesWholeIsReportedUntilWrittenAnew) {
     EXPECT_EQ(freshRead(name, g, list[1], kChunks, 3, true), "") << "written anew, read-only";
     EXPECT_EQ(freshRead(name, g, list[1], kChunks, 3, false), "") << "written anew, read-write";
     EXPECT_EQ(rawFault(name, g, list, 3), "");
+}
+
+// While a torn chain is kept, writers of another chain of the side file
+// killed at random moments on a slow drive, two or three in a row: every
+// read of their chain gives one version whole, and the torn chain is still
+// reported.
+TEST_F(DamagedNote, WritersKilledWhileATornChainIsKeptLeaveTheirChainWhole) {
+    const std::string name = "NEBEN.PLT";
+    std::string was, will;
+    const std::vector<int32_t> list = killed(name, &was, &will);
+    std::string damaged = note(name);
+    flipIn(damaged, was.substr(std::size_t(list[kNewThere] - 1) * g.L(), g.L()));
+    flipIn(damaged, will.substr(std::size_t(list[kOldThere] - 1) * g.L(), g.L()));
+    setNote(name, damaged);
+    constexpr int kOthers = 200;
+    std::vector<int32_t> other(kOthers + 2, 0);
+    {
+        Kanal kanal = open(name, access::kBytesShared);
+        ASSERT_EQ(write(kanal, g, 1, kOthers, other, kOther), ChainResult::Complete);
+        DB_CloseAll();
+    }
+    std::mt19937 random(67);
+    int cut = 0;
+    for (int round = 0; round < 5; ++round) {
+        const int writers = 2 + int(random() % 2);
+        for (int k = 0; k < writers; ++k) {
+            const int from = 1000 * (round + 1) + 100 * k;
+            EXPECT_TRUE(killAtWork(
+                [&](int started) {
+                    (void)ownApartment(project());
+                    setFileSystem(std::make_shared<PageByPage>(currentFileSystem(), at(name)));
+                    Kanal kanal = open(name, access::kBytesShared);
+                    (void)!::write(started, "s", 1);
+                    for (int v = from;; ++v) {
+                        std::vector<int32_t> own = other;
+                        if (write(kanal, g, v, kOthers, own, kOther) != ChainResult::Complete) ::_exit(3);
+                    }
+                },
+                std::chrono::microseconds(1 + random() % kKillWindowMicros), std::chrono::seconds(10)));
+        }
+        // The word stands for the torn chain: only the chunks tell.
+        if (rawFault(name, g, other, 0) != "word set; ") ++cut;
+        const bool readOnly = random() % 2 == 0;
+        EXPECT_EQ(freshRead(name, g, other[1], kOthers, 0, readOnly, kOther), "")
+            << "round " << round << (readOnly ? ", read-only" : ", read-write");
+        EXPECT_EQ(freshRead(name, g, list[1], kChunks, 0, !readOnly), kDamaged) << "round " << round;
+    }
+    std::printf("5 rounds, %d left the other chain torn\n", cut);
 }
 
 // The note of the previous build's layout: a 32-byte head ("BKN3", the

@@ -6,15 +6,18 @@
 // own, and what a fresh reader reads and the file holds afterwards.
 
 #include "platform/fs/faulty_file_system.h"
+#include "platform/fs/forwarding.h"
 #include "tests/chains/chain_fixture.h"
 #include "tests/support/forked.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -56,6 +59,37 @@ inline std::string faultOf(ChainResult r, const std::vector<std::string>& chunks
     return wrong == 0 ? "" : std::to_string(wrong) + " chunks not of v" + std::to_string(v) + ", " + first;
 }
 
+// The file layer of a slow drive: a write to the side file goes to it page
+// by page (as the system copies it), a moment apart, so that a kill meets
+// the writes of the blocks and stops them at a page boundary.
+class PageByPage final : public ForwardingFileSystem {
+public:
+    PageByPage(std::shared_ptr<FileSystem> target, std::string side)
+        : ForwardingFileSystem(std::move(target)), side_(std::move(side)) {}
+    Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) override {
+        Status s = ForwardingFileSystem::open(path, mode, file);
+        if (s.ok() && path == side_) file = std::make_unique<Paged>(std::move(file));
+        return s;
+    }
+
+private:
+    class Paged final : public ForwardingFile {
+    public:
+        using ForwardingFile::ForwardingFile;
+        Status writeAt(int64_t offset, std::string_view data) override {
+            while (!data.empty()) {
+                const std::size_t piece = std::min(data.size(), std::size_t(4096 - offset % 4096));
+                if (Status s = ForwardingFile::writeAt(offset, data.substr(0, piece)); !s.ok()) return s;
+                offset += int64_t(piece);
+                data.remove_prefix(piece);
+                if (!data.empty()) std::this_thread::sleep_for(std::chrono::microseconds(20));
+            }
+            return Status::Ok();
+        }
+    };
+    std::string side_;
+};
+
 class RewriteNote : public ChainTest {
 protected:
     std::string project() const { return projekt_.folder() + "PROJEKT"; }
@@ -70,11 +104,12 @@ protected:
     }
 
     // Version v of m chunks through `list` (zeros: new blocks in one run).
-    ChainResult write(Kanal kanal, Geometry g, int v, int m, std::vector<int32_t>& list) {
+    ChainResult write(Kanal kanal, Geometry g, int v, int m, std::vector<int32_t>& list,
+                      const std::string& owner = kOwner) {
         std::vector<std::string> chunks;
         for (int i = 1; i <= m; ++i) chunks.push_back(chunkText(v, i, m, g));
         int32_t count = 0;
-        return writeChain(kanal, count, "L", kOwner, g.C, chunks, list);
+        return writeChain(kanal, count, "L", owner, g.C, chunks, list);
     }
 
     // A side file with version 1 of m chunks, in one run from block 2, and
@@ -127,14 +162,15 @@ protected:
 
     // A fresh process reads the chain: empty when it is version v whole
     // and nothing was shown; else the fault, and the messages shown.
-    std::string freshRead(const std::string& name, Geometry g, int32_t head, int m, int v, bool readOnly) {
+    std::string freshRead(const std::string& name, Geometry g, int32_t head, int m, int v, bool readOnly,
+                          const std::string& owner = kOwner) {
         const std::filesystem::path report = dir_.path() / "report.txt";
         std::filesystem::remove(report);
         const int code = runForked([&] {
             const auto host = ownApartment(project());
             Kanal kanal = open(name, readOnly ? access::kBytesReadOnly : access::kBytesShared);
             int32_t count = 0;
-            const ChainRead r = readChain(kanal, count, "L", kOwner, g.C, head, std::size_t(m));
+            const ChainRead r = readChain(kanal, count, "L", owner, g.C, head, std::size_t(m));
             std::string fault = faultOf(r.result, {r.chunks.begin() + 1, r.chunks.begin() + 1 + r.n}, m, g, v);
             for (const ShownDialog& d : host->shown()) fault += "; shown: " + d.text.substr(0, 4) + d.formName;
             std::ofstream(report) << fault;

@@ -57,37 +57,6 @@ TEST_F(RewriteNote, AnUndoCutAgainAndAgainStillGivesTheOldVersionWhole) {
     }
 }
 
-// The file layer of a slow drive: a write to the side file goes to it page
-// by page (as the system copies it), a moment apart, so that a kill meets
-// the writes of the blocks and stops them at a page boundary.
-class PageByPage final : public ForwardingFileSystem {
-public:
-    PageByPage(std::shared_ptr<FileSystem> target, std::string side)
-        : ForwardingFileSystem(std::move(target)), side_(std::move(side)) {}
-    Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) override {
-        Status s = ForwardingFileSystem::open(path, mode, file);
-        if (s.ok() && path == side_) file = std::make_unique<Paged>(std::move(file));
-        return s;
-    }
-
-private:
-    class Paged final : public ForwardingFile {
-    public:
-        using ForwardingFile::ForwardingFile;
-        Status writeAt(int64_t offset, std::string_view data) override {
-            while (!data.empty()) {
-                const std::size_t piece = std::min(data.size(), std::size_t(4096 - offset % 4096));
-                if (Status s = ForwardingFile::writeAt(offset, data.substr(0, piece)); !s.ok()) return s;
-                offset += int64_t(piece);
-                data.remove_prefix(piece);
-                if (!data.empty()) std::this_thread::sleep_for(std::chrono::microseconds(20));
-            }
-            return Status::Ok();
-        }
-    };
-    std::string side_;
-};
-
 // Writers of a 2,000-chunk chain on a slow drive killed at random moments,
 // each next one killed soon after it began (often while it puts the dead
 // one's rewrite back), two or three in a row before anybody reads: both
