@@ -36,7 +36,9 @@
 //   refuses the save with the old content still there; a failing write
 //   after that puts the old bytes back. Only a writer that dies in the
 //   middle of that write leaves the target cut. A target that does not
-//   exist yet cannot be made there (75).
+//   exist yet cannot be made there (75). Any other failure of the make (a
+//   network drive that did not answer in time, a full disk) refuses the
+//   save with the target as it was.
 
 #include "core/status.h"
 #include "platform/fs/file_system.h"

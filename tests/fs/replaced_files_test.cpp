@@ -1,8 +1,9 @@
 // A file that a save or a copy replaces keeps what its users had: its
 // permission bits, owner and group; a save into a folder the user may not
 // add files to writes the file in place, and a full disk leaves the old
-// content there; and two users saving the same file at once both finish,
-// leaving one of the two contents whole.
+// content there, while a passing failure of a network drive refuses the
+// save; and two users saving the same file at once both finish, leaving one
+// of the two contents whole.
 
 #include "base/file_text.h"
 #include "calc/run_results.h"
@@ -19,15 +20,24 @@
 #include "tests/support/size_limit.h"
 #include "tests/support/test_support.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <thread>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace bau::test {
@@ -322,6 +332,73 @@ TEST_F(ReplacedFiles, ASaveInPlaceFailingAtAnyCallLeavesTheOldOrTheNew) {
         });
         EXPECT_EQ(torn, 0) << "100: no user change, 101: too few calls";
         EXPECT_EQ(bytesOf(target), fresh);
+    }
+}
+
+// In a child process: from here on every exclusive create of a file fails
+// with `e`, as a network drive fails it (a filter of the process's system
+// calls); false where the system refuses the filter.
+bool failExclusiveCreates(int e) {
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_EXCL, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (uint32_t(e) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The exclusive create of the new file fails as a network drive fails it
+// (no answer in time, the server gone), or with an error nobody knows: the
+// save and the copy are refused as failures of the device (57), the target
+// as it was and nothing left beside it. Only a create the user may not
+// make (no right in the folder, a read-only share) writes the target in
+// place.
+TEST_F(ReplacedFiles, APassingErrorOfTheCreateRefusesTheSaveWithTheTargetAsItWas) {
+    struct Case {
+        int e;
+        int32_t reported;  // 0: written in place
+    } const cases[] = {
+        {ETIMEDOUT, err::kDeviceIo}, {ENOTCONN, err::kDeviceIo}, {EHOSTDOWN, err::kDeviceIo},
+        {EPROTO, err::kDeviceIo},    {EACCES, 0},                {EROFS, 0},
+    };
+    struct Save {
+        const char* name;
+        const char* file;
+        std::function<int32_t(ScriptedDialogHost&)> run;  // the error reported, 0 when saved
+    } const saves[] = {
+        {"a document's save", "export.xml",
+         [&](ScriptedDialogHost&) { return writeWholeFile(dir_.folder() + "export.xml", "neu").code; }},
+        {"a copy", "kopie.bin",
+         [&](ScriptedDialogHost& host) {
+             if (D_FileCopy(dir_.folder() + "quelle1.bin", dir_.folder() + "kopie.bin")) return 0;
+             return host.forms().empty() ? -1 : std::stoi(host.forms().back().title.substr(7));  // "Fehler NN"
+         }},
+    };
+    for (const Save& save : saves) {
+        SCOPED_TRACE(save.name);
+        const stdfs::path target = dir_.path() / save.file;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::strerror(c.e));
+            putBytes(target, "alt");
+            const std::vector<std::string> before = namesIn(dir_.path());
+            const int reported = runForked([&] {
+                auto host = std::make_shared<ScriptedDialogHost>();  // the dialog closed: Abbrechen
+                setDialogHost(host);
+                if (!failExclusiveCreates(c.e)) return 255;
+                return int(save.run(*host));
+            });
+            ASSERT_NE(reported, 255) << "the system refused the filter";
+            EXPECT_EQ(reported, c.reported);
+            EXPECT_EQ(bytesOf(target) == "alt", c.reported != 0);
+            EXPECT_EQ(namesIn(dir_.path()), before);
+        }
     }
 }
 
