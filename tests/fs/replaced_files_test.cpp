@@ -431,8 +431,9 @@ TEST_F(ReplacedFiles, AReplacedFileKeepsItsAccessListAndItsUsersAttributes) {
 
 // In a child process: from here on every exclusive create of a file fails
 // with `e`, as a network drive fails it (a filter of the process's system
-// calls); false where the system refuses the filter.
-bool failExclusiveCreates(int e) {
+// calls); false where the system refuses the filter or it does not hold
+// for the create of `probe`.
+bool failExclusiveCreates(int e, const stdfs::path& probe) {
     struct sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
@@ -445,7 +446,13 @@ bool failExclusiveCreates(int e) {
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        return false;
+    const int fd = ::open(probe.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return errno == e;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return false;
 }
 
 // The exclusive create of the new file fails as a network drive fails it
@@ -485,10 +492,10 @@ TEST_F(ReplacedFiles, APassingErrorOfTheCreateRefusesTheSaveWithTheTargetAsItWas
             const int reported = runForked([&] {
                 auto host = std::make_shared<ScriptedDialogHost>();  // the dialog closed: Abbrechen
                 setDialogHost(host);
-                if (!failExclusiveCreates(c.e)) return 255;
+                if (!failExclusiveCreates(c.e, dir_.path() / "probe")) return 255;
                 return int(save.run(*host));
             });
-            ASSERT_NE(reported, 255) << "the system refused the filter";
+            if (reported == 255) GTEST_SKIP() << "the system filters no calls of a process here";
             EXPECT_EQ(reported, c.reported);
             EXPECT_EQ(bytesOf(target) == "alt", c.reported != 0);
             EXPECT_EQ(namesIn(dir_.path()), before);
