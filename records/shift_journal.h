@@ -133,8 +133,12 @@ public:
     // note.
     bool load(File& side, const std::string& head);
     // The undo of the note a killed or failed shift left: `fits` false (and
-    // nothing written) when it is not this file's own.
+    // nothing written) when it is not this file's own. A delete whose record
+    // is nowhere whole any more (its copy in the note damaged, its slot
+    // written over) is done instead, and the record reported by its number.
     Status undoFound(bool& fits);
+    // The record undoFound could not put back (0: none).
+    int32_t lostRecord() const { return lost_; }
 
 private:
     // Marks `slot` as the spare one.
@@ -168,6 +172,11 @@ private:
     uint32_t oldWord_ = 0;    // what `Reserve` held before the shift
     bool wordKnown_ = false;  // and whether it was read
     std::string saved_;
+    // The record kept failed its fingerprint (the head's): an insert's is
+    // not needed to undo, a delete's is looked for in the file.
+    bool savedLost_ = false;
+    uint64_t savedPrint_ = 0;
+    int32_t lost_ = 0;
     uint32_t base_ = 0;   // the shift's number: its marks start here
     uint32_t span_ = 0;   // marks of slots in use (0: the range is marked in windows alone)
     int next_ = 0;        // the window written next

@@ -100,6 +100,12 @@ Status ShiftJournal::checkSpare(int32_t spare, int32_t count, bool& fits) {
         if (spare == top) above.assign(std::size_t(length_), '\0');
         else s = readSlot(spare + 1, above);
     }
+    if (s.ok() && spare == first_ && savedLost_) {
+        // The record kept is not known: the foot's bytes tell nothing, the
+        // mark and the range's last record tie the note to the file.
+        fits = true;
+        return s;
+    }
     if (s.ok()) {
         if (spare > first_) s = readSlot(spare - 1, below);
         else below = saved_.empty() ? above : saved_;
@@ -121,6 +127,17 @@ Status ShiftJournal::undoFound(bool& fits) {
     int64_t size = 0;
     s = file_.size(size);
     if (!s.ok() || int64_t(count - 1) * length_ > size) return s;
+    // A delete's record whose copy in the note is damaged is still whole in
+    // its slot until the first move goes over it.
+    if (savedLost_ && way_ == ShiftWay::down) {
+        std::string slot;
+        s = readSlot(first_, slot);
+        if (!s.ok()) return s;
+        if (fingerprint(slot) == savedPrint_) {
+            saved_ = slot;
+            savedLost_ = false;
+        }
+    }
     int32_t spare = 0;
     s = findSpare(wordOf(header) >> 8, spare);
     if (s.ok() && spare != 0) s = checkSpare(spare, count, fits);
@@ -140,6 +157,17 @@ Status ShiftJournal::undoFound(bool& fits) {
         if (s.ok()) s = file_.size(size);
         const int64_t before = std::max(sizeBefore_, int64_t(last_) * length);
         if (s.ok() && size > before) s = file_.truncate(before);
+    } else if (savedLost_) {
+        // The delete's record is nowhere whole: the delete is done instead,
+        // its own way (the records after the spare slot down with their
+        // marks, the count, the cut), so every other record is there once.
+        if (count == last_ && spare < last_)
+            s = file_.moveBytes(int64_t(spare) * length, int64_t(spare - 1) * length, int64_t(last_ - spare) * length,
+                                done, marks(spare, false));
+        if (s.ok() && count != last_ - 1) s = storeLastRecord(file_, last_ - 1);
+        if (s.ok()) s = file_.size(size);
+        if (s.ok() && size > int64_t(last_ - 1) * length) s = file_.truncate(int64_t(last_ - 1) * length);
+        if (s.ok()) lost_ = first_;
     } else {
         // The delete's record comes back as an insert puts one in: the count
         // first (so the spare slot stays inside it), the records below the
@@ -192,9 +220,16 @@ Status repairHeld(File& file, bool anyFile) {
         (void)side->close();
         return Status::Ok();
     }
+    // Another build's note is never dropped: whoever comes next may not go
+    // on over the records it holds.
+    if (found == NoteHead::foreign) {
+        (void)side->close();
+        return noteForeign(file);
+    }
     bool damaged = found == NoteHead::damaged || (found == NoteHead::none && side);
     // A sort's note in the side file: the sort's own repair.
-    if (found == NoteHead::whole && head[4] == kSortWay) {
+    const bool sortWay = head.size() > 5 && isSortWay(head[4]);
+    if (found == NoteHead::whole && sortWay) {
         SortNote sort(file);
         if (sort.load(side, head)) return sort.repair();
         damaged = true;
@@ -215,7 +250,7 @@ Status repairHeld(File& file, bool anyFile) {
         if (kept) (void)kept->close();
         kept.reset();
         if (side) (void)side->close();
-        return noteDamaged(file);
+        return noteDamaged(file, sortWay);
     }
     // A note that is not the file's own is dropped, the file left as it is.
     if (s.ok() && !fits) s = clearShiftNote(file);
@@ -224,6 +259,7 @@ Status repairHeld(File& file, bool anyFile) {
     if (kept && s.ok()) dropSideFile(file, kept);
     if (kept) (void)kept->close();
     kept.reset();
+    if (s.ok() && fits && journal.lostRecord() > 0) s = recordsLost(file, false, {journal.lostRecord()});
     return s;
 }
 
