@@ -20,22 +20,28 @@
 //   count. `Reserve` holds its old bytes again once the change is done (NUL
 //   in a file of this system; a file from elsewhere may hold anything), so
 //   a finished file is byte for byte what it was without the note.
-// - The note is applied only when it is whole. The side file's head (64
-//   bytes) ends in the checksum of the bytes before it, and holds the
-//   fingerprint of the record it keeps; each window ends in the checksum of
-//   its slot, count and fingerprints. A head that fails its check or is cut
-//   short, a kept record that is not the one the head names, a window named
-//   by the mark that fails its check, or a side file that holds no note
-//   while the header's word says one is there: the note is damaged. It is
-//   never applied nor dropped: the file stays as it is, note and all, and
-//   every repair fails with shift_note::noteDamaged (62, as for a damaged
-//   file), so the open, a lookup, a keyed change, the sort and the copy
-//   report the file as damaged, until the side file is removed by hand
-//   (after the file is put right from a backup or taken as it is: a word
-//   without a side file is then dropped). A `Reserve` that begins with "V"
-//   reads as a note's word.
-// - A note found is always undone, never completed: a change is done when
-//   its note is cleared, and not before. An insert loses its new slot again;
+// - The note is applied only where it is whole, entry by entry. The side
+//   file's head (64 bytes) ends in the checksum of the bytes before it, and
+//   holds the fingerprint of the record it keeps; each window ends in the
+//   checksum of its slot, count and fingerprints. A kept record that fails
+//   its fingerprint costs that record alone: an insert's is not needed to
+//   undo it; a delete's is taken from its slot while no move has gone over
+//   it, and where one has, the delete is done instead (every other record
+//   then there once) and that record reported by its number
+//   (shift_note::recordsLost). A head that fails its check or is cut
+//   short, a window named by the mark that fails its check, or a side file
+//   that holds no note while the header's word says one is there: the note
+//   is damaged. So is a note of another build's layout
+//   (shift_note::noteForeign). It is never applied nor dropped: the file
+//   stays as it is, note and all, and every repair fails (62, as for a
+//   damaged file, with a description that names the side file), so the
+//   open, a lookup, a keyed change, the sort and the copy report the file
+//   as damaged. A person puts the file right from a backup; the side file
+//   may go then (a word without a side file is dropped). A `Reserve` that
+//   begins with "V" reads as a note's word.
+// - A note found is undone, never completed (but for a delete whose record
+//   is nowhere whole, above): a change is done when its note is cleared,
+//   and not before. An insert loses its new slot again;
 //   a delete gets its record back from the side file, which holds it before
 //   the first move. So a process that reports a failure (or was killed
 //   before it could report) leaves a file that the next holder of the lock

@@ -198,11 +198,11 @@ namespace {
 // side file is opened by its name (never through a link) and the change
 // undone when the note is the file's own, else the note is dropped. Without
 // a side file the note is dropped only when `anyFile` is false (the file is
-// a data file: its word is a note's). A note that is damaged (its head, its
-// records or its window fail their checks, or it is cut short) is never
-// applied nor dropped: the file stays as it is, note and all, and the
-// repair fails with noteDamaged, as does every repair after it until the
-// side file is removed by hand. For a data file so does a side file that
+// a data file: its word is a note's). A note that is damaged (its head or
+// its window fail their checks, or it is cut short there) or of another
+// build's layout is never applied nor dropped: the file stays as it is,
+// note and all, and the repair fails with noteDamaged (noteForeign), as
+// does every repair after it. For a data file so does a side file that
 // holds no note while the word says one is there.
 Status repairHeld(File& file, bool anyFile) {
     std::unique_ptr<File>& kept = file.companion();
