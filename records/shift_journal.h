@@ -23,22 +23,27 @@
 // - The note is applied only where it is whole, entry by entry. The side
 //   file's head (64 bytes) ends in the checksum of the bytes before it, and
 //   holds the fingerprint of the record it keeps; each window ends in the
-//   checksum of its slot, count and fingerprints. A kept record that fails
-//   its fingerprint costs that record alone: an insert's is not needed to
-//   undo it; a delete's is taken from its slot while no move has gone over
-//   it, and where one has, the delete is done instead (every other record
-//   then there once) and that record reported by its number
-//   (shift_note::recordsLost). A head that fails its check or is cut
-//   short, a window named by the mark that fails its check, or a side file
-//   that holds no note while the header's word says one is there: the note
-//   is damaged. So is a note of another build's layout
-//   (shift_note::noteForeign). It is never applied nor dropped: the file
-//   stays as it is, note and all, and every repair fails (62, as for a
-//   damaged file, with a description that names the side file), so the
-//   open, a lookup, a keyed change, the sort and the copy report the file
-//   as damaged. A person puts the file right from a backup; the side file
-//   may go then (a word without a side file is dropped). A `Reserve` that
-//   begins with "V" reads as a note's word.
+//   checksum of its slot, count and fingerprints.
+//   - A kept record that fails its fingerprint costs that record alone: an
+//     insert's is not needed to undo it; a delete's is taken from its slot
+//     while no move has gone over it, and where one has, the delete is
+//     done instead (every other record then there once) and that record
+//     reported by its number (shift_note::recordsLost).
+//   - A window named by the mark that fails its check costs that window:
+//     the spare slot is looked for in the file (a slot of its neighbours'
+//     bytes where the count and the range's last record fit it).
+//   - Damaged are: a head that fails its check or is cut short, a lost
+//     window where the file holds no spare slot or more than one (of
+//     different bytes), a side file that holds no note while the header's
+//     word says one is there, and a note of another build's layout
+//     (shift_note::noteForeign). Such a note is never applied nor dropped:
+//     the file stays as it is, note and all, and every repair fails (62,
+//     as for a damaged file, with a description that names the side
+//     file), so the open, a lookup, a keyed change, the sort and the copy
+//     report the file as damaged. A person puts the file right from a
+//     backup; the side file may go then (a word without a side file is
+//     dropped).
+//   A `Reserve` that begins with "V" reads as a note's word.
 // - A note found is undone, never completed (but for a delete whose record
 //   is nowhere whole, above): a change is done when its note is cleared,
 //   and not before. An insert loses its new slot again;
@@ -157,8 +162,12 @@ private:
     // it still has its one name (once per shift).
     Status sideFile(File*& side, bool check);
     Status readSlot(int32_t slot, std::string& bytes);
-    // The spare slot the mark names (0: none of this note's).
-    Status findSpare(uint32_t mark, int32_t& spare);
+    // The spare slot the mark names (0: none of this note's); `windowLost`
+    // when the mark names a window that fails its check.
+    Status findSpare(uint32_t mark, int32_t& spare, bool& windowLost);
+    // The spare slot looked for in the file, slot by slot, where the
+    // window that named it is lost (`count` the records counted).
+    Status scanForSpare(int32_t count, int32_t& spare);
     // Whether the file is the one the note was written for, in the state
     // its shift leaves with `spare` the spare slot and `count` records.
     Status checkSpare(int32_t spare, int32_t count, bool& fits);

@@ -35,8 +35,9 @@ Status ShiftJournal::readSlot(int32_t slot, std::string& bytes) {
     return readPadded(file_, int64_t(slot - 1) * length_, std::span<char>(bytes));
 }
 
-Status ShiftJournal::findSpare(uint32_t mark, int32_t& spare) {
+Status ShiftJournal::findSpare(uint32_t mark, int32_t& spare, bool& windowLost) {
     spare = 0;
+    windowLost = false;
     const int32_t top = way_ == ShiftWay::up ? last_ + 1 : last_;
     if (span_ != 0 && mark >= base_ && mark - base_ < span_) {
         spare = first_ + int32_t(mark - base_) - 1;
@@ -49,18 +50,21 @@ Status ShiftJournal::findSpare(uint32_t mark, int32_t& spare) {
         Status s = sideFile(side, false);
         if (!s.ok()) return s;
         // The window the mark names was written whole before the mark:
-        // one that fails its check is damaged.
+        // one that fails its check is lost, and the spare slot is looked
+        // for in the file.
         const int64_t at = windowAt(w, first_, last_, length_);
         std::string bytes(8, '\0');
-        if (!readWhole(*side, at, bytes)) return noteDamaged(file_);
+        windowLost = true;
+        if (!readWhole(*side, at, bytes)) return Status::Ok();
         const int32_t lo = int32_t(getLE(bytes, 0, 4));
         const int64_t n = int64_t(getLE(bytes, 4, 4));
-        if (n > windowRecords(first_, last_, length_)) return noteDamaged(file_);
+        if (n > windowRecords(first_, last_, length_)) return Status::Ok();
         const std::size_t checkAt = std::size_t(8 + 8 * n);
         bytes.resize(checkAt + 8);
         if (!readWhole(*side, at, bytes) ||
             getLE(bytes, checkAt, 8) != checksum(std::string_view(bytes).substr(0, checkAt), base_))
-            return noteDamaged(file_);
+            return Status::Ok();
+        windowLost = false;
         if (lo < first_ || int64_t(lo) + n > top) return Status::Ok();
         std::vector<uint64_t> moved, found;
         for (int64_t i = 0; i < n; ++i) moved.push_back(getLE(bytes, std::size_t(8 + 8 * i), 8));
@@ -71,6 +75,31 @@ Status ShiftJournal::findSpare(uint32_t mark, int32_t& spare) {
         return Status::Ok();
     }
     return Status::Ok();
+}
+
+Status ShiftJournal::scanForSpare(int32_t count, int32_t& spare) {
+    // Every slot of the range that the shift could leave spare (its bytes
+    // its neighbours', the count and the range's last record where that
+    // slot puts them). They must be one run of slots of the same bytes,
+    // whichever of which goes: else the file cannot tell, and the note is
+    // damaged.
+    spare = 0;
+    const int32_t top = way_ == ShiftWay::up ? last_ + 1 : last_;
+    std::string run, bytes;
+    int32_t previous = 0;
+    for (int32_t k = first_; k <= top; ++k) {
+        bool fits = false;
+        Status s = checkSpare(k, count, fits);
+        if (!s.ok()) return s;
+        if (!fits) continue;
+        s = readSlot(k, bytes);
+        if (!s.ok()) return s;
+        if (spare != 0 && (k != previous + 1 || bytes != run)) return noteDamaged(file_);
+        if (spare == 0) spare = k;
+        run = bytes;
+        previous = k;
+    }
+    return spare == 0 ? noteDamaged(file_) : Status::Ok();
 }
 
 Status ShiftJournal::checkSpare(int32_t spare, int32_t count, bool& fits) {
@@ -139,7 +168,9 @@ Status ShiftJournal::undoFound(bool& fits) {
         }
     }
     int32_t spare = 0;
-    s = findSpare(wordOf(header) >> 8, spare);
+    bool windowLost = false;
+    s = findSpare(wordOf(header) >> 8, spare, windowLost);
+    if (s.ok() && windowLost) s = scanForSpare(count, spare);
     if (s.ok() && spare != 0) s = checkSpare(spare, count, fits);
     if (!s.ok() || !fits) return s;
 
