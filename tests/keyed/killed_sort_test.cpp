@@ -139,8 +139,10 @@ protected:
         return bytes;
     }
 
-    void sortOnce(const Case& c, int16_t richtung) {
-        int32_t erster = c.first, letzter = c.first + c.count - 1;
+    // A sort of the range, or of its first record alone (`repairOnly`: the
+    // sort changes nothing but repairs what it finds).
+    void sortOnce(const Case& c, int16_t richtung, bool repairOnly = false) {
+        int32_t erster = c.first, letzter = repairOnly ? c.first : c.first + c.count - 1;
         DB_ShellSort(at(c.name), c.length, erster, letzter, 1, kKeyWidth, richtung, "");
     }
 
@@ -173,13 +175,13 @@ protected:
 
     // Sorts the file of `c` in a process of its own that dies at its write
     // `n` (before it, or `half` in it); false when the sort ended first.
-    bool sortDyingAt(const Case& c, int n, bool half) {
+    bool sortDyingAt(const Case& c, int n, bool half, bool repairOnly = false) {
         const pid_t pid = ::fork();
         EXPECT_GE(pid, 0);
         if (pid == 0) {
             ::alarm(60);  // a sort that hangs ends the child, never the test
             setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, half));
-            sortOnce(c, 1);
+            sortOnce(c, 1, repairOnly);
             ::_exit(0);
         }
         int status = 0;
@@ -194,12 +196,15 @@ protected:
     // file as it was before.
     std::string dieInWriteBack(const Case& c, unsigned seed, int into) {
         const std::size_t from = std::size_t(c.first - 1) * std::size_t(c.length);
-        for (int n = 1; n < 100; ++n) {
+        // The note's writes do not depend on the order: found once a case.
+        int& start = writeBackStart_[c.name];
+        for (int n = std::max(start, 1); n < 100; ++n) {
             DB_CloseAll();
             std::filesystem::remove(dir_.path() / (std::string(c.name) + ".shift"));
             const std::string before = makeFile(c, seed);
             if (!sortDyingAt(c, n, true)) break;
             if (get(c.name).compare(from, std::string::npos, before, from, std::string::npos) == 0) continue;
+            start = n;
             if (into == 0) return before;
             DB_CloseAll();
             std::filesystem::remove(dir_.path() / (std::string(c.name) + ".shift"));
@@ -210,6 +215,8 @@ protected:
         ADD_FAILURE() << c.name << ": the sort never reached its write-back";
         return {};
     }
+
+    std::map<std::string, int> writeBackStart_;
 
     // The next user of the file: an open through the record layer in this
     // process, or for a file that is no data file the next sort.
@@ -524,6 +531,41 @@ TEST_F(KilledSort, ADamagedEntryCostsThatEntryAlone) {
             EXPECT_FALSE(exists(std::string(c->name) + ".shift"));
         }
     }
+}
+
+// The repair of a note with a damaged entry, itself killed at any of its
+// writes, and the next user after it: every record once, none torn. The
+// entry's record lies in its new slot below it, and the repair writes the
+// range from the bottom: it must be back in its own slot before that new
+// slot is written over.
+TEST_F(KilledSort, ARepairOfADamagedEntryKilledAtAnyWriteLeavesEveryRecordOnce) {
+    const Case c{"GROSS.ADR", 896, 3, 1300, true};
+    const std::size_t from = std::size_t(c.first - 1) * std::size_t(c.length), length = std::size_t(c.length);
+    int n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE("the repair dead at write " + std::to_string(n));
+        const std::string before = dieInWriteBack(c, 3, 8);
+        const std::string left = get(c.name);
+        std::string note = get(std::string(c.name) + ".shift");
+        // The highest slot written over whose record is whole in a new slot
+        // below it.
+        int32_t slot = -1;
+        for (int32_t s = 0; s < c.count; ++s) {
+            const int32_t t = goesTo(note, c, s);
+            if (t < s && left.compare(from + s * length, length, before, from + s * length, length) != 0 &&
+                left.compare(from + t * length, length, before, from + s * length, length) == 0)
+                slot = s;
+        }
+        ASSERT_GE(slot, 0);
+        note[entryAt(c, slot) + 12 + 9] ^= 0x08;
+        put(std::string(c.name) + ".shift", note);
+        const bool finished = !sortDyingAt(c, n, true, true);
+        nextUser(c);
+        const Damage d = damage(c, before);
+        EXPECT_FALSE(d.any()) << describe(d);
+        if (finished) break;
+    }
+    EXPECT_GE(n, 3) << "the repair writes";
 }
 
 // A note no entry of which can be used -- its head and the head's copy
