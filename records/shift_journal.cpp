@@ -104,7 +104,8 @@ Status noteDamaged(File& data, bool sort) {
 Status noteForeign(File& data) {
     return Status::Error(err::kInputPastEnd, noteOf(data, false) +
                                                  " hat eine Form, die dieser Server nicht kennt; die Sätze bleiben, "
-                                                 "wie sie sind, bis ein Server sie zurücklegt, der sie kennt.");
+                                                 "wie sie sind, bis ein Server, der diese Form kennt, sie "
+                                                 "zurücklegt.");
 }
 
 Status recordsLost(File& data, bool sort, const std::vector<int64_t>& lost) {
@@ -114,12 +115,13 @@ Status recordsLost(File& data, bool sort, const std::vector<int64_t>& lost) {
     for (std::size_t i = 0; i < lost.size() && i < kNamed; ++i)
         numbers += (i == 0 ? "" : ", ") + std::to_string(lost[i]);
     if (lost.size() > kNamed) numbers += " (und " + std::to_string(lost.size() - kNamed) + " weitere)";
+    // A sort leaves the slot empty; a delete is done instead.
     const bool one = lost.size() == 1;
+    const std::string after = sort ? (one ? " und bleibt leer" : " und bleiben leer") : ", die Löschung ist ausgeführt";
     return Status::Error(err::kInputPastEnd, noteOf(data, sort) + " ist beschädigt; " +
                                                  (one ? "Satz " : "die Sätze ") + numbers +
-                                                 (one ? " konnte" : " konnten") +
-                                                 " nicht wiederhergestellt werden; alle anderen Sätze sind "
-                                                 "unversehrt.");
+                                                 (one ? " konnte" : " konnten") + " nicht wiederhergestellt werden" +
+                                                 after + "; alle anderen Sätze sind unversehrt.");
 }
 
 Status openSideFile(File& data, bool create, std::unique_ptr<File>& side) {
