@@ -50,9 +50,15 @@ inline constexpr int32_t kControlNotFound = 730;
 struct [[nodiscard]] Status {
     int32_t code = 0;
     std::string detail;
+    // The detail is the error's own description, in the system's words, for
+    // the user (a refusal the server raises itself, naming the file and what
+    // happened); else it is for the log, and the user sees the number's
+    // standard text.
+    bool described = false;
 
     static Status Ok() { return {}; }
     static Status Error(int32_t c, std::string d = {}) { return Status{c, std::move(d)}; }
+    static Status Described(int32_t c, std::string description) { return Status{c, std::move(description), true}; }
     bool ok() const { return code == 0; }
     explicit operator bool() const { return ok(); }
 };

@@ -62,7 +62,9 @@ Asker dialogAsker(std::string buttons) {
 
 int16_t askAfterIoError(const Status& error, const std::string& buttons) {
     Error01Frm frm;
-    std::string beschreibung = errorText(error.code);
+    // The error's own description where the server gave it one, else the
+    // number's standard text: a platform error's detail is for the log.
+    std::string beschreibung = error.described ? error.detail : errorText(error.code);
     if (beschreibung.empty()) beschreibung = error.detail;
     frm.setErrObj(error.code, beschreibung);
     const int16_t answer = show(frm, buttons);

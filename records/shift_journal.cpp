@@ -69,9 +69,11 @@ NoteHead readHead(File& side, std::string& head) {
 }
 
 Status noteDamaged(File& data) {
-    return Status::Error(err::kInputPastEnd, shiftNotePath(data.path()) +
-                                                 ": the note of a change a process left is damaged; the records stay "
-                                                 "as they are until the file is put right by hand");
+    // Told to the user as it stands (the error dialog): which side file, and what happened.
+    return Status::Described(err::kInputPastEnd,
+                             shiftNotePath(data.path()) +
+                                 ": Die Aufzeichnung einer abgebrochenen Sortierung oder Verschiebung ist beschädigt; "
+                                 "die Datei bleibt unverändert.");
 }
 
 Status openSideFile(File& data, bool create, std::unique_ptr<File>& side) {

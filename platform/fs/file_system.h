@@ -66,11 +66,19 @@ enum class Access { read, readWrite };
 enum class Share { denyNone, denyWrite, denyReadWrite };
 enum class LockKind { shared, exclusive };
 
-// Who may do what with a file: its permission bits, owner and group.
+struct AttributeSource;
+
+// Who may do what with a file: its permission bits, owner and group, and
+// its extended attributes where the system keeps them (its access list,
+// the attributes of its users' own).
 struct FileRights {
     uint32_t mode = 0;  // the permission bits (0777)
     int64_t owner = -1;
     int64_t group = -1;
+    // Where the attributes are read from when the rights are given: a hold
+    // on the file (none where the system keeps no attributes). Kept no
+    // longer than the file is being replaced.
+    std::shared_ptr<const AttributeSource> attributes;
 };
 
 struct OpenMode {
@@ -214,10 +222,12 @@ public:
         return Status::Error(err::kIllegalCall);
     }
     // Gives the file, made by this user, the rights of a file it is to
-    // replace: its permission bits, its owner and its group as far as the
-    // user may set them. Where the group cannot be kept, the group gets no
-    // more than all others, so nobody ever gains a right. A refusal by the
-    // system is no error (the file then keeps the narrower rights it was
+    // replace: its owner and its group, then its extended attributes, as
+    // far as the user may set them, and its permission bits. Where the group
+    // cannot be kept, the access list (which names the group's rights) stays
+    // behind and the group gets no more than all others, as it does where
+    // the list could not be set, so nobody ever gains a right. A refusal by
+    // the system is no error (the file then keeps the narrower rights it was
     // made with). (This base version knows no rights.)
     virtual Status giveRights(const FileRights&) { return Status::Ok(); }
     // Claims the disk space for a file of `length` bytes without changing

@@ -41,14 +41,31 @@ int32_t platformError(int e, Subject subject) {
     case EBADF: return err::kBadFileNumber;
     case EIO:
     case ESTALE:
-    case ENOLCK: return err::kDeviceIo;
+    case ENOLCK:
+    // A network drive that did not answer in time or lost its server: a
+    // passing failure of the device, never a folder where nothing may be made.
+    case ETIMEDOUT:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ECONNREFUSED:
+    case EREMOTEIO:
+    case ENOLINK:
+    case ECOMM: return err::kDeviceIo;
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM: return err::kDeviceUnavailable;
     case EXDEV: return err::kRenameAcrossDisks;
     case ENOMEM: return err::kOutOfMemory;
     case EINVAL: return err::kIllegalCall;
-    default: return subject == Subject::io ? err::kDeviceIo : err::kPathFileAccess;
+    // What is not known here is no refusal of the user's rights (75 would
+    // send a save to write its target in place): a failure of the device.
+    default: return err::kDeviceIo;
     }
 }
 

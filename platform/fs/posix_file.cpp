@@ -27,6 +27,7 @@
 #include "platform/fs/posix_file.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/fs/posix_attributes.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/share_modes.h"
 #include "platform/fs/temporary_names.h"
@@ -514,7 +515,11 @@ Status PosixFile::rights(FileRights& out) {
     if (!s.ok()) return s;
     struct stat st {};
     s = sys::statFd(fd_, st);
-    if (s.ok()) out = FileRights{uint32_t(st.st_mode & 0777), int64_t(st.st_uid), int64_t(st.st_gid)};
+    if (s.ok()) out = FileRights{uint32_t(st.st_mode & 0777), int64_t(st.st_uid), int64_t(st.st_gid), nullptr};
+    // Rights without the attributes may be wider than the file's (its
+    // access list's mask shows as group bits): none then.
+    if (s.ok()) s = sys::holdAttributes(fd_, out.attributes);
+    if (!s.ok()) out = FileRights{};
     return s;
 }
 
@@ -531,8 +536,13 @@ Status giveRightsTo(int fd, const FileRights& r) {
         s = sys::statFd(fd, st);
         if (!s.ok()) return s;
     }
+    const bool groupKept = r.group >= 0 && gid_t(r.group) == st.st_gid;
+    // After the owner and group (so a list never names a group the file
+    // does not have yet) and before the mode, which the list's mask then
+    // matches.
+    const bool listKept = r.attributes == nullptr || sys::copyAttributes(*r.attributes, fd, groupKept);
     mode_t mode = mode_t(r.mode & 0777);
-    if (r.group < 0 || gid_t(r.group) != st.st_gid) mode = (mode & ~mode_t(070)) | (mode & (mode & 07) << 3);
+    if (!groupKept || !listKept) mode = (mode & ~mode_t(070)) | (mode & (mode & 07) << 3);
     (void)sys::changeMode(fd, mode);
     return Status::Ok();
 }

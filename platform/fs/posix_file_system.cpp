@@ -328,7 +328,7 @@ Status PosixFileSystem::copyInto(File& source, const std::string& targetOs, File
     // holds its temporary (below), which keeps it.
     removeDeadTemporaries(folderOf(targetOs));
     // A copy that replaces a file keeps its rights: the new file is the
-    // copier's alone until it has them.
+    // copier's alone until it has them (and stays so where they are not known).
     FileRights rights;
     const bool keepsRights = replaced != nullptr && replaced->rights(rights).ok();
     std::string temp;
@@ -338,7 +338,7 @@ Status PosixFileSystem::copyInto(File& source, const std::string& targetOs, File
         // name beforehand in a folder other users write to.
         temp = folderOf(targetOs) + "/" + copyTemporaryName(nameOf(targetOs));
         int fd = -1;
-        Status s = sys::openFile(temp, O_RDWR | O_CREAT | O_EXCL, fd, keepsRights ? 0600 : 0666);
+        Status s = sys::openFile(temp, O_RDWR | O_CREAT | O_EXCL, fd, replaced != nullptr ? 0600 : 0666);
         // A folder the user may not add to: the old target is overwritten.
         if (!s.ok() && s.code == err::kPathFileAccess && replaced != nullptr) return copyInPlace(source, *replaced);
         if (!s.ok() && (s.code != err::kFileExists || attempt > 100)) return s;

@@ -12,12 +12,13 @@
 //   clean-up (`removeDeadTemporaries`). Where the target's name is long,
 //   the new file's name is cut and a digest put in (`derivedName`).
 // - A file that replaces another keeps the old one's rights: its permission
-//   bits, and its owner and group as far as the writer may set them (where
-//   the group cannot be kept, the group gets no more than all others). The
-//   new file is made readable and writable by its writer alone and has
-//   those rights before a byte is written, so it is never open to more
-//   users than the target. A file made new gets the usual rights (the
-//   umask's).
+//   bits, and its owner, group and extended attributes (its access list,
+//   the attributes of its users' own) as far as the writer may set them
+//   (where the group cannot be kept, the access list stays behind and the
+//   group gets no more than all others). The new file is made readable and
+//   writable by its writer alone and has those rights before a byte is
+//   written, so it is never open to more users than the target. A file made
+//   new gets the usual rights (the umask's).
 // - The target is refused as an open for writing would refuse it: a link
 //   in its place, a file with a second name or anything but a regular file
 //   (75), a file another user holds against writing (70), one the user may
@@ -36,7 +37,9 @@
 //   refuses the save with the old content still there; a failing write
 //   after that puts the old bytes back. Only a writer that dies in the
 //   middle of that write leaves the target cut. A target that does not
-//   exist yet cannot be made there (75).
+//   exist yet cannot be made there (75). Any other failure of the make (a
+//   network drive that did not answer in time, a full disk) refuses the
+//   save with the target as it was.
 
 #include "core/status.h"
 #include "platform/fs/file_system.h"

@@ -34,8 +34,13 @@ TEST(ErrnoMap, SystemErrorsBecomePlatformNumbers) {
         {EIO, Subject::io, err::kDeviceIo},
         {EXDEV, Subject::file, err::kRenameAcrossDisks},
         {ENODEV, Subject::file, err::kDeviceUnavailable},
-        {EPROTO, Subject::io, err::kDeviceIo},            // anything else while reading or writing
-        {EPROTO, Subject::file, err::kPathFileAccess},    // anything else about a path
+        // A network drive's passing failures, and whatever else is not known,
+        // are failures of the device: never 75, which sends a save in place.
+        {ETIMEDOUT, Subject::file, err::kDeviceIo},
+        {ENOTCONN, Subject::file, err::kDeviceIo},
+        {EHOSTDOWN, Subject::folder, err::kDeviceIo},
+        {EPROTO, Subject::io, err::kDeviceIo},
+        {EPROTO, Subject::file, err::kDeviceIo},
     };
     for (const auto& c : cases) EXPECT_EQ(platformError(c.e, c.subject), c.code) << "errno " << c.e;
 }

@@ -1,8 +1,9 @@
 // A file that a save or a copy replaces keeps what its users had: its
-// permission bits, owner and group; a save into a folder the user may not
-// add files to writes the file in place, and a full disk leaves the old
-// content there; and two users saving the same file at once both finish,
-// leaving one of the two contents whole.
+// permission bits, owner and group, its access list and its users' own
+// attributes; a save into a folder the user may not add files to writes the
+// file in place, and a full disk leaves the old content there, while a
+// passing failure of a network drive refuses the save; and two users saving
+// the same file at once both finish, leaving one of the two contents whole.
 
 #include "base/file_text.h"
 #include "calc/run_results.h"
@@ -19,15 +20,25 @@
 #include "tests/support/size_limit.h"
 #include "tests/support/test_support.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <thread>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace bau::test {
@@ -121,6 +132,18 @@ const std::vector<Saver>& savers() {
     return all;
 }
 
+// Every saver saves generation 1 into the folder, in a child process that
+// takes the other user's id (with `groups`) where `other`: the number of
+// saves that failed, 100 when the id was refused.
+int saveAllAs(const stdfs::path& folder, bool other, std::initializer_list<gid_t> groups) {
+    return runForked([&] {
+        if (other && !becomeOther(groups)) return 100;
+        int failed = 0;
+        for (const Saver& saver : savers()) failed += saver.save(folder.string() + "/", 1) ? 0 : 1;
+        return failed;
+    });
+}
+
 class ReplacedFiles : public ApartmentTest {
 protected:
     void SetUp() override {
@@ -211,13 +234,7 @@ TEST_F(ReplacedFiles, AUserWhoMayNotGiveFilesAwayKeepsTheGroupOrNarrowsIt) {
             ASSERT_EQ(::chown((folder / saver.file).c_str(), 0, c.group), 0);
             ASSERT_EQ(::chmod((folder / saver.file).c_str(), c.mode), 0);
         }
-        const int failed = runForked([&] {
-            if (!becomeOther({kShared})) return 100;
-            int failed = 0;
-            for (const Saver& saver : savers()) failed += saver.save(folder.string() + "/", 1) ? 0 : 1;
-            return failed;
-        });
-        EXPECT_EQ(failed, 0);
+        EXPECT_EQ(saveAllAs(folder, true, {kShared}), 0);
         for (const Saver& saver : savers()) {
             SCOPED_TRACE(saver.name);
             struct stat st {};
@@ -322,6 +339,167 @@ TEST_F(ReplacedFiles, ASaveInPlaceFailingAtAnyCallLeavesTheOldOrTheNew) {
         });
         EXPECT_EQ(torn, 0) << "100: no user change, 101: too few calls";
         EXPECT_EQ(bytesOf(target), fresh);
+    }
+}
+
+// An access list in the system's own layout (`system.posix_acl_access`):
+// the owner, `colleague` and the group may read and write, all others
+// nothing (the mask lets the colleague's rights through).
+std::string accessList(uint32_t colleague) {
+    std::string list;
+    const auto word = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) list += char(value >> (8 * i));
+    };
+    const auto entry = [&](uint16_t tag, uint16_t rights, uint32_t id) {
+        word(tag, 2);
+        word(rights, 2);
+        word(id, 4);
+    };
+    constexpr uint32_t kNoId = ~0u;
+    word(2, 4);  // the layout's version
+    entry(0x01, 6, kNoId);
+    entry(0x02, 6, colleague);
+    entry(0x04, 6, kNoId);
+    entry(0x10, 6, kNoId);
+    entry(0x20, 0, kNoId);
+    return list;
+}
+
+// The attribute's value; empty when the file has none.
+std::string attributeOf(const stdfs::path& file, const char* name) {
+    std::string value(4096, '\0');
+    const ssize_t got = ::getxattr(file.c_str(), name, value.data(), value.size());
+    return got < 0 ? std::string() : value.substr(0, std::size_t(got));
+}
+
+constexpr char kUserAttribute[] = "user.bauserver.los";
+
+// Gives the file the access list and an attribute of its users' own; the
+// system's error where its file system keeps either not.
+int giveAttributes(const stdfs::path& file, uint32_t colleague) {
+    const std::string list = accessList(colleague);
+    if (::setxattr(file.c_str(), kUserAttribute, "Los 7", 5, 0) != 0 ||
+        ::setxattr(file.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0)
+        return errno;
+    return 0;
+}
+
+// Every saver over a target given to a colleague through its access list
+// and carrying an attribute of its users': the file that takes its place
+// has both, and the mode that shows the list's mask. Saved by the test's
+// user and, where the tests may take another user's id, by a user of the
+// file's group who may not give files away.
+TEST_F(ReplacedFiles, AReplacedFileKeepsItsAccessListAndItsUsersAttributes) {
+    constexpr gid_t kShared = 4323;
+    constexpr uint32_t kColleague = 4324;
+    const stdfs::path probe = dir_.path() / "probe";
+    putBytes(probe, "");
+    if (const int e = giveAttributes(probe, kColleague); e != 0)
+        GTEST_SKIP() << "the test folder's file system keeps no access lists or user attributes: " << std::strerror(e);
+    const bool privileged = ::geteuid() == 0;
+    const stdfs::path shared = dir_.path() / "gemeinsam";
+    if (privileged) {
+        ASSERT_NO_FATAL_FAILURE(makeFolder(shared, 0777));
+    }
+    for (const bool other : {false, true}) {
+        if (other && !privileged) continue;
+        SCOPED_TRACE(other ? "saved by a user of the file's group" : "saved by the test's user");
+        const stdfs::path folder = other ? shared : dir_.path();
+        for (const Saver& saver : savers()) {
+            const stdfs::path target = folder / saver.file;
+            putBytes(target, "alt");
+            if (other) {
+                ASSERT_EQ(::chown(target.c_str(), 0, kShared), 0);
+            }
+            ASSERT_EQ(giveAttributes(target, kColleague), 0);
+        }
+        const std::string list = attributeOf(folder / savers()[0].file, "system.posix_acl_access");
+        ASSERT_FALSE(list.empty());
+        EXPECT_EQ(saveAllAs(folder, other, {kShared}), 0);
+        for (const Saver& saver : savers()) {
+            SCOPED_TRACE(saver.name);
+            const stdfs::path target = folder / saver.file;
+            EXPECT_NE(bytesOf(target), "alt");
+            EXPECT_EQ(attributeOf(target, "system.posix_acl_access"), list);
+            EXPECT_EQ(attributeOf(target, kUserAttribute), "Los 7");
+            struct stat st {};
+            ASSERT_EQ(::stat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0660u);
+        }
+    }
+}
+
+// In a child process: from here on every exclusive create of a file fails
+// with `e`, as a network drive fails it (a filter of the process's system
+// calls); false where the system refuses the filter or it does not hold
+// for the create of `probe`.
+bool failExclusiveCreates(int e, const stdfs::path& probe) {
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_EXCL, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (uint32_t(e) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        return false;
+    const int fd = ::open(probe.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return errno == e;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return false;
+}
+
+// The exclusive create of the new file fails as a network drive fails it
+// (no answer in time, the server gone), or with an error nobody knows: the
+// save and the copy are refused as failures of the device (57), the target
+// as it was and nothing left beside it. Only a create the user may not
+// make (no right in the folder, a read-only share) writes the target in
+// place.
+TEST_F(ReplacedFiles, APassingErrorOfTheCreateRefusesTheSaveWithTheTargetAsItWas) {
+    struct Case {
+        int e;
+        int32_t reported;  // 0: written in place
+    } const cases[] = {
+        {ETIMEDOUT, err::kDeviceIo}, {ENOTCONN, err::kDeviceIo}, {EHOSTDOWN, err::kDeviceIo},
+        {EPROTO, err::kDeviceIo},    {EACCES, 0},                {EROFS, 0},
+    };
+    struct Save {
+        const char* name;
+        const char* file;
+        std::function<int32_t(ScriptedDialogHost&)> run;  // the error reported, 0 when saved
+    } const saves[] = {
+        {"a document's save", "export.xml",
+         [&](ScriptedDialogHost&) { return writeWholeFile(dir_.folder() + "export.xml", "neu").code; }},
+        {"a copy", "kopie.bin",
+         [&](ScriptedDialogHost& host) {
+             if (D_FileCopy(dir_.folder() + "quelle1.bin", dir_.folder() + "kopie.bin")) return 0;
+             return host.forms().empty() ? -1 : std::stoi(host.forms().back().title.substr(7));  // "Fehler NN"
+         }},
+    };
+    for (const Save& save : saves) {
+        SCOPED_TRACE(save.name);
+        const stdfs::path target = dir_.path() / save.file;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::strerror(c.e));
+            putBytes(target, "alt");
+            const std::vector<std::string> before = namesIn(dir_.path());
+            const int reported = runForked([&] {
+                auto host = std::make_shared<ScriptedDialogHost>();  // the dialog closed: Abbrechen
+                setDialogHost(host);
+                if (!failExclusiveCreates(c.e, dir_.path() / "probe")) return 255;
+                return int(save.run(*host));
+            });
+            if (reported == 255) GTEST_SKIP() << "the system filters no calls of a process here";
+            EXPECT_EQ(reported, c.reported);
+            EXPECT_EQ(bytesOf(target) == "alt", c.reported != 0);
+            EXPECT_EQ(namesIn(dir_.path()), before);
+        }
     }
 }
 

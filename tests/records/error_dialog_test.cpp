@@ -74,6 +74,32 @@ TEST_F(ErrorDialog, CaptionAndMessageOfEachKindOfError) {
     EXPECT_EQ(message203, "Unbekannte Zugriffsart.");
 }
 
+// The server's own refusal shows the description it gave the error, which
+// names the file and what happened; an error of the platform shows its
+// number's standard text, whatever detail it carries for the log. The
+// refusal: a data file whose header says a killed change left its note,
+// beside a side file that holds none.
+TEST_F(ErrorDialog, AnErrorWithADescriptionOfItsOwnShowsIt) {
+    ASSERT_EQ(open("A.PLV", access::kRecordsShared).kanal.nr, 1);
+    DB_CloseAll();
+    std::string bytes = get("A.PLV");
+    bytes[60] = 'V';  // `Reserve`: a change's note is there
+    put("A.PLV", bytes);
+    put("A.PLV.shift", "kein Protokoll");
+    std::vector<std::string> messages;
+    for (int i = 0; i < 2; ++i)
+        host_->form({look([&](Error01Frm& f) { messages.push_back(f.control("L1", 4).Caption()); })});
+
+    askAfterIoError(Status::Error(err::kFileNotFound, "open " + at("B.PLV") + ": No such file or directory"), "1101");
+    EXPECT_EQ(open("A.PLV", access::kRecordsShared).kanal.nr, 0);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], errorText(err::kFileNotFound));
+    EXPECT_EQ(host_->forms()[1].title, "Fehler 62");
+    EXPECT_NE(messages[1], errorText(err::kInputPastEnd));
+    EXPECT_NE(messages[1].find(at("A.PLV.shift")), std::string::npos) << messages[1];
+    EXPECT_EQ(get("A.PLV"), bytes);
+}
+
 TEST_F(ErrorDialog, AnswersByButtonAndCloseBox) {
     std::vector<std::pair<std::vector<FormAction>, int16_t>> cases;
     cases.push_back({{FormAction::press("Cmd1", 0)}, antwort::kAbbrechen});
