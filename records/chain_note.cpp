@@ -1,24 +1,12 @@
-// The note of a chain rewrite in place: written by the writer, read back,
-// checked and undone by the next user (rules in chain_note.h).
-//
-// The note file, little-endian:
-// - head (32 bytes): "BKN3", the word, L, the count of blocks, an xxHash
-//   (XXH3, 64 bits) of the body, and one of the head's first 24 bytes;
-// - body: the blocks' numbers (4 bytes each) in the order the runs
-//   overwrite them, then their old bytes, then their new bytes, in that
-//   order too.
-// The file is kept from one rewrite to the next and written over from its
-// start: bytes past the note's end are an earlier one's and count for
-// nothing. The new bytes are what tells the note's blocks: every byte of a
-// noted block is its old byte or its new one, however many writes of
-// either were cut short over it, wherever (a kill stops a write at a page
-// boundary, a full disk or a size limit anywhere).
+// The note of a chain rewrite in place as its writer leaves it, and the
+// note file's bytes (rules in chain_note.h, layout in chain_note_bytes.h).
 
 #include "records/chain_note.h"
 
 #include "platform/fs/share_modes.h"
 #include "platform/fs/temporary_names.h"
 #include "records/chain_lock.h"
+#include "records/chain_note_bytes.h"
 #include "records/shift_note_bytes.h"
 
 #include <xxhash.h>
@@ -29,24 +17,16 @@
 
 namespace bau::chain {
 
+namespace note_bytes {
+
 namespace {
 
 using shift_note::getLE;
 using shift_note::readWhole;
 
-constexpr std::string_view kMagic = "BKN3";
-constexpr std::size_t kHead = 32;
-constexpr std::size_t kHeadPrinted = 24;  // the head's bytes its own print covers
-constexpr std::size_t kBodyPrintAt = 16;
-constexpr std::size_t kEntry = 4;
-// A chain has at most an Integer's count of chunks, a block at most an
-// Integer's length.
-constexpr int64_t kMostBlocks = 32767;
-constexpr int64_t kLongestBlock = 32767;
-// The fit test reads the noted blocks in runs of at most this many bytes.
-constexpr std::size_t kCheckBytes = std::size_t{1} << 20;
-
-uint64_t print(const char* bytes, std::size_t n) { return XXH3_64bits(bytes, n); }
+constexpr std::size_t kHeadCheckAt = 56;
+// The torn chains' record is small: a few chains of at most a chain's blocks.
+constexpr uint64_t kLongestTorn = uint64_t{1} << 24;
 
 // Every opener that keeps the note file open holds this byte of it shared,
 // so that nobody removes its name meanwhile.
@@ -59,12 +39,6 @@ void put64(char* at, uint64_t v) { std::memcpy(at, &v, 8); }
 // one by a chance of one in 2^24.
 uint32_t drawWord(const void* salt) {
     return uint32_t(uint8_t(kNoteFlag)) | (shift_note::drawBase(salt, 1u << 24) << 8);
-}
-
-Status storeWord(File& file, uint32_t word) {
-    char bytes[4];
-    put32(bytes, word);
-    return file.writeAt(kNoteWordAt, std::string_view(bytes, 4));
 }
 
 // The note file goes with the side file's channel when no other opener
@@ -119,6 +93,157 @@ bool isNoteOf(const File& companion, const File& file) {
     return name == derivedPath(file.path(), kNoteSuffix);
 }
 
+uint64_t check(std::string_view bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
+
+void putAt(std::string& to, std::size_t at, uint64_t v, std::size_t n) { std::memcpy(to.data() + at, &v, n); }
+
+bool parseHead(std::string_view b, NoteHead& h) {
+    if (b.size() < kHeadBytes || b.substr(0, 4) != kMagic ||
+        getLE(b, kHeadCheckAt, 8) != check(b.substr(0, kHeadCheckAt)))
+        return false;
+    h.word = uint32_t(getLE(b, 4, 4));
+    h.blockLength = uint32_t(getLE(b, 8, 4));
+    h.count = uint32_t(getLE(b, 12, 4));
+    h.entriesAt = getLE(b, 16, 8);
+    h.tornBytes = uint32_t(getLE(b, 24, 4));
+    h.tornAt = getLE(b, 32, 8);
+    h.tornPrint = getLE(b, 40, 8);
+    return true;
+}
+
+// The previous build's head: "BKN3", the word, L, the count, the body's
+// check at 16 and the head's own (of its first 24 bytes) at 24.
+bool parsePreviousHead(std::string_view b, NoteHead& h) {
+    if (b.size() < 32 || b.substr(0, 4) != kPreviousMagic || getLE(b, 24, 8) != check(b.substr(0, 24))) return false;
+    h.word = uint32_t(getLE(b, 4, 4));
+    h.blockLength = uint32_t(getLE(b, 8, 4));
+    h.count = uint32_t(getLE(b, 12, 4));
+    h.entriesAt = 32;
+    return true;
+}
+
+}  // namespace
+
+uint64_t halfCheck(std::string_view bytes, uint32_t word, int32_t block, bool isNew) {
+    const uint64_t seed = (uint64_t{word} << 32 | uint32_t(block)) ^ (isNew ? 0x9E3779B97F4A7C15u : 0u);
+    return XXH3_64bits_withSeed(bytes.data(), bytes.size(), seed);
+}
+
+std::string headBytes(const NoteHead& h) {
+    std::string b(kHeadBytes, '\0');
+    std::memcpy(b.data(), kMagic.data(), 4);
+    putAt(b, 4, h.word, 4);
+    putAt(b, 8, h.blockLength, 4);
+    putAt(b, 12, h.count, 4);
+    putAt(b, 16, h.entriesAt, 8);
+    putAt(b, 24, h.tornBytes, 4);
+    putAt(b, 32, h.tornAt, 8);
+    putAt(b, 40, h.tornPrint, 8);
+    putAt(b, kHeadCheckAt, check(std::string_view(b).substr(0, kHeadCheckAt)), 8);
+    return b + b;
+}
+
+bool readHead(File& note, NoteHead& head, bool& previous, std::string& raw) {
+    raw.assign(kHeads, '\0');
+    std::size_t got = 0;
+    if (!note.readAt(0, std::span<char>(raw), got).ok()) return false;
+    raw.resize(got);
+    previous = false;
+    const std::string_view b(raw);
+    if (parseHead(b, head) || (b.size() >= kHeads && parseHead(b.substr(kHeadBytes), head))) return true;
+    previous = parsePreviousHead(b, head);
+    return previous;
+}
+
+std::string tornBytes(const TornChains& chains) {
+    std::string b;
+    shift_note::putLE(b, chains.size(), 4);
+    for (const std::vector<int32_t>& c : chains) {
+        shift_note::putLE(b, c.size(), 4);
+        for (int32_t block : c) shift_note::putLE(b, uint32_t(block), 4);
+    }
+    return b;
+}
+
+bool tornChains(std::string_view b, TornChains& chains) {
+    chains.clear();
+    if (b.size() < 4) return false;
+    const uint64_t count = getLE(b, 0, 4);
+    std::size_t at = 4;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (at + 4 > b.size()) return false;
+        const uint64_t n = getLE(b, at, 4);
+        at += 4;
+        if (n == 0 || n > uint64_t(kMostBlocks) || n * 4 > b.size() - at) return false;
+        std::vector<int32_t>& c = chains.emplace_back();
+        for (uint64_t k = 0; k < n; ++k, at += 4) c.push_back(int32_t(getLE(b, at, 4)));
+    }
+    return at == b.size();
+}
+
+bool readTorn(File& note, const NoteHead& head, TornChains& chains) {
+    chains.clear();
+    if (head.tornBytes == 0) return true;
+    if (head.tornBytes > kLongestTorn) return false;
+    int64_t size = 0;
+    if (!note.size(size).ok() || head.tornAt > uint64_t(size) || uint64_t(size) - head.tornAt < head.tornBytes)
+        return false;
+    std::string b(std::size_t(std::min<uint64_t>(2 * uint64_t(head.tornBytes), uint64_t(size) - head.tornAt)), '\0');
+    if (!readWhole(note, int64_t(head.tornAt), b)) return false;
+    // The first copy that is whole.
+    for (std::size_t at = 0; at + head.tornBytes <= b.size(); at += head.tornBytes) {
+        const std::string_view copy = std::string_view(b).substr(at, head.tornBytes);
+        if (check(copy) == head.tornPrint && tornChains(copy, chains)) return true;
+    }
+    chains.clear();
+    return false;
+}
+
+uint64_t freeAt(const NoteHead& live, uint64_t bytes) {
+    struct Part {
+        uint64_t at, end;
+    };
+    Part parts[2] = {{0, 0}, {0, 0}};
+    if (live.count > 0)
+        parts[0] = {live.entriesAt, live.entriesAt + Entries{live.count, live.blockLength}.bytes()};
+    if (live.tornBytes > 0) parts[1] = {live.tornAt, live.tornAt + 2 * uint64_t(live.tornBytes)};
+    const auto clear = [&](uint64_t at) {
+        return std::none_of(std::begin(parts), std::end(parts),
+                            [&](const Part& p) { return p.end > p.at && at < p.end && p.at < at + bytes; });
+    };
+    if (clear(kHeads)) return kHeads;
+    return std::max({uint64_t{kHeads}, parts[0].end, parts[1].end});
+}
+
+Status writeTorn(File& note, const NoteHead& live, NoteHead& head, const TornChains& chains) {
+    head.tornBytes = 0;
+    head.tornAt = 0;
+    head.tornPrint = 0;
+    if (chains.empty()) return Status::Ok();
+    const std::string b = tornBytes(chains);
+    const uint64_t at = freeAt(live, 2 * b.size());
+    if (Status s = note.writeAt(int64_t(at), b + b); !s.ok()) return s;
+    head.tornBytes = uint32_t(b.size());
+    head.tornAt = at;
+    head.tornPrint = check(b);
+    return Status::Ok();
+}
+
+bool dropWrittenAnew(TornChains& chains, const std::vector<int32_t>& written) {
+    const auto before = chains.size();
+    std::erase_if(chains, [&](const std::vector<int32_t>& c) {
+        return std::any_of(c.begin(), c.end(),
+                           [&](int32_t b) { return std::binary_search(written.begin(), written.end(), b); });
+    });
+    return chains.size() != before;
+}
+
+Status storeWord(File& file, uint32_t word) {
+    char bytes[4];
+    put32(bytes, word);
+    return file.writeAt(kNoteWordAt, std::string_view(bytes, 4));
+}
+
 // The side file's note file, kept open beside it from one rewrite to the
 // next. Where the place beside the side file is taken by another
 // companion, one of its own for this rewrite.
@@ -138,185 +263,121 @@ Status noteFile(File& file, File*& note, std::unique_ptr<File>& own) {
     return s;
 }
 
-}  // namespace
+
+// Said in one place: the fuzz build knows no charset but UTF-8.
+Status noteRefused(File& file) {
+    return Status::Error(err::kInputPastEnd,
+                         "Die Folgedatei " + file.path() + " kann nicht geschrieben werden: die Notiz " +
+                             derivedPath(file.path(), kNoteSuffix) +
+                             " einer abgebrochenen Änderung ist beschädigt oder fehlt. Eine Folgekette darin "
+                             "ist vielleicht unvollständig; sie wird beim Lesen gemeldet (F005).");
+}
+
+}  // namespace note_bytes
+
+using namespace note_bytes;
 
 bool headerNotesRewrite(std::string_view header) {
     return int64_t(header.size()) > kNoteWordAt && header[std::size_t(kNoteWordAt)] == kNoteFlag;
 }
 
 uint32_t noteWordOf(std::string_view header) {
-    return int64_t(header.size()) >= kNoteWordAt + 4 ? uint32_t(getLE(header, std::size_t(kNoteWordAt), 4)) : 0;
+    return int64_t(header.size()) >= kNoteWordAt + 4 ? uint32_t(shift_note::getLE(header, std::size_t(kNoteWordAt), 4))
+                                                     : 0;
 }
 
 std::span<char> RewriteNote::room(std::size_t count, int blockLength) {
     blockLength_ = blockLength;
-    oldAt_ = kHead + count * kEntry;
+    count_ = count;
+    const Entries e{count, std::size_t(blockLength)};
+    oldAt_ = kHeads + e.oldAt();
     // A kept buffer of this size is not filled again: the reads fill it.
-    buffer_.resize(oldAt_ + count * std::size_t(blockLength));
+    buffer_.resize(kHeads + e.newNumbersAt());
     return std::span<char>(buffer_.data() + oldAt_, count * std::size_t(blockLength));
 }
 
-Status RewriteNote::write(std::span<const int32_t> blocks, std::string_view after) {
-    word_ = drawWord(this);
-    const std::size_t newAt = oldAt_ + blocks.size() * std::size_t(blockLength_);
-    buffer_.resize(newAt);
-    buffer_.append(after.substr(0, blocks.size() * std::size_t(blockLength_)));
-    char* at = buffer_.data() + kHead;
-    for (std::size_t i = 0; i < blocks.size(); ++i, at += kEntry) put32(at, uint32_t(blocks[i]));
-    char* head = buffer_.data();
-    std::memcpy(head, kMagic.data(), 4);
-    put32(head + 4, word_);
-    put32(head + 8, uint32_t(blockLength_));
-    put32(head + 12, uint32_t(blocks.size()));
-    put64(head + kBodyPrintAt, print(buffer_.data() + kHead, buffer_.size() - kHead));
-    put64(head + kHeadPrinted, print(head, kHeadPrinted));
-    // The note before its word: a writer killed before the word leaves a
-    // note that counts for nothing.
+Status RewriteNote::write(std::span<const int32_t> blocks, std::string_view after, bool wordStands) {
+    const std::size_t L = std::size_t(blockLength_);
+    const Entries e{count_, L};
+    buffer_.resize(kHeads + e.newAt());
+    buffer_.append(after.substr(0, count_ * L));
     File* note = nullptr;
     std::unique_ptr<File> own;
     Status s = noteFile(file_, note, own);
-    if (s.ok()) s = note->writeAt(0, buffer_);
-    if (own) (void)own->close();
-    return s;
-}
-
-Status RewriteNote::mark() { return storeWord(file_, word_); }
-
-Status RewriteNote::clear() { return storeWord(file_, 0); }
-
-namespace {
-
-// Whether every noted block lies in `file` and every byte of it is its old
-// byte or its new one (`body` as checked, `count` entries).
-bool blocksFit(File& file, std::string_view body, std::size_t count, std::size_t L) {
-    const std::size_t oldAt = count * kEntry;
-    const std::size_t newAt = oldAt + count * L;
-    int64_t fileBytes = 0;
-    if (!file.size(fileBytes).ok()) return false;
-    const auto blockAt = [&](std::size_t i) { return int64_t(int32_t(getLE(body, i * kEntry, 4))); };
-    std::string now;
-    for (std::size_t i = 0; i < count;) {
-        // A run of consecutive blocks in one read.
-        std::size_t j = i + 1;
-        while (j < count && blockAt(j) == blockAt(j - 1) + 1 && (j - i + 1) * L <= kCheckBytes) ++j;
-        const int64_t first = blockAt(i);
-        const int64_t offset = (first - 1) * int64_t(L);
-        const std::size_t bytes = (j - i) * L;
-        if (first < 2 || offset + int64_t(bytes) > fileBytes) return false;
-        now.resize(bytes);
-        if (!readWhole(file, offset, now) ||
-            !shift_note::mixOf(now, body.substr(oldAt + i * L, bytes), body.substr(newAt + i * L, bytes)))
-            return false;
-        i = j;
-    }
-    return true;
-}
-
-}  // namespace
-
-void FoundNote::clear() {
-    blocks_.clear();
-    order_.clear();
-    body_.clear();
-}
-
-bool FoundNote::load(File& file, uint32_t word, int blockLength) {
-    clear();
-    std::unique_ptr<File> note;
-    OpenMode mode{Access::read};
-    mode.noFollow = true;
-    mode.guardedElsewhere = true;
-    if (!fileSystem().open(derivedPath(file.path(), kNoteSuffix), mode, note).ok()) return false;
     // Closed on every way out.
     struct Closer {
-        std::unique_ptr<File>& note;
-        ~Closer() { (void)note->close(); }
-    } closer{note};
-    std::string head(kHead, '\0');
-    int64_t noteBytes = 0;
-    if (!note->size(noteBytes).ok() || !readWhole(*note, 0, head) || std::string_view(head).substr(0, 4) != kMagic ||
-        getLE(head, kHeadPrinted, 8) != print(head.data(), kHeadPrinted) || getLE(head, 4, 4) != word)
-        return false;
-    const int64_t L = int64_t(getLE(head, 8, 4));
-    const int64_t count = int64_t(getLE(head, 12, 4));
-    if ((blockLength != kNotesOwnLength && L != blockLength) || L < kNoteWordAt + 4 || L > kLongestBlock ||
-        count < 1 || count > kMostBlocks)
-        return false;
-    // Only what the file holds is read: a head that claims more is no note.
-    const int64_t bodyBytes = count * (int64_t(kEntry) + 2 * L);
-    if (int64_t(kHead) + bodyBytes > noteBytes) return false;
-    std::string body(std::size_t(bodyBytes), '\0');
-    if (!readWhole(*note, int64_t(kHead), body) || getLE(head, kBodyPrintAt, 8) != print(body.data(), body.size()) ||
-        !blocksFit(file, body, std::size_t(count), std::size_t(L)))
-        return false;
-
-    const std::size_t bytesAt = std::size_t(count) * kEntry;
-    order_.reserve(std::size_t(count));
-    blocks_.reserve(std::size_t(count));
-    for (std::size_t i = 0; i < std::size_t(count); ++i) {
-        const int32_t block = int32_t(getLE(body, i * kEntry, 4));
-        order_.push_back(block);
-        blocks_.emplace_back(block, bytesAt + i * std::size_t(L));
+        std::unique_ptr<File>& own;
+        ~Closer() {
+            if (own) (void)own->close();
+        }
+    } closer{own};
+    if (!s.ok()) return s;
+    wordStood_ = wordStands;
+    live_ = NoteHead{};
+    torn_.clear();
+    if (wordStands) {
+        // Torn chains are kept: the note goes beside their record, under the
+        // word that names it.
+        bool previous = false;
+        std::string raw;
+        if (!readHead(*note, live_, previous, raw) || previous || !readTorn(*note, live_, torn_))
+            return noteRefused(file_);
+        word_ = live_.word;
+    } else {
+        word_ = drawWord(this);
     }
-    std::sort(blocks_.begin(), blocks_.end());
-    body_ = std::move(body);
-    blockLength_ = int(L);
-    return true;
-}
-
-const char* FoundNote::before(int32_t block) const {
-    const auto it = std::lower_bound(blocks_.begin(), blocks_.end(), std::make_pair(block, std::size_t{0}));
-    return it != blocks_.end() && it->first == block ? body_.data() + it->second : nullptr;
-}
-
-Status FoundNote::undo(File& file) const {
-    // Consecutive blocks go back in one write.
-    const std::size_t L = std::size_t(blockLength_);
-    const std::size_t bytesAt = order_.size() * kEntry;
-    for (std::size_t i = 0; i < order_.size();) {
-        std::size_t j = i + 1;
-        while (j < order_.size() && order_[j] == order_[j - 1] + 1) ++j;
-        Status s = file.writeAt(int64_t(order_[i] - 1) * blockLength_,
-                                std::string_view(body_).substr(bytesAt + i * L, (j - i) * L));
-        if (!s.ok()) return s;
-        i = j;
+    char* base = buffer_.data() + kHeads;
+    for (std::size_t i = 0; i < count_; ++i) {
+        put32(base + e.oldNumbersAt() + i * kNumber, uint32_t(blocks[i]));
+        put32(base + e.newNumbersAt() + i * kNumber, uint32_t(blocks[i]));
+        const std::string_view was(base + e.oldAt() + i * L, L), will(base + e.newAt() + i * L, L);
+        put64(base + e.checksAt() + 2 * i * kCheck, halfCheck(was, word_, blocks[i], false));
+        put64(base + e.checksAt() + (2 * i + 1) * kCheck, halfCheck(will, word_, blocks[i], true));
     }
-    return Status::Ok();
-}
-
-Status settleRewrite(File& file, std::string& header, int blockLength, IfUnusable ifUnusable) {
-    FoundNote note;
-    if (note.load(file, noteWordOf(header), blockLength)) {
-        Status s = note.undo(file);
-        if (!s.ok()) return s;
-    } else if (ifUnusable == IfUnusable::keep) {
-        return Status::Ok();
+    NoteHead head = live_;
+    head.word = word_;
+    head.blockLength = uint32_t(L);
+    head.count = uint32_t(count_);
+    if (!wordStands) {
+        // The note before its word: a writer killed before the word leaves
+        // a note that counts for nothing.
+        head.entriesAt = kHeads;
+        const std::string heads = headBytes(head);
+        std::memcpy(buffer_.data(), heads.data(), kHeads);
+        s = note->writeAt(0, buffer_);
+    } else {
+        head.entriesAt = freeAt(live_, e.bytes());
+        s = note->writeAt(int64_t(head.entriesAt), std::string_view(buffer_).substr(kHeads));
+        if (s.ok()) s = note->writeAt(0, headBytes(head));
     }
-    Status s = storeWord(file, 0);
-    if (s.ok()) header.replace(std::size_t(kNoteWordAt), 4, 4, '\0');
+    if (s.ok()) live_ = head;
     return s;
 }
 
-Status settlePendingRewrite(File& file, int blockLength, IfUnusable ifUnusable) {
-    if (blockLength != kNotesOwnLength && !rewritesNoted(blockLength)) return Status::Ok();
-    std::string header(std::size_t(kNoteWordAt) + 4, '\0');
-    std::size_t got = 0;
-    if (Status s = file.readAt(0, std::span<char>(header), got); !s.ok()) return s;
-    if (got < header.size() || !headerNotesRewrite(header)) return Status::Ok();
-    return settleRewrite(file, header, blockLength, ifUnusable);
-}
+Status RewriteNote::mark() { return wordStood_ ? Status::Ok() : storeWord(file_, word_); }
 
-bool settleRewriteAtOnce(File& file, int blockLength) {
-    bool acquired = false;
-    if (!file.writable() || !file.tryLock(kChainShared, 2, LockKind::exclusive, acquired).ok() || !acquired)
-        return false;
-    std::string header(std::size_t(kNoteWordAt) + 4, '\0');
-    std::size_t got = 0;
-    const bool settled = settlePendingRewrite(file, blockLength, IfUnusable::keep).ok() &&
-                         file.readAt(0, std::span<char>(header), got).ok() && got == header.size() &&
-                         !headerNotesRewrite(header);
-    (void)file.unlock(kChainShared, 2);
-    return settled;
+Status RewriteNote::clear(bool done) {
+    if (!wordStood_) return storeWord(file_, 0);
+    TornChains left = torn_;
+    bool dropped = false;
+    if (done) {
+        std::vector<int32_t> written(count_);
+        const char* numbers = buffer_.data() + kHeads + Entries{count_, std::size_t(blockLength_)}.oldNumbersAt();
+        for (std::size_t i = 0; i < count_; ++i) std::memcpy(&written[i], numbers + i * kNumber, kNumber);
+        std::sort(written.begin(), written.end());
+        dropped = dropWrittenAnew(left, written);
+    }
+    if (left.empty()) return storeWord(file_, 0);
+    File* note = nullptr;
+    std::unique_ptr<File> own;
+    Status s = noteFile(file_, note, own);
+    NoteHead head = live_;
+    head.count = 0;
+    head.entriesAt = 0;
+    if (s.ok() && dropped) s = writeTorn(*note, live_, head, left);
+    if (s.ok()) s = note->writeAt(0, headBytes(head));
+    if (own) (void)own->close();
+    return s;
 }
 
 }  // namespace bau::chain

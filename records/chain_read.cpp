@@ -2,8 +2,9 @@
 // checks each one and stops at the first that does not belong. A rewrite a
 // killed writer left in the side file (records/chain_note.h) is put right
 // first where the reader can take a writer's turn at once; else the walk
-// takes the noted blocks' old bytes from the note. Where the note cannot be
-// used, the walk reads the blocks as they are and reports F005.
+// takes the noted blocks' bytes of the version the note makes whole. Where
+// the note cannot be used, or the walk meets a block of a torn chain the
+// note keeps, the walk reads the blocks as they are and reports F005.
 //
 // - One walk holds the side file's blocks shared together with the chain
 //   lock's byte (one call, records/chain_lock.h), so it reads one version
@@ -192,6 +193,7 @@ struct Walk {
     bool settleTried = false;
     FoundNote note;
     bool noteUnusable = false;
+    bool tornMet = false;  // the walk met a block of a chain no version makes whole
 
     ChainResult run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke, int16_t& n, std::size_t& filled);
 
@@ -223,18 +225,19 @@ ChainResult Walk::run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke
     if (got.result == TrapResult::Done) Anz = util::CVL(header);
     note.clear();
     noteUnusable = false;
+    tornMet = false;
     if (got.result == TrapResult::Done && rewritesNoted(call.blockLength) && headerNotesRewrite(header)) {
         if (File* file = channelFile(call.kanal); file != nullptr) {
+            noteUnusable = !note.load(*file, noteWordOf(header), call.blockLength);
             // Under its own turn the reader knows the writer is gone (a
-            // writer clears the word within its turn).
-            if (hold.held() && !settleTried && file->writable()) {
+            // writer puts its note right within its turn).
+            if (note.pending() && hold.held() && !settleTried && file->writable()) {
                 settleTried = true;
                 hold.release();
-                (void)settleRewriteAtOnce(*file, call.blockLength);
+                settleRewriteAtOnce(*file, call.blockLength);
                 restart = true;
                 return ChainResult::Abandoned;
             }
-            noteUnusable = !note.load(*file, noteWordOf(header), call.blockLength);
         }
     }
 
@@ -299,9 +302,9 @@ ChainResult Walk::run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke
             if (r.result == TrapResult::Skipped) std::fill(single.begin(), single.end(), '\0');
             work = single;
         }
-        if (note.any())
-            if (const char* before = note.before(block); before != nullptr)
-                work = std::string_view(before, std::size_t(call.blockLength));
+        if (const char* noted = note.bytesOf(block); noted != nullptr)
+            work = std::string_view(noted, std::size_t(call.blockLength));
+        tornMet = tornMet || note.torn(block);
         ++n;
 
         // A block met before holds an earlier place, so a chain that leads
@@ -340,7 +343,8 @@ ChainResult Walk::run(int32_t block, int32_t& Anz, std::vector<int32_t>& Bloecke
         filled = std::size_t(n);
         block = longAt(work, F::naechster.pos);
     }
-    if ((countTaken && announced > 0 && announced != n) || (noteUnusable && n > 0 && result == ChainResult::Complete)) {
+    if ((countTaken && announced > 0 && announced != n) ||
+        ((noteUnusable || tornMet) && n > 0 && result == ChainResult::Complete)) {
         hold.release();
         reportCount();
         result = ChainResult::Damaged;
@@ -381,7 +385,7 @@ ChainResult readChunks(const Call& call, int32_t& Anz, ChunkSink& sink, std::siz
     // of the chain (records/chain_lock.h). Skipped by the user: read as it
     // comes.
     ReadHold hold;
-    Walk walk{call, *buffers, sink, capacity, hold, false, false, FoundNote{}, false};
+    Walk walk{call, *buffers, sink, capacity, hold, false, false, FoundNote{}, false, false};
     for (;;) {
         if (runTrapped([&] { return hold.take(call.kanal); },
                        [](const Status& failure) { return dialogAsker(kAlleKnoepfe)(failure); })

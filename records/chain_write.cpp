@@ -390,12 +390,16 @@ ChainResult overwriteInPlace(const Call& call, ChainBuffers& buffers, int32_t fi
         TrapResult::Done)
         return ChainResult::Abandoned;
     const std::string_view after = std::string_view(buffers.after).substr(kLead);
-    if (noted && runTrapped([&] { return note.write(buffers.noted, after); }, ask).result != TrapResult::Done)
+    // A torn chain a dead writer left keeps the word: this note goes beside
+    // its record and counts once written.
+    const bool wordStands = noted && headerNotesRewrite(buffers.header);
+    if (noted && runTrapped([&] { return note.write(buffers.noted, after, wordStands); }, ask).result !=
+                     TrapResult::Done)
         return ChainResult::Abandoned;
     // Given up: the old bytes back, and the note over once they are (a word
     // written in part included).
     const auto giveUp = [&](std::size_t upTo) {
-        if (restoreInPlace(call, note.before(), runs, Bloecke, upTo) && noted) (void)note.clear();
+        if (restoreInPlace(call, note.before(), runs, Bloecke, upTo) && noted) (void)note.clear(false);
         return ChainResult::Abandoned;
     };
     // The note counts from its word on, set before the first block is
@@ -404,7 +408,7 @@ ChainResult overwriteInPlace(const Call& call, ChainBuffers& buffers, int32_t fi
     // the first run in one write: the system puts a write's bytes into the
     // file from its low end, page by page, so a writer killed in it has
     // set the word before any block changed.
-    bool marked = !noted;
+    bool marked = !noted || wordStands;
     const auto writeRun = [&](std::size_t i, std::string_view run) {
         const int64_t position = blockPosition(Bloecke[i], call.blockLength);
         if (!marked && lead && hold.held()) {
@@ -443,7 +447,8 @@ ChainResult overwriteInPlace(const Call& call, ChainBuffers& buffers, int32_t fi
         i = j;
     }
     // The rewrite is done once its note is over.
-    if (noted && runTrapped([&] { return note.clear(); }, ask).result != TrapResult::Done) return giveUp(std::size_t(n));
+    if (noted && runTrapped([&] { return note.clear(true); }, ask).result != TrapResult::Done)
+        return giveUp(std::size_t(n));
     return result;
 }
 

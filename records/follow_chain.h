@@ -25,7 +25,10 @@
 //   overwrite leaves the old chain for every later read, and the next user
 //   puts it back (again when killed too); a refused or cut write puts back
 //   what the runs held, a disk that refuses even that leaves the note. A
-//   note that cannot be used is never applied: reads report F005.
+//   damaged note still gives a version whole where one can be made so,
+//   checked entry by entry; a chain no version makes whole is reported
+//   (F005) on every read until it is written anew, and a note that cannot
+//   be used is never applied: reads report F005 and writers are refused.
 // - A read never loops and never reads past the end of the side file: it
 //   stops at the caller's capacity, at a block beyond `LetzterSatz` or the
 //   end of the file, and at a block met twice, and reports the damage.
