@@ -11,10 +11,13 @@
 //   100), before the project opens the file (101). A password that cannot
 //   be read (the user gave that open up) refuses the open as a wrong one
 //   (99001): it is never taken for none.
-// - Abbrechen at the error dialog of any of the project's opens ends the
-//   call there: the file's open reports 75 and the call returns Empty with
-//   every file closed. Never a half-open project, and never a second wait
-//   and a second question at the next file after the user gave up.
+// - A ".PLV" that gets no channel, and any other file of the project whose
+//   open the user gave up at the dialog for another user's hold (70), end
+//   the call there: the file's open reports 75 and the call returns Empty
+//   with every file closed. Never a half-open project, and never a second
+//   wait and a second question at the next file after the user gave up. A
+//   file that cannot be opened for another reason (a folder in its place)
+//   is left out and the project opens without it, as it always did.
 // - The project's values and status are read under a shared hold of the
 //   bill, taken once another user's insert or delete is over, so the many
 //   header reads see one state of it; the hold ends with those reads, so
@@ -50,6 +53,7 @@
 #include "project/project_values.h"
 #include "records/file_numbers.h"
 #include "records/follow_chain.h"
+#include "records/io_error_dialog.h"
 #include "records/record_window.h"
 #include "resources/resource_files.h"
 
@@ -105,10 +109,18 @@ Variant aufgegeben(const std::string& datei) {
     return Variant();
 }
 
-// The ending of the first of the project's resource files whose open the
-// user gave up, or nothing. (A master file that cannot be opened is
-// reported as missing and the project opens without it.)
+// Whether the open of `kanal` was given up at the dialog for another
+// user's hold.
+bool belegtAufgegeben(const Kanal& kanal) {
+    return kanal.nr < 1 && abgebrochenBeiFehler() == err::kPermissionDenied;
+}
+
+// The ending of the first of the project's resource files that got no
+// channel, where the user gave one up for another user's hold; or nothing.
+// (A master file that cannot be opened is reported as missing and the
+// project opens without it.)
 const char* aufgegebeneBMDatei() {
+    if (abgebrochenBeiFehler() != err::kPermissionDenied) return nullptr;
     const BMDateienZustand& bm = bmDateien();
     const std::pair<const BMDatei*, const char*> dateien[] = {
         {&bm.BML, ".BML"}, {&bm.BMM, ".BMM"}, {&bm.BMG, ".BMG"}, {&bm.BMA, ".BMA"}, {&bm.BMF, ".BMF"}};
@@ -153,6 +165,7 @@ Variant PRJ::DBOpen(std::string& PRJdatei) {
     const share::OneWaitPerCall eineWartezeit;
     PRJdatei = normalisieren(PRJdatei);
     setAktPrjPfad(PRJdatei);
+    abgebrochenBeiFehler() = 0;
 
     std::string keinNeues;
     if (!DateiPasswortPruefen(1, AktPrjPfad(), keinNeues, 1)) {
@@ -172,18 +185,18 @@ Variant PRJ::DBOpen(std::string& PRJdatei) {
     // The side file ".PK7" first: the values' load then reads its chains on
     // this channel instead of opening and closing the file once more.
     seitendateiOeffnen(basis + ".PK7", z.PK7Kan, z.PK7Ind, z.PK7KanWasOpen);
-    if (z.PK7Kan.nr < 1) return aufgegeben(basis + ".PK7");
+    if (belegtAufgegeben(z.PK7Kan)) return aufgegeben(basis + ".PK7");
     z.RueckgriffPK7Kan = z.PK7Kan;
     projektWerteLesen(z.PLVKan, status_);
 
     seitendateiOeffnen(basis + ".PLT", z.PLTKan, z.PLTInd, z.PLTKanWasOpen);
-    if (z.PLTKan.nr < 1) return aufgegeben(basis + ".PLT");
+    if (belegtAufgegeben(z.PLTKan)) return aufgegeben(basis + ".PLT");
     satzdateiOeffnen(".PK7", z.PK7SatzKan, z.PK7SatzInd, z.PK7SatzKanWasOpen);
-    if (z.PK7SatzKan.nr < 1) return aufgegeben(basis + ".PK7");
+    if (belegtAufgegeben(z.PK7SatzKan)) return aufgegeben(basis + ".PK7");
     satzdateiOeffnen(".PAV", z.PAVKan, z.PAVInd, z.PAVKanWasOpen);
-    if (z.PAVKan.nr < 1) return aufgegeben(basis + ".PAV");
+    if (belegtAufgegeben(z.PAVKan)) return aufgegeben(basis + ".PAV");
     seitendateiOeffnen(basis + ".PAF", z.PAFKan, z.PAFInd, z.PAFKanWasOpen);
-    if (z.PAFKan.nr < 1) return aufgegeben(basis + ".PAF");
+    if (belegtAufgegeben(z.PAFKan)) return aufgegeben(basis + ".PAF");
 
     bool bmFehlgeschlagen = false;  // the look below also names the file
     BMDateienOeffnen(basis, access::kRecordsShared, bmFehlgeschlagen);

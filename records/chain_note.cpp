@@ -263,10 +263,9 @@ Status noteFile(File& file, File*& note, std::unique_ptr<File>& own) {
     return s;
 }
 
-
 // Said in one place: the fuzz build knows no charset but UTF-8.
 Status noteRefused(File& file) {
-    return Status::Error(err::kInputPastEnd,
+    return Status::Described(err::kInputPastEnd,
                          "Die Folgedatei " + file.path() + " kann nicht geschrieben werden: die Notiz " +
                              derivedPath(file.path(), kNoteSuffix) +
                              " einer abgebrochenen Änderung ist beschädigt oder fehlt. Eine Folgekette darin "

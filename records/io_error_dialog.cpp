@@ -13,6 +13,7 @@ namespace {
 struct DialogState {
     std::string fehlerKontext;
     LogEventHook logEvent;
+    int32_t abgebrochen = 0;
 };
 PerApartment<DialogState> gDialog;
 
@@ -35,6 +36,8 @@ int16_t show(Error01Frm& frm, const std::string& buttons) {
 
 std::string& FehlerKontext() { return gDialog->fehlerKontext; }
 
+int32_t& abgebrochenBeiFehler() { return gDialog->abgebrochen; }
+
 LogEventHook& logEventHook() { return gDialog->logEvent; }
 
 void logEvent(int32_t nr, const std::string& text, const std::string& quelle, int16_t flag) {
@@ -56,6 +59,7 @@ Asker dialogAsker(std::string buttons) {
         const int16_t answer = askAfterIoError(failure, buttons);
         if (answer == antwort::kWiederholen && buttons[1] == '1') return TrapAnswer::Retry;
         if (answer == antwort::kIgnorieren && buttons[2] == '1') return TrapAnswer::Ignore;
+        gDialog->abgebrochen = failure.code;
         return TrapAnswer::Abort;
     };
 }

@@ -32,6 +32,11 @@ int16_t askAfterIoError(const Status& error, const std::string& buttons);
 // The trap's question as the dialog asks it, with the given buttons: an
 // answer whose button was not offered counts as Abbrechen.
 Asker dialogAsker(std::string buttons);
+// The number of the last failure the apartment's user answered with
+// Abbrechen through `dialogAsker` (0: none since it was set to 0). A call
+// that opens many files ends once the user gave one up for another user's
+// hold, rather than wait and ask again at the next.
+int32_t& abgebrochenBeiFehler();
 
 // The same for an internal error (`IntErrNr`, `IntErrMld`).
 int16_t askAfterInternalError(int16_t intErrNr, const std::string& intErrMld, const std::string& buttons);
