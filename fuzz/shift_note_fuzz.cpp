@@ -5,7 +5,9 @@
 // byte for the user (the record layer's open, or the sort and the copy of
 // any file), four bytes for the file's length n, the file's n bytes, and
 // the side file. The repair must end, never crash, and never grow the file
-// by more than the side file holds.
+// by more than the side file holds. The corpus holds notes with one entry
+// damaged (a sort's record, its order, its head; a shift's kept record) and
+// notes of another build's layout, for the checks of each entry on its own.
 
 #include "core/apartment.h"
 #include "fuzz/fuzz_file.h"

@@ -57,23 +57,71 @@ void sealHead(std::string& head) {
     putLE(head, checksum(head), 8);
 }
 
-NoteHead readHead(File& side, std::string& head) {
-    head.assign(kHeadBytes, '\0');
-    std::size_t got = 0;
-    if (!side.readAt(0, std::span<char>(head), got).ok() || got < kMagic.size() ||
-        std::string_view(head).substr(0, kMagic.size()) != kMagic)
-        return NoteHead::none;
-    if (got < kHeadBytes || getLE(head, kHeadCheckAt, 8) != checksum(std::string_view(head).substr(0, kHeadCheckAt)))
-        return NoteHead::damaged;
-    return NoteHead::whole;
+namespace {
+
+bool sealed(std::string_view head) {
+    return head.size() >= kHeadBytes && head.substr(0, kMagic.size()) == kMagic &&
+           getLE(head, kHeadCheckAt, 8) == checksum(head.substr(0, kHeadCheckAt));
 }
 
-Status noteDamaged(File& data) {
-    // Told to the user as it stands (the error dialog): which side file, and what happened.
-    return Status::Described(err::kInputPastEnd,
-                             shiftNotePath(data.path()) +
-                                 ": Die Aufzeichnung einer abgebrochenen Sortierung oder Verschiebung ist beschädigt; "
-                                 "die Datei bleibt unverändert.");
+// The side file of `data` and the data file, quoted, for a description.
+std::string noteOf(File& data, bool sort) {
+    return "Die Notiz \"" + shiftNotePath(data.path()) + "\" einer unterbrochenen " +
+           (sort ? "Sortierung" : "Änderung") + " von \"" + data.path() + "\"";
+}
+
+}  // namespace
+
+NoteHead readHead(File& side, std::string& head) {
+    std::string both(2 * kHeadBytes, '\0');
+    std::size_t got = 0;
+    if (!side.readAt(0, std::span<char>(both), got).ok()) got = 0;
+    both.resize(got);
+    const std::string_view first = std::string_view(both).substr(0, std::min(got, kHeadBytes));
+    const std::string_view copy = got > kHeadBytes ? std::string_view(both).substr(kHeadBytes) : std::string_view();
+    // A checked sort writes its head twice in one write: a copy stands in
+    // for a head damaged since, magic and all.
+    const bool copyWhole = sealed(copy) && copy[4] == kSortWayChecked;
+    if (sealed(first) || copyWhole) {
+        head.assign(sealed(first) ? first : copy);
+        return NoteHead::whole;
+    }
+    head.assign(first);
+    head.resize(kHeadBytes, '\0');
+    if (first.size() < kMagic.size()) return NoteHead::none;
+    if (first.substr(0, kMagic.size()) == kMagic) return NoteHead::damaged;
+    // Another build's note: the magic's first three bytes are the family's.
+    return first.substr(0, kMagic.size() - 1) == kMagic.substr(0, kMagic.size() - 1) ? NoteHead::foreign
+                                                                                     : NoteHead::none;
+}
+
+Status noteDamaged(File& data, bool sort) {
+    return Status::Described(err::kInputPastEnd, noteOf(data, sort) +
+                                                    " ist beschädigt; die Sätze bleiben, wie sie sind, bis die Datei "
+                                                    "aus einer Sicherung zurückgeholt ist.");
+}
+
+Status noteForeign(File& data) {
+    return Status::Described(err::kInputPastEnd, noteOf(data, false) +
+                                                    " hat eine Form, die dieser Server nicht kennt; die Sätze bleiben, "
+                                                    "wie sie sind, bis ein Server, der diese Form kennt, sie "
+                                                    "zurücklegt.");
+}
+
+Status recordsLost(File& data, bool sort, const std::vector<int64_t>& lost) {
+    // A long list is cut: its length says what the person must look at.
+    constexpr std::size_t kNamed = 10;
+    std::string numbers;
+    for (std::size_t i = 0; i < lost.size() && i < kNamed; ++i)
+        numbers += (i == 0 ? "" : ", ") + std::to_string(lost[i]);
+    if (lost.size() > kNamed) numbers += " (und " + std::to_string(lost.size() - kNamed) + " weitere)";
+    // A sort leaves the slot empty; a delete is done instead.
+    const bool one = lost.size() == 1;
+    const std::string after = sort ? (one ? " und bleibt leer" : " und bleiben leer") : ", die Löschung ist ausgeführt";
+    return Status::Described(err::kInputPastEnd, noteOf(data, sort) + " ist beschädigt; " +
+                                                    (one ? "Satz " : "die Sätze ") + numbers +
+                                                    (one ? " konnte" : " konnten") + " nicht wiederhergestellt werden" +
+                                                    after + "; alle anderen Sätze sind unversehrt.");
 }
 
 Status openSideFile(File& data, bool create, std::unique_ptr<File>& side) {
@@ -209,12 +257,18 @@ bool ShiftJournal::load(File& side, const std::string& head) {
         first_ < 1 || last_ < first_ || span_ != uint32_t(getLE(head, 32, 4)) || base_ > kMarks - 2 - span_)
         return false;
     saved_.clear();
+    savedPrint_ = getLE(head, 48, 8);
+    savedLost_ = false;
     if (head[5] != 0) {
         saved_.assign(std::size_t(length_), '\0');
-        if (!readWhole(side, kSavedAt, saved_) || fingerprint(saved_) != getLE(head, 48, 8)) return false;
+        // A kept record damaged costs that record alone (undoFound).
+        if (!readWhole(side, kSavedAt, saved_) || fingerprint(saved_) != savedPrint_) {
+            saved_.clear();
+            savedLost_ = true;
+        }
     }
-    // A delete's undo puts its record back: without it the note is of no use.
-    return way_ == ShiftWay::up || !saved_.empty();
+    // A delete's undo puts its record back: a delete's note keeps one.
+    return way_ == ShiftWay::up || head[5] != 0;
 }
 
 Status ShiftJournal::sideFile(File*& side, bool check) {

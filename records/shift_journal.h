@@ -20,22 +20,33 @@
 //   count. `Reserve` holds its old bytes again once the change is done (NUL
 //   in a file of this system; a file from elsewhere may hold anything), so
 //   a finished file is byte for byte what it was without the note.
-// - The note is applied only when it is whole. The side file's head (64
-//   bytes) ends in the checksum of the bytes before it, and holds the
-//   fingerprint of the record it keeps; each window ends in the checksum of
-//   its slot, count and fingerprints. A head that fails its check or is cut
-//   short, a kept record that is not the one the head names, a window named
-//   by the mark that fails its check, or a side file that holds no note
-//   while the header's word says one is there: the note is damaged. It is
-//   never applied nor dropped: the file stays as it is, note and all, and
-//   every repair fails with shift_note::noteDamaged (62, as for a damaged
-//   file), so the open, a lookup, a keyed change, the sort and the copy
-//   report the file as damaged, until the side file is removed by hand
-//   (after the file is put right from a backup or taken as it is: a word
-//   without a side file is then dropped). A `Reserve` that begins with "V"
-//   reads as a note's word.
-// - A note found is always undone, never completed: a change is done when
-//   its note is cleared, and not before. An insert loses its new slot again;
+// - The note is applied only where it is whole, entry by entry. The side
+//   file's head (64 bytes) ends in the checksum of the bytes before it, and
+//   holds the fingerprint of the record it keeps; each window ends in the
+//   checksum of its slot, count and fingerprints.
+//   - A kept record that fails its fingerprint costs that record alone: an
+//     insert's is not needed to undo it; a delete's is taken from its slot
+//     while no move has gone over it, and where one has, the delete is
+//     done instead (every other record then there once) and that record
+//     reported by its number (shift_note::recordsLost).
+//   - A window named by the mark that fails its check costs that window:
+//     the spare slot is looked for in the file (a slot of its neighbours'
+//     bytes where the count and the range's last record fit it).
+//   - Damaged are: a head that fails its check or is cut short, a lost
+//     window where the file holds no spare slot or more than one (of
+//     different bytes), a side file that holds no note while the header's
+//     word says one is there, and a note of another build's layout
+//     (shift_note::noteForeign). Such a note is never applied nor dropped:
+//     the file stays as it is, note and all, and every repair fails (62,
+//     as for a damaged file, with a description that names the side
+//     file), so the open, a lookup, a keyed change, the sort and the copy
+//     report the file as damaged. A person puts the file right from a
+//     backup; the side file may go then (a word without a side file is
+//     dropped).
+//   A `Reserve` that begins with "V" reads as a note's word.
+// - A note found is undone, never completed (but for a delete whose record
+//   is nowhere whole, above): a change is done when its note is cleared,
+//   and not before. An insert loses its new slot again;
 //   a delete gets its record back from the side file, which holds it before
 //   the first move. So a process that reports a failure (or was killed
 //   before it could report) leaves a file that the next holder of the lock
@@ -133,8 +144,12 @@ public:
     // note.
     bool load(File& side, const std::string& head);
     // The undo of the note a killed or failed shift left: `fits` false (and
-    // nothing written) when it is not this file's own.
+    // nothing written) when it is not this file's own. A delete whose record
+    // is nowhere whole any more (its copy in the note damaged, its slot
+    // written over) is done instead, and the record reported by its number.
     Status undoFound(bool& fits);
+    // The record undoFound could not put back (0: none).
+    int32_t lostRecord() const { return lost_; }
 
 private:
     // Marks `slot` as the spare one.
@@ -147,8 +162,12 @@ private:
     // it still has its one name (once per shift).
     Status sideFile(File*& side, bool check);
     Status readSlot(int32_t slot, std::string& bytes);
-    // The spare slot the mark names (0: none of this note's).
-    Status findSpare(uint32_t mark, int32_t& spare);
+    // The spare slot the mark names (0: none of this note's); `windowLost`
+    // when the mark names a window that fails its check.
+    Status findSpare(uint32_t mark, int32_t& spare, bool& windowLost);
+    // The spare slot looked for in the file, slot by slot, where the
+    // window that named it is lost (`count` the records counted).
+    Status scanForSpare(int32_t count, int32_t& spare);
     // Whether the file is the one the note was written for, in the state
     // its shift leaves with `spare` the spare slot and `count` records.
     Status checkSpare(int32_t spare, int32_t count, bool& fits);
@@ -168,6 +187,11 @@ private:
     uint32_t oldWord_ = 0;    // what `Reserve` held before the shift
     bool wordKnown_ = false;  // and whether it was read
     std::string saved_;
+    // The record kept failed its fingerprint (the head's): an insert's is
+    // not needed to undo, a delete's is looked for in the file.
+    bool savedLost_ = false;
+    uint64_t savedPrint_ = 0;
+    int32_t lost_ = 0;
     uint32_t base_ = 0;   // the shift's number: its marks start here
     uint32_t span_ = 0;   // marks of slots in use (0: the range is marked in windows alone)
     int next_ = 0;        // the window written next

@@ -25,8 +25,16 @@ inline constexpr std::size_t kHeadBytes = 64;
 // The head's last bytes: the checksum of the bytes before them.
 inline constexpr std::size_t kHeadCheckAt = kHeadBytes - 8;
 // The way byte of a sort's note (records/sort_note.h), which shares the
-// side file and the first fields of the head with a shift's.
+// side file and the first fields of the head with a shift's: 3 the layout
+// whose order and records share one checksum (still read, never written),
+// 4 the one whose entries each carry their own and whose head is there
+// twice. Every layout of the note so far has the magic's first three
+// bytes, the way at 4 and a sort's flag of no header at 5.
 inline constexpr char kSortWay = 3;
+inline constexpr char kSortWayChecked = 4;
+inline bool isSortWay(char way) { return way == kSortWay || way == kSortWayChecked; }
+// The copy of a checked sort's head follows the head.
+inline constexpr int64_t kHeadCopyAt = int64_t(kHeadBytes);
 // The record the undo may need follows the head, the two windows follow
 // that record's slot.
 inline constexpr int64_t kSavedAt = int64_t(kHeadBytes);
@@ -72,12 +80,20 @@ uint64_t checksum(std::string_view bytes, uint64_t seed = 0);
 void sealHead(std::string& head);
 // What the side file's head is: no note (no note's mark at its start: an
 // empty side file, a head cleared, a file of another kind), a note whose
-// head is whole, or a note's head that fails its check or is cut short.
-enum class NoteHead { none, whole, damaged };
+// head is whole (a checked sort's copy where the head itself fails), a
+// note's head that fails its check or is cut short, or a note in a layout
+// this server does not know (another build's magic).
+enum class NoteHead { none, whole, damaged, foreign };
 NoteHead readHead(File& side, std::string& head);
-// The failure of a repair that finds the note of a change damaged: the
-// file is left as it is, note and all, and reported as damaged.
-Status noteDamaged(File& data);
+// The failure of a repair that finds the note of a change (a sort's when
+// `sort`) damaged: the file is left as it is, note and all, and reported
+// as damaged. The description names the side file and says what happened.
+Status noteDamaged(File& data, bool sort = false);
+// The same for a note in a layout this server does not know.
+Status noteForeign(File& data);
+// The report of a repair that put back every record but those numbered in
+// `lost` (record numbers of the file), which were nowhere whole.
+Status recordsLost(File& data, bool sort, const std::vector<int64_t>& lost);
 // The side file of `data`, read-write: created only new (never through a
 // link) when `create`, else (or when it is there) opened without following
 // a link and used only when it is a regular file with one name. Opens never

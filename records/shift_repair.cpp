@@ -35,8 +35,9 @@ Status ShiftJournal::readSlot(int32_t slot, std::string& bytes) {
     return readPadded(file_, int64_t(slot - 1) * length_, std::span<char>(bytes));
 }
 
-Status ShiftJournal::findSpare(uint32_t mark, int32_t& spare) {
+Status ShiftJournal::findSpare(uint32_t mark, int32_t& spare, bool& windowLost) {
     spare = 0;
+    windowLost = false;
     const int32_t top = way_ == ShiftWay::up ? last_ + 1 : last_;
     if (span_ != 0 && mark >= base_ && mark - base_ < span_) {
         spare = first_ + int32_t(mark - base_) - 1;
@@ -49,18 +50,21 @@ Status ShiftJournal::findSpare(uint32_t mark, int32_t& spare) {
         Status s = sideFile(side, false);
         if (!s.ok()) return s;
         // The window the mark names was written whole before the mark:
-        // one that fails its check is damaged.
+        // one that fails its check is lost, and the spare slot is looked
+        // for in the file.
         const int64_t at = windowAt(w, first_, last_, length_);
         std::string bytes(8, '\0');
-        if (!readWhole(*side, at, bytes)) return noteDamaged(file_);
+        windowLost = true;
+        if (!readWhole(*side, at, bytes)) return Status::Ok();
         const int32_t lo = int32_t(getLE(bytes, 0, 4));
         const int64_t n = int64_t(getLE(bytes, 4, 4));
-        if (n > windowRecords(first_, last_, length_)) return noteDamaged(file_);
+        if (n > windowRecords(first_, last_, length_)) return Status::Ok();
         const std::size_t checkAt = std::size_t(8 + 8 * n);
         bytes.resize(checkAt + 8);
         if (!readWhole(*side, at, bytes) ||
             getLE(bytes, checkAt, 8) != checksum(std::string_view(bytes).substr(0, checkAt), base_))
-            return noteDamaged(file_);
+            return Status::Ok();
+        windowLost = false;
         if (lo < first_ || int64_t(lo) + n > top) return Status::Ok();
         std::vector<uint64_t> moved, found;
         for (int64_t i = 0; i < n; ++i) moved.push_back(getLE(bytes, std::size_t(8 + 8 * i), 8));
@@ -71,6 +75,31 @@ Status ShiftJournal::findSpare(uint32_t mark, int32_t& spare) {
         return Status::Ok();
     }
     return Status::Ok();
+}
+
+Status ShiftJournal::scanForSpare(int32_t count, int32_t& spare) {
+    // Every slot of the range that the shift could leave spare (its bytes
+    // its neighbours', the count and the range's last record where that
+    // slot puts them). They must be one run of slots of the same bytes,
+    // whichever of which goes: else the file cannot tell, and the note is
+    // damaged.
+    spare = 0;
+    const int32_t top = way_ == ShiftWay::up ? last_ + 1 : last_;
+    std::string run, bytes;
+    int32_t previous = 0;
+    for (int32_t k = first_; k <= top; ++k) {
+        bool fits = false;
+        Status s = checkSpare(k, count, fits);
+        if (!s.ok()) return s;
+        if (!fits) continue;
+        s = readSlot(k, bytes);
+        if (!s.ok()) return s;
+        if (spare != 0 && (k != previous + 1 || bytes != run)) return noteDamaged(file_);
+        if (spare == 0) spare = k;
+        run = bytes;
+        previous = k;
+    }
+    return spare == 0 ? noteDamaged(file_) : Status::Ok();
 }
 
 Status ShiftJournal::checkSpare(int32_t spare, int32_t count, bool& fits) {
@@ -100,6 +129,12 @@ Status ShiftJournal::checkSpare(int32_t spare, int32_t count, bool& fits) {
         if (spare == top) above.assign(std::size_t(length_), '\0');
         else s = readSlot(spare + 1, above);
     }
+    if (s.ok() && spare == first_ && savedLost_) {
+        // The record kept is not known: the foot's bytes tell nothing, the
+        // mark and the range's last record tie the note to the file.
+        fits = true;
+        return s;
+    }
     if (s.ok()) {
         if (spare > first_) s = readSlot(spare - 1, below);
         else below = saved_.empty() ? above : saved_;
@@ -121,8 +156,21 @@ Status ShiftJournal::undoFound(bool& fits) {
     int64_t size = 0;
     s = file_.size(size);
     if (!s.ok() || int64_t(count - 1) * length_ > size) return s;
+    // A delete's record whose copy in the note is damaged is still whole in
+    // its slot until the first move goes over it.
+    if (savedLost_ && way_ == ShiftWay::down) {
+        std::string slot;
+        s = readSlot(first_, slot);
+        if (!s.ok()) return s;
+        if (fingerprint(slot) == savedPrint_) {
+            saved_ = slot;
+            savedLost_ = false;
+        }
+    }
     int32_t spare = 0;
-    s = findSpare(wordOf(header) >> 8, spare);
+    bool windowLost = false;
+    s = findSpare(wordOf(header) >> 8, spare, windowLost);
+    if (s.ok() && windowLost) s = scanForSpare(count, spare);
     if (s.ok() && spare != 0) s = checkSpare(spare, count, fits);
     if (!s.ok() || !fits) return s;
 
@@ -140,6 +188,17 @@ Status ShiftJournal::undoFound(bool& fits) {
         if (s.ok()) s = file_.size(size);
         const int64_t before = std::max(sizeBefore_, int64_t(last_) * length);
         if (s.ok() && size > before) s = file_.truncate(before);
+    } else if (savedLost_) {
+        // The delete's record is nowhere whole: the delete is done instead,
+        // its own way (the records after the spare slot down with their
+        // marks, the count, the cut), so every other record is there once.
+        if (count == last_ && spare < last_)
+            s = file_.moveBytes(int64_t(spare) * length, int64_t(spare - 1) * length, int64_t(last_ - spare) * length,
+                                done, marks(spare, false));
+        if (s.ok() && count != last_ - 1) s = storeLastRecord(file_, last_ - 1);
+        if (s.ok()) s = file_.size(size);
+        if (s.ok() && size > int64_t(last_ - 1) * length) s = file_.truncate(int64_t(last_ - 1) * length);
+        if (s.ok()) lost_ = first_;
     } else {
         // The delete's record comes back as an insert puts one in: the count
         // first (so the spare slot stays inside it), the records below the
@@ -170,11 +229,11 @@ namespace {
 // side file is opened by its name (never through a link) and the change
 // undone when the note is the file's own, else the note is dropped. Without
 // a side file the note is dropped only when `anyFile` is false (the file is
-// a data file: its word is a note's). A note that is damaged (its head, its
-// records or its window fail their checks, or it is cut short) is never
-// applied nor dropped: the file stays as it is, note and all, and the
-// repair fails with noteDamaged, as does every repair after it until the
-// side file is removed by hand. For a data file so does a side file that
+// a data file: its word is a note's). A note that is damaged (its head or
+// its window fail their checks, or it is cut short there) or of another
+// build's layout is never applied nor dropped: the file stays as it is,
+// note and all, and the repair fails with noteDamaged (noteForeign), as
+// does every repair after it. For a data file so does a side file that
 // holds no note while the word says one is there.
 Status repairHeld(File& file, bool anyFile) {
     std::unique_ptr<File>& kept = file.companion();
@@ -192,9 +251,16 @@ Status repairHeld(File& file, bool anyFile) {
         (void)side->close();
         return Status::Ok();
     }
+    // Another build's note is never dropped: whoever comes next may not go
+    // on over the records it holds.
+    if (found == NoteHead::foreign) {
+        (void)side->close();
+        return noteForeign(file);
+    }
     bool damaged = found == NoteHead::damaged || (found == NoteHead::none && side);
     // A sort's note in the side file: the sort's own repair.
-    if (found == NoteHead::whole && head[4] == kSortWay) {
+    const bool sortWay = head.size() > 5 && isSortWay(head[4]);
+    if (found == NoteHead::whole && sortWay) {
         SortNote sort(file);
         if (sort.load(side, head)) return sort.repair();
         damaged = true;
@@ -215,7 +281,7 @@ Status repairHeld(File& file, bool anyFile) {
         if (kept) (void)kept->close();
         kept.reset();
         if (side) (void)side->close();
-        return noteDamaged(file);
+        return noteDamaged(file, sortWay);
     }
     // A note that is not the file's own is dropped, the file left as it is.
     if (s.ok() && !fits) s = clearShiftNote(file);
@@ -224,6 +290,7 @@ Status repairHeld(File& file, bool anyFile) {
     if (kept && s.ok()) dropSideFile(file, kept);
     if (kept) (void)kept->close();
     kept.reset();
+    if (s.ok() && fits && journal.lostRecord() > 0) s = recordsLost(file, false, {journal.lostRecord()});
     return s;
 }
 

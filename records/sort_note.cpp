@@ -1,5 +1,5 @@
-// The note of a sort's write-back: written before the range, checked
-// against the file and undone by the next user.
+// The note of a sort's write-back: its entries and its head, written before
+// the range; the reads of its records, for the write-back and the repair.
 
 #include "records/sort_note.h"
 
@@ -8,20 +8,14 @@
 #include <algorithm>
 #include <vector>
 
-#include <xxhash.h>
-
 namespace bau {
 
 using namespace shift_note;
 
 namespace {
 
-// The repair reads and writes the range in pieces of this size.
-constexpr int64_t kRepairPiece = kShiftPiece;
-// Up to this size the repair's check holds the old records in memory.
-constexpr int64_t kHeldForCheck = int64_t{64} << 20;
-
-Status noteUnreadable(File& side) { return Status::Error(err::kDeviceIo, side.path() + ": the sort's note is cut short"); }
+// The entries are written in pieces of this size, through one buffer.
+constexpr int64_t kNotePiece = int64_t{64} * 1024;
 
 }  // namespace
 
@@ -33,8 +27,31 @@ int64_t SortNote::orderAt() const { return int64_t(kHeadBytes); }
 
 int64_t SortNote::oldAt(int32_t slot) const { return orderAt() + 4 * int64_t(count_) + int64_t(slot) * length_; }
 
+void SortNote::appendEntry(std::string& out, int32_t want, uint64_t print, std::string_view record, int32_t slot) const {
+    const std::size_t at = out.size();
+    putLE(out, uint32_t(want), 4);
+    putLE(out, print, 8);
+    out.append(record);
+    putLE(out, checksum(std::string_view(out).substr(at), entrySeed(slot)), 8);
+}
+
+bool SortNote::readEntry(int32_t slot, std::string& entry) {
+    const std::size_t size = std::size_t(entrySize());
+    if (entriesHeld_) {
+        const std::size_t at = std::size_t(slot) * size;
+        if (at + size > oldHeld_.size()) return false;
+        entry.assign(oldHeld_, at, size);
+    } else {
+        entry.assign(size, '\0');
+        if (!readWhole(*side_, entryAt(slot), entry)) return false;
+    }
+    return getLE(entry, size - 8, 8) == checksum(std::string_view(entry).substr(0, size - 8), entrySeed(slot)) &&
+           getLE(entry, 0, 4) < uint32_t(count_);
+}
+
 Status SortNote::begin(std::span<const int32_t> want, std::string_view held, int64_t sizeBefore) {
     sizeBefore_ = sizeBefore;
+    checked_ = true;
     std::string header(std::size_t(K::kLength), '\0');
     Status s = readPadded(file_, 0, std::span<char>(header));
     if (!s.ok()) return s;
@@ -46,34 +63,44 @@ Status SortNote::begin(std::span<const int32_t> want, std::string_view held, int
                   head.int16(K::Satzlaenge.pos) != length_;
     oldWord_ = headerless_ ? 0 : wordOf(header);
     base_ = drawBase(this, kMarks - 1);
-    if (!side_) s = openSideFile(file_, true, side_);
-    // An older note's head goes first: the records and the order below it
-    // count only once the new head is written after them.
-    if (s.ok()) s = side_->writeAt(0, std::string(kHeadBytes, '\0'));
-    XXH3_state_t* body = XXH3_createState();
-    if (body == nullptr) return Status::Error(err::kOutOfMemory);
-    (void)XXH3_64bits_reset(body);
-    std::string bytes;
-    bytes.reserve(want.size() * 4);
-    for (int32_t w : want) putLE(bytes, uint32_t(w), 4);
-    (void)XXH3_64bits_update(body, bytes.data(), bytes.size());
-    if (s.ok()) s = side_->writeAt(orderAt(), bytes);
-    if (s.ok() && !held.empty()) {
-        (void)XXH3_64bits_update(body, held.data(), held.size());
-        s = side_->writeAt(oldAt(0), held);
+    // Each entry keeps the fingerprint of the record that goes to its slot.
+    std::vector<uint64_t> prints;
+    if (held.empty()) {
+        s = fingerprints(file_, length_, first_, count_, prints);
+        if (s.ok() && int64_t(prints.size()) != count_) s = Status::Error(err::kInputPastEnd);
+    } else {
+        prints.reserve(std::size_t(count_));
+        for (int32_t k = 0; k < count_; ++k)
+            prints.push_back(fingerprint(held.substr(std::size_t(k) * std::size_t(length_), std::size_t(length_))));
     }
-    const int64_t range = int64_t(count_) * length_;
-    for (int64_t at = 0; s.ok() && held.empty() && at < range; at += kRepairPiece) {
-        bytes.assign(std::size_t(std::min(kRepairPiece, range - at)), '\0');
-        s = readPadded(file_, int64_t(first_ - 1) * length_ + at, std::span<char>(bytes));
-        (void)XXH3_64bits_update(body, bytes.data(), bytes.size());
-        if (s.ok()) s = side_->writeAt(oldAt(0) + at, bytes);
+    if (s.ok() && !side_) s = openSideFile(file_, true, side_);
+    // An older note's head goes first: the entries below it count only once
+    // the new head is written after them.
+    if (s.ok()) s = side_->writeAt(0, std::string(2 * kHeadBytes, '\0'));
+    const int32_t perPiece = int32_t(std::max<int64_t>(1, kNotePiece / entrySize()));
+    std::string records, bytes;
+    bytes.reserve(std::size_t(perPiece * entrySize()));
+    for (int32_t s0 = 0; s.ok() && s0 < count_; s0 += perPiece) {
+        const int32_t n = std::min(perPiece, count_ - s0);
+        std::string_view piece;
+        if (held.empty()) {
+            records.assign(std::size_t(n) * std::size_t(length_), '\0');
+            s = readPadded(file_, (int64_t(first_) + s0 - 1) * length_, std::span<char>(records));
+            piece = records;
+        } else {
+            piece = held.substr(std::size_t(s0) * std::size_t(length_), std::size_t(n) * std::size_t(length_));
+        }
+        bytes.clear();
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t w = want[std::size_t(s0 + i)];
+            appendEntry(bytes, w, prints[std::size_t(w)],
+                        piece.substr(std::size_t(i) * std::size_t(length_), std::size_t(length_)), s0 + i);
+        }
+        if (s.ok()) s = side_->writeAt(entryAt(s0), bytes);
     }
-    bodyCheck_ = XXH3_64bits_digest(body);
-    XXH3_freeState(body);
     bytes.clear();
     bytes.append(kMagic);
-    bytes.push_back(kSortWay);
+    bytes.push_back(kSortWayChecked);
     bytes.push_back(headerless_ ? '\1' : '\0');
     bytes.append(2, '\0');
     putLE(bytes, uint32_t(first_), 4);
@@ -82,8 +109,9 @@ Status SortNote::begin(std::span<const int32_t> want, std::string_view held, int
     putLE(bytes, uint64_t(sizeBefore_), 8);
     putLE(bytes, base_, 4);
     putLE(bytes, oldWord_, 4);
-    putLE(bytes, bodyCheck_, 8);
     sealHead(bytes);
+    // The head and its copy in one write.
+    bytes += std::string(bytes);
     if (s.ok()) s = side_->writeAt(0, bytes);
     if (s.ok() && !headerless_) {
         std::string word;
@@ -94,16 +122,38 @@ Status SortNote::begin(std::span<const int32_t> want, std::string_view held, int
 }
 
 Status SortNote::oldRecord(int32_t slot, std::string& bytes) {
-    if (!oldHeld_.empty()) {
-        bytes.assign(oldHeld_, std::size_t(slot) * std::size_t(length_), std::size_t(length_));
+    bool known = false;
+    Status s = oldOf(slot, bytes, known);
+    if (s.ok() && !known)
+        s = Status::Error(err::kDeviceIo, shiftNotePath(file_.path()) + ": Satz " +
+                                              std::to_string(int64_t(first_) + slot) + " der Notiz ist beschädigt");
+    return s;
+}
+
+Status SortNote::oldOf(int32_t slot, std::string& bytes, bool& known) {
+    known = true;
+    if (!checked_) {
+        if (!oldHeld_.empty()) {
+            bytes.assign(oldHeld_, std::size_t(slot) * std::size_t(length_), std::size_t(length_));
+            return Status::Ok();
+        }
+        bytes.assign(std::size_t(length_), '\0');
+        if (readWhole(*side_, oldAt(slot), bytes)) return Status::Ok();
+        return noteDamaged(file_, true);
+    }
+    if (auto it = found_.find(slot); it != found_.end()) {
+        bytes = it->second;
         return Status::Ok();
     }
-    bytes.assign(std::size_t(length_), '\0');
-    return readWhole(*side_, oldAt(slot), bytes) ? Status::Ok() : noteUnreadable(*side_);
+    std::string entry;
+    known = readEntry(slot, entry);
+    if (known) bytes.assign(entry, 12, std::size_t(length_));
+    return Status::Ok();
 }
 
 bool SortNote::load(std::unique_ptr<File>& side, const std::string& head) {
-    if (head[4] != kSortWay) return false;
+    if (!isSortWay(head[4])) return false;
+    checked_ = head[4] == kSortWayChecked;
     headerless_ = head[5] != 0;
     first_ = int32_t(getLE(head, 8, 4));
     const int64_t last = int64_t(getLE(head, 12, 4));
@@ -118,101 +168,18 @@ bool SortNote::load(std::unique_ptr<File>& side, const std::string& head) {
         sizeBefore_ < 0 || last * length_ > sizeBefore_ + length_)
         return false;
     count_ = int32_t(last - first_ + 1);
-    // The order and the records are all there (nothing is read, or held,
-    // on the word of a head alone).
+    // The last build's order and records are all there (nothing is read,
+    // or held, on the word of a head alone); a checked note's entries
+    // count one by one, those cut off as failed.
     int64_t size = 0;
-    if (!side->size(size).ok() || size < oldAt(count_)) return false;
+    if (!checked_ && (!side->size(size).ok() || size < oldAt(count_))) return false;
     side_ = std::move(side);
     return true;
 }
 
-Status SortNote::checkBody(std::vector<int32_t>& want) {
-    // The order and the old records are the ones the head's check names.
-    std::string bytes(std::size_t(count_) * 4, '\0');
-    if (!readWhole(*side_, orderAt(), bytes)) return noteDamaged(file_);
-    XXH3_state_t* body = XXH3_createState();
-    if (body == nullptr) return Status::Error(err::kOutOfMemory);
-    (void)XXH3_64bits_reset(body);
-    (void)XXH3_64bits_update(body, bytes.data(), bytes.size());
-    // The old records are held in one go where that is not much.
-    const int64_t range = int64_t(count_) * length_;
-    const bool hold = range <= kHeldForCheck;
-    oldHeld_.clear();
-    if (hold) oldHeld_.reserve(std::size_t(range));
-    std::string piece;
-    bool read = true;
-    for (int64_t at = 0; read && at < range; at += kRepairPiece) {
-        piece.assign(std::size_t(std::min(kRepairPiece, range - at)), '\0');
-        read = readWhole(*side_, oldAt(0) + at, piece);
-        (void)XXH3_64bits_update(body, piece.data(), piece.size());
-        if (hold) oldHeld_ += piece;
-    }
-    const bool whole = read && XXH3_64bits_digest(body) == bodyCheck_;
-    XXH3_freeState(body);
-    if (!whole) {
-        oldHeld_.clear();
-        return noteDamaged(file_);
-    }
-    // The order is one of the range's slots, as the sort wrote it.
-    want.assign(std::size_t(count_), 0);
-    std::vector<bool> taken(std::size_t(count_), false);
-    for (std::size_t k = 0; k < want.size(); ++k) {
-        const uint32_t w = uint32_t(getLE(bytes, 4 * k, 4));
-        if (w >= uint32_t(count_) || taken[w]) {
-            oldHeld_.clear();
-            return noteDamaged(file_);
-        }
-        taken[w] = true;
-        want[k] = int32_t(w);
-    }
-    return Status::Ok();
-}
-
-Status SortNote::checkFits(bool& fits) {
-    fits = false;
-    ownWord_ = false;
-    if (!headerless_) {
-        std::string header(std::size_t(K::kLength), '\0');
-        Status s = readPadded(file_, 0, std::span<char>(header));
-        if (!s.ok() || !headerNotesShift(header) || wordOf(header) >> 8 != base_ ||
-            Record(header).int16(K::Satzlaenge.pos) != length_)
-            return s;
-        ownWord_ = true;
-    }
-    // A file cut below its length before is not the one the note was
-    // written for.
-    int64_t size = 0;
-    Status s = file_.size(size);
-    if (!s.ok() || size < sizeBefore_) return s;
-    std::vector<int32_t> want;
-    s = checkBody(want);
-    if (!s.ok()) return s;
-    // Every slot holds its old record, its new one, or bytes of these two.
-    const int32_t perPiece = int32_t(std::max<int64_t>(1, kRepairPiece / length_));
-    std::string now, old, incoming;
-    for (int32_t s0 = 0; s0 < count_; s0 += perPiece) {
-        const int32_t n = std::min(perPiece, count_ - s0);
-        now.assign(std::size_t(n) * std::size_t(length_), '\0');
-        old.assign(now.size(), '\0');
-        s = readPadded(file_, (int64_t(first_) + s0 - 1) * length_, std::span<char>(now));
-        if (!s.ok()) return s;
-        if (!readWhole(*side_, oldAt(s0), old)) return noteDamaged(file_);
-        for (int32_t i = 0; i < n; ++i) {
-            const std::size_t at = std::size_t(i) * std::size_t(length_);
-            const std::string_view here = std::string_view(now).substr(at, std::size_t(length_));
-            const std::string_view was = std::string_view(old).substr(at, std::size_t(length_));
-            if (here == was) continue;
-            if (!oldRecord(want[std::size_t(s0 + i)], incoming).ok()) return noteDamaged(file_);
-            if (!mixOf(here, was, incoming)) return Status::Ok();
-        }
-    }
-    fits = true;
-    return Status::Ok();
-}
-
 Status SortNote::clear() {
     if (!side_) return Status::Ok();  // nothing was noted
-    Status s = headerless_ ? side_->writeAt(0, std::string(kHeadBytes, '\0')) : restoreWord();
+    Status s = headerless_ ? side_->writeAt(0, std::string(2 * kHeadBytes, '\0')) : restoreWord();
     if (s.ok()) dropSideFile(file_, side_);
     return s;
 }
@@ -224,74 +191,5 @@ Status SortNote::restoreWord() {
 }
 
 Status SortNote::finish() { return clear(); }
-
-Status SortNote::undo() {
-    bool fits = false;
-    Status s = checkFits(fits);
-    // The sort's own note always fits; when it does not, the range was
-    // written behind the sort's back, and the note is left to the next
-    // user, who drops it.
-    if (s.ok() && !fits) s = Status::Error(err::kDeviceIo, file_.path() + ": the sort cannot be undone");
-    return s.ok() ? putBack() : s;
-}
-
-Status SortNote::putBack() {
-    Status s = Status::Ok();
-    const int32_t perPiece = int32_t(std::max<int64_t>(1, kRepairPiece / length_));
-    std::string now, old;
-    for (int32_t s0 = 0; s.ok() && s0 < count_; s0 += perPiece) {
-        const int32_t n = std::min(perPiece, count_ - s0);
-        const int64_t offset = (int64_t(first_) + s0 - 1) * length_;
-        now.assign(std::size_t(n) * std::size_t(length_), '\0');
-        old.assign(now.size(), '\0');
-        s = readPadded(file_, offset, std::span<char>(now));
-        if (s.ok() && !readWhole(*side_, oldAt(s0), old)) s = noteUnreadable(*side_);
-        if (s.ok() && now != old) s = file_.writeAt(offset, old);
-    }
-    // A last record cut short was written whole by the sort: the file gets
-    // its old length back. Records another program appended after the
-    // range stay, and the slot's bytes past the old length read as NUL, as
-    // they did.
-    int64_t size = 0;
-    if (s.ok()) s = file_.size(size);
-    if (s.ok() && size > sizeBefore_ && size <= (int64_t(first_) + count_ - 1) * length_)
-        s = file_.truncate(sizeBefore_);
-    if (s.ok()) s = clear();
-    return s;
-}
-
-Status SortNote::repair() {
-    bool fits = false;
-    Status s = checkFits(fits);
-    if (!s.ok()) return s;
-    if (fits) return putBack();
-    // Not this file's: dropped, the file left as it is (the header's word
-    // only where it is a note's: what `Reserve` held when it is this note's
-    // word, else NUL).
-    if (!headerless_) s = ownWord_ ? restoreWord() : clearShiftNote(file_);
-    if (s.ok()) dropSideFile(file_, side_);
-    return s;
-}
-
-Status repairHeaderlessSort(File& file) {
-    std::unique_ptr<File> side;
-    if (!openSideFile(file, false, side).ok()) return Status::Ok();
-    std::string head;
-    const NoteHead found = readHead(*side, head);
-    SortNote note(file);
-    if (found == NoteHead::whole && head[4] == kSortWay) {
-        if (note.load(side, head)) {
-            if (note.headerless()) return note.repair();
-        } else {
-            (void)side->close();
-            return noteDamaged(file);
-        }
-    }
-    // A note's head that fails its check may be this one's.
-    if (side) (void)side->close();
-    if (found == NoteHead::damaged) return noteDamaged(file);
-    // Anything else there is no note of this file's: its header says so.
-    return Status::Ok();
-}
 
 }  // namespace bau

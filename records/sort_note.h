@@ -7,12 +7,16 @@
 // Invariants
 // - The note lives in the side file of the record shifts' note (the data
 //   file's name with ".shift" added, made and opened under the same rules).
-//   Before the first record of the range is written it holds the order
-//   the sort writes (for each slot the slot whose record goes there) and
-//   every record of the range as it was; its head, written after them,
-//   names the range, the record length, the file's length before, a number
-//   drawn for the sort (its base), what the header's `Reserve` held, the
-//   checksum of the order and the records, and its own checksum.
+//   Before the first record of the range is written it holds, slot by
+//   slot, an entry: the slot whose record goes there, the fingerprint of
+//   that record, the record the slot holds, and the entry's own checksum
+//   (seeded with the sort's number and the slot, so an entry of another
+//   slot or sort fails). Its head, written twice in one write after the
+//   entries, names the range, the record length, the file's length
+//   before, a number drawn for the sort (its base) and what the header's
+//   `Reserve` held, and ends in its own checksum; the copy stands in for a
+//   head damaged since. So every record's bytes are in its own entry and
+//   its fingerprint in another one (the entry of the slot it goes to).
 // - What makes the note count: in a data file whose range leaves the
 //   header record alone (the header holds the format value and the sort's
 //   record length) the header's word, "V" and the base, as for a shift, so
@@ -25,26 +29,39 @@
 // - A note found is undone, never completed: every record back in its
 //   slot and the file cut to its length before, where the sort grew it (a
 //   last record cut short, written whole); records another program
-//   appended after the range stay. It is acted on only when it is whole
-//   and this file's own:
-//   - whole: the head's checksum holds, its range lies in the file as it
-//     was (the last record at most cut short), the order and the records
-//     are all there and match the head's checksum of them, and the order
-//     is one of the range's slots. A note that fails (a bit flipped, a number
-//     changed, an entry altered, cut short) is damaged: it is never
-//     applied nor dropped, the file stays as it is, note and all, and the
-//     repair fails with shift_note::noteDamaged (62, as for a damaged
-//     file): an open of the record layer, a lookup, a keyed change, the
-//     copy and the sort report it, every time, until the side file is
-//     removed by hand (the file put right from a backup, or taken as it
-//     is).
+//   appended after the range stay. It is acted on only when its head is
+//   whole (or its copy) and the note is this file's own:
+//   - entry by entry: an entry that fails its check costs that entry
+//     alone. Its record is looked for in the file, in the slot it had and
+//     in the one the sort gave it, by the fingerprint the other entry
+//     keeps, and put back from there (first, before any other slot is
+//     written, so an undo killed in between finds it in its own slot);
+//     the slot an entry fails for goes to the one record no whole entry
+//     names. A record that is nowhere whole is reported by its number
+//     (62, shift_note::recordsLost) once every other record is back and
+//     the note cleared; its slot is left empty (NUL), never torn nor
+//     another record's double. A note that ties nothing to the file (no
+//     slot holds a record it names) or contradicts itself (two whole
+//     entries send one record to two slots), and a head that fails with
+//     its copy, are damaged: never applied nor dropped, the file stays as
+//     it is, note and all, and every repair fails with
+//     shift_note::noteDamaged (62, as for a damaged file): an open of the
+//     record layer, a lookup, a keyed change, the copy and the sort report
+//     it, every time. A person puts the file right from a backup; the side
+//     file may go then.
 //   - this file's own: the word's mark is the base, the file is not
-//     shorter than its length before, and every slot of the
-//     range holds the record the note says was there, the one it says goes
-//     there, or bytes of these two alone (a write cut short). A whole note
-//     that is not (another file's, or a range written behind its back) is
-//     dropped and the file left as it is; `Reserve` gets what the note
-//     says it held where the word is the note's, else NUL.
+//     shorter than its length before, the range lies in the file as it
+//     was (the last record at most cut short), and every slot whose
+//     records the note knows holds the record it says was there, the one
+//     it says goes there, or bytes of these two alone (a write cut short).
+//     A whole note that is not (another file's, or a range written behind
+//     its back) is dropped and the file left as it is; `Reserve` gets what
+//     the note says it held where the word is the note's, else NUL.
+// - The layout of the last build (way 3: the order, then the records, one
+//   checksum over both, the head once) is still read and undone when whole,
+//   and refused as damaged when not; it is never written. A note of a
+//   layout this server does not know is refused by every user, the sort
+//   and the copy among them (shift_note::noteForeign), never dropped.
 // - A `Reserve` that begins with "V" reads as a note's word to every
 //   opener: with no note of its own beside the file it is emptied by the
 //   first repair.
@@ -56,6 +73,7 @@
 #include "platform/fs/file_system.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -103,16 +121,36 @@ public:
     Status repair();
 
 private:
-    // The order and the old records checked against the head (the note
-    // damaged when they fail), `want` the order.
-    Status checkBody(std::vector<int32_t>& want);
+    // The order and the old records of the last build's layout checked
+    // against the head (the note damaged when they fail).
+    Status checkBody();
+    // The entries read and checked one by one, the order made whole where
+    // one slot's entry failed, and the records of failed entries looked for
+    // in the file.
+    Status checkEntries();
+    // The record of `slot`, whose entry failed, looked for in the file
+    // (`goesTo` the slot it goes to, -1 unknown).
+    Status findInFile(int32_t slot, int32_t goesTo);
     Status checkFits(bool& fits);
     Status restoreWord();
+    // The record slot `slot` held before the sort; `known` false when it is
+    // nowhere whole.
+    Status oldOf(int32_t slot, std::string& bytes, bool& known);
+    // Entry `slot` whole: its order, fingerprint and record; false when it
+    // fails its check or is not there.
+    bool readEntry(int32_t slot, std::string& entry);
+    // Appends the entry of `slot` to `out`.
+    void appendEntry(std::string& out, int32_t want, uint64_t print, std::string_view record, int32_t slot) const;
     // The undo of a note that fits.
     Status putBack();
     Status clear();
     int64_t orderAt() const;
     int64_t oldAt(int32_t slot) const;
+    int64_t entrySize() const { return int64_t(length_) + 20; }
+    int64_t entryAt(int32_t slot) const { return 2 * int64_t(kNoteHead) + int64_t(slot) * entrySize(); }
+    uint64_t entrySeed(int32_t slot) const { return uint64_t(base_) << 32 | uint32_t(slot); }
+
+    static constexpr int kNoteHead = 64;
 
     File& file_;
     std::unique_ptr<File> side_;
@@ -122,10 +160,21 @@ private:
     int64_t sizeBefore_ = 0;
     uint32_t base_ = 0;
     uint32_t oldWord_ = 0;     // what `Reserve` held before the sort
-    uint64_t bodyCheck_ = 0;   // the checksum of the order and the old records
+    uint64_t bodyCheck_ = 0;   // the last build's layout: the checksum of the order and the old records
+    bool checked_ = true;      // entries with checks of their own
     bool headerless_ = false;
     bool ownWord_ = false;     // the header's word is this note's
-    std::string oldHeld_;  // the old records, when the check holds them
+    std::string oldHeld_;      // the old records or the entries, when the check holds them
+    bool entriesHeld_ = false;
+    // What the repair knows, slot by slot: the slot whose record goes there
+    // (-1 unknown), that record's fingerprint, and whether its entry is
+    // whole; records of failed entries found in the file, and the slots
+    // whose record is nowhere whole.
+    std::vector<int32_t> want_;
+    std::vector<uint64_t> incomingPrint_;
+    std::vector<bool> whole_;
+    std::map<int32_t, std::string> found_;
+    std::vector<int32_t> lost_;
 };
 
 // The repair of a sort's note that counts by its head alone, when the side

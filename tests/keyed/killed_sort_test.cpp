@@ -7,6 +7,8 @@
 #include "platform/fs/forwarding.h"
 #include "records/file_copy.h"
 #include "records/file_sort.h"
+#include "records/shift_journal.h"
+#include "records/shift_note_bytes.h"
 #include "tests/records/channel_fixture.h"
 #include "tests/support/forked.h"
 
@@ -137,8 +139,10 @@ protected:
         return bytes;
     }
 
-    void sortOnce(const Case& c, int16_t richtung) {
-        int32_t erster = c.first, letzter = c.first + c.count - 1;
+    // A sort of the range, or of its first record alone (`repairOnly`: the
+    // sort changes nothing but repairs what it finds).
+    void sortOnce(const Case& c, int16_t richtung, bool repairOnly = false) {
+        int32_t erster = c.first, letzter = repairOnly ? c.first : c.first + c.count - 1;
         DB_ShellSort(at(c.name), c.length, erster, letzter, 1, kKeyWidth, richtung, "");
     }
 
@@ -171,13 +175,13 @@ protected:
 
     // Sorts the file of `c` in a process of its own that dies at its write
     // `n` (before it, or `half` in it); false when the sort ended first.
-    bool sortDyingAt(const Case& c, int n, bool half) {
+    bool sortDyingAt(const Case& c, int n, bool half, bool repairOnly = false) {
         const pid_t pid = ::fork();
         EXPECT_GE(pid, 0);
         if (pid == 0) {
             ::alarm(60);  // a sort that hangs ends the child, never the test
             setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, half));
-            sortOnce(c, 1);
+            sortOnce(c, 1, repairOnly);
             ::_exit(0);
         }
         int status = 0;
@@ -185,6 +189,34 @@ protected:
         EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 9)) << status;
         return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
     }
+
+    // The file of `c` (records in the order of `seed`) sorted by a process
+    // that dies `into` writes after the first write of its write-back, half
+    // way through that write (the writes before it are the note's); the
+    // file as it was before.
+    std::string dieInWriteBack(const Case& c, unsigned seed, int into) {
+        const std::size_t from = std::size_t(c.first - 1) * std::size_t(c.length);
+        // The note's writes do not depend on the order: found once a case.
+        int& start = writeBackStart_[c.name];
+        for (int n = std::max(start, 1); n < 100; ++n) {
+            DB_CloseAll();
+            std::filesystem::remove(dir_.path() / (std::string(c.name) + ".shift"));
+            const std::string before = makeFile(c, seed);
+            if (!sortDyingAt(c, n, true)) break;
+            if (get(c.name).compare(from, std::string::npos, before, from, std::string::npos) == 0) continue;
+            start = n;
+            if (into == 0) return before;
+            DB_CloseAll();
+            std::filesystem::remove(dir_.path() / (std::string(c.name) + ".shift"));
+            makeFile(c, seed);
+            EXPECT_TRUE(sortDyingAt(c, n + into, true)) << "the write-back is shorter than " << into << " writes";
+            return before;
+        }
+        ADD_FAILURE() << c.name << ": the sort never reached its write-back";
+        return {};
+    }
+
+    std::map<std::string, int> writeBackStart_;
 
     // The next user of the file: an open through the record layer in this
     // process, or for a file that is no data file the next sort.
@@ -300,10 +332,8 @@ TEST_F(KilledSort, ANoteThatDoesNotFitItsFileIsDroppedWithNothingMoved) {
         SCOPED_TRACE(std::string(f.c.name) + (f.otherFile ? ": another file's note" : ": a record written"));
         DB_CloseAll();
         const std::string other = makeFile(f.c, 2);
-        const std::string before = makeFile(f.c, 1);
         // Dead in the first piece of its write-back, after its note.
-        const int notes = f.c.dataFile ? 5 : 4;
-        ASSERT_TRUE(sortDyingAt(f.c, notes + 1, true));
+        const std::string before = dieInWriteBack(f.c, 1, 0);
         ASSERT_TRUE(damage(f.c, before).any());
         std::string left = get(f.c.name);
         if (f.otherFile) {
@@ -411,76 +441,188 @@ TEST_F(KilledSort, ASortKilledUnderAForeignReserveIsUndoneByTheNextUser) {
     }
 }
 
-// A sort's note damaged after its sort died in the write-back is never
-// applied: the next user (an open or the copy of a data file, the next sort
-// of any other file) reports the file as damaged and leaves it as it is,
-// note and all. (Another file's note, whole, is dropped: see above.)
-TEST_F(KilledSort, ADamagedNoteIsNeverApplied) {
-    const Case data{"STAMM___.ADR", 896, 3, 300, true};
+// The note's bytes as a test reads them: the head and its copy (64 bytes
+// each; the range's first record at 8, its last at 12), then for each slot
+// an entry: the slot whose record goes there (4 bytes), that record's
+// fingerprint (8), the record the slot held (the record's length), a
+// checksum (8).
+std::size_t entryAt(const Case& c, int32_t slot) { return 128 + std::size_t(slot) * std::size_t(c.length + 20); }
+
+// The slot whose entry sends its record to `slot`.
+int32_t goesTo(const std::string& note, const Case& c, int32_t slot) {
+    for (int32_t t = 0; t < c.count; ++t)
+        if (int32_t(shift_note::getLE(note, entryAt(c, t), 4)) == slot) return t;
+    return -1;
+}
+
+// A sort killed half way through its write-back, then one entry of its note
+// damaged: that entry costs no more than itself. Its record is taken whole
+// from its old slot or from its new one and every record is back once;
+// where the kill left it in neither, that record alone is reported by its
+// number, its slot left empty, every other record back once. A head that
+// fails has its copy.
+TEST_F(KilledSort, ADamagedEntryCostsThatEntryAlone) {
+    const Case data{"GROSS.ADR", 896, 3, 1300, true};  // sorted on disk, the note in two pieces
     const Case plain{"ZEILEN.DAT", 128, 1, 300, false};
-    // The side file's layout: a head of 64 bytes (the range's first record
-    // at 8, its last at 12), the order (4 bytes a slot), the old records.
+    enum class Where { unwritten, movedOn, nowhere, head };
     struct Harm {
         const char* what;
-        std::function<void(std::string& note, const Case& c, int32_t written)> apply;
+        Where where;
+        std::size_t byte;  // in the entry (or the head)
     };
-    auto oldAt = [](const Case& c, int32_t slot) { return std::size_t(64 + 4 * c.count + slot * c.length); };
     const Harm harms[] = {
-        {"a bit flipped in an old record the sort wrote over",
-         [&](std::string& note, const Case& c, int32_t written) { note[oldAt(c, written) + 20] ^= 0x04; }},
-        {"the range's first record one further", [](std::string& note, const Case&, int32_t) { ++note[8]; }},
-        {"the range's last record one less", [](std::string& note, const Case&, int32_t) { --note[12]; }},
-        {"an entry of the order flipped",
-         [](std::string& note, const Case&, int32_t written) { note[std::size_t(64 + 4 * written)] ^= 0x01; }},
-        {"the note cut short",
-         [&](std::string& note, const Case& c, int32_t) { note.resize(oldAt(c, c.count / 2)); }},
+        {"a byte of a record still in its slot", Where::unwritten, 12 + 40},
+        {"the order of an entry whose record is still in its slot", Where::unwritten, 1},
+        {"a byte of a record written over, whole in its new slot", Where::movedOn, 12 + 7},
+        {"the fingerprint of an entry written over", Where::movedOn, 5},
+        {"a byte of a record the kill left in neither slot", Where::nowhere, 12 + 3},
+        {"the range's first record in the head", Where::head, 8},
     };
-    int applied = 0, silent = 0, rows = 0;
+    for (const Case* c : {&data, &plain}) {
+        const std::size_t from = std::size_t(c->first - 1) * std::size_t(c->length);
+        const std::size_t length = std::size_t(c->length);
+        for (const Harm& h : harms) {
+            SCOPED_TRACE(std::string(c->name) + ": " + h.what);
+            // Half way: the plain file's write-back is one write.
+            const std::string before = dieInWriteBack(*c, 3, c->dataFile ? 8 : 0);
+            const std::string left = get(c->name);
+            std::string note = get(std::string(c->name) + ".shift");
+            auto slotOf = [&](const std::string& bytes, int32_t s) { return bytes.substr(from + s * length, length); };
+            // The slot whose entry is damaged.
+            int32_t slot = -1;
+            for (int32_t s = 0; s < c->count && slot < 0 && h.where != Where::head; ++s) {
+                const int32_t t = goesTo(note, *c, s);
+                if (t < 0) continue;
+                const bool stays = slotOf(left, s) == slotOf(before, s);
+                const bool atNew = slotOf(left, t) == slotOf(before, s);
+                if (t == s) continue;
+                if ((h.where == Where::unwritten && stays && !atNew) || (h.where == Where::movedOn && !stays && atNew) ||
+                    (h.where == Where::nowhere && !stays && !atNew))
+                    slot = s;
+            }
+            ASSERT_TRUE(slot >= 0 || h.where == Where::head) << "no such slot";
+            note[(h.where == Where::head ? 0 : entryAt(*c, slot)) + h.byte] ^= 0x20;
+            put(std::string(c->name) + ".shift", note);
+
+            // The user who finds the note reports a record lost by its number
+            // and the note; every other user after it goes on.
+            std::unique_ptr<File> file;
+            ASSERT_TRUE(fileSystem().open(at(c->name), OpenMode{}, file).ok());
+            ASSERT_TRUE(file->lock(0, kWholeFile, LockKind::exclusive, {}).ok());
+            const Status found = repairNotedShift(*file);
+            (void)file->unlock(0, kWholeFile);
+            (void)file->close();
+            nextUser(*c);
+            if (h.where == Where::nowhere) {
+                EXPECT_EQ(found.code, err::kInputPastEnd);
+                EXPECT_NE(found.detail.find("Satz " + std::to_string(c->first + slot) + " "), std::string::npos)
+                    << found.detail;
+                EXPECT_NE(found.detail.find(std::string(c->name) + ".shift"), std::string::npos) << found.detail;
+                std::string without = before;
+                without.replace(from + slot * length, length, length, '\0');
+                const std::string now = get(c->name);
+                EXPECT_EQ(slotOf(now, slot), std::string(length, '\0')) << "the lost record's slot left empty";
+                EXPECT_FALSE(damage(*c, without).any()) << describe(damage(*c, without)) << " besides the lost one";
+            } else {
+                EXPECT_TRUE(found.ok()) << found.detail;
+                const Damage d = damage(*c, before);
+                EXPECT_FALSE(d.any()) << describe(d);
+            }
+            EXPECT_FALSE(exists(std::string(c->name) + ".shift"));
+        }
+    }
+}
+
+// The repair of a note with a damaged entry, itself killed at any of its
+// writes, and the next user after it: every record once, none torn. The
+// entry's record lies in its new slot below it, and the repair writes the
+// range from the bottom: it must be back in its own slot before that new
+// slot is written over.
+TEST_F(KilledSort, ARepairOfADamagedEntryKilledAtAnyWriteLeavesEveryRecordOnce) {
+    const Case c{"GROSS.ADR", 896, 3, 1300, true};
+    const std::size_t from = std::size_t(c.first - 1) * std::size_t(c.length), length = std::size_t(c.length);
+    int n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE("the repair dead at write " + std::to_string(n));
+        const std::string before = dieInWriteBack(c, 3, 8);
+        const std::string left = get(c.name);
+        std::string note = get(std::string(c.name) + ".shift");
+        // The highest slot written over whose record is whole in a new slot
+        // below it.
+        int32_t slot = -1;
+        for (int32_t s = 0; s < c.count; ++s) {
+            const int32_t t = goesTo(note, c, s);
+            if (t < s && left.compare(from + s * length, length, before, from + s * length, length) != 0 &&
+                left.compare(from + t * length, length, before, from + s * length, length) == 0)
+                slot = s;
+        }
+        ASSERT_GE(slot, 0);
+        note[entryAt(c, slot) + 12 + 9] ^= 0x08;
+        put(std::string(c.name) + ".shift", note);
+        const bool finished = !sortDyingAt(c, n, true, true);
+        nextUser(c);
+        const Damage d = damage(c, before);
+        EXPECT_FALSE(d.any()) << describe(d);
+        if (finished) break;
+    }
+    EXPECT_GE(n, 3) << "the repair writes";
+}
+
+// A note no entry of which can be used -- its head and the head's copy
+// damaged, every entry cut off, or a note of a layout this server does not
+// know (another build's) -- is never applied nor dropped: every next user
+// (an open, a read-only open and the copy of a data file, the sort of any
+// file) reports the file with a description that names the note, and leaves
+// it as it is, note and all.
+TEST_F(KilledSort, ANoteBeyondUseIsRefusedByEveryUser) {
+    const Case data{"STAMM___.ADR", 896, 3, 300, true};
+    const Case plain{"ZEILEN.DAT", 128, 1, 300, false};
+    struct Harm {
+        const char* what;
+        std::function<void(std::string& note, const Case& c)> apply;
+    };
+    const Harm harms[] = {
+        {"the head and its copy", [](std::string& note, const Case&) { note[9] ^= 1, note[64 + 9] ^= 1; }},
+        {"every entry cut off", [](std::string& note, const Case&) { note.resize(128); }},
+        {"another build's layout", [](std::string& note, const Case&) { note[3] = '3', note[64 + 3] = '3'; }},
+    };
     for (const Case* c : {&data, &plain}) {
         for (const Harm& h : harms) {
             SCOPED_TRACE(std::string(c->name) + ": " + h.what);
-            ++rows;
-            DB_CloseAll();
-            std::filesystem::remove(dir_.path() / (std::string(c->name) + ".shift"));
-            const std::string before = makeFile(*c, 3);
-            ASSERT_TRUE(sortDyingAt(*c, (c->dataFile ? 5 : 4) + 1, true));
-            const std::string left = get(c->name);
-            // The first slot the dead sort wrote over.
-            int32_t written = 0;
-            const std::size_t from = std::size_t(c->first - 1) * std::size_t(c->length);
-            while (left.compare(from + std::size_t(written * c->length), std::size_t(c->length), before,
-                                from + std::size_t(written * c->length), std::size_t(c->length)) == 0)
-                ++written;
-            ASSERT_LT(written, c->count);
+            dieInWriteBack(*c, 3, 0);
             std::string note = get(std::string(c->name) + ".shift");
-            h.apply(note, *c, written);
+            h.apply(note, *c);
             put(std::string(c->name) + ".shift", note);
+            const std::string left = get(c->name);
 
-            bool reported = false;
+            int refused = 0, users = 0;
             if (c->dataFile) {
-                Opened o = open(c->name, access::kRecordsShared);
-                reported = o.kanal.nr == 0;
-                DB_Close(o.kanal, o.wasOpen);
-                Opened reader = open(c->name, access::kRecordsReadOnly);
-                EXPECT_EQ(reader.kanal.nr, 0) << "a read-only open went on";
-                DB_Close(reader.kanal, reader.wasOpen);
-                EXPECT_FALSE(D_FileCopy(at(c->name), at("KOPIE___.ADR")));
-            } else {
-                // One record: the sort itself changes nothing.
-                int32_t erster = 1, letzter = 1;
-                DB_ShellSort(at(c->name), c->length, erster, letzter, 1, kKeyWidth, 1, "");
-                reported = letzter == -1;
+                for (int16_t mode : {access::kRecordsShared, access::kRecordsReadOnly}) {
+                    Opened o = open(c->name, mode);
+                    ++users;
+                    refused += o.kanal.nr == 0;
+                    DB_Close(o.kanal, o.wasOpen);
+                }
+                ++users;
+                refused += !D_FileCopy(at(c->name), at("KOPIE___.ADR"));
             }
-            const std::string now = get(c->name);
-            EXPECT_TRUE(reported) << "the next user went on as if the file were whole";
-            EXPECT_TRUE(now == left) << "the file changed";
-            EXPECT_TRUE(exists(std::string(c->name) + ".shift"));
-            if (now.compare(from, std::string::npos, left, from, std::string::npos) != 0) ++applied;
-            else if (!reported) ++silent;
+            // The sort of the whole range, as the first thing another user does.
+            int32_t erster = c->first, letzter = c->first + c->count - 1;
+            DB_ShellSort(at(c->name), c->length, erster, letzter, 1, kKeyWidth, 1, "");
+            ++users;
+            refused += letzter == -1;
+            EXPECT_EQ(refused, users) << "users that went on";
+            EXPECT_TRUE(get(c->name) == left) << "the file changed";
+            EXPECT_TRUE(get(std::string(c->name) + ".shift") == note) << "the note changed";
+
+            std::unique_ptr<File> file;
+            ASSERT_TRUE(fileSystem().open(at(c->name), OpenMode{}, file).ok());
+            const Status s = repairNotedShift(*file);
+            (void)file->close();
+            EXPECT_EQ(s.code, err::kInputPastEnd);
+            EXPECT_NE(s.detail.find(std::string(c->name) + ".shift\""), std::string::npos) << s.detail;
         }
     }
-    EXPECT_EQ(applied + silent, 0) << "of " << rows << " damaged notes: " << applied << " applied, " << silent
-                                   << " dropped without a word";
 }
 
 }  // namespace

@@ -418,15 +418,12 @@ TEST_F(ShiftNoteTest, AFailedChangeIsUndoneHereOrByTheNextOpenerNeverCompleted) 
     }
 }
 
-// A note damaged after its change was given up is never applied: the next
-// opener reports the file as damaged and leaves it as it is, note and all.
+// A note whose head is damaged after its change was given up, or one of
+// another build's layout, is never applied: the next opener, a shift and
+// the sort report the file as damaged and leave it as it is, note and all.
 // The side file: a head of 64 bytes (the range's first record at 8, its
 // last at 12), the record the change keeps, the two windows.
 TEST_F(ShiftNoteTest, ADamagedNoteIsNeverApplied) {
-    auto window = [](const std::string& note, int w) {
-        const int32_t first = int32_t(shift_note::getLE(note, 8, 4)), last = int32_t(shift_note::getLE(note, 12, 4));
-        return std::size_t(shift_note::windowAt(w, first, last, kLength));
-    };
     struct Harm {
         const char* what;
         bool insert;
@@ -434,14 +431,10 @@ TEST_F(ShiftNoteTest, ADamagedNoteIsNeverApplied) {
         std::function<void(std::string& note)> apply;
     };
     const Harm harms[] = {
-        {"a bit flipped in the record the delete took out", false, 3, [](std::string& note) { note[64 + 20] ^= 0x02; }},
         {"the range's first record one further", true, 4, [](std::string& note) { ++note[8]; }},
         {"the range's last record one less", false, 4, [](std::string& note) { --note[12]; }},
-        {"a fingerprint flipped in either window", true, 5,
-         [&](std::string& note) {
-             for (int w = 0; w < 2; ++w) note[window(note, w) + 8] ^= 0x10;
-         }},
         {"the note cut short", false, 3, [](std::string& note) { note.resize(64 + kLength / 2); }},
+        {"another build's layout", true, 4, [](std::string& note) { note[3] = '3'; }},
     };
     int applied = 0, silent = 0;
     for (const Harm& h : harms) {
@@ -466,6 +459,9 @@ TEST_F(ShiftNoteTest, ADamagedNoteIsNeverApplied) {
         } catch (const AutomationError& e) {
             EXPECT_EQ(e.number(), err::kInputPastEnd) << e.what();
         }
+        int32_t erster = kFirst, letzter = kFirst + 50;
+        DB_ShellSort(at("A.PEL"), kLength, erster, letzter, 1, 14, 1, "");
+        EXPECT_EQ(letzter, -1) << "the sort went on";
         EXPECT_TRUE(reported) << "the open went on as if the file were whole";
         EXPECT_TRUE(opened == left && get("A.PEL") == left) << "the file changed";
         EXPECT_TRUE(exists("A.PEL.shift"));
@@ -477,6 +473,74 @@ TEST_F(ShiftNoteTest, ADamagedNoteIsNeverApplied) {
     }
     EXPECT_EQ(applied + silent, 0) << "of " << std::size(harms) << " damaged notes: " << applied << " applied, "
                                    << silent << " dropped without a word";
+}
+
+// One entry of a note damaged after its change was given up costs no more
+// than itself, whatever write was refused:
+// - the record the note keeps: an insert's (its new record) is not needed
+//   to undo it; a delete's is taken from its slot while no move has gone
+//   over it, and where one has, the delete is done instead and that record
+//   alone is reported, by its number and the note's name;
+// - the window the mark names (both windows damaged): the spare slot is
+//   found in the file.
+// Every other record is there once, and the next user after goes on.
+TEST_F(ShiftNoteTest, ADamagedEntryCostsThatEntryAlone) {
+    auto window = [](const std::string& note, int w) {
+        const int32_t first = int32_t(shift_note::getLE(note, 8, 4)), last = int32_t(shift_note::getLE(note, 12, 4));
+        return std::size_t(shift_note::windowAt(w, first, last, kLength));
+    };
+    struct Harm {
+        const char* what;
+        std::function<void(std::string& note)> apply;
+    };
+    const Harm harms[] = {
+        {"the record kept", [](std::string& note) { note[64 + 20] ^= 0x02; }},
+        {"both windows",
+         [&](std::string& note) {
+             for (int w = 0; w < 2; ++w)
+                 if (window(note, w) + 8 < note.size()) note[window(note, w) + 8] ^= 0x10;
+         }},
+    };
+    int back = 0, reported = 0;
+    for (const Harm& h : harms) {
+        for (bool insert : {true, false}) {
+            const int32_t position = insert ? kFirst : kFirst + 6;
+            for (int from = 1;; ++from) {
+                SCOPED_TRACE(std::string(h.what) + ", " + (insert ? "insert" : "delete") + " refused from write " +
+                             std::to_string(from));
+                DB_CloseAll();
+                for (const char* f : {"A.PEL", "A.PEL.shift"}) std::filesystem::remove(dir_.path() / f);
+                makeFile("A.PEL", kElements, keysFrom("K", 40));
+                const std::vector<std::string> before = records("A.PEL", kElements);
+                if (!leaveNote("A.PEL", insert, position, from)) break;
+                ASSERT_LT(from, 200) << "the change never went through";
+                std::string note = get("A.PEL.shift");
+                h.apply(note);
+                put("A.PEL.shift", note);
+
+                const Status found = repairIfNoted(at("A.PEL"));
+                Opened o = open("A.PEL", access::kRecordsShared);
+                EXPECT_GT(o.kanal.nr, 0) << "the next user after it went on";
+                DB_Close(o.kanal, o.wasOpen);
+                EXPECT_FALSE(exists("A.PEL.shift"));
+                std::vector<std::string> expected = before;
+                if (!found.ok()) {
+                    ++reported;
+                    EXPECT_TRUE(!insert && &h == &harms[0]) << found.detail;
+                    EXPECT_EQ(found.code, err::kInputPastEnd);
+                    EXPECT_NE(found.detail.find("Satz " + std::to_string(position) + " "), std::string::npos)
+                        << found.detail;
+                    EXPECT_NE(found.detail.find("A.PEL.shift\""), std::string::npos) << found.detail;
+                    expected.erase(expected.begin() + (position - kFirst));
+                } else {
+                    ++back;
+                }
+                EXPECT_EQ(records("A.PEL", kElements), expected);
+            }
+        }
+    }
+    EXPECT_GT(back, 4) << "changes undone";
+    EXPECT_GT(reported, 0) << "deletes whose record was nowhere whole";
 }
 
 // A data file whose `Reserve` holds what another program left there: a
