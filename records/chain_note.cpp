@@ -229,6 +229,19 @@ Status writeTorn(File& note, const NoteHead& live, NoteHead& head, const TornCha
     return Status::Ok();
 }
 
+Status keepTornOnly(File& file, const NoteHead& live, const TornChains& chains, bool changed) {
+    File* note = nullptr;
+    std::unique_ptr<File> own;
+    Status s = noteFile(file, note, own);
+    NoteHead head = live;
+    head.count = 0;
+    head.entriesAt = 0;
+    if (s.ok() && changed) s = writeTorn(*note, live, head, chains);
+    if (s.ok()) s = note->writeAt(0, headBytes(head));
+    if (own) (void)own->close();
+    return s;
+}
+
 bool dropWrittenAnew(TornChains& chains, const std::vector<int32_t>& written) {
     const auto before = chains.size();
     std::erase_if(chains, [&](const std::vector<int32_t>& c) {
@@ -367,16 +380,7 @@ Status RewriteNote::clear(bool done) {
         dropped = dropWrittenAnew(left, written);
     }
     if (left.empty()) return storeWord(file_, 0);
-    File* note = nullptr;
-    std::unique_ptr<File> own;
-    Status s = noteFile(file_, note, own);
-    NoteHead head = live_;
-    head.count = 0;
-    head.entriesAt = 0;
-    if (s.ok() && dropped) s = writeTorn(*note, live_, head, left);
-    if (s.ok()) s = note->writeAt(0, headBytes(head));
-    if (own) (void)own->close();
-    return s;
+    return keepTornOnly(file_, live_, left, dropped);
 }
 
 }  // namespace bau::chain

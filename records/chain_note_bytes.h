@@ -78,6 +78,9 @@ uint64_t freeAt(const NoteHead& live, uint64_t bytes);
 // Writes `chains` where `live` does not point and sets `head` to them (no
 // record when there are none).
 Status writeTorn(File& note, const NoteHead& live, NoteHead& head, const TornChains& chains);
+// Leaves `chains` alone under the word: a head without a rewrite, and the
+// chains written anew where `changed` (else the record `live` points at).
+Status keepTornOnly(File& file, const NoteHead& live, const TornChains& chains, bool changed);
 // Drops the torn chains that hold any of `written` (sorted); true when any went.
 bool dropWrittenAnew(TornChains& chains, const std::vector<int32_t>& written);
 

@@ -262,16 +262,7 @@ Status FoundNote::putRight(File& file, bool& wordMayGo) {
     wordMayGo = chains.empty();
     if (wordMayGo || (count_ == 0 && !changed)) return Status::Ok();
     // The torn chains stay under the word: the head without the rewrite.
-    File* note = nullptr;
-    std::unique_ptr<File> own;
-    Status s = noteFile(file, note, own);
-    NoteHead head = head_;
-    head.count = 0;
-    head.entriesAt = 0;
-    if (s.ok() && changed) s = writeTorn(*note, head_, head, chains);
-    if (s.ok()) s = note->writeAt(0, headBytes(head));
-    if (own) (void)own->close();
-    return s;
+    return keepTornOnly(file, head_, chains, changed);
 }
 
 Status settleRewrite(File& file, std::string& header, int blockLength, IfUnusable ifUnusable) {

@@ -61,6 +61,18 @@ protected:
         note[at + 40] ^= 0x04;
     }
 
+    // A killed rewrite whose note lost the old bytes where the kill wrote the
+    // block and the new bytes where it did not: no version can be made whole.
+    std::vector<int32_t> tornBothWays(const std::string& name) {
+        std::string was, will;
+        const std::vector<int32_t> list = killed(name, &was, &will);
+        std::string damaged = note(name);
+        flipIn(damaged, was.substr(std::size_t(list[kNewThere] - 1) * g.L(), g.L()));
+        flipIn(damaged, will.substr(std::size_t(list[kOldThere] - 1) * g.L(), g.L()));
+        setNote(name, damaged);
+        return list;
+    }
+
     // The next user: another owner's writer, in a process of its own.
     int nextWriter(const std::string& name) { return undoKilledAt(name, g, int64_t(1) << 40); }
 };
@@ -124,12 +136,7 @@ TEST_F(DamagedNote, OneDamagedEntryStillLeavesOneVersionWhole) {
 // was killed, and after a new record; written anew, it reads whole.
 TEST_F(DamagedNote, AChainNoVersionMakesWholeIsReportedUntilWrittenAnew) {
     const std::string name = "BEIDE.PLT";
-    std::string was, will;
-    const std::vector<int32_t> list = killed(name, &was, &will);
-    std::string damaged = note(name);
-    flipIn(damaged, was.substr(std::size_t(list[kNewThere] - 1) * g.L(), g.L()));
-    flipIn(damaged, will.substr(std::size_t(list[kOldThere] - 1) * g.L(), g.L()));
-    setNote(name, damaged);
+    const std::vector<int32_t> list = tornBothWays(name);
     const std::string torn = bytes(name).substr(g.L());
     const auto reported = [&](const std::string& when) {
         EXPECT_EQ(freshRead(name, g, list[1], kChunks, 0, true), kDamaged) << when << ", read-only";
@@ -195,12 +202,7 @@ TEST_F(DamagedNote, AChainNoVersionMakesWholeIsReportedUntilWrittenAnew) {
 // reported.
 TEST_F(DamagedNote, WritersKilledWhileATornChainIsKeptLeaveTheirChainWhole) {
     const std::string name = "NEBEN.PLT";
-    std::string was, will;
-    const std::vector<int32_t> list = killed(name, &was, &will);
-    std::string damaged = note(name);
-    flipIn(damaged, was.substr(std::size_t(list[kNewThere] - 1) * g.L(), g.L()));
-    flipIn(damaged, will.substr(std::size_t(list[kOldThere] - 1) * g.L(), g.L()));
-    setNote(name, damaged);
+    const std::vector<int32_t> list = tornBothWays(name);
     constexpr int kOthers = 200;
     std::vector<int32_t> other(kOthers + 2, 0);
     {
@@ -214,17 +216,7 @@ TEST_F(DamagedNote, WritersKilledWhileATornChainIsKeptLeaveTheirChainWhole) {
         const int writers = 2 + int(random() % 2);
         for (int k = 0; k < writers; ++k) {
             const int from = 1000 * (round + 1) + 100 * k;
-            EXPECT_TRUE(killAtWork(
-                [&](int started) {
-                    (void)ownApartment(project());
-                    setFileSystem(std::make_shared<PageByPage>(currentFileSystem(), at(name)));
-                    Kanal kanal = open(name, access::kBytesShared);
-                    (void)!::write(started, "s", 1);
-                    for (int v = from;; ++v) {
-                        std::vector<int32_t> own = other;
-                        if (write(kanal, g, v, kOthers, own, kOther) != ChainResult::Complete) ::_exit(3);
-                    }
-                },
+            EXPECT_TRUE(killAtWork(rewritingForEver(name, g, from, kOthers, other, kOther),
                 std::chrono::microseconds(1 + random() % kKillWindowMicros), std::chrono::seconds(10)));
         }
         // The word stands for the torn chain: only the chunks tell.

@@ -112,6 +112,23 @@ protected:
         return writeChain(kanal, count, "L", owner, g.C, chunks, list);
     }
 
+    // For `killAtWork`: a writer on a slow drive rewriting the owner's chain
+    // of m chunks through `list`, version after version from `from`, until
+    // it is killed (a refused write ends it with 3).
+    std::function<void(int)> rewritingForEver(const std::string& name, Geometry g, int from, int m,
+                                              const std::vector<int32_t>& list, const std::string& owner = kOwner) {
+        return [=, this](int started) {
+            (void)ownApartment(project());
+            setFileSystem(std::make_shared<PageByPage>(currentFileSystem(), at(name)));
+            Kanal kanal = open(name, access::kBytesShared);
+            (void)!::write(started, "s", 1);
+            for (int v = from;; ++v) {
+                std::vector<int32_t> own = list;
+                if (write(kanal, g, v, m, own, owner) != ChainResult::Complete) ::_exit(3);
+            }
+        };
+    }
+
     // A side file with version 1 of m chunks, in one run from block 2, and
     // nobody on it; the chain's block list.
     std::vector<int32_t> build(const std::string& name, Geometry g, int m) {

@@ -77,17 +77,7 @@ TEST_F(RewriteNote, WritersKilledOneAfterAnotherLeaveOneVersionWhole) {
             const auto after = std::chrono::microseconds(
                 1 + random() % (k == 0 ? 5 * kKillWindowMicros : kKillWindowMicros));
             const int from = 1000 * (round + 1) + 100 * k;
-            EXPECT_TRUE(killAtWork(
-                [&](int started) {
-                    (void)ownApartment(project());
-                    setFileSystem(std::make_shared<PageByPage>(currentFileSystem(), at(name)));
-                    Kanal kanal = open(name, access::kBytesShared);
-                    (void)!::write(started, "s", 1);
-                    for (int v = from;; ++v) {
-                        std::vector<int32_t> own = list;
-                        if (write(kanal, g, v, kChunks, own) != ChainResult::Complete) ::_exit(3);
-                    }
-                },
+            EXPECT_TRUE(killAtWork(rewritingForEver(name, g, from, kChunks, list),
                 after, std::chrono::seconds(10)));
         }
         if (!rawFault(name, g, list, 0).empty()) ++torn;
