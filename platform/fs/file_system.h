@@ -190,6 +190,13 @@ public:
     // another announces its turn. (This base version takes the lock and
     // gives it back.)
     virtual Status lockIsFree(int64_t offset, int64_t length, LockKind kind, bool& free);
+    // Waits until a lock of `kind` on the range would be granted, or `until`
+    // has passed (`free` false, no error). Takes nothing; woken by the
+    // system when the lock in the way goes (platform/fs/lock_waits.h). Only
+    // for bytes this File holds no lock in. (This base version polls
+    // lockIsFree.)
+    virtual Status awaitFree(int64_t offset, int64_t length, LockKind kind,
+                             std::chrono::steady_clock::time_point until, bool& free);
     // Closes the file; afterwards every other call fails with 52.
     virtual Status close() = 0;
     // Whether the path still leads to this file as `noFollow` demands: no

@@ -27,6 +27,7 @@
 #include "platform/fs/posix_file.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/fs/lock_waits.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/share_modes.h"
 #include "platform/fs/temporary_names.h"
@@ -496,6 +497,16 @@ Status PosixFile::lockIsFree(int64_t offset, int64_t length, LockKind kind, bool
     if (!s.ok()) return s;
     if (length <= 0 || !validRange(offset, length)) return badRange();
     return sys::lockIsFree(fd_, kind == LockKind::exclusive ? F_WRLCK : F_RDLCK, offset, length, free);
+}
+
+Status PosixFile::awaitFree(int64_t offset, int64_t length, LockKind kind, std::chrono::steady_clock::time_point until,
+                            bool& free) {
+    free = false;
+    Status s = usable(kind == LockKind::exclusive);
+    if (!s.ok()) return s;
+    if (length <= 0 || !validRange(offset, length)) return badRange();
+    return sys::waitForRelease(fd_, writable_, kind == LockKind::exclusive ? F_WRLCK : F_RDLCK, offset, length, until,
+                               free);
 }
 
 Status PosixFile::links(int64_t& count) {
