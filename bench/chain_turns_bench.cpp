@@ -1,17 +1,28 @@
 // A writer among readers of one side file: one process rewrites a chain of
 // 40 chunks in place, its blocks in three runs, again and again, in a
 // tight loop (`/0/..`) or after 100 µs of other work each time
-// (`/100/..`); 1, 2 or 4 other processes (forked, each with its apartment
+// (`/100/..`); 1 to 4 other processes (forked, each with its apartment
 // and channel) read the same chain as fast as they can, timing every read.
-// Every read is checked to be one version whole.
+// Every read is checked to be one version whole. The caller pins the run
+// (taskset) to as many processors as it wants to see filled.
 //
 // Anchor in the same run: the writer alone (`BM_SchreiberUnterLesern/w/0`),
 // rewrites per second. With readers: `schreiben/s`, its ratio to the
 // writer alone with the same work (`je/allein`), the writer's median call
 // and 99th percentile, and the readers' 99th percentile and longest read.
+//
+// Two writers and a reader (`BM_ZweiSchreiberEinLeser`): two processes take
+// turns of 1 ms back to back (a rewrite of a long text on a slow drive: the
+// 40 chunks written in place, then the rest of the millisecond waited), a
+// third reads the chain over and over. Counted: the turns, the reads per
+// second, the reader's 99th percentile and longest read, and the reads and
+// turns refused (the error dialog, answered as a user away from the desk
+// would).
 
 #include "bench/reading_processes.h"
 #include "core/apartment.h"
+#include "records/chain_lock.h"
+#include "records/side_files.h"
 #include "records/follow_chain.h"
 
 #include <benchmark/benchmark.h>
@@ -228,9 +239,99 @@ void BM_SchreiberUnterLesern(benchmark::State& state) {
     ::munmap(platz, sizeof(Geteilt));
 }
 BENCHMARK(BM_SchreiberUnterLesern)
-    ->ArgsProduct({{0, 100}, {0, 1, 2, 4}})
+    ->ArgsProduct({{0, 100}, {0, 1, 2, 3, 4}})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+struct Zuege {
+    std::atomic<int> bereit{0}, los{0}, aufhoeren{0};
+    std::atomic<int64_t> zuege{0}, abgewiesen{0}, fehler{0};
+    struct Leser {
+        int64_t lesungen = 0, verweigert = 0, zerrissen = 0;
+        double p99 = 0, laengste = 0;
+    } leser;
+};
+
+// A writer's turns of 1 ms: the chain's chunks written in place under its
+// turn, then the rest of the millisecond, as on a slow drive.
+[[noreturn]] void zugSchreiber(Zuege& z, int nr) {
+    Apartment::reset();
+    {
+        Kette k(seite());
+        const int64_t stelle = layout::Folgesatz::chunkPos(int(kKey.size()));
+        chain::WriteHold zug(k.kanal);
+        ++z.bereit;
+        while (z.los == 0 && z.aufhoeren == 0) std::this_thread::yield();
+        for (char v = char('a' + nr * 13); z.aufhoeren == 0;) {
+            const auto start = Clock::now();
+            if (!zug.take().ok()) {
+                ++z.abgewiesen;  // the other writer kept the turn past the bound
+                continue;
+            }
+            ++z.zuege;
+            v = v == 'z' ? 'a' : char(v + 1);
+            const std::string chunk(kC, v);
+            for (int i = 1; i <= kChunks; ++i)
+                if (!writeBytes(k.kanal, int64_t(k.bloecke[std::size_t(i)] - 1) * 128 + stelle, chunk).ok()) ++z.fehler;
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(1));
+            zug.release();
+        }
+        DB_CloseAll();
+    }
+    std::_Exit(0);
+}
+
+void BM_ZweiSchreiberEinLeser(benchmark::State& state) {
+    (void)seite();
+    void* platz = ::mmap(nullptr, sizeof(Zuege), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (platz == MAP_FAILED) {
+        state.SkipWithError("no shared memory");
+        return;
+    }
+    Zuege& z = *new (platz) Zuege;
+    std::vector<pid_t> kinder;
+    for (int i = 0; i < 2; ++i) {
+        const pid_t kind = ::fork();
+        if (kind == 0) zugSchreiber(z, i);
+        kinder.push_back(kind);
+    }
+    for (auto _ : state) {
+        Apartment::reset();
+        Kette k(seite());
+        const int32_t kopf = k.bloecke[1];
+        bench::awaitReaders(z.bereit, 2);
+        z.los = 1;
+        std::vector<double> zeiten;
+        zeiten.reserve(1 << 20);
+        const auto start = Clock::now();
+        for (const auto bis = start + kRunFor; Clock::now() < bis;) {
+            std::fill(k.bloecke.begin(), k.bloecke.end(), 0);
+            k.bloecke[1] = kopf;
+            const auto vorher = Clock::now();
+            const ChainResult r = k.lauf(folgemodus::kLesen);
+            zeiten.push_back(nanos(Clock::now() - vorher));
+            bool ganz = r == ChainResult::Complete;
+            for (int i = 2; ganz && i <= kChunks; ++i) ganz = k.daten[std::size_t(i)] == k.daten[1];
+            z.leser.verweigert += r == ChainResult::Abandoned;
+            z.leser.zerrissen += r != ChainResult::Abandoned && !ganz;
+        }
+        const double sekunden = nanos(Clock::now() - start) / 1e9;
+        z.aufhoeren = 1;
+        state.counters["lesungen/s"] = double(zeiten.size()) / sekunden;
+        state.counters["zuege/s"] = double(z.zuege) / sekunden;
+        state.counters["lesen_p99_us"] = at(zeiten, 99) / 1e3;
+        state.counters["lesen_max_us"] = zeiten.empty() ? 0 : *std::max_element(zeiten.begin(), zeiten.end()) / 1e3;
+        state.counters["verweigert"] = double(z.leser.verweigert);
+        state.counters["zuege_verweigert"] = double(z.abgewiesen);
+        DB_CloseAll();
+    }
+    z.aufhoeren = 1;
+    if (!bench::readersEnded(kinder)) state.SkipWithError("a writing process failed");
+    if (z.fehler > 0) state.SkipWithError("a writer's write failed");
+    if (z.leser.zerrissen > 0) state.SkipWithError("a read was not one version whole");
+    ::munmap(platz, sizeof(Zuege));
+}
+BENCHMARK(BM_ZweiSchreiberEinLeser)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

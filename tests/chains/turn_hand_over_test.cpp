@@ -16,6 +16,7 @@
 
 #include "records/chain_lock.h"
 #include "tests/chains/chain_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/hold_wait.h"
 
 #include <sys/mman.h>
@@ -51,44 +52,6 @@ struct Board {
         std::atomic<int64_t> in{0};     // the counter when it went in
         std::atomic<int64_t> turns{0};  // the writer's turns begun by then
     } readers[2];
-};
-
-// Waits up to 10 s for `ready`.
-template <class Ready>
-bool within(Ready ready) {
-    for (const auto until = Clock::now() + 10s; !ready();) {
-        if (Clock::now() >= until) return false;
-        std::this_thread::sleep_for(100us);
-    }
-    return true;
-}
-
-// A child process, let go on, killed and reaped on every way out.
-struct Child {
-    pid_t pid = -1;
-    Child() = default;
-    Child(Child&& o) noexcept : pid(o.pid) { o.pid = -1; }
-    Child& operator=(Child&& o) noexcept {
-        if (this != &o) {
-            end();
-            pid = o.pid;
-            o.pid = -1;
-        }
-        return *this;
-    }
-    ~Child() { end(); }
-    int end() {
-        if (pid <= 0) return -1;
-        ::kill(pid, SIGCONT);
-        int status = 0;
-        const bool ended = within([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
-        if (!ended) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
-        pid = -1;
-        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
 };
 
 class TurnHandOver : public ChainTest {

@@ -1,0 +1,58 @@
+#pragma once
+// A child process of a multi-process test that the test may stop (SIGSTOP)
+// and let go on, as a debugger or a suspended desktop would: let go on,
+// killed and reaped on every way out; and a bounded wait for what the test
+// looks for.
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace bau::test {
+
+// Waits up to `limit` for `ready`.
+template <class Ready>
+bool within(Ready ready, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    for (const auto until = std::chrono::steady_clock::now() + limit; !ready();) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
+// A child process, let go on, killed and reaped on every way out.
+struct Child {
+    pid_t pid = -1;
+    Child() = default;
+    Child(Child&& o) noexcept : pid(o.pid) { o.pid = -1; }
+    Child& operator=(Child&& o) noexcept {
+        if (this != &o) {
+            end();
+            pid = o.pid;
+            o.pid = -1;
+        }
+        return *this;
+    }
+    ~Child() { end(); }
+    // Its exit code once it ended by itself (10 s at most), else -1.
+    int end() {
+        if (pid <= 0) return -1;
+        ::kill(pid, SIGCONT);
+        int status = 0;
+        const bool ended = within([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        pid = -1;
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void stop() const { ::kill(pid, SIGSTOP); }
+    void goOn() const { ::kill(pid, SIGCONT); }
+};
+
+}  // namespace bau::test
