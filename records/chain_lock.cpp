@@ -45,7 +45,7 @@ inline constexpr Clock::duration kBatch = 300us;
 inline constexpr Clock::duration kHandOverWait = 3ms;
 // How long a writer whose turn ended waits for a waiting writer to announce
 // before it goes on itself (that one stopped).
-inline constexpr Clock::duration kWriterYield = 10ms;
+inline constexpr Clock::duration kWriterYield = 50ms;
 // How often a marked reader looks again while the batch byte is held: a
 // writer between its turns holds it without an announcement.
 inline constexpr Clock::duration kBatchRecheck = 1ms;
@@ -107,6 +107,17 @@ void letBatchGo(const Kanal& kanal, File* file, TurnSide& side) {
 void takeBatch(File& file, TurnSide& side) {
     bool got = false;
     if (!side.batchHeld && file.tryLock(kChainBatch, 1, LockKind::exclusive, got).ok()) side.batchHeld = got;
+}
+
+// The batch byte for an announced turn: without it readers would walk in
+// past the announcement. A reader's wait holds it for a moment when woken;
+// one stopped just then leaves the turn without it.
+void holdBatch(File& file, TurnSide& side, TurnWait& wait) {
+    takeBatch(file, side);
+    if (side.batchHeld) return;
+    bool gone = false;
+    (void)wait.until(file, kChainBatch, 1, LockKind::exclusive, kHandOverWait, gone);
+    takeBatch(file, side);
 }
 
 }  // namespace
@@ -173,7 +184,7 @@ Status WriteHold::take() {
     if (file == nullptr) return Status::Error(err::kBadFileNumber, errorText(err::kBadFileNumber));
     TurnSide* side = turnSide(kanal_);
     const bool upper = side != nullptr && side->upperNext;
-    const int64_t from = upper ? kChainShared : kChainWaitBelow;
+    const int64_t from = upper ? kChainShared : kChainQueueBelow;
     bool acquired = false;
     if (Status s = file->tryLock(from, 4, LockKind::exclusive, acquired); !s.ok()) return s;
     file_ = file;
@@ -205,30 +216,55 @@ Status WriteHold::takeSlowly(TurnSide& side) {
     // 1. A writer that waits for the announcement goes first: this one
     // waits until its mark goes (it has announced), unless that mark
     // outlasted the wait before (a program stopped while it waited).
-    if (isFree(file, kChainQueue, LockKind::exclusive)) {
+    if (isFree(file, kChainQueueAbove, LockKind::exclusive)) {
         side.queueStale = false;
-    } else if (!side.queueStale) {
+    } else if (!side.queueStale && isFree(file, kChainQueueAbove, LockKind::shared)) {
         bool gone = false;
-        if (Status s = wait.until(file, kChainQueue, 1, LockKind::exclusive, kWriterYield, gone); !s.ok()) return s;
+        if (Status s = wait.until(file, kChainQueueAbove, 1, LockKind::exclusive, kWriterYield, gone); !s.ok())
+            return s;
         side.queueStale = !gone;
     }
     // 2. The announcement, behind the writer before: waiting for it, this
-    // one holds nothing readers need, only its place in the queue.
-    RangeHold queued;
+    // one holds nothing readers need, only its place in the queue. Granted
+    // after a wait, it is kept on the wait's own open: the writer that let
+    // go cannot take it again first.
+    RangeHold above, below;
+    std::unique_ptr<KeptLock> keptAbove, keptBelow;
+    const auto marked = [&](const RangeHold& own, const std::unique_ptr<KeptLock>& kept, int64_t byte) {
+        return own.covers(byte, 1) || kept != nullptr;
+    };
     for (;;) {
         if (Status s = file.tryLock(kChainPending, 1, LockKind::exclusive, got); !s.ok()) return s;
+        pending_ = got;
         if (got) break;
+        // The writer waited for is alive: it announced.
+        side.queueStale = false;
         letBatchGo(kanal_, file_, side);
-        if (!queued.covers(kChainQueue, 1)) (void)queued.attempt(kanal_, kChainQueue, 1, got);
         if (wait.over()) return turnRefused();
-        if (Status s = wait.until(file, kChainPending, 1, LockKind::exclusive); !s.ok()) return s;
+        // Both queue bytes, so that either quick turn meets one; a byte a
+        // quick turn holds is marked once that turn lets it go.
+        if (!marked(above, keptAbove, kChainQueueAbove) &&
+            !(above.attempt(kanal_, kChainQueueAbove, 1, got).ok() && got)) {
+            if (Status s = file.awaitLock(kChainQueueAbove, 1, LockKind::shared, wait.deadline(), keptAbove); !s.ok())
+                return s;
+            continue;
+        }
+        if (!marked(below, keptBelow, kChainQueueBelow) &&
+            !(below.attempt(kanal_, kChainQueueBelow, 1, got).ok() && got)) {
+            if (Status s = file.awaitLock(kChainQueueBelow, 1, LockKind::shared, wait.deadline(), keptBelow); !s.ok())
+                return s;
+            continue;
+        }
+        if (Status s = file.awaitLock(kChainPending, 1, LockKind::exclusive, wait.deadline(), announced_); !s.ok())
+            return s;
+        if (announced_) break;
     }
-    pending_ = true;
-    queued.release();
-    // 3. Readers that meet the turn from now on wait for the batch byte
-    // (one held for a moment by a reader's wait goes without: they wait
-    // for the turn instead).
-    takeBatch(file, side);
+    above.release();
+    below.release();
+    keptAbove.reset();
+    keptBelow.reset();
+    // 3. Readers that meet the turn from now on wait for the batch byte.
+    holdBatch(file, side, wait);
     // 4. The hand-over, once the turns have gone on for `kBatch` since they
     // first met readers.
     const Clock::time_point now = Clock::now();
@@ -236,23 +272,17 @@ Status WriteHold::takeSlowly(TurnSide& side) {
     bool open = false;
     if (now - side.batch >= kBatch && file.tryLock(kChainHandOver, 1, LockKind::exclusive, open).ok() && open) {
         letBatchGo(kanal_, file_, side);
-        // The marked readers hold the upper wait byte; those marked below,
-        // and those inside, the lower one with `kChainShared`.
-        const Clock::duration patience = side.handOverLate ? kBatch : kHandOverWait;
-        const Clock::time_point until = Clock::now() + patience;
-        bool below = false, above = false;
-        Status s = wait.until(file, kChainWaitBelow, 2, LockKind::exclusive, patience, below);
-        if (s.ok() && below && Clock::now() < until)
-            s = wait.until(file, kChainWaitAbove, 1, LockKind::exclusive, until - Clock::now(), above);
-        side.handOverLate = !(below && above);
+        // The readers marked on the upper byte come in (those marked below,
+        // after a quick turn, when they can; the readers inside leave at
+        // the turn's own wait). After a hand-over one of them missed (a
+        // program stopped), the writer only looks: that reader costs it
+        // one wait, not one at every hand-over.
+        bool aboveFree = false;
+        Status s = side.handOverLate ? file.lockIsFree(kChainWaitAbove, 1, LockKind::exclusive, aboveFree)
+                                     : wait.until(file, kChainWaitAbove, 1, LockKind::exclusive, kHandOverWait, aboveFree);
+        side.handOverLate = !aboveFree;
         side.batch = {};
-        // Readers woken by the batch byte let go of it at once.
-        takeBatch(file, side);
-        if (!side.batchHeld) {
-            bool gone = false;
-            (void)wait.until(file, kChainBatch, 1, LockKind::exclusive, kBatch, gone);
-            takeBatch(file, side);
-        }
+        holdBatch(file, side, wait);
         releaseLock(kanal_, file_, kChainHandOver, 1);
         if (!s.ok()) return s;
     }
@@ -281,6 +311,7 @@ void WriteHold::release() noexcept {
             letBatchGo(kanal_, file_, *side);
     }
     if (pending_) releaseLock(kanal_, file_, kChainPending, 1);
+    announced_.reset();
     turn_ = 0;
     inside_ = pending_ = false;
     file_ = nullptr;

@@ -95,14 +95,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 namespace bau::chain {
 
 inline constexpr int64_t kChainShared = int64_t{1} << 61;
 inline constexpr int64_t kChainPending = kChainShared + 1;
+inline constexpr int64_t kChainQueueBelow = kChainShared - 2;
 inline constexpr int64_t kChainWaitBelow = kChainShared - 1;
-inline constexpr int64_t kChainQueue = kChainShared + 2;
-inline constexpr int64_t kChainWaitAbove = kChainShared + 3;
+inline constexpr int64_t kChainWaitAbove = kChainShared + 2;
+inline constexpr int64_t kChainQueueAbove = kChainShared + 3;
 inline constexpr int64_t kChainHandOver = kChainShared + 4;
 inline constexpr int64_t kChainBatch = kChainShared + 5;
 
@@ -154,6 +156,7 @@ private:
     File* file_ = nullptr;
     int64_t turn_ = 0;      // the four bytes taken in one call, from here
     bool pending_ = false;  // `kChainPending` alone
+    std::unique_ptr<KeptLock> announced_;  // or that, granted after a wait
     bool inside_ = false;   // `kChainShared` alone
 };
 

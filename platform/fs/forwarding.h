@@ -40,6 +40,10 @@ public:
                      bool& free) override {
         return target_->awaitFree(offset, length, kind, until, free);
     }
+    Status awaitLock(int64_t offset, int64_t length, LockKind kind, std::chrono::steady_clock::time_point until,
+                     std::unique_ptr<KeptLock>& kept) override {
+        return target_->awaitLock(offset, length, kind, until, kept);
+    }
     Status links(int64_t& count) override { return target_->links(count); }
     Status rights(FileRights& out) override { return target_->rights(out); }
     Status giveRights(const FileRights& r) override { return target_->giveRights(r); }

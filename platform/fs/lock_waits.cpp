@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -24,7 +25,10 @@ struct Helper {
     bool started = false;
     bool busy = false;      // a request is under way (perhaps abandoned)
     bool finished = false;  // the request's answer is in
+    bool keep = false;      // the grant goes to the caller
+    bool waiting = false;   // the caller still waits
     int fd = -1;            // the helper's own open while it waits
+    int kept = -1;          // the open that holds the grant, for the caller
     short type = 0;
     int64_t offset = 0;
     int64_t length = 0;
@@ -36,6 +40,7 @@ struct Helper {
 struct Pool {
     std::mutex m;
     Helper helpers[kLockHelpers];
+    std::array<int, kLockHelpers * 2> held{};  // opens that hold a grant kept (0: none; else fd + 1)
 };
 
 std::atomic<Pool*> gPool{nullptr};
@@ -50,6 +55,7 @@ Pool& pool() {
                                [] {
                                    Pool* parent = gPool.load();
                                    for (Helper& h : parent->helpers) closeQuietly(h.fd);
+                                   for (int fd : parent->held) closeQuietly(fd - 1);
                                    gPool = new Pool;  // the parent's stays locked, unused
                                });
     });
@@ -70,8 +76,15 @@ void serve(Pool* p, Helper* h) {
         lock.unlock();
         Status granted = setLockWaiting(fd, type, offset, length);
         lock.lock();
-        // The grant goes with the open, whether anybody still waits or not.
-        closeQuietly(h->fd);
+        // The grant goes with the open, unless the caller still waits for it
+        // and keeps it (and there is room to remember the open for a fork).
+        const auto room = std::find(p->held.begin(), p->held.end(), 0);
+        if (granted.ok() && h->keep && h->waiting && room != p->held.end()) {
+            *room = h->fd + 1;
+            h->kept = h->fd;
+        } else {
+            closeQuietly(h->fd);
+        }
         h->fd = -1;
         h->answer = granted;
         h->finished = true;
@@ -110,32 +123,95 @@ Status poll(int fd, short type, int64_t offset, int64_t length, Clock::time_poin
     }
 }
 
-}  // namespace
-
-Status waitForRelease(int fd, bool writable, short type, int64_t offset, int64_t length, Clock::time_point until,
-                      bool& free) {
-    free = false;
+// Hands the request to a helper and waits for its answer until `until`.
+// `h` nullptr: no helper to be had (the caller then polls).
+Status ask(int fd, bool writable, short type, int64_t offset, int64_t length, Clock::time_point until, bool keep,
+           bool& granted, int& kept, bool& asked) {
+    granted = asked = false;
+    kept = -1;
     Pool& p = pool();
     std::unique_lock lock(p.m);
     Helper* h = freeHelper(p);
     int second = -1;
-    if (h == nullptr || !reopenFd(fd, writable, second).ok()) {
-        lock.unlock();
-        return poll(fd, type, offset, length, until, free);
-    }
+    if (h == nullptr || !reopenFd(fd, writable, second).ok()) return Status::Ok();
+    asked = true;
     h->fd = second;
     h->type = type;
     h->offset = offset;
     h->length = length;
+    h->keep = keep;
+    h->kept = -1;
+    h->waiting = true;
     h->busy = true;
     h->finished = false;
     h->posted.notify_one();
-    if (!h->done.wait_until(lock, until, [h] { return h->finished; })) return Status::Ok();
+    const bool answered = h->done.wait_until(lock, until, [h] { return h->finished; });
     // Past the bound the helper goes on alone and lets its grant go.
+    h->waiting = false;
+    if (!answered) return Status::Ok();
     h->finished = false;
+    kept = h->kept;
+    h->kept = -1;
     if (!h->answer.ok()) return h->answer;
-    free = true;
+    granted = true;
     return Status::Ok();
+}
+
+}  // namespace
+
+Status waitForRelease(int fd, bool writable, short type, int64_t offset, int64_t length, Clock::time_point until,
+                      bool& free) {
+    int kept = -1;
+    bool asked = false;
+    Status s = ask(fd, writable, type, offset, length, until, false, free, kept, asked);
+    return asked ? s : poll(fd, type, offset, length, until, free);
+}
+
+Status waitAndHold(int fd, bool writable, short type, int64_t offset, int64_t length, Clock::time_point until,
+                   int& held) {
+    held = -1;
+    bool granted = false, asked = false;
+    Status s = ask(fd, writable, type, offset, length, until, true, granted, held, asked);
+    if (asked) return s;
+    // No helper: a second open of its own, polled.
+    int second = -1;
+    if (Status r = reopenFd(fd, writable, second); !r.ok()) return r;
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+        bool got = false;
+        if (Status r = setLock(second, type, offset, length, got); !r.ok() || got) {
+            if (!r.ok() || !got) {
+                closeQuietly(second);
+                return r;
+            }
+            Pool& p = pool();
+            std::lock_guard lock(p.m);
+            const auto room = std::find(p.held.begin(), p.held.end(), 0);
+            if (room == p.held.end()) {
+                closeQuietly(second);
+                return Status::Ok();
+            }
+            *room = second + 1;
+            held = second;
+            return Status::Ok();
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= until) {
+            closeQuietly(second);
+            return Status::Ok();
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(
+            std::clamp<Clock::duration>((now - start) / 10, std::chrono::microseconds(50), std::chrono::milliseconds(1)),
+            until - now));
+    }
+}
+
+void releaseHeld(int held) noexcept {
+    if (held < 0) return;
+    Pool& p = pool();
+    std::lock_guard lock(p.m);
+    std::replace(p.held.begin(), p.held.end(), held + 1, 0);
+    closeQuietly(held);
 }
 
 }  // namespace bau::sys
