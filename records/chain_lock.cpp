@@ -219,6 +219,8 @@ Status WriteHold::takeSlowly(TurnSide& side) {
     if (isFree(file, kChainQueueAbove, LockKind::exclusive)) {
         side.queueStale = false;
     } else if (!side.queueStale && isFree(file, kChainQueueAbove, LockKind::shared)) {
+        // The batch byte goes to the writer that goes first.
+        letBatchGo(kanal_, file_, side);
         bool gone = false;
         if (Status s = wait.until(file, kChainQueueAbove, 1, LockKind::exclusive, kWriterYield, gone); !s.ok())
             return s;
