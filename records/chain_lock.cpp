@@ -155,6 +155,12 @@ Status ReadHold::take(const Kanal& kanal) {
                 }
                 continue;
             }
+            // Marked below (a quick turn held the upper byte): moved up once
+            // it can, where a hand-over waits for it.
+            if (!above.covers(kChainWaitAbove, 1)) {
+                bool got = false;
+                if (above.attempt(kanal, kChainWaitAbove, 1, got).ok() && got) below.release();
+            }
             // Marked: in once the writer lets its batch byte go.
             if (!isFree(*file, kChainBatch, LockKind::shared)) {
                 bool gone = false;

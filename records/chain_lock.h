@@ -59,7 +59,7 @@
 //      each; one with work between its turns lets readers in meanwhile.
 //   5. It takes `kChainShared` once the readers inside have left.
 // - A reader that met a turn marks its wait (the upper byte, or the lower
-//   where a quick turn holds the upper) and goes in once nobody has
+//   where a quick turn holds the upper, until it can move up) and goes in once nobody has
 //   announced, or the batch byte is free (the writer hands over, or holds
 //   none) and the writer is not inside. A marked reader that does not come
 //   in soon (a program stopped) holds up no other reader and costs the
