@@ -96,7 +96,8 @@ void serve(Pool* p, Helper* h) {
 // A free helper, started when needed; nullptr when all are busy.
 Helper* freeHelper(Pool& p) {
     for (Helper& h : p.helpers) {
-        if (h.busy) continue;
+        // Free once its request is done and its caller has its answer.
+        if (h.busy || h.waiting) continue;
         if (!h.started) {
             try {
                 std::thread(serve, &p, &h).detach();

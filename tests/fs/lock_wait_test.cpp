@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -120,6 +121,28 @@ TEST_F(LockWait, MoreWaitsThanHelpersEndAtTheirBound) {
     EXPECT_TRUE(waiters.front()->awaitFree(kByte, 1, LockKind::exclusive, Clock::now() + 5s, free).ok());
     letGo.join();
     EXPECT_TRUE(free);
+}
+
+TEST_F(LockWait, WaitsOfManyThreadsEachGetTheirOwnAnswer) {
+    // Helpers are shared by the threads of a process: a helper done with
+    // one thread's wait must not be taken by another before the first has
+    // its answer (it would wait out its bound for nothing).
+    constexpr int kThreads = 8;
+    constexpr int kWaits = 300;
+    std::vector<std::unique_ptr<File>> opens;
+    for (int i = 0; i < kThreads; ++i) opens.push_back(mustOpen("wait.PLT"));
+    std::atomic<int> missed{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            for (int n = 0; n < kWaits; ++n) {
+                bool free = false;
+                if (!opens[std::size_t(i)]->awaitFree(kByte, 1, LockKind::shared, Clock::now() + 2s, free).ok() || !free)
+                    ++missed;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(missed, 0) << "waits for a free byte that ran out";
 }
 
 }  // namespace
