@@ -23,11 +23,11 @@
 #include "core/apartment.h"
 #include "records/chain_lock.h"
 #include "records/side_files.h"
+#include "tests/support/child_process.h"
 #include "records/follow_chain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,7 +36,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,6 +122,18 @@ struct Kette {
         int16_t n = kChunks;
         return DB_Folgedaten(modus, unused, kC, "L", kKey, kanal, count, daten, bloecke, n);
     }
+    // Reads the chain from its head, its time into `zeiten`; `ganz` when it
+    // came one version whole (every chunk as the first).
+    ChainResult lesen(int32_t kopf, std::vector<double>& zeiten, bool& ganz) {
+        std::fill(bloecke.begin(), bloecke.end(), 0);
+        bloecke[1] = kopf;
+        const auto start = Clock::now();
+        const ChainResult r = lauf(folgemodus::kLesen);
+        zeiten.push_back(nanos(Clock::now() - start));
+        ganz = r == ChainResult::Complete;
+        for (int i = 2; ganz && i <= kChunks; ++i) ganz = daten[std::size_t(i)] == daten[1];
+        return r;
+    }
 };
 
 // Busy for `us` microseconds, as other work of the writer's program.
@@ -152,14 +163,8 @@ struct Geteilt {
         ++g.bereit;
         while (g.lesen == 0 && g.aufhoeren == 0) std::this_thread::yield();
         while (g.aufhoeren == 0) {
-            std::fill(k.bloecke.begin(), k.bloecke.end(), 0);
-            k.bloecke[1] = kopf;
-            const auto start = Clock::now();
-            const ChainResult r = k.lauf(folgemodus::kLesen);
-            zeiten.push_back(nanos(Clock::now() - start));
-            // One version whole: every chunk as the first.
-            bool ganz = r == ChainResult::Complete;
-            for (int i = 2; ganz && i <= kChunks; ++i) ganz = k.daten[std::size_t(i)] == k.daten[1];
+            bool ganz = false;
+            (void)k.lesen(kopf, zeiten, ganz);
             g.leser[nr].fehler += !ganz;
         }
         g.leser[nr].lesungen = int64_t(zeiten.size());
@@ -192,18 +197,13 @@ void BM_SchreiberUnterLesern(benchmark::State& state) {
     const int us = int(state.range(0));
     const int lesende = int(state.range(1));
     Seite& s = seite();
-    void* platz = ::mmap(nullptr, sizeof(Geteilt), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (platz == MAP_FAILED) {
+    Geteilt* platz = test::sharedBoard<Geteilt>();
+    if (platz == nullptr) {
         state.SkipWithError("no shared memory");
         return;
     }
-    Geteilt& g = *new (platz) Geteilt;
-    std::vector<pid_t> kinder;
-    for (int i = 0; i < lesende; ++i) {
-        const pid_t kind = ::fork();
-        if (kind == 0) leser(g, i);
-        kinder.push_back(kind);
-    }
+    Geteilt& g = *platz;
+    const std::vector<pid_t> kinder = bench::forkEach(lesende, [&](int i) { leser(g, i); });
     for (auto _ : state) {
         Apartment::reset();
         Kette k(s);
@@ -236,7 +236,7 @@ void BM_SchreiberUnterLesern(benchmark::State& state) {
         state.counters["lesen_max_us"] = laengste / 1e3;
         if (fehler > 0) state.SkipWithError("a read was not one version whole");
     }
-    ::munmap(platz, sizeof(Geteilt));
+    test::unshare(platz);
 }
 BENCHMARK(BM_SchreiberUnterLesern)
     ->ArgsProduct({{0, 100}, {0, 1, 2, 3, 4}})
@@ -284,18 +284,13 @@ struct Zuege {
 
 void BM_ZweiSchreiberEinLeser(benchmark::State& state) {
     (void)seite();
-    void* platz = ::mmap(nullptr, sizeof(Zuege), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (platz == MAP_FAILED) {
+    Zuege* platz = test::sharedBoard<Zuege>();
+    if (platz == nullptr) {
         state.SkipWithError("no shared memory");
         return;
     }
-    Zuege& z = *new (platz) Zuege;
-    std::vector<pid_t> kinder;
-    for (int i = 0; i < 2; ++i) {
-        const pid_t kind = ::fork();
-        if (kind == 0) zugSchreiber(z, i);
-        kinder.push_back(kind);
-    }
+    Zuege& z = *platz;
+    const std::vector<pid_t> kinder = bench::forkEach(2, [&](int i) { zugSchreiber(z, i); });
     for (auto _ : state) {
         Apartment::reset();
         Kette k(seite());
@@ -306,13 +301,8 @@ void BM_ZweiSchreiberEinLeser(benchmark::State& state) {
         zeiten.reserve(1 << 20);
         const auto start = Clock::now();
         for (const auto bis = start + kRunFor; Clock::now() < bis;) {
-            std::fill(k.bloecke.begin(), k.bloecke.end(), 0);
-            k.bloecke[1] = kopf;
-            const auto vorher = Clock::now();
-            const ChainResult r = k.lauf(folgemodus::kLesen);
-            zeiten.push_back(nanos(Clock::now() - vorher));
-            bool ganz = r == ChainResult::Complete;
-            for (int i = 2; ganz && i <= kChunks; ++i) ganz = k.daten[std::size_t(i)] == k.daten[1];
+            bool ganz = false;
+            const ChainResult r = k.lesen(kopf, zeiten, ganz);
             z.leser.verweigert += r == ChainResult::Abandoned;
             z.leser.zerrissen += r != ChainResult::Abandoned && !ganz;
         }
@@ -330,7 +320,7 @@ void BM_ZweiSchreiberEinLeser(benchmark::State& state) {
     if (!bench::readersEnded(kinder)) state.SkipWithError("a writing process failed");
     if (z.fehler > 0) state.SkipWithError("a writer's write failed");
     if (z.leser.zerrissen > 0) state.SkipWithError("a read was not one version whole");
-    ::munmap(platz, sizeof(Zuege));
+    test::unshare(platz);
 }
 BENCHMARK(BM_ZweiSchreiberEinLeser)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +14,18 @@
 #include <vector>
 
 namespace bau::bench {
+
+// Forks `count` processes, the i-th running `work(i)`, which never returns.
+template <class Work>
+std::vector<pid_t> forkEach(int count, Work work) {
+    std::vector<pid_t> children;
+    for (int i = 0; i < count; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) work(i);
+        children.push_back(child);
+    }
+    return children;
+}
 
 // Until `count` readers have counted themselves in `ready`, 10 s at most;
 // those not ready by then are not waited for.

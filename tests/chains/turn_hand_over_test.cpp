@@ -19,14 +19,12 @@
 #include "tests/support/child_process.h"
 #include "tests/support/hold_wait.h"
 
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <new>
 #include <optional>
 #include <thread>
 
@@ -60,16 +58,15 @@ protected:
 
     void SetUp() override {
         ChainTest::SetUp();
-        void* room = ::mmap(nullptr, sizeof(Board), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        ASSERT_NE(room, MAP_FAILED);
-        board_ = new (room) Board;
+        board_ = sharedBoard<Board>();
+        ASSERT_NE(board_, nullptr);
         int32_t count = 0;
         openSide(kFile, count);
         ASSERT_TRUE(fileSystem().open(at(kFile), OpenMode{}, look_).ok());
     }
     void TearDown() override {
         look_.reset();
-        ::munmap(board_, sizeof(Board));
+        unshare(board_);
         ChainTest::TearDown();
     }
 
@@ -77,21 +74,13 @@ protected:
     template <class Work>
     Child asUser(Work work) {
         const std::string project = projektBasis().AktPrjPfad;
-        Child c;
-        c.pid = ::fork();
-        if (c.pid == 0) {
-            int code = 3;
-            try {
-                ownApartment(project);
-                int32_t count = 0;
-                Kanal kanal = openSide(kFile, count);
-                code = work(kanal);
-                DB_CloseAll();
-            } catch (...) {
-            }
-            std::_Exit(code);
-        }
-        return c;
+        return forkChild([=, this] {
+            ownApartment(project);
+            int32_t count = 0;
+            const int code = work(openSide(kFile, count));
+            DB_CloseAll();
+            return code;
+        });
     }
 
     // The writer: holds a turn, gives it back, or takes turn after turn

@@ -12,7 +12,6 @@
 #include "tests/support/child_process.h"
 #include "tests/support/hold_wait.h"
 
-#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -21,7 +20,6 @@
 #include <csignal>
 #include <cstdio>
 #include <initializer_list>
-#include <new>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -76,9 +74,8 @@ protected:
 
     void SetUp() override {
         ChainTest::SetUp();
-        void* room = ::mmap(nullptr, sizeof(TurnBoard), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        ASSERT_NE(room, MAP_FAILED);
-        board_ = new (room) TurnBoard;
+        board_ = sharedBoard<TurnBoard>();
+        ASSERT_NE(board_, nullptr);
         int32_t count = 0;
         Kanal kanal = openSide(kFile, count);
         std::vector<std::string> rows;
@@ -88,7 +85,7 @@ protected:
         DB_CloseAll();
     }
     void TearDown() override {
-        if (board_ != nullptr) ::munmap(board_, sizeof(TurnBoard));
+        unshare(board_);
         ChainTest::TearDown();
     }
 
@@ -106,23 +103,15 @@ protected:
     template <class Work>
     Child asUser(std::chrono::milliseconds bound, Work work) {
         const std::string project = projektBasis().AktPrjPfad;
-        Child c;
-        c.pid = ::fork();
-        if (c.pid == 0) {
-            int code = 3;
-            try {
-                host_ = ownApartment(project);
-                std::optional<ShortHoldWait> shortWaits;
-                if (bound.count() > 0) shortWaits.emplace(bound);
-                int32_t count = 0;
-                Kanal kanal = openSide(kFile, count);
-                code = work(kanal);
-                DB_CloseAll();
-            } catch (...) {
-            }
-            std::_Exit(code);
-        }
-        return c;
+        return forkChild([=, this] {
+            host_ = ownApartment(project);
+            std::optional<ShortHoldWait> shortWaits;
+            if (bound.count() > 0) shortWaits.emplace(bound);
+            int32_t count = 0;
+            const int code = work(openSide(kFile, count));
+            DB_CloseAll();
+            return code;
+        });
     }
     Child writerAsUser(int nr, std::chrono::milliseconds bound = {}) {
         return asUser(bound, [this, nr, bound](const Kanal& k) { return writer(k, nr, bound); });

@@ -4,12 +4,15 @@
 // killed and reaped on every way out; and a bounded wait for what the test
 // looks for.
 
+#include <sys/mman.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <new>
 #include <thread>
 
 namespace bau::test {
@@ -54,5 +57,34 @@ struct Child {
     void stop() const { ::kill(pid, SIGSTOP); }
     void goOn() const { ::kill(pid, SIGCONT); }
 };
+
+// A `Board` in memory shared with the children forked after it, made
+// fresh; nullptr when there is no such memory. Given back with `unshare`.
+template <class Board>
+Board* sharedBoard() {
+    void* room = ::mmap(nullptr, sizeof(Board), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    return room == MAP_FAILED ? nullptr : new (room) Board;
+}
+template <class Board>
+void unshare(Board* board) {
+    if (board != nullptr) ::munmap(board, sizeof(Board));
+}
+
+// Runs `work()` in a child process, which ends with its result as exit
+// code (3 when it threw) and runs nothing of the test framework twice.
+template <class Work>
+Child forkChild(Work work) {
+    Child c;
+    c.pid = ::fork();
+    if (c.pid == 0) {
+        int code = 3;
+        try {
+            code = work();
+        } catch (...) {
+        }
+        std::_Exit(code);
+    }
+    return c;
+}
 
 }  // namespace bau::test
