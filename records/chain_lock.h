@@ -86,8 +86,10 @@
 // (a writer and three readers in processes, and in threads of one process),
 // tests/chains/chain_turns_test.cpp,
 // tests/chains/reader_between_turns_test.cpp (a reader between a writer's
-// back-to-back turns) and tests/chains/turn_hand_over_test.cpp (the
-// hand-over, and the readers that come during it).
+// back-to-back turns), tests/chains/turn_hand_over_test.cpp (the
+// hand-over, and a reader put off in it), tests/chains/two_writers_test.cpp,
+// tests/chains/stopped_waiter_test.cpp and tests/chains/one_bound_test.cpp;
+// the wait itself: tests/fs/lock_wait_test.cpp.
 
 #include "core/status.h"
 #include "records/channels.h"
