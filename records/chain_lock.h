@@ -14,11 +14,12 @@
 // The bytes lie far beyond any block, where no data byte lies, so a program
 // that reads or locks the side file's blocks never meets them (the file's
 // format is unchanged), in this order:
+//   `kChainQueueBelow` (2^61 - 2) a writer's mark of its wait (shared)
 //   `kChainWaitBelow` (2^61 - 1)  a reader's mark of its wait (shared)
 //   `kChainShared`    (2^61)      readers inside (shared), a writer's turn
 //   `kChainPending`   (2^61 + 1)  a writer's announced turn
-//   `kChainQueue`     (2^61 + 2)  writers waiting for the announcement (shared)
-//   `kChainWaitAbove` (2^61 + 3)  a reader's mark of its wait (shared)
+//   `kChainWaitAbove` (2^61 + 2)  a reader's mark of its wait (shared)
+//   `kChainQueueAbove` (2^61 + 3) a writer's mark of its wait (shared)
 //   `kChainHandOver`  (2^61 + 4)  a writer's hand-over under way
 //   `kChainBatch`     (2^61 + 5)  held by a writer across a batch of turns;
 //                                 marked readers wait for it to go
@@ -32,28 +33,32 @@
 //   (which the walk's hold would overlap), it holds `kChainShared` alone and
 //   reads the blocks with short locks.
 // - Nobody in the way, a writer's turn is one call, four bytes: the lower
-//   or the upper wait byte (by turns, in each apartment and channel),
-//   `kChainShared`, `kChainPending` and `kChainQueue`; one call gives it
-//   back. Readers that meet it mark the other wait byte, so the next quick
-//   call meets their marks; a writer that waits marks the queue byte, so
-//   the next quick call of the writer at work meets it too.
+//   queue and wait bytes with `kChainShared` and `kChainPending`, or those
+//   two with the upper wait and queue bytes (by turns, in each apartment
+//   and channel); one call gives it back. Readers that meet it mark the
+//   other wait byte, and a writer that waits marks both queue bytes (the
+//   one a quick turn holds once it goes), so the next quick call meets
+//   their marks.
 // - Otherwise the writer takes the slow way, one deadline for all of it:
-//   1. Writers by turns: where another writer waits (marked on the queue
-//      byte), it waits until that one has announced (its mark goes), no
+//   1. Writers by turns: where another writer waits (marked on the upper
+//      queue byte), it lets its batch byte go and waits until that one has
+//      announced (its mark goes), no
 //      longer than `kWriterYield`; once it found a stale mark there (a
 //      program stopped while it waited) it does not wait for it again.
 //   2. It announces, `kChainPending`: behind another writer it lets its
-//      batch byte go, marks the queue byte and waits for the announcement
-//      to go, holding nothing a reader needs.
+//      batch byte go, marks the queue bytes and waits for the announcement
+//      to go, holding nothing a reader needs; granted, the announcement
+//      stays on the wait's own open, so the writer that let it go cannot
+//      take it again first.
 //   3. It holds `kChainBatch` from its announcement to the hand-over, also
 //      across its turns: readers that meet them wait for the byte to go.
 //      A turn that ends once the batch is due lets it go at once, so the
 //      readers go in while the writer works between its turns.
 //   4. The hand-over, once its turns have gone on for `kBatch` since the
 //      first one readers met: holding `kChainHandOver` it lets the batch
-//      byte go and waits until the marked readers have been in and left,
-//      no longer than `kHandOverWait` (after one that did not come in,
-//      `kBatch`), then takes the batch byte again. Readers that come during
+//      byte go and waits until the readers marked on the upper byte have
+//      come in, no longer than `kHandOverWait` (after one that did not
+//      come in, it only looks), then takes the batch byte again. Readers that come during
 //      a hand-over do not mark: they wait until it is over, then for the
 //      next. A writer whose turns last `kBatch` or longer hands over before
 //      each; one with work between its turns lets readers in meanwhile.
