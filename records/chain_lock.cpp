@@ -24,6 +24,7 @@ struct TurnSide {
     Clock::time_point began{};  // the last turn's
     Clock::time_point batch{};  // the first turn since the last hand-over that readers met
     bool handOverLate = false;  // a marked reader did not come in at the last hand-over
+    Clock::time_point lateSince{};  // the last hand-over that waited for it in vain
     bool queueStale = false;    // a waiting writer's mark outlasted `kWriterYield`
     bool batchHeld = false;     // `kChainBatch`
 };
@@ -43,6 +44,10 @@ inline constexpr Clock::duration kBatch = 300us;
 // a walk and a wake on a busy machine. One that does not come in by then
 // (a program stopped) goes in at a later hand-over.
 inline constexpr Clock::duration kHandOverWait = 3ms;
+// After a hand-over a marked reader missed, how long the next ones only
+// look: a stopped reader then costs the writer one such wait in this time,
+// and a reader the loaded machine woke late gets its wait again after it.
+inline constexpr Clock::duration kLateLook = 50ms;
 // How long a writer whose turn ended waits for a waiting writer to announce
 // before it goes on itself (that one stopped).
 inline constexpr Clock::duration kWriterYield = 50ms;
@@ -283,11 +288,15 @@ Status WriteHold::takeSlowly(TurnSide& side) {
         // The readers marked on the upper byte come in (those marked below,
         // after a quick turn, when they can; the readers inside leave at
         // the turn's own wait). After a hand-over one of them missed (a
-        // program stopped), the writer only looks: that reader costs it
-        // one wait, not one at every hand-over.
+        // program stopped, or one the loaded machine woke late), the writer
+        // only looks for `kLateLook`: a stopped reader costs it one wait in
+        // that time, not one at every hand-over, and a late one is waited
+        // for again after it.
         bool aboveFree = false;
-        Status s = side.handOverLate ? file.lockIsFree(kChainWaitAbove, 1, LockKind::exclusive, aboveFree)
-                                     : wait.until(file, kChainWaitAbove, 1, LockKind::exclusive, kHandOverWait, aboveFree);
+        const bool onlyLook = side.handOverLate && now - side.lateSince < kLateLook;
+        Status s = onlyLook ? file.lockIsFree(kChainWaitAbove, 1, LockKind::exclusive, aboveFree)
+                            : wait.until(file, kChainWaitAbove, 1, LockKind::exclusive, kHandOverWait, aboveFree);
+        if (!aboveFree && !onlyLook) side.lateSince = Clock::now();
         side.handOverLate = !aboveFree;
         side.batch = {};
         holdBatch(file, side, wait);

@@ -58,9 +58,9 @@
 //      first one readers met: holding `kChainHandOver` it lets the batch
 //      byte go and waits until the readers marked on the upper byte have
 //      come in, no longer than `kHandOverWait` (after one that did not
-//      come in, it only looks), then takes the batch byte again. Readers that come during
-//      a hand-over do not mark: they wait until it is over, then for the
-//      next. A writer whose turns last `kBatch` or longer hands over before
+//      come in, it only looks for `kLateLook`, then waits once more), then
+//      takes the batch byte again. Readers that come during a hand-over do
+//      not mark: they wait until it is over, then for the next. A writer whose turns last `kBatch` or longer hands over before
 //      each; one with work between its turns lets readers in meanwhile.
 //   5. It takes `kChainShared` once the readers inside have left.
 // - A reader that met a turn marks its wait (the upper byte, or the lower
