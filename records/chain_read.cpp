@@ -381,6 +381,8 @@ ChainResult readChunks(const Call& call, int32_t& Anz, ChunkSink& sink, std::siz
     } finish{sink, filled, n};
 
     const BufferLease buffers;
+    // The turn's wait and the walk's draw on one allowance, renewed by a dialog.
+    const share::OneWaitPerCall oneWait;
     // The walk holds the side file against writers, so it reads one version
     // of the chain (records/chain_lock.h). Skipped by the user: read as it
     // comes.

@@ -481,6 +481,8 @@ ChainResult writeChunks(const Call& call, int32_t& Anz, const ChunkSource& chunk
     const int32_t firstBlock = firstDataBlock(call);
     // The writer's turn keeps readers out from the first block written to
     // the last (records/chain_lock.h): they read the chain before or after.
+    // Its wait and the numbering lock's draw on one allowance.
+    const share::OneWaitPerCall oneWait;
     WriteHold turn(call.kanal);
     const auto giveUp = [&] {
         std::copy(buffers->blocks.begin(), buffers->blocks.end(), Bloecke.begin());
@@ -508,7 +510,8 @@ int32_t newSideFileRecord(const Kanal& kanal, int16_t Satzlaenge, int32_t& Anz, 
     const chain::Call call{kanal, ' ', std::string(), Satzlaenge - layout::Folgesatz::kHeadLength, Satzlaenge};
     const chain::BufferLease buffers;
     // A writer's turn, so that a stream of chain readers cannot keep the
-    // header lock from it.
+    // header lock from it; one allowance for both waits.
+    const share::OneWaitPerCall oneWait;
     chain::WriteHold turn(kanal);
     if (runTrapped([&] { return turn.take(); }, dialogAsker(chain::kOhneIgnorieren)).result != TrapResult::Done)
         return 0;

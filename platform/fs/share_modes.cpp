@@ -60,13 +60,12 @@ void renewWait() {
     if (w.calls > 0) w.left = w.bound;
 }
 
-namespace {
-
-// Time spent waiting, drawn from the call's allowance.
-void countWait(Clock::duration waited) {
+void spendWait(Clock::duration waited) {
     WaitState& w = *gWaits;
     if (w.calls > 0) w.left -= std::min(waited, w.left);
 }
+
+namespace {
 
 // The pause of a wait that has lasted `waited`: 1 ms while it is young
 // (most holds are one access's short lock), then longer, so that a long
@@ -91,13 +90,13 @@ Status retryWithin(std::chrono::milliseconds budget, Attempt attempt) {
     for (;;) {
         const auto waited = Clock::now() - start;
         if (waited >= budget) {
-            countWait(waited);
+            spendWait(waited);
             return s;
         }
         pause(waited);
         s = attempt(done);
         if (!s.ok() || done) {
-            countWait(Clock::now() - start);
+            spendWait(Clock::now() - start);
             return s;
         }
     }

@@ -80,6 +80,9 @@ public:
 std::chrono::milliseconds allowedWait(std::chrono::milliseconds wait);
 // The user was told of a refusal: the call's waits get their whole allowance again.
 void renewWait();
+// A wait of its own (cut by `allowedWait`) lasted `waited`: drawn from the
+// call's allowance as the waits here draw on it.
+void spendWait(std::chrono::steady_clock::duration waited);
 
 // F_OFD_SETLK retried while another opener's lock is in the way, until
 // `acquired` or `budget` has passed (as far as `allowedWait` allows). With

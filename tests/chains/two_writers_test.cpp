@@ -16,9 +16,12 @@ using namespace std::chrono_literals;
 // that was waiting before it; the limit leaves a loaded machine room and is
 // still far below a wait for most of the users' bound.
 constexpr int64_t kMostTurnsPerRead = 20;
-// A writer that asks waits for the turn under way and perhaps one more the
-// other had asked for at the same moment.
-constexpr int kMostTurnsWhileOneWaits = 3;
+// A writer that asks waits for the turn under way and the one or two the
+// other takes until the asking writer's marks meet its quick turns (they
+// alternate between two wait bytes), and a few more where the machine is
+// slow to give the woken writer the processor; never a run of turns (the
+// writer that shut the other out took 80 to 650 in a row).
+constexpr int kMostTurnsWhileOneWaits = 8;
 
 class TwoWriters : public TurnUsers {
 protected:

@@ -54,7 +54,15 @@ struct Child {
         pid = -1;
         return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    void stop() const { ::kill(pid, SIGSTOP); }
+    // Returns once every thread of it has stopped (a bounded wait): a stop
+    // still on its way would let it take what it waited for first.
+    void stop() const {
+        ::kill(pid, SIGSTOP);
+        (void)within([&] {
+            siginfo_t info{};
+            return ::waitid(P_PID, id_t(pid), &info, WSTOPPED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+        });
+    }
     void goOn() const { ::kill(pid, SIGCONT); }
 };
 
