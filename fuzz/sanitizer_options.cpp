@@ -22,8 +22,3 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:gsf_infile_msole_new\n"
            "leak:libfreexl.so\n";
 }
-
-// A forked user starts helper threads of its own for its lock waits
-// (platform/fs/lock_waits.h) in a child of a process that has them too;
-// ThreadSanitizer would end such a child at its first thread.
-extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }

@@ -4,92 +4,124 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/share_modes.h"
 
+#include <sched.h>
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <array>
+#include <thread>
 
 namespace bau::chain {
 
+namespace {
+
 using Clock = std::chrono::steady_clock;
+
+Status turnRefused() { return Status::Error(err::kPermissionDenied, errorText(err::kPermissionDenied)); }
+
+// How a waiter polls: how long it first only yields the processor, then
+// its shortest and longest pause (a tenth of the time waited between the
+// two), and whether the system's lateness in waking it is cut meanwhile.
+// - A writer waiting for the writer before it yields for a while, then
+//   pauses up to a millisecond: that turn may be long.
+// - A writer waiting for the readers of its hand-over, or for those inside,
+//   waits for walks, as a rule tens of microseconds: it yields for as long
+//   as one takes and then pauses briefly, woken on time.
+// - A reader waits for a turn or for its writer's hand-over, and pauses at
+//   once, woken with the system's lateness: readers that woke every few
+//   microseconds took the processor from the writer they waited for (a
+//   writer among four readers on three processors kept a fifth of its
+//   speed), and a hand-over waits for them only once per `kBatch`.
+struct Pace {
+    Clock::duration spin;
+    Clock::duration shortest;
+    Clock::duration longest;
+    bool onTime;
+};
+inline constexpr Pace kWriterPace{std::chrono::microseconds(50), std::chrono::microseconds(20),
+                                  std::chrono::milliseconds(1), false};
+inline constexpr Pace kHandOverPace{std::chrono::microseconds(50), std::chrono::microseconds(5),
+                                    std::chrono::milliseconds(1), true};
+inline constexpr Pace kReaderPace{Clock::duration::zero(), std::chrono::microseconds(20),
+                                  std::chrono::microseconds(250), false};
+
+// How long a writer's turns go on, one after the other, before it hands
+// over to the readers that waited meanwhile, counted from the start of the
+// first turn they met: it then waits until they have been in. A hand-over
+// costs a writer its readers' wake and walk; one after every turn cost a
+// writer in a tight loop among four readers most of its speed. A turn this
+// long or longer hands over after each.
+inline constexpr Clock::duration kBatch = std::chrono::microseconds(300);
+
+// The system's lateness in waking a pausing thread (50 µs by default), cut
+// to a microsecond while it waits, so that a pause of 5 µs is one. The
+// thread's own setting comes back when the wait ends.
+class OnTimePauses {
+public:
+    OnTimePauses() = default;
+    OnTimePauses(const OnTimePauses&) = delete;
+    OnTimePauses& operator=(const OnTimePauses&) = delete;
+    ~OnTimePauses() {
+        if (before_ > 0) (void)::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(before_), 0, 0, 0);
+    }
+    void begin() {
+        if (before_ != 0) return;
+        before_ = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+        if (before_ > 0) (void)::prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
+        else before_ = -1;
+    }
+
+private:
+    long before_ = 0;
+};
+
+// Tries `attempt` until it is done, fails, or `deadline` has passed (70).
+// The clock is read only once the first attempt failed: a turn nobody is in
+// the way of costs no more than the attempt. `deadline`, when set, is shared
+// by the waits of one turn.
+template <class Attempt>
+Status waitTurn(Attempt attempt, Clock::time_point& deadline, const Pace& pace) {
+    bool done = false;
+    if (Status s = attempt(done); !s.ok() || done) return s;
+    OnTimePauses onTime;
+    const Clock::time_point start = Clock::now();
+    // As far as the apartment and the call's allowance allow
+    // (share_modes.h), and drawn from that allowance.
+    if (deadline == Clock::time_point{}) deadline = start + share::allowedWait(kChainWait);
+    for (;;) {
+        if (Status s = attempt(done); !s.ok() || done) {
+            share::spendWait(Clock::now() - start);
+            return s;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            share::spendWait(now - start);
+            return turnRefused();
+        }
+        const auto waited = now - start;
+        if (waited < pace.spin) {
+            sched_yield();
+            continue;
+        }
+        if (pace.onTime) onTime.begin();
+        const auto pause = std::clamp<Clock::duration>(waited / 10, pace.shortest, pace.longest);
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    }
+}
 
 // What a writer's turns in a channel of the apartment leave for the next:
 // which wait byte the next quick turn takes (the one the turn before did
-// not hold, where the readers that waited it out left their marks), since
-// when its turns have gone on without a hand-over, and whether it holds
-// the batch byte. Only a hint: a channel opened again, or a turn of
-// another writer between, at worst lets one turn go before the readers
-// that met the one before.
+// not hold, where the readers that waited it out left their marks), and
+// since when its turns have gone on without a hand-over. Only a hint: a
+// channel opened again, or a turn of another writer between, at worst lets
+// one turn go before the readers that met the one before.
 struct TurnSide {
     uint64_t serial = 0;  // of the channel on that number
     bool upperNext = false;
     Clock::time_point began{};  // the last turn's
     Clock::time_point batch{};  // the first turn since the last hand-over that readers met
     bool handOverLate = false;  // a marked reader did not come in at the last hand-over
-    Clock::time_point lateSince{};  // the last hand-over that waited for it in vain
-    bool queueStale = false;    // a waiting writer's mark outlasted `kWriterYield`
-    bool batchHeld = false;     // `kChainBatch`
 };
-
-namespace {
-
-using namespace std::chrono_literals;
-
-// How long a writer's turns go on, one after the other, before it hands
-// over to the readers that waited meanwhile, counted from the start of the
-// first turn they met. A hand-over costs a writer its readers' wake and
-// walk; one after every turn cost a writer in a tight loop among four
-// readers most of its speed. A turn this long or longer hands over before
-// each.
-inline constexpr Clock::duration kBatch = 300us;
-// How long a hand-over waits for the marked readers to come in and leave:
-// a walk and a wake on a busy machine. One that does not come in by then
-// (a program stopped) goes in at a later hand-over.
-inline constexpr Clock::duration kHandOverWait = 3ms;
-// After a hand-over a marked reader missed, how long the next ones only
-// look: a stopped reader then costs the writer one such wait in this time,
-// and a reader the loaded machine woke late gets its wait again after it.
-inline constexpr Clock::duration kLateLook = 50ms;
-// How long a writer whose turn ended waits for a waiting writer to announce
-// before it goes on itself (that one stopped).
-inline constexpr Clock::duration kWriterYield = 50ms;
-// How often a marked reader looks again while the batch byte is held: a
-// writer between its turns holds it without an announcement.
-inline constexpr Clock::duration kBatchRecheck = 1ms;
-
-Status turnRefused() { return Status::Error(err::kPermissionDenied, errorText(err::kPermissionDenied)); }
-
-// The one deadline of a turn's waits, set at the first wait as far as the
-// call's allowance lasts; the time waited is drawn from it at the end.
-class TurnWait {
-public:
-    TurnWait() = default;
-    TurnWait(const TurnWait&) = delete;
-    TurnWait& operator=(const TurnWait&) = delete;
-    ~TurnWait() {
-        if (start_ != Clock::time_point{}) share::spendWait(Clock::now() - start_);
-    }
-    Clock::time_point deadline() {
-        if (start_ == Clock::time_point{}) {
-            start_ = Clock::now();
-            deadline_ = start_ + share::allowedWait(kChainWait);
-        }
-        return deadline_;
-    }
-    bool over() { return Clock::now() >= deadline(); }
-    // Until the lock in the way goes, or `cap` from now, within the deadline.
-    Status until(File& file, int64_t offset, int64_t length, LockKind kind, Clock::duration cap, bool& free) {
-        const Clock::time_point end = std::min(deadline(), cap == Clock::duration::max() ? deadline() : Clock::now() + cap);
-        return file.awaitFree(offset, length, kind, end, free);
-    }
-    Status until(File& file, int64_t offset, int64_t length, LockKind kind) {
-        bool free = false;
-        return until(file, offset, length, kind, Clock::duration::max(), free);
-    }
-
-private:
-    Clock::time_point start_{};
-    Clock::time_point deadline_{};
-};
-
 PerApartment<std::array<TurnSide, 64>> gSides;
 
 TurnSide* turnSide(const Kanal& kanal) {
@@ -97,32 +129,6 @@ TurnSide* turnSide(const Kanal& kanal) {
     TurnSide& side = (*gSides)[std::size_t(kanal.nr)];
     if (side.serial != kanal.serial) side = TurnSide{kanal.serial};
     return &side;
-}
-
-bool isFree(File& file, int64_t offset, LockKind kind) {
-    bool free = false;
-    return file.lockIsFree(offset, 1, kind, free).ok() && free;
-}
-
-void letBatchGo(const Kanal& kanal, File* file, TurnSide& side) {
-    if (side.batchHeld) releaseLock(kanal, file, kChainBatch, 1);
-    side.batchHeld = false;
-}
-
-void takeBatch(File& file, TurnSide& side) {
-    bool got = false;
-    if (!side.batchHeld && file.tryLock(kChainBatch, 1, LockKind::exclusive, got).ok()) side.batchHeld = got;
-}
-
-// The batch byte for an announced turn: without it readers would walk in
-// past the announcement. A reader's wait holds it for a moment when woken;
-// one stopped just then leaves the turn without it.
-void holdBatch(File& file, TurnSide& side, TurnWait& wait) {
-    takeBatch(file, side);
-    if (side.batchHeld) return;
-    bool gone = false;
-    (void)wait.until(file, kChainBatch, 1, LockKind::exclusive, kHandOverWait, gone);
-    takeBatch(file, side);
 }
 
 }  // namespace
@@ -134,59 +140,47 @@ Status ReadHold::take(const Kanal& kanal) {
     // The mark of this wait, given back with it however it ends.
     RangeHold above, below;
     const auto marked = [&] { return above.covers(kChainWaitAbove, 1) || below.covers(kChainWaitBelow, 1); };
-    TurnWait wait;
-    for (bool first = true;; first = false) {
-        if (!first && wait.over()) return turnRefused();
-        bool free = false;
-        if (!file->lockIsFree(kChainPending, 1, LockKind::shared, free).ok())
-            return Status::Ok();  // no lock to be had here: the walk reads as it can
-        if (!free) {
-            // Announced or taken: an unmarked reader marks its wait, but not
-            // during a hand-over, which is for the readers that came before.
-            if (!marked()) {
-                if (!isFree(*file, kChainHandOver, LockKind::shared)) {
-                    if (Status s = wait.until(*file, kChainHandOver, 1, LockKind::shared); !s.ok()) return s;
-                    continue;
-                }
-                bool got = false;
-                if (!(above.attempt(kanal, kChainWaitAbove, 1, got).ok() && got))
-                    (void)below.attempt(kanal, kChainWaitBelow, 1, got);
+    Clock::time_point deadline{};
+    return waitTurn(
+        [&](bool& done) {
+            // A writer that announced its turn goes first; a reader that
+            // waited out a turn goes in before it once that writer hands
+            // over to them.
+            bool free = false;
+            if (!file->lockIsFree(kChainPending, 1, LockKind::shared, free).ok()) {
+                done = true;  // no lock to be had here: the walk reads as it can
+                return Status::Ok();
+            }
+            if (!free) {
+                // Announced or taken: a reader marked goes in once its writer
+                // hands over, an unmarked one marks its wait, on the wait
+                // byte a quick turn does not hold; but not during a hand-over,
+                // which is for the readers that came before it.
+                bool closed = true;
+                if (!file->lockIsFree(kChainHandOver, 1, LockKind::shared, closed).ok()) closed = true;
                 if (!marked()) {
-                    // Both held for a moment (a quick turn and a writer's
-                    // look at the marks): once the announcement goes, or soon.
-                    bool gone = false;
-                    if (Status s = wait.until(*file, kChainPending, 1, LockKind::shared, kBatchRecheck, gone); !s.ok())
-                        return s;
+                    bool got = false;
+                    if (closed && !(above.attempt(kanal, kChainWaitAbove, 1, got).ok() && got))
+                        (void)below.attempt(kanal, kChainWaitBelow, 1, got);
+                    return Status::Ok();
                 }
-                continue;
+                if (closed) return Status::Ok();
             }
-            // Marked below (a quick turn held the upper byte): moved up once
-            // it can, where a hand-over waits for it.
-            if (!above.covers(kChainWaitAbove, 1)) {
-                bool got = false;
-                if (above.attempt(kanal, kChainWaitAbove, 1, got).ok() && got) below.release();
+            // An own lock in the way (the apartment's writer on a dialog) or
+            // a failed call: the walk reads without the hold.
+            bool acquired = false;
+            if (!below.covers(kChainWaitBelow, 1)) {
+                done = !range_.attempt(kanal, 0, kChainPending, acquired).ok() || acquired;
+                if (done) return Status::Ok();
             }
-            // Marked: in once the writer lets its batch byte go.
-            if (!isFree(*file, kChainBatch, LockKind::shared)) {
-                bool gone = false;
-                if (Status s = wait.until(*file, kChainBatch, 1, LockKind::shared, kBatchRecheck, gone); !s.ok())
-                    return s;
-                continue;
-            }
-        }
-        // An own lock in the way (the apartment's writer on a dialog) or a
-        // failed call: the walk reads without the hold.
-        bool acquired = false;
-        if (!below.covers(kChainWaitBelow, 1)) {
-            if (!range_.attempt(kanal, 0, kChainPending, acquired).ok() || acquired) return Status::Ok();
-        }
-        // Another user's lock among the blocks (a record of theirs, the
-        // header while they number blocks) keeps only the blocks' hold from
-        // the walk, which then reads them with short locks; a writer inside
-        // holds the chain byte itself, and is waited out.
-        if (!range_.attempt(kanal, kChainShared, 1, acquired).ok() || acquired) return Status::Ok();
-        if (Status s = wait.until(*file, kChainShared, 1, LockKind::shared); !s.ok()) return s;
-    }
+            // Another user's lock among the blocks (a record of theirs, the
+            // header while they number blocks) keeps only the blocks' hold
+            // from the walk, which then reads them with short locks; a
+            // writer of chains holds the chain byte itself.
+            done = !range_.attempt(kanal, kChainShared, 1, acquired).ok() || acquired;
+            return Status::Ok();
+        },
+        deadline, kReaderPace);
 }
 
 Status WriteHold::take() {
@@ -195,142 +189,89 @@ Status WriteHold::take() {
     if (file == nullptr) return Status::Error(err::kBadFileNumber, errorText(err::kBadFileNumber));
     TurnSide* side = turnSide(kanal_);
     const bool upper = side != nullptr && side->upperNext;
-    const int64_t from = upper ? kChainShared : kChainQueueBelow;
+    const int64_t from = upper ? kChainShared : kChainWaitBelow;
     bool acquired = false;
-    if (Status s = file->tryLock(from, 4, LockKind::exclusive, acquired); !s.ok()) return s;
+    if (Status s = file->tryLock(from, 3, LockKind::exclusive, acquired); !s.ok()) return s;
     file_ = file;
-    if (!acquired) {
-        TurnSide spare;
-        TurnSide& own = side != nullptr ? *side : spare;
-        Status s = takeSlowly(own);
-        // A batch byte goes with a turn given up, and with one whose
-        // channel keeps no side to remember it by.
-        if (!s.ok() || side == nullptr) letBatchGo(kanal_, file, own);
-        if (!s.ok()) release();
-        return s;
-    }
-    turn_ = from;
-    if (side != nullptr) {
-        side->upperNext = !upper;
-        side->began = Clock::now();
-        side->queueStale = false;
-        // Nobody marked on the byte this turn holds: a batch kept is over.
-        letBatchGo(kanal_, file, *side);
-    }
-    return Status::Ok();
-}
-
-Status WriteHold::takeSlowly(TurnSide& side) {
-    File& file = *file_;
-    TurnWait wait;
-    bool got = false;
-    // 1. A writer that waits for the announcement goes first: this one
-    // waits until its mark goes (it has announced), unless that mark
-    // outlasted the wait before (a program stopped while it waited).
-    if (isFree(file, kChainQueueAbove, LockKind::exclusive)) {
-        side.queueStale = false;
-    } else if (!side.queueStale && isFree(file, kChainQueueAbove, LockKind::shared)) {
-        // The batch byte goes to the writer that goes first.
-        letBatchGo(kanal_, file_, side);
-        bool gone = false;
-        if (Status s = wait.until(file, kChainQueueAbove, 1, LockKind::exclusive, kWriterYield, gone); !s.ok())
-            return s;
-        side.queueStale = !gone;
-    }
-    // 2. The announcement, behind the writer before: waiting for it, this
-    // one holds nothing readers need, only its place in the queue. Granted
-    // after a wait, it is kept on the wait's own open: the writer that let
-    // go cannot take it again first.
-    RangeHold above, below;
-    std::unique_ptr<KeptLock> keptAbove, keptBelow;
-    const auto marked = [&](const RangeHold& own, const std::unique_ptr<KeptLock>& kept, int64_t byte) {
-        return own.covers(byte, 1) || kept != nullptr;
-    };
-    for (;;) {
-        if (Status s = file.tryLock(kChainPending, 1, LockKind::exclusive, got); !s.ok()) return s;
-        pending_ = got;
-        if (got) break;
-        // The writer waited for is alive: it announced.
-        side.queueStale = false;
-        letBatchGo(kanal_, file_, side);
-        if (wait.over()) return turnRefused();
-        // Both queue bytes, so that either quick turn meets one; a byte a
-        // quick turn holds is marked once that turn lets it go.
-        if (!marked(above, keptAbove, kChainQueueAbove) &&
-            !(above.attempt(kanal_, kChainQueueAbove, 1, got).ok() && got)) {
-            if (Status s = file.awaitLock(kChainQueueAbove, 1, LockKind::shared, wait.deadline(), keptAbove); !s.ok())
-                return s;
-            continue;
+    if (acquired) {
+        turn_ = from;
+        if (side != nullptr) {
+            side->upperNext = !upper;
+            side->began = Clock::now();
         }
-        if (!marked(below, keptBelow, kChainQueueBelow) &&
-            !(below.attempt(kanal_, kChainQueueBelow, 1, got).ok() && got)) {
-            if (Status s = file.awaitLock(kChainQueueBelow, 1, LockKind::shared, wait.deadline(), keptBelow); !s.ok())
-                return s;
-            continue;
-        }
-        if (Status s = file.awaitLock(kChainPending, 1, LockKind::exclusive, wait.deadline(), announced_); !s.ok())
-            return s;
-        if (announced_) break;
+        return Status::Ok();
     }
-    above.release();
-    below.release();
-    keptAbove.reset();
-    keptBelow.reset();
-    // 3. Readers that meet the turn from now on wait for the batch byte.
-    holdBatch(file, side, wait);
-    // 4. The hand-over, once the turns have gone on for `kBatch` since they
-    // first met readers.
+    // Readers inside or marked, or another writer. The turn is announced
+    // (after the writer before), so readers that come now wait for it,
+    // marked. Once the writer's turns have gone on for `kBatch` since they
+    // first met readers, it hands over first: it waits until the readers
+    // marked on either byte have been in and left, while readers that come
+    // meanwhile wait unmarked. Then it takes `kChainShared` once the readers
+    // inside have left; those that meet the turn mark the upper byte, which
+    // the next quick turn takes.
     const Clock::time_point now = Clock::now();
-    if (side.batch == Clock::time_point{}) side.batch = side.began != Clock::time_point{} ? side.began : now;
+    if (side != nullptr && side->batch == Clock::time_point{})
+        side->batch = side->began != Clock::time_point{} ? side->began : now;
+    const bool handOver = side == nullptr || now - side->batch >= kBatch;
+    // A hand-over is opened before the turn is announced, so that no
+    // reader sees the announcement without it and marks a wait it would
+    // then be let in for. Another writer's hand-over open: this one's waits.
     bool open = false;
-    if (now - side.batch >= kBatch && file.tryLock(kChainHandOver, 1, LockKind::exclusive, open).ok() && open) {
-        letBatchGo(kanal_, file_, side);
-        // The readers marked on the upper byte come in (those marked below,
-        // after a quick turn, when they can; the readers inside leave at
-        // the turn's own wait). After a hand-over one of them missed (a
-        // program stopped, or one the loaded machine woke late), the writer
-        // only looks for `kLateLook`: a stopped reader costs it one wait in
-        // that time, not one at every hand-over, and a late one is waited
-        // for again after it.
-        bool aboveFree = false;
-        const bool onlyLook = side.handOverLate && now - side.lateSince < kLateLook;
-        Status s = onlyLook ? file.lockIsFree(kChainWaitAbove, 1, LockKind::exclusive, aboveFree)
-                            : wait.until(file, kChainWaitAbove, 1, LockKind::exclusive, kHandOverWait, aboveFree);
-        if (!aboveFree && !onlyLook) side.lateSince = Clock::now();
-        side.handOverLate = !aboveFree;
-        side.batch = {};
-        holdBatch(file, side, wait);
-        releaseLock(kanal_, file_, kChainHandOver, 1);
-        if (!s.ok()) return s;
+    if (handOver && !file->tryLock(kChainHandOver, 1, LockKind::exclusive, open).ok()) open = false;
+    Clock::time_point deadline{};
+    Status s = waitTurn([&](bool& done) { return file->tryLock(kChainPending, 1, LockKind::exclusive, done); },
+                        deadline, kWriterPace);
+    pending_ = s.ok();
+    if (s.ok() && open) {
+        // The readers marked above hold the upper wait byte; those marked
+        // below, and those inside, the lower one with `kChainShared`.
+        // Readers that do not come in within `kChainWait` (a program
+        // stopped) are not in the writer's way: the turn goes on without
+        // them, and until a hand-over is complete again, each waits for
+        // them no longer than `kBatch`. The hand-over's wait draws on the
+        // turn's one deadline: a reader stopped inside its read holds the
+        // writer for one bound, not for the hand-over's and then the turn's.
+        const bool late = side != nullptr && side->handOverLate;
+        Clock::time_point lateEnd{};
+        if (late) lateEnd = deadline == Clock::time_point{} ? Clock::now() + kBatch
+                                                           : std::min(deadline, Clock::now() + kBatch);
+        Clock::time_point& handOverEnd = late ? lateEnd : deadline;
+        const Status handedOver = waitTurn(
+            [&](bool& done) {
+                bool below = false, above = false;
+                Status t = file->lockIsFree(kChainWaitBelow, 2, LockKind::exclusive, below);
+                if (t.ok() && below) t = file->lockIsFree(kChainWaitAbove, 1, LockKind::exclusive, above);
+                done = !t.ok() || (below && above);
+                return Status::Ok();
+            },
+            handOverEnd, kHandOverPace);
+        if (side != nullptr) {
+            side->batch = {};
+            side->handOverLate = !handedOver.ok();
+        }
     }
-    // 5. The readers inside leave.
-    for (;;) {
-        if (Status s = file.tryLock(kChainShared, 1, LockKind::exclusive, got); !s.ok()) return s;
-        if (got) break;
-        if (wait.over()) return turnRefused();
-        if (Status s = wait.until(file, kChainShared, 1, LockKind::exclusive); !s.ok()) return s;
+    if (open) releaseLock(kanal_, file, kChainHandOver, 1);
+    if (s.ok())
+        s = waitTurn([&](bool& done) { return file->tryLock(kChainShared, 1, LockKind::exclusive, done); },
+                     deadline, kHandOverPace);
+    if (s.ok()) {
+        inside_ = kChainShared;
+        if (side != nullptr) {
+            side->upperNext = true;
+            side->began = Clock::now();
+        }
+    } else {
+        release();
     }
-    inside_ = true;
-    side.upperNext = true;
-    side.began = Clock::now();
-    return Status::Ok();
+    return s;
 }
 
 void WriteHold::release() noexcept {
-    if (turn_ != 0) releaseLock(kanal_, file_, turn_, 4);
-    if (inside_) {
-        releaseLock(kanal_, file_, kChainShared, 1);
-        // A batch due for its hand-over lets the marked readers in now, while
-        // the writer works between its turns; a next turn soon still hands
-        // over, waiting for them.
-        TurnSide* side = turnSide(kanal_);
-        if (side != nullptr && side->batch != Clock::time_point{} && Clock::now() - side->batch >= kBatch)
-            letBatchGo(kanal_, file_, *side);
-    }
+    if (turn_ != 0) releaseLock(kanal_, file_, turn_, 3);
+    if (inside_ != 0) releaseLock(kanal_, file_, inside_, kChainPending - inside_);
     if (pending_) releaseLock(kanal_, file_, kChainPending, 1);
-    announced_.reset();
-    turn_ = 0;
-    inside_ = pending_ = false;
+    turn_ = inside_ = 0;
+    pending_ = false;
     file_ = nullptr;
 }
 

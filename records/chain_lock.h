@@ -1,81 +1,64 @@
 #pragma once
 // The chain lock of a side file: a read of a chain and a write of chains in
 // the same side file exclude each other, so that a reader gets every chain
-// as one version whole, the one before a rewrite or the one after it.
-//
-// In five lines:
-// - Readers hold one byte shared while they read, a writer holds it alone.
-// - A writer announces its turn on a second byte; readers that meet it mark
-//   their wait and go in when the writer hands over, before its next turn.
-// - Writers queue for the announcement, by turns, holding nothing readers need.
-// - Every wait is one request the system wakes once the lock in the way goes.
-// - One deadline per turn, drawn from the call's one allowance; then 70.
-//
-// The bytes lie far beyond any block, where no data byte lies, so a program
-// that reads or locks the side file's blocks never meets them (the file's
-// format is unchanged), in this order:
-//   `kChainQueueBelow` (2^61 - 2) a writer's mark of its wait (shared)
-//   `kChainWaitBelow` (2^61 - 1)  a reader's mark of its wait (shared)
-//   `kChainShared`    (2^61)      readers inside (shared), a writer's turn
-//   `kChainPending`   (2^61 + 1)  a writer's announced turn
-//   `kChainWaitAbove` (2^61 + 2)  a reader's mark of its wait (shared)
-//   `kChainQueueAbove` (2^61 + 3) a writer's mark of its wait (shared)
-//   `kChainHandOver`  (2^61 + 4)  a writer's hand-over under way
-//   `kChainBatch`     (2^61 + 5)  held by a writer across a batch of turns;
-//                                 marked readers wait for it to go
+// as one version whole, the one before a rewrite or the one after it, and
+// never the blocks of two.
 //
 // Invariants
+// - Its bytes lie far beyond any block, where no data byte lies, so a
+//   program that reads or locks the side file's blocks never meets them:
+//   `kChainShared` (2^61) and `kChainPending` (2^61 + 1), the turn's own;
+//   beside them `kChainWaitBelow` (2^61 - 1) and `kChainWaitAbove`
+//   (2^61 + 2), where readers that wait out a writer's turn show it: right
+//   beside the turn's two, so that a turn and either wait byte are one
+//   range, taken in one call; and `kChainHandOver` (2^61 + 3), held by a
+//   writer while it hands over to those readers. The file's format is
+//   unchanged.
 // - A reader holds [0, kChainPending) shared for its whole walk: the blocks,
 //   so that its reads take no short locks of their own, and `kChainShared`.
 //   Before it takes that hold it tests `kChainPending`: a writer holding it
-//   has announced its turn, and the reader waits. Where another user's lock
-//   lies among the blocks, or the reader is marked on the lower wait byte
-//   (which the walk's hold would overlap), it holds `kChainShared` alone and
-//   reads the blocks with short locks.
-// - Nobody in the way, a writer's turn is one call, four bytes: the lower
-//   queue and wait bytes with `kChainShared` and `kChainPending`, or those
-//   two with the upper wait and queue bytes (by turns, in each apartment
-//   and channel); one call gives it back. Readers that meet it mark the
-//   other wait byte, and a writer that waits marks both queue bytes (the
-//   one a quick turn holds once it goes), so the next quick call meets
-//   their marks.
-// - Otherwise the writer takes the slow way, one deadline for all of it:
-//   1. Writers by turns: where another writer waits (marked on the upper
-//      queue byte), it lets its batch byte go and waits until that one has
-//      announced (its mark goes), no
-//      longer than `kWriterYield`; once it found a stale mark there (a
-//      program stopped while it waited) it does not wait for it again.
-//   2. It announces, `kChainPending`: behind another writer it lets its
-//      batch byte go, marks the queue bytes and waits for the announcement
-//      to go, holding nothing a reader needs; granted, the announcement
-//      stays on the wait's own open, so the writer that let it go cannot
-//      take it again first.
-//   3. It holds `kChainBatch` from its announcement to the hand-over, also
-//      across its turns: readers that meet them wait for the byte to go.
-//      A turn that ends once the batch is due lets it go at once, so the
-//      readers go in while the writer works between its turns.
-//   4. The hand-over, once its turns have gone on for `kBatch` since the
-//      first one readers met: holding `kChainHandOver` it lets the batch
-//      byte go and waits until the readers marked on the upper byte have
-//      come in, no longer than `kHandOverWait` (after one that did not
-//      come in, it only looks for `kLateLook`, then waits once more), then
-//      takes the batch byte again. Readers that come during a hand-over do
-//      not mark: they wait until it is over, then for the next. A writer whose turns last `kBatch` or longer hands over before
-//      each; one with work between its turns lets readers in meanwhile.
-//   5. It takes `kChainShared` once the readers inside have left.
-// - A reader that met a turn marks its wait (the upper byte, or the lower
-//   where a quick turn holds the upper, until it can move up) and goes in once nobody has
-//   announced, or the batch byte is free (the writer hands over, or holds
-//   none) and the writer is not inside. A marked reader that does not come
-//   in soon (a program stopped) holds up no other reader and costs the
-//   writer one short wait; it goes in at a later hand-over. Its mark goes
+//   has announced its turn, and the reader waits. Where another user's
+//   lock lies among the blocks (a record of theirs, the header while
+//   another program numbers blocks), the reader holds `kChainShared` alone
+//   and reads the blocks with short locks.
+// - A writer holds `kChainPending` exclusive from the moment it wants its
+//   turn to its end, so readers that come meanwhile wait, a stream of
+//   readers never starves it, and writers take their turns one by one; and
+//   `kChainShared` exclusive while it numbers and writes blocks, which it
+//   gets once the readers inside have left. Nobody in the way: one call
+//   takes the turn, three bytes, and one gives it back.
+// - The hand-over is phase-fair: a writer's turns, then every reader that
+//   waited for them, then the writer's next turn, before the readers that
+//   came after it. A reader that finds a turn announced or taken marks its
+//   wait shared on a wait byte, the upper one where a turn does not hold
+//   it, and goes in only once that writer hands over (or nobody has
+//   announced). A writer whose turns, one after the other, have gone on for
+//   300 µs since the first turn such readers met holds `kChainHandOver`,
+//   announces, and waits until the marked readers have been in and left,
+//   and no longer: readers that come during the hand-over do not mark and
+//   wait for its turn. So a reader waits at most 300 µs from the start of
+//   the turn it met, and the turn then under way; the hand-over's cost (the
+//   readers' wake and walk) is not paid after every turn of a writer in a
+//   tight loop; a writer with work between its turns lets the readers in
+//   meanwhile, and one whose turns last 300 µs or longer hands over after
+//   each.
+// - A quick turn holds one wait byte, the lower and the upper by turns in
+//   each apartment and channel, and the readers that meet it mark the
+//   other; a turn taken otherwise holds neither, and they mark the upper.
+//   So the next quick call meets their marks and leaves the quick way, and
+//   its writer's hand-over is not missed.
+// - A reader marked on the lower byte, which the walk's hold would overlap,
+//   goes in with `kChainShared` alone and reads the blocks with short locks.
+// - Nobody waits without bound: a waiter polls, after pauses that grow with
+//   the time waited, so it gets in soon after the holder is done; after
+//   `kChainWait` the error dialog asks (70). A turn's waits (the writer
+//   before, the hand-over, the readers inside) share that one bound, and
+//   a chain call's waits (the turn, the numbering lock) one allowance.
+//   Marked readers that do not come in within it (a program stopped) are
+//   not waited for:
+//   the turn goes on without them, and until a hand-over is complete again
+//   the next ones wait for them no longer than 300 µs. A reader's mark goes
 //   with its wait, whatever way it ends.
-// - A wait is for a release: of the announcement, the batch byte, the
-//   hand-over, `kChainShared`, the marks or the queue byte
-//   (platform/fs/lock_waits.h); a reader's wait for the batch byte is cut
-//   to `kBatchRecheck`, since a writer between turns holds it without an
-//   announcement. After the turn's deadline, as far as the call's allowance
-//   lasts (`kChainWait`, share::OneWaitPerCall), the error dialog asks (70).
 // - A read lets its hold go before any message or dialog of its own. A
 //   writer keeps its bytes across its dialogs: a rewrite half done keeps
 //   readers out until it is finished or undone.
@@ -91,10 +74,8 @@
 // (a writer and three readers in processes, and in threads of one process),
 // tests/chains/chain_turns_test.cpp,
 // tests/chains/reader_between_turns_test.cpp (a reader between a writer's
-// back-to-back turns), tests/chains/turn_hand_over_test.cpp (the
-// hand-over, and a reader put off in it), tests/chains/two_writers_test.cpp,
-// tests/chains/stopped_waiter_test.cpp and tests/chains/one_bound_test.cpp;
-// the wait itself: tests/fs/lock_wait_test.cpp.
+// back-to-back turns) and tests/chains/turn_hand_over_test.cpp (the
+// hand-over, and the readers that come during it).
 
 #include "core/status.h"
 #include "records/channels.h"
@@ -102,18 +83,14 @@
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
 
 namespace bau::chain {
 
 inline constexpr int64_t kChainShared = int64_t{1} << 61;
 inline constexpr int64_t kChainPending = kChainShared + 1;
-inline constexpr int64_t kChainQueueBelow = kChainShared - 2;
 inline constexpr int64_t kChainWaitBelow = kChainShared - 1;
-inline constexpr int64_t kChainWaitAbove = kChainShared + 2;
-inline constexpr int64_t kChainQueueAbove = kChainShared + 3;
-inline constexpr int64_t kChainHandOver = kChainShared + 4;
-inline constexpr int64_t kChainBatch = kChainShared + 5;
+inline constexpr int64_t kChainWaitAbove = kChainPending + 1;
+inline constexpr int64_t kChainHandOver = kChainPending + 2;
 
 // How long a reader waits out a writer, and a writer the readers inside
 // and the writer before it, before the user is asked.
@@ -139,10 +116,7 @@ private:
     RangeHold range_;
 };
 
-struct TurnSide;  // what a channel's turns leave for the next
-
-// A writer's turn in the side file, released on every way out (the batch
-// byte stays with the apartment's channel until its hand-over).
+// A writer's turn in the side file, released on every way out.
 class WriteHold {
 public:
     explicit WriteHold(const Kanal& kanal) : kanal_(kanal) {}
@@ -157,14 +131,11 @@ public:
     void release() noexcept;
 
 private:
-    Status takeSlowly(TurnSide& side);
-
     Kanal kanal_;
     File* file_ = nullptr;
-    int64_t turn_ = 0;      // the four bytes taken in one call, from here
+    int64_t turn_ = 0;      // the three bytes taken in one call, from here
     bool pending_ = false;  // `kChainPending` alone
-    std::unique_ptr<KeptLock> announced_;  // or that, granted after a wait
-    bool inside_ = false;   // `kChainShared` alone
+    int64_t inside_ = 0;    // from here to `kChainPending`, under it
 };
 
 }  // namespace bau::chain

@@ -26,6 +26,7 @@
 //   went for the error dialog starts again from the head on Wiederholen.
 
 #include "platform/fs/file_system.h"
+#include "platform/fs/share_modes.h"
 #include "platform/utility/number_images.h"
 #include "records/chain_buffers.h"
 #include "records/chain_notices.h"

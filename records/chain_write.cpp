@@ -9,6 +9,7 @@
 // goes to the file in one call.
 
 #include "platform/fs/file_system.h"
+#include "platform/fs/share_modes.h"
 #include "platform/utility/number_images.h"
 #include "records/chain_buffers.h"
 #include "records/chain_lock.h"

@@ -121,18 +121,6 @@ public:
         Status s = plan_->pass(FsCall::lock);
         return s.ok() ? ForwardingFile::lockIsFree(offset, length, kind, free) : s;
     }
-    Status awaitFree(int64_t offset, int64_t length, LockKind kind, std::chrono::steady_clock::time_point until,
-                     bool& free) override {
-        free = false;
-        Status s = plan_->pass(FsCall::lock);
-        return s.ok() ? ForwardingFile::awaitFree(offset, length, kind, until, free) : s;
-    }
-    Status awaitLock(int64_t offset, int64_t length, LockKind kind, std::chrono::steady_clock::time_point until,
-                     std::unique_ptr<KeptLock>& kept) override {
-        kept.reset();
-        Status s = plan_->pass(FsCall::lock);
-        return s.ok() ? ForwardingFile::awaitLock(offset, length, kind, until, kept) : s;
-    }
     Status close() override {
         // A failing close still lets go of the file, as the system's does.
         Status s = plan_->pass(FsCall::close);

@@ -7,7 +7,6 @@
 #include <memory>
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace bau {
@@ -77,38 +76,6 @@ Status File::lockIsFree(int64_t offset, int64_t length, LockKind kind, bool& fre
     free = s.ok() && acquired;
     if (free) (void)unlock(offset, length);
     return s;
-}
-
-Status File::awaitFree(int64_t offset, int64_t length, LockKind kind, std::chrono::steady_clock::time_point until,
-                       bool& free) {
-    for (;;) {
-        if (Status s = lockIsFree(offset, length, kind, free); !s.ok() || free) return s;
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= until) return Status::Ok();
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(std::chrono::microseconds(200), until - now));
-    }
-}
-
-Status File::awaitLock(int64_t offset, int64_t length, LockKind kind, std::chrono::steady_clock::time_point until,
-                       std::unique_ptr<KeptLock>& kept) {
-    struct Own final : KeptLock {
-        File& file;
-        int64_t offset, length;
-        Own(File& f, int64_t o, int64_t l) : file(f), offset(o), length(l) {}
-        ~Own() override { (void)file.unlock(offset, length); }
-    };
-    kept.reset();
-    for (;;) {
-        bool got = false;
-        if (Status s = tryLock(offset, length, kind, got); !s.ok()) return s;
-        if (got) {
-            kept = std::make_unique<Own>(*this, offset, length);
-            return Status::Ok();
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= until) return Status::Ok();
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(std::chrono::microseconds(200), until - now));
-    }
 }
 
 Status File::viewBytes(int64_t offset, int64_t length, int64_t unit,

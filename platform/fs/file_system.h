@@ -142,13 +142,6 @@ struct MoveMarks {
     std::function<Status(int64_t source, std::string_view bytes)> beforePiece;
 };
 
-// A lock a wait took and keeps beside a File (File::awaitLock); given back
-// when this goes.
-class KeptLock {
-public:
-    virtual ~KeptLock() = default;
-};
-
 class File {
 public:
     virtual ~File() = default;
@@ -205,21 +198,6 @@ public:
     // another announces its turn. (This base version takes the lock and
     // gives it back.)
     virtual Status lockIsFree(int64_t offset, int64_t length, LockKind kind, bool& free);
-    // Waits until a lock of `kind` on the range would be granted, or `until`
-    // has passed (`free` false, no error). Takes nothing; woken by the
-    // system when the lock in the way goes (platform/fs/lock_waits.h). Only
-    // for bytes this File holds no lock in. (This base version polls
-    // lockIsFree.)
-    virtual Status awaitFree(int64_t offset, int64_t length, LockKind kind,
-                             std::chrono::steady_clock::time_point until, bool& free);
-    // Waits until a lock of `kind` on the range is granted, or `until` has
-    // passed (`kept` empty, no error), and keeps it on an open of its own
-    // beside this File, so the grant goes to nobody else first and never
-    // merges with this File's locks; given back when `kept` goes. Only for
-    // bytes this File holds no lock in. (This base version polls tryLock;
-    // the lock kept is this File's own, and must not outlive it.)
-    virtual Status awaitLock(int64_t offset, int64_t length, LockKind kind,
-                             std::chrono::steady_clock::time_point until, std::unique_ptr<KeptLock>& kept);
     // Closes the file; afterwards every other call fails with 52.
     virtual Status close() = 0;
     // Whether the path still leads to this file as `noFollow` demands: no

@@ -36,14 +36,6 @@ public:
     Status lockIsFree(int64_t offset, int64_t length, LockKind kind, bool& free) override {
         return target_->lockIsFree(offset, length, kind, free);
     }
-    Status awaitFree(int64_t offset, int64_t length, LockKind kind, std::chrono::steady_clock::time_point until,
-                     bool& free) override {
-        return target_->awaitFree(offset, length, kind, until, free);
-    }
-    Status awaitLock(int64_t offset, int64_t length, LockKind kind, std::chrono::steady_clock::time_point until,
-                     std::unique_ptr<KeptLock>& kept) override {
-        return target_->awaitLock(offset, length, kind, until, kept);
-    }
     Status links(int64_t& count) override { return target_->links(count); }
     Status rights(FileRights& out) override { return target_->rights(out); }
     Status giveRights(const FileRights& r) override { return target_->giveRights(r); }

@@ -244,18 +244,6 @@ Status lockIsFree(int fd, short type, int64_t offset, int64_t length, bool& free
     return Status::Ok();
 }
 
-Status setLockWaiting(int fd, short type, int64_t offset, int64_t length) {
-    struct flock fl = makeLock(type, offset, length);
-    if (retry([&] { return ::fcntl(fd, F_OFD_SETLKW, &fl); }) != 0) return fromErrno(errno, Subject::lock, "wait for lock");
-    return Status::Ok();
-}
-
-Status reopenFd(int fd, bool writable, int& second) {
-    // Through the process's own view of its descriptors: the very file,
-    // whatever became of its name meanwhile.
-    return openFile("/proc/self/fd/" + std::to_string(fd), (writable ? O_RDWR : O_RDONLY) | O_NOCTTY, second);
-}
-
 Status removeFile(const std::string& osPath) {
     if (::unlink(osPath.c_str()) != 0) return fromErrno(errno, Subject::file, "remove " + osPath);
     return Status::Ok();

@@ -84,12 +84,6 @@ Status setLock(int fd, short type, int64_t offset, int64_t length, bool& acquire
 void unlockQuietly(int fd, int64_t offset, int64_t length) noexcept;
 // F_OFD_GETLK: whether a lock of `type` could be taken (no other opener's lock in the way).
 Status lockIsFree(int fd, short type, int64_t offset, int64_t length, bool& free);
-// F_OFD_SETLKW: waits until the lock is granted (for a helper thread of
-// platform/fs/lock_waits.h alone: nothing else may wait without bound).
-Status setLockWaiting(int fd, short type, int64_t offset, int64_t length);
-// A second open of the file open as `fd` (its own open-file description,
-// whose locks are its own), read-write or read-only.
-Status reopenFd(int fd, bool writable, int& second);
 
 Status removeFile(const std::string& osPath);
 Status removeDir(const std::string& osPath);

@@ -27,7 +27,6 @@
 #include "platform/fs/posix_file.h"
 
 #include "platform/codepage/codepage.h"
-#include "platform/fs/lock_waits.h"
 #include "platform/fs/posix_attributes.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/share_modes.h"
@@ -498,34 +497,6 @@ Status PosixFile::lockIsFree(int64_t offset, int64_t length, LockKind kind, bool
     if (!s.ok()) return s;
     if (length <= 0 || !validRange(offset, length)) return badRange();
     return sys::lockIsFree(fd_, kind == LockKind::exclusive ? F_WRLCK : F_RDLCK, offset, length, free);
-}
-
-Status PosixFile::awaitLock(int64_t offset, int64_t length, LockKind kind, std::chrono::steady_clock::time_point until,
-                            std::unique_ptr<KeptLock>& kept) {
-    // The lock lives on the second open, whatever becomes of this one.
-    struct Second final : KeptLock {
-        int fd;
-        explicit Second(int f) : fd(f) {}
-        ~Second() override { sys::releaseHeld(fd); }
-    };
-    kept.reset();
-    Status s = usable(kind == LockKind::exclusive);
-    if (!s.ok()) return s;
-    if (length <= 0 || !validRange(offset, length)) return badRange();
-    int held = -1;
-    s = sys::waitAndHold(fd_, writable_, kind == LockKind::exclusive ? F_WRLCK : F_RDLCK, offset, length, until, held);
-    if (held >= 0) kept = std::make_unique<Second>(held);
-    return s;
-}
-
-Status PosixFile::awaitFree(int64_t offset, int64_t length, LockKind kind, std::chrono::steady_clock::time_point until,
-                            bool& free) {
-    free = false;
-    Status s = usable(kind == LockKind::exclusive);
-    if (!s.ok()) return s;
-    if (length <= 0 || !validRange(offset, length)) return badRange();
-    return sys::waitForRelease(fd_, writable_, kind == LockKind::exclusive ? F_WRLCK : F_RDLCK, offset, length, until,
-                               free);
 }
 
 Status PosixFile::links(int64_t& count) {

@@ -50,10 +50,6 @@ public:
     Status tryLock(int64_t offset, int64_t length, LockKind kind, bool& acquired) override;
     Status unlock(int64_t offset, int64_t length) override;
     Status lockIsFree(int64_t offset, int64_t length, LockKind kind, bool& free) override;
-    Status awaitFree(int64_t offset, int64_t length, LockKind kind, std::chrono::steady_clock::time_point until,
-                     bool& free) override;
-    Status awaitLock(int64_t offset, int64_t length, LockKind kind, std::chrono::steady_clock::time_point until,
-                     std::unique_ptr<KeptLock>& kept) override;
     Status links(int64_t& count) override;
     Status rights(FileRights& out) override;
     Status giveRights(const FileRights& r) override;

@@ -77,6 +77,7 @@ TEST_F(ChainTurns, AWriterWaitsOutTheReaderInsideAndReadersThatComeMeanwhileWait
     ASSERT_TRUE(inside->lock(0, chain::kChainPending, LockKind::shared).ok());
 
     std::atomic<bool> written{false}, read{false};
+    std::atomic<bool> readAfterWrite{false};
     ChainRead late;
     std::thread writer = asAnotherUser([&](Kanal k, int32_t n) {
         std::vector<int32_t> list = blocks;
@@ -89,6 +90,7 @@ TEST_F(ChainTurns, AWriterWaitsOutTheReaderInsideAndReadersThatComeMeanwhileWait
 
     std::thread reader = asAnotherUser([&](Kanal k, int32_t n) {
         late = readChain(k, n, "L", kKey, kC, head, 8);
+        readAfterWrite = written.load();
         read = true;
     });
     std::this_thread::sleep_for(150ms);
@@ -98,8 +100,7 @@ TEST_F(ChainTurns, AWriterWaitsOutTheReaderInsideAndReadersThatComeMeanwhileWait
     writer.join();
     reader.join();
     EXPECT_TRUE(written);
-    // The reader went in after the writer: it read the new version (it may
-    // do so before the writer's own thread is back from its call).
+    EXPECT_TRUE(readAfterWrite) << "the reader went in after the writer";
     expectVersion(late, version('b', 5));
     EXPECT_FALSE(pendingHeld());
     EXPECT_TRUE(boxTexts().empty());

@@ -1,11 +1,11 @@
 // The hand-over between a writer's turns and the readers that wait for
-// them: a reader that met a turn and was put off (stopped) holds up
-// neither the writer's turns nor the readers that come after it, who go
-// in between the writer's turns; once let go on, it goes in at a later
-// hand-over, before the writer's turns end.
+// them: a writer that takes turn after turn hands over to the reader that
+// met one of them, however late the machine lets that reader come (the
+// writer stops and waits for it), and a reader that comes during the
+// hand-over waits for the writer's next turn.
 //
-// A reader that never comes in (stopped for good) costs the writer at most
-// one wait of its bound, not one at every hand-over.
+// A reader that never comes in (stopped for good) holds up one hand-over
+// for the writer's bound of a wait, not every one after it.
 //
 // Each user is a process of its own with its apartment and channel. The
 // writer takes its turns as the test tells it: one turn, or turn after
@@ -150,7 +150,7 @@ protected:
     std::unique_ptr<File> look_;  // the test's own look at the lock bytes
 };
 
-TEST_F(TurnHandOver, AReaderPutOffAfterMeetingATurnHoldsUpNeitherTheWriterNorTheReadersAfterIt) {
+TEST_F(TurnHandOver, AWriterHandsOverToTheReaderThatMetItsTurnAndThoseThatCameMeanwhileWaitForItsNext) {
     Child writing = asUser([&](const Kanal& k) { return writer(k); });
     // The turn met is taken the quick way with either wait byte (the reader
     // marks the other), or after turns that met readers.
@@ -161,22 +161,24 @@ TEST_F(TurnHandOver, AReaderPutOffAfterMeetingATurnHoldsUpNeitherTheWriterNorThe
             ask(kHold);
             ask(kGiveBack);
         }
-        // Turn after turn while the reader is put off: the writer goes on.
+        // Turn after turn while the reader is put off: the writer stops to
+        // hand over to it and waits for it.
         Child met;
         ASSERT_NO_FATAL_FAILURE(putOffAReaderThatMetATurn(met));
         std::this_thread::sleep_for(50ms);
         const int64_t stopped = board_->turns;
         std::this_thread::sleep_for(50ms);
-        EXPECT_GT(board_->turns, stopped) << "turns taken while the reader that met a turn was put off";
-        // A reader that comes now goes in between the writer's turns.
+        EXPECT_EQ(board_->turns, stopped) << "turns taken while the reader that met a turn was put off";
+        // A reader that comes now waits for the writer's next turn.
         Child late = asUser([&](const Kanal& k) { return reader(k, 1); });
-        EXPECT_TRUE(within([&] { return board_->readers[1].in != 0; })) << "the reader that came after it";
-        // Let go on, the put-off reader goes in while the turns go on.
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(board_->readers[1].in, 0) << "the reader that came during the hand-over went in before the turn";
         ::kill(met.pid, SIGCONT);
         EXPECT_EQ(met.end(), 0);
         EXPECT_EQ(late.end(), 0);
-        const int64_t metIn = board_->readers[0].turns;
-        EXPECT_TRUE(within([&] { return board_->turns > metIn + 10; })) << "the writer's turns after the reader's";
+        EXPECT_EQ(board_->readers[0].turns, stopped) << "the writer went on before the reader that met its turn";
+        EXPECT_GT(board_->readers[1].turns, board_->readers[0].turns)
+            << "the reader that came during the hand-over went in before the writer's next turn";
         ask(kHold);  // the turns stop
         ask(kGiveBack);
     }
@@ -191,13 +193,13 @@ TEST_F(TurnHandOver, AReaderThatNeverComesInCostsTheWriterOneWaitNotOneAtEveryHa
     Child writing = asUser([&](const Kanal& k) { return writer(k, kBound); });
     Child met;
     ASSERT_NO_FATAL_FAILURE(putOffAReaderThatMetATurn(met));
-    // A hand-over gives up on the stopped reader soon (at most one waits
-    // out the bound), and the writer goes on taking its turns.
+    // The first hand-over waits out the bound; the later ones give up on
+    // the stopped reader soon, and the writer goes on taking its turns.
     std::this_thread::sleep_for(kBound + 100ms);
-    EXPECT_LE(board_->longWaits, 1) << "hand-overs that waited out the bound";
+    EXPECT_EQ(board_->longWaits, 1) << "the first hand-over waited out the bound";
     const int64_t before = board_->turns;
     std::this_thread::sleep_for(2 * kBound);
-    EXPECT_LE(board_->longWaits, 1) << "later hand-overs waited out the bound again";
+    EXPECT_EQ(board_->longWaits, 1) << "later hand-overs waited out the bound again";
     EXPECT_GT(board_->turns, before) << "turns while the stopped reader stayed marked";
     ::kill(met.pid, SIGCONT);
     EXPECT_EQ(met.end(), 0);
