@@ -213,15 +213,18 @@ Status WriteHold::take() {
     if (side != nullptr && side->batch == Clock::time_point{})
         side->batch = side->began != Clock::time_point{} ? side->began : now;
     const bool handOver = side == nullptr || now - side->batch >= kBatch;
-    // A hand-over is opened before the turn is announced, so that no
-    // reader sees the announcement without it and marks a wait it would
-    // then be let in for. Another writer's hand-over open: this one's waits.
-    bool open = false;
-    if (handOver && !file->tryLock(kChainHandOver, 1, LockKind::exclusive, open).ok()) open = false;
     Clock::time_point deadline{};
     Status s = waitTurn([&](bool& done) { return file->tryLock(kChainPending, 1, LockKind::exclusive, done); },
                         deadline, kWriterPace);
     pending_ = s.ok();
+    // The hand-over opens once the turn is announced: a writer that waits
+    // behind another holds nothing that keeps readers from marking their
+    // wait, so the writer at work meets their marks and hands over to them
+    // (and one stopped in that wait holds nobody up). Readers that marked
+    // between the announcement and the hand-over are let in with the rest.
+    // Another writer's hand-over open: this one's waits.
+    bool open = false;
+    if (s.ok() && handOver && !file->tryLock(kChainHandOver, 1, LockKind::exclusive, open).ok()) open = false;
     if (s.ok() && open) {
         // The readers marked above hold the upper wait byte; those marked
         // below, and those inside, the lower one with `kChainShared`.
