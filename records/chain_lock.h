@@ -4,6 +4,17 @@
 // as one version whole, the one before a rewrite or the one after it, and
 // never the blocks of two.
 //
+// In five lines:
+// - Readers hold `kChainShared` shared while they walk; a turn holds it alone.
+// - A writer first announces its turn (`kChainPending`): readers that come
+//   after it wait.
+// - Readers that met a turn mark their wait; every 300 µs of turns the
+//   writer lets them in before its next.
+// - A writer waiting behind another holds nothing that keeps readers from
+//   marking.
+// - A turn's waits share one bound, drawn from the call's one allowance;
+//   then the dialog (70).
+//
 // Invariants
 // - Its bytes lie far beyond any block, where no data byte lies, so a
 //   program that reads or locks the side file's blocks never meets them:
@@ -33,10 +44,13 @@
 //   wait shared on a wait byte, the upper one where a turn does not hold
 //   it, and goes in only once that writer hands over (or nobody has
 //   announced). A writer whose turns, one after the other, have gone on for
-//   300 µs since the first turn such readers met holds `kChainHandOver`,
-//   announces, and waits until the marked readers have been in and left,
-//   and no longer: readers that come during the hand-over do not mark and
-//   wait for its turn. So a reader waits at most 300 µs from the start of
+//   300 µs since the first turn such readers met announces, then holds
+//   `kChainHandOver` and waits until the marked readers have been in and
+//   left, and no longer: readers that come during the hand-over do not
+//   mark and wait for its turn. Behind another writer it waits for the
+//   announcement holding nothing but its place: readers that meet the
+//   writer at work go on marking, and that writer hands over to them (one
+//   stopped in that wait holds nobody up). So a reader waits at most 300 µs from the start of
 //   the turn it met, and the turn then under way; the hand-over's cost (the
 //   readers' wake and walk) is not paid after every turn of a writer in a
 //   tight loop; a writer with work between its turns lets the readers in
@@ -74,8 +88,10 @@
 // (a writer and three readers in processes, and in threads of one process),
 // tests/chains/chain_turns_test.cpp,
 // tests/chains/reader_between_turns_test.cpp (a reader between a writer's
-// back-to-back turns) and tests/chains/turn_hand_over_test.cpp (the
-// hand-over, and the readers that come during it).
+// back-to-back turns), tests/chains/turn_hand_over_test.cpp (the
+// hand-over, and the readers that come during it),
+// tests/chains/stopped_waiter_test.cpp (a writer stopped behind another)
+// and tests/chains/one_bound_test.cpp (a chain call's one bound).
 
 #include "core/status.h"
 #include "records/channels.h"
