@@ -19,31 +19,39 @@ using Clock = std::chrono::steady_clock;
 
 Status turnRefused() { return Status::Error(err::kPermissionDenied, errorText(err::kPermissionDenied)); }
 
-// How a waiter polls: how long it first only yields the processor, then
-// its shortest and longest pause (a tenth of the time waited between the
-// two), and whether the system's lateness in waking it is cut meanwhile.
+// How a waiter polls: how long it first only yields the processor (or
+// whether it yields it once), then its shortest and longest pause (a tenth
+// of the time waited between the two), and whether the system's lateness
+// in waking it is cut meanwhile.
 // - A writer waiting for the writer before it yields for a while, then
 //   pauses up to a millisecond: that turn may be long.
 // - A writer waiting for the readers of its hand-over, or for those inside,
 //   waits for walks, as a rule tens of microseconds: it yields for as long
 //   as one takes and then pauses briefly, woken on time.
-// - A reader waits for a turn or for its writer's hand-over, and pauses at
-//   once, woken with the system's lateness: readers that woke every few
+// - A reader waits for a turn or for its writer's hand-over. It first
+//   yields the processor once, so that a writer that shares it goes on with
+//   its turn, and then pauses, woken with the system's lateness: a reader
+//   that paused at once woke into the writer's work and kept the processor
+//   for the system's whole share (a writer with work on one processor with
+//   a reader kept a quarter of its speed), readers that woke every few
 //   microseconds took the processor from the writer they waited for (a
 //   writer among four readers on three processors kept a fifth of its
-//   speed), and a hand-over waits for them only once per `kBatch`.
+//   speed), and a hand-over waits for them only once per `kBatch`. Only
+//   once: the system puts a thread that yields behind the others for a
+//   while, each time.
 struct Pace {
     Clock::duration spin;
     Clock::duration shortest;
     Clock::duration longest;
     bool onTime;
+    bool yieldOnce = false;
 };
 inline constexpr Pace kWriterPace{std::chrono::microseconds(50), std::chrono::microseconds(20),
                                   std::chrono::milliseconds(1), false};
 inline constexpr Pace kHandOverPace{std::chrono::microseconds(50), std::chrono::microseconds(5),
                                     std::chrono::milliseconds(1), true};
 inline constexpr Pace kReaderPace{Clock::duration::zero(), std::chrono::microseconds(20),
-                                  std::chrono::microseconds(250), false};
+                                  std::chrono::microseconds(250), false, true};
 
 // How long a writer's turns go on, one after the other, before it hands
 // over to the readers that waited meanwhile, counted from the start of the
@@ -84,6 +92,7 @@ Status waitTurn(Attempt attempt, Clock::time_point& deadline, const Pace& pace) 
     bool done = false;
     if (Status s = attempt(done); !s.ok() || done) return s;
     OnTimePauses onTime;
+    bool yielded = !pace.yieldOnce;
     const Clock::time_point start = Clock::now();
     // As far as the apartment and the call's allowance allow
     // (share_modes.h), and drawn from that allowance.
@@ -99,7 +108,8 @@ Status waitTurn(Attempt attempt, Clock::time_point& deadline, const Pace& pace) 
             return turnRefused();
         }
         const auto waited = now - start;
-        if (waited < pace.spin) {
+        if (waited < pace.spin || !yielded) {
+            yielded = true;
             sched_yield();
             continue;
         }

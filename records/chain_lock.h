@@ -64,7 +64,8 @@
 // - A reader marked on the lower byte, which the walk's hold would overlap,
 //   goes in with `kChainShared` alone and reads the blocks with short locks.
 // - Nobody waits without bound: a waiter polls, after pauses that grow with
-//   the time waited, so it gets in soon after the holder is done; after
+//   the time waited, so it gets in soon after the holder is done (a reader
+//   first yields the processor once, to a writer that may share it); after
 //   `kChainWait` the error dialog asks (70). A turn's waits (the writer
 //   before, the hand-over, the readers inside) share that one bound, and
 //   a chain call's waits (the turn, the numbering lock) one allowance.
