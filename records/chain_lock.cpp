@@ -61,6 +61,15 @@ inline constexpr Pace kReaderPace{Clock::duration::zero(), std::chrono::microsec
 // long or longer hands over after each.
 inline constexpr Clock::duration kBatch = std::chrono::microseconds(300);
 
+// A writer whose last turn ended this long before its next one has had a
+// gap the readers that met it could use: where none of them is marked any
+// more, they went in, and its turns count anew from the next one, without
+// a hand-over. A writer with work between its turns then never waits for
+// the readers (waiting for them each time cost a writer with 100 µs of work
+// among four readers on three processors most of its speed); one that finds
+// them still marked (asleep through the gap) hands over as before.
+inline constexpr Clock::duration kGap = std::chrono::microseconds(50);
+
 // The system's lateness in waking a pausing thread (50 µs by default), cut
 // to a microsecond while it waits, so that a pause of 5 µs is one. The
 // thread's own setting comes back when the wait ends.
@@ -129,6 +138,7 @@ struct TurnSide {
     uint64_t serial = 0;  // of the channel on that number
     bool upperNext = false;
     Clock::time_point began{};  // the last turn's
+    Clock::time_point ended{};  // the last turn's
     Clock::time_point batch{};  // the first turn since the last hand-over that readers met
     bool handOverLate = false;  // a marked reader did not come in at the last hand-over
 };
@@ -220,6 +230,11 @@ Status WriteHold::take() {
     // inside have left; those that meet the turn mark the upper byte, which
     // the next quick turn takes.
     const Clock::time_point now = Clock::now();
+    if (side != nullptr && side->ended != Clock::time_point{} && now - side->ended >= kGap) {
+        // Only the upper wait byte tells a mark from a reader inside.
+        bool unmarked = false;
+        if (file->lockIsFree(kChainWaitAbove, 1, LockKind::exclusive, unmarked).ok() && unmarked) side->batch = now;
+    }
     if (side != nullptr && side->batch == Clock::time_point{})
         side->batch = side->began != Clock::time_point{} ? side->began : now;
     const bool handOver = side == nullptr || now - side->batch >= kBatch;
@@ -280,6 +295,10 @@ Status WriteHold::take() {
 }
 
 void WriteHold::release() noexcept {
+    if (turn_ != 0 || inside_ != 0) try {
+            if (TurnSide* side = turnSide(kanal_)) side->ended = Clock::now();
+        } catch (...) {  // only a hint
+        }
     if (turn_ != 0) releaseLock(kanal_, file_, turn_, 3);
     if (inside_ != 0) releaseLock(kanal_, file_, inside_, kChainPending - inside_);
     if (pending_) releaseLock(kanal_, file_, kChainPending, 1);
