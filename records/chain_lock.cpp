@@ -22,8 +22,10 @@ Status turnRefused() { return Status::Error(err::kPermissionDenied, errorText(er
 // How a waiter polls: how long it first only yields the processor, then
 // its shortest and longest pause (a tenth of the time waited between the
 // two), and whether the system's lateness in waking it is cut meanwhile.
-// - A writer waiting for the writer before it yields for a while, then
-//   pauses up to a millisecond: that turn may be long.
+// - A writer waiting for the writer before it, or for the one it lets go
+//   first, pauses at once, up to 200 µs: it is looked for by the writer at
+//   work, and a thread that gives up the processor over and over is put
+//   behind the busy ones for a whole slice of the scheduler.
 // - A writer waiting for the readers of its hand-over, or for those inside,
 //   waits for walks, as a rule tens of microseconds: it yields for as long
 //   as one takes and then pauses briefly, woken on time.
@@ -38,10 +40,10 @@ struct Pace {
     Clock::duration longest;
     bool onTime;
 };
-inline constexpr Pace kWriterPace{std::chrono::microseconds(50), std::chrono::microseconds(20),
-                                  std::chrono::milliseconds(1), false};
 inline constexpr Pace kHandOverPace{std::chrono::microseconds(50), std::chrono::microseconds(5),
                                     std::chrono::milliseconds(1), true};
+inline constexpr Pace kQueuedPace{Clock::duration::zero(), std::chrono::microseconds(20),
+                                  std::chrono::microseconds(200), false};
 inline constexpr Pace kReaderPace{Clock::duration::zero(), std::chrono::microseconds(20),
                                   std::chrono::microseconds(250), false};
 
@@ -52,6 +54,23 @@ inline constexpr Pace kReaderPace{Clock::duration::zero(), std::chrono::microsec
 // writer in a tight loop among four readers most of its speed. A turn this
 // long or longer hands over after each.
 inline constexpr Clock::duration kBatch = std::chrono::microseconds(300);
+
+// How long a hand-over waits for its marked readers to have been in, and a
+// writer for the writer it lets go first: a wake and a walk, or a look,
+// which on one processor shared with busy readers can take a few of the
+// scheduler's slices. One that does not come within it (a program stopped)
+// holds up no one for longer; a writer whose waiting writer did not come
+// is not waited for again within `kLateLook`.
+inline constexpr Clock::duration kComeWithin = std::chrono::milliseconds(20);
+inline constexpr Clock::duration kLateLook = std::chrono::milliseconds(300);
+
+// The end of a wait of at most `most` within a turn's one deadline (or the
+// call's allowance where the turn has not waited yet).
+Clock::time_point cutWait(Clock::time_point deadline, Clock::duration most) {
+    const Clock::time_point now = Clock::now();
+    if (deadline != Clock::time_point{}) return std::min(deadline, now + most);
+    return now + std::min<Clock::duration>(most, share::allowedWait(kChainWait));
+}
 
 // The system's lateness in waking a pausing thread (50 µs by default), cut
 // to a microsecond while it waits, so that a pause of 5 µs is one. The
@@ -121,6 +140,7 @@ struct TurnSide {
     Clock::time_point began{};  // the last turn's
     Clock::time_point batch{};  // the first turn since the last hand-over that readers met
     bool handOverLate = false;  // a marked reader did not come in at the last hand-over
+    Clock::time_point yieldLate{};  // when a waiting writer last did not come when let first
 };
 PerApartment<std::array<TurnSide, 64>> gSides;
 
@@ -129,6 +149,61 @@ TurnSide* turnSide(const Kanal& kanal) {
     TurnSide& side = (*gSides)[std::size_t(kanal.nr)];
     if (side.serial != kanal.serial) side = TurnSide{kanal.serial};
     return &side;
+}
+
+// Whether another writer waits for its turn and comes when let first.
+bool writerWaits(File& file, const TurnSide* side) {
+    if (side != nullptr && side->yieldLate != Clock::time_point{} && Clock::now() - side->yieldLate < kLateLook)
+        return false;
+    bool free = true;
+    return file.lockIsFree(kChainQueue, 1, LockKind::exclusive, free).ok() && !free;
+}
+
+// Writers by turns: a writer that finds another waiting for its turn
+// (`kChainQueue` held) lets that one announce first, and waits for it no
+// longer than `kComeWithin`. One that did not come in time (a program
+// stopped) is not waited for again within `kLateLook`: a stopped writer
+// costs the one at work one short wait now and then, and one merely slow
+// still gets its turn.
+void letWaitingWriterFirst(File& file, TurnSide* side, Clock::time_point& deadline) {
+    if (!writerWaits(file, side)) return;
+    Clock::time_point end = cutWait(deadline, kComeWithin);
+    const Status s = waitTurn(
+        [&](bool& done) {
+            // Gone from the queue, or the turn announced: that writer's or another's.
+            bool queueFree = true, pendingFree = false;
+            done = !file.lockIsFree(kChainQueue, 1, LockKind::exclusive, queueFree).ok() || queueFree ||
+                   !file.lockIsFree(kChainPending, 1, LockKind::exclusive, pendingFree).ok() || !pendingFree;
+            return Status::Ok();
+        },
+        end, kQueuedPace);
+    if (side != nullptr) side->yieldLate = s.ok() ? Clock::time_point{} : Clock::now();
+}
+
+// Waits for `kChainPending`, behind the writer before. Meanwhile the writer
+// holds its place in the queue (`kChainQueue`, shared) and marks its wait on
+// a wait byte as a reader does, so that the writer at work meets the mark
+// at its next quick turn and lets it go first; but not while a hand-over is
+// open, which waits for the marked readers alone.
+Status announce(const Kanal& kanal, File& file, Clock::time_point& deadline) {
+    RangeHold queued, above, below;
+    return waitTurn(
+        [&](bool& done) {
+            if (Status t = file.tryLock(kChainPending, 1, LockKind::exclusive, done); !t.ok() || done) return t;
+            bool got = false;
+            if (!queued.covers(kChainQueue, 1)) (void)queued.attempt(kanal, kChainQueue, 1, got);
+            bool closed = true;
+            if (!file.lockIsFree(kChainHandOver, 1, LockKind::shared, closed).ok()) closed = true;
+            if (!closed) {
+                above.release();
+                below.release();
+            } else if (!above.covers(kChainWaitAbove, 1) && !below.covers(kChainWaitBelow, 1) &&
+                       !(above.attempt(kanal, kChainWaitAbove, 1, got).ok() && got)) {
+                (void)below.attempt(kanal, kChainWaitBelow, 1, got);
+            }
+            return Status::Ok();
+        },
+        deadline, kQueuedPace);
 }
 
 }  // namespace
@@ -201,21 +276,22 @@ Status WriteHold::take() {
         }
         return Status::Ok();
     }
-    // Readers inside or marked, or another writer. The turn is announced
-    // (after the writer before), so readers that come now wait for it,
-    // marked. Once the writer's turns have gone on for `kBatch` since they
-    // first met readers, it hands over first: it waits until the readers
-    // marked on either byte have been in and left, while readers that come
-    // meanwhile wait unmarked. Then it takes `kChainShared` once the readers
-    // inside have left; those that meet the turn mark the upper byte, which
-    // the next quick turn takes.
+    // Readers inside or marked, or another writer. A writer that waits for
+    // its turn goes first. Then the turn is announced (after the writer
+    // before), so readers that come now wait for it, marked. Once the
+    // writer's turns have gone on for `kBatch` since they first met
+    // readers, it hands over first: it waits until the readers marked on
+    // either byte have been in and left, while readers that come meanwhile
+    // wait unmarked. Then it takes `kChainShared` once the readers inside
+    // have left; those that meet the turn mark the upper byte, which the
+    // next quick turn takes.
     const Clock::time_point now = Clock::now();
     if (side != nullptr && side->batch == Clock::time_point{})
         side->batch = side->began != Clock::time_point{} ? side->began : now;
     const bool handOver = side == nullptr || now - side->batch >= kBatch;
     Clock::time_point deadline{};
-    Status s = waitTurn([&](bool& done) { return file->tryLock(kChainPending, 1, LockKind::exclusive, done); },
-                        deadline, kWriterPace);
+    letWaitingWriterFirst(*file, side, deadline);
+    Status s = announce(kanal_, *file, deadline);
     pending_ = s.ok();
     // The hand-over opens once the turn is announced: a writer that waits
     // behind another holds nothing that keeps readers from marking their
@@ -228,17 +304,14 @@ Status WriteHold::take() {
     if (s.ok() && open) {
         // The readers marked above hold the upper wait byte; those marked
         // below, and those inside, the lower one with `kChainShared`.
-        // Readers that do not come in within `kChainWait` (a program
-        // stopped) are not in the writer's way: the turn goes on without
-        // them, and until a hand-over is complete again, each waits for
-        // them no longer than `kBatch`. The hand-over's wait draws on the
-        // turn's one deadline: a reader stopped inside its read holds the
-        // writer for one bound, not for the hand-over's and then the turn's.
+        // Marked readers come in within a walk's wake as a rule; those that
+        // do not within `kComeWithin` (a program stopped) are not in the
+        // writer's way: the turn goes on without them, readers that came
+        // during the hand-over wait for one turn only, and until a
+        // hand-over is complete again each waits for them no longer than
+        // `kBatch`. The wait draws on the turn's one deadline.
         const bool late = side != nullptr && side->handOverLate;
-        Clock::time_point lateEnd{};
-        if (late) lateEnd = deadline == Clock::time_point{} ? Clock::now() + kBatch
-                                                           : std::min(deadline, Clock::now() + kBatch);
-        Clock::time_point& handOverEnd = late ? lateEnd : deadline;
+        Clock::time_point handOverEnd = cutWait(deadline, late ? kBatch : kComeWithin);
         const Status handedOver = waitTurn(
             [&](bool& done) {
                 bool below = false, above = false;
