@@ -51,7 +51,7 @@ inline constexpr Pace kReaderPace{Clock::duration::zero(), std::chrono::microsec
 // costs a writer its readers' wake and walk; one after every turn cost a
 // writer in a tight loop among four readers most of its speed. A turn this
 // long or longer hands over after each.
-inline constexpr Clock::duration kBatch = std::chrono::milliseconds(5);
+inline constexpr Clock::duration kBatch = std::chrono::microseconds(300);
 
 // The system's lateness in waking a pausing thread (50 µs by default), cut
 // to a microsecond while it waits, so that a pause of 5 µs is one. The
