@@ -11,8 +11,7 @@
 #include "tests/chains/chain_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/hold_wait.h"
-
-#include <sys/resource.h>
+#include "tests/support/scheduled.h"
 
 #include <algorithm>
 #include <atomic>
@@ -154,30 +153,14 @@ protected:
 private:
     using Clock = std::chrono::steady_clock;
 
-    // The times the scheduler took the processor from this thread so far.
-    static int64_t preemptions() {
-        rusage u{};
-        ::getrusage(RUSAGE_THREAD, &u);
-        return u.ru_nivcsw;
-    }
-    // How long this thread, ready to run, has waited for a processor so far
-    // (0 where the system does not tell).
-    static Clock::duration runDelay() {
-        std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r");
-        if (f == nullptr) return {};
-        unsigned long long onCpu = 0, waited = 0;
-        const bool read = std::fscanf(f, "%llu %llu", &onCpu, &waited) == 2;
-        std::fclose(f);
-        return read ? std::chrono::nanoseconds(waited) : Clock::duration{};
-    }
     // A wait the machine drew out: the thread was taken off the processor,
-    // or waited a millisecond or more for one after it woke. Other users
-    // go on meanwhile, whatever the turns' order.
+    // or stood ready for one a millisecond or more. Other users go on
+    // meanwhile, whatever the turns' order.
     struct Machine {
-        int64_t preempted = preemptions();
-        Clock::duration delay = runDelay();
+        Scheduled before = scheduled();
         bool heldOff() const {
-            return preemptions() != preempted || runDelay() - delay >= std::chrono::milliseconds(1);
+            const Scheduled d = scheduled().since(before);
+            return d.preempted > 0 || d.ready >= 1000000;
         }
     };
 
