@@ -140,6 +140,10 @@ struct TurnSide {
     Clock::time_point began{};  // the last turn's
     Clock::time_point batch{};  // the first turn since the last hand-over that readers met
     bool handOverLate = false;  // a marked reader did not come in at the last hand-over
+    // Readers met and not handed over to: their marks may lie on either
+    // wait byte, so the next turn does not go the quick way, which meets
+    // one of them only.
+    bool slowNext = false;
     Clock::time_point yieldLate{};  // when a waiting writer last did not come when let first
 };
 PerApartment<std::array<TurnSide, 64>> gSides;
@@ -266,7 +270,8 @@ Status WriteHold::take() {
     const bool upper = side != nullptr && side->upperNext;
     const int64_t from = upper ? kChainShared : kChainWaitBelow;
     bool acquired = false;
-    if (Status s = file->tryLock(from, 3, LockKind::exclusive, acquired); !s.ok()) return s;
+    if (side == nullptr || !side->slowNext)
+        if (Status s = file->tryLock(from, 3, LockKind::exclusive, acquired); !s.ok()) return s;
     file_ = file;
     if (acquired) {
         turn_ = from;
@@ -299,7 +304,7 @@ Status WriteHold::take() {
     // (and one stopped in that wait holds nobody up). Readers that marked
     // between the announcement and the hand-over are let in with the rest.
     // Another writer's hand-over open: this one's waits.
-    bool open = false;
+    bool open = false, handedOver = false;
     if (s.ok() && handOver && !file->tryLock(kChainHandOver, 1, LockKind::exclusive, open).ok()) open = false;
     if (s.ok() && open) {
         // The readers marked above hold the upper wait byte; those marked
@@ -312,7 +317,7 @@ Status WriteHold::take() {
         // `kBatch`. The wait draws on the turn's one deadline.
         const bool late = side != nullptr && side->handOverLate;
         Clock::time_point handOverEnd = cutWait(deadline, late ? kBatch : kComeWithin);
-        const Status handedOver = waitTurn(
+        handedOver = waitTurn(
             [&](bool& done) {
                 bool below = false, above = false;
                 Status t = file->lockIsFree(kChainWaitBelow, 2, LockKind::exclusive, below);
@@ -320,10 +325,10 @@ Status WriteHold::take() {
                 done = !t.ok() || (below && above);
                 return Status::Ok();
             },
-            handOverEnd, kHandOverPace);
+            handOverEnd, kHandOverPace).ok();
         if (side != nullptr) {
             side->batch = {};
-            side->handOverLate = !handedOver.ok();
+            side->handOverLate = !handedOver;
         }
     }
     if (open) releaseLock(kanal_, file, kChainHandOver, 1);
@@ -334,6 +339,7 @@ Status WriteHold::take() {
         inside_ = kChainShared;
         if (side != nullptr) {
             side->upperNext = true;
+            side->slowNext = !handedOver;
             side->began = Clock::now();
         }
     } else {

@@ -71,7 +71,9 @@
 //   each apartment and channel, and the readers that meet it mark the
 //   other; a turn taken otherwise holds neither, and they mark the upper.
 //   So the next quick call meets their marks and leaves the quick way, and
-//   its writer's hand-over is not missed.
+//   its writer's hand-over is not missed. A turn that met marks and did
+//   not hand over leaves them on either byte: the next turn goes the slow
+//   way, which meets both.
 // - A reader marked on the lower byte, which the walk's hold would overlap,
 //   goes in with `kChainShared` alone and reads the blocks with short locks.
 // - Nobody waits without bound: a waiter polls, after pauses that grow with

@@ -224,5 +224,31 @@ TEST_F(TurnHandOver, AReaderThatNeverComesInCostsTheWriterOneShortWaitNotOneAtEv
     EXPECT_EQ(board_->faults, 0) << "turns or holds not had";
 }
 
+TEST_F(TurnHandOver, ATurnThatPassedAMarkedReaderLeavesItToAHandOverNotToAQuickTurn) {
+    int32_t count = 0;
+    const Kanal kanal = openSide(kFile, count);
+    chain::WriteHold turn(kanal);
+    // Two quick turns, on the lower wait byte and then the upper; a reader
+    // meets the second and marks the lower one.
+    for (int quick = 0; quick < 2; ++quick) {
+        ASSERT_TRUE(turn.take().ok());
+        if (quick == 0) turn.release();
+    }
+    bool got = false;
+    ASSERT_TRUE(look_->tryLock(chain::kChainWaitBelow, 1, LockKind::shared, got).ok() && got);
+    turn.release();
+    // The next turn meets the mark within the writer's 300 µs and goes on;
+    // the one after them hands over, however it was taken before.
+    ASSERT_TRUE(turn.take().ok());
+    turn.release();
+    std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(turn.take().ok());
+    bool upperFree = false;
+    EXPECT_TRUE(look_->lockIsFree(chain::kChainWaitAbove, 1, LockKind::shared, upperFree).ok() && upperFree)
+        << "a quick turn went past the marked reader";
+    turn.release();
+    ASSERT_TRUE(look_->unlock(chain::kChainWaitBelow, 1).ok());
+}
+
 }  // namespace
 }  // namespace bau::test
