@@ -27,8 +27,9 @@ Status turnRefused() { return Status::Error(err::kPermissionDenied, errorText(er
 //   work, and a thread that gives up the processor over and over is put
 //   behind the busy ones for a whole slice of the scheduler.
 // - A writer waiting for the readers of its hand-over, or for those inside,
-//   waits for walks, as a rule tens of microseconds: it yields for as long
-//   as one takes and then pauses briefly, woken on time.
+//   waits for walks, as a rule tens of microseconds: where there is more
+//   than one processor it yields for as long as one takes, and then pauses
+//   briefly, woken on time.
 // - A reader waits for a turn or for its writer's hand-over, and pauses at
 //   once, woken with the system's lateness: readers that woke every few
 //   microseconds took the processor from the writer they waited for (a
@@ -94,6 +95,20 @@ private:
     long before_ = 0;
 };
 
+// Whether this process may run on more than one processor. On one, a
+// waiter that only yields keeps the holder it waits for off the processor
+// and is put behind the busy threads for a whole slice of the scheduler
+// (a writer with work among readers on one processor kept a quarter of its
+// speed): it pauses at once.
+bool onManyProcessors() {
+    static const bool many = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        return ::sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) > 1;
+    }();
+    return many;
+}
+
 // Tries `attempt` until it is done, fails, or `deadline` has passed (70).
 // The clock is read only once the first attempt failed: a turn nobody is in
 // the way of costs no more than the attempt. `deadline`, when set, is shared
@@ -118,7 +133,7 @@ Status waitTurn(Attempt attempt, Clock::time_point& deadline, const Pace& pace) 
             return turnRefused();
         }
         const auto waited = now - start;
-        if (waited < pace.spin) {
+        if (waited < pace.spin && onManyProcessors()) {
             sched_yield();
             continue;
         }
