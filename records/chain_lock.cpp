@@ -23,11 +23,14 @@ Status turnRefused() { return Status::Error(err::kPermissionDenied, errorText(er
 // whether it yields it once), then its shortest and longest pause (a tenth
 // of the time waited between the two), and whether the system's lateness
 // in waking it is cut meanwhile.
-// - A writer waiting for the writer before it yields for a while, then
-//   pauses up to a millisecond: that turn may be long.
+// - A writer waiting for the writer before it, or for the one it lets go
+//   first, pauses at once, up to 200 µs: it is looked for by the writer at
+//   work, and a thread that gives up the processor over and over is put
+//   behind the busy ones for a whole slice of the scheduler.
 // - A writer waiting for the readers of its hand-over, or for those inside,
-//   waits for walks, as a rule tens of microseconds: it yields for as long
-//   as one takes and then pauses briefly, woken on time.
+//   waits for walks, as a rule tens of microseconds: where there is more
+//   than one processor it yields for as long as one takes, and then pauses
+//   briefly, woken on time.
 // - A reader waits for a turn or for its writer's hand-over. It first
 //   yields the processor once, so that a writer that shares it goes on with
 //   its turn, and then pauses, woken with the system's lateness: a reader
@@ -46,10 +49,10 @@ struct Pace {
     bool onTime;
     bool yieldOnce = false;
 };
-inline constexpr Pace kWriterPace{std::chrono::microseconds(50), std::chrono::microseconds(20),
-                                  std::chrono::milliseconds(1), false};
 inline constexpr Pace kHandOverPace{std::chrono::microseconds(50), std::chrono::microseconds(5),
                                     std::chrono::milliseconds(1), true};
+inline constexpr Pace kQueuedPace{Clock::duration::zero(), std::chrono::microseconds(20),
+                                  std::chrono::microseconds(200), false};
 inline constexpr Pace kReaderPace{Clock::duration::zero(), std::chrono::microseconds(20),
                                   std::chrono::microseconds(250), false, true};
 
@@ -69,6 +72,23 @@ inline constexpr Clock::duration kBatch = std::chrono::microseconds(300);
 // among four readers on three processors most of its speed); one that finds
 // them still marked (asleep through the gap) hands over as before.
 inline constexpr Clock::duration kGap = std::chrono::microseconds(50);
+
+// How long a hand-over waits for its marked readers to have been in, and a
+// writer for the writer it lets go first: a wake and a walk, or a look,
+// which on one processor shared with busy readers can take a few of the
+// scheduler's slices. One that does not come within it (a program stopped)
+// holds up no one for longer; a writer whose waiting writer did not come
+// is not waited for again within `kLateLook`.
+inline constexpr Clock::duration kComeWithin = std::chrono::milliseconds(20);
+inline constexpr Clock::duration kLateLook = std::chrono::milliseconds(300);
+
+// The end of a wait of at most `most` within a turn's one deadline (or the
+// call's allowance where the turn has not waited yet).
+Clock::time_point cutWait(Clock::time_point deadline, Clock::duration most) {
+    const Clock::time_point now = Clock::now();
+    if (deadline != Clock::time_point{}) return std::min(deadline, now + most);
+    return now + std::min<Clock::duration>(most, share::allowedWait(kChainWait));
+}
 
 // The system's lateness in waking a pausing thread (50 µs by default), cut
 // to a microsecond while it waits, so that a pause of 5 µs is one. The
@@ -91,6 +111,20 @@ public:
 private:
     long before_ = 0;
 };
+
+// Whether this process may run on more than one processor. On one, a
+// waiter that only yields keeps the holder it waits for off the processor
+// and is put behind the busy threads for a whole slice of the scheduler
+// (a writer with work among readers on one processor kept a quarter of its
+// speed): it pauses at once.
+bool onManyProcessors() {
+    static const bool many = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        return ::sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) > 1;
+    }();
+    return many;
+}
 
 // Tries `attempt` until it is done, fails, or `deadline` has passed (70).
 // The clock is read only once the first attempt failed: a turn nobody is in
@@ -117,7 +151,7 @@ Status waitTurn(Attempt attempt, Clock::time_point& deadline, const Pace& pace) 
             return turnRefused();
         }
         const auto waited = now - start;
-        if (waited < pace.spin || !yielded) {
+        if ((waited < pace.spin && onManyProcessors()) || !yielded) {
             yielded = true;
             sched_yield();
             continue;
@@ -141,6 +175,11 @@ struct TurnSide {
     Clock::time_point ended{};  // the last turn's
     Clock::time_point batch{};  // the first turn since the last hand-over that readers met
     bool handOverLate = false;  // a marked reader did not come in at the last hand-over
+    // Readers met and not handed over to: their marks may lie on either
+    // wait byte, so the next turn does not go the quick way, which meets
+    // one of them only.
+    bool slowNext = false;
+    Clock::time_point yieldLate{};  // when a waiting writer last did not come when let first
 };
 PerApartment<std::array<TurnSide, 64>> gSides;
 
@@ -149,6 +188,61 @@ TurnSide* turnSide(const Kanal& kanal) {
     TurnSide& side = (*gSides)[std::size_t(kanal.nr)];
     if (side.serial != kanal.serial) side = TurnSide{kanal.serial};
     return &side;
+}
+
+// Whether another writer waits for its turn and comes when let first.
+bool writerWaits(File& file, const TurnSide* side) {
+    if (side != nullptr && side->yieldLate != Clock::time_point{} && Clock::now() - side->yieldLate < kLateLook)
+        return false;
+    bool free = true;
+    return file.lockIsFree(kChainQueue, 1, LockKind::exclusive, free).ok() && !free;
+}
+
+// Writers by turns: a writer that finds another waiting for its turn
+// (`kChainQueue` held) lets that one announce first, and waits for it no
+// longer than `kComeWithin`. One that did not come in time (a program
+// stopped) is not waited for again within `kLateLook`: a stopped writer
+// costs the one at work one short wait now and then, and one merely slow
+// still gets its turn.
+void letWaitingWriterFirst(File& file, TurnSide* side, Clock::time_point& deadline) {
+    if (!writerWaits(file, side)) return;
+    Clock::time_point end = cutWait(deadline, kComeWithin);
+    const Status s = waitTurn(
+        [&](bool& done) {
+            // Gone from the queue, or the turn announced: that writer's or another's.
+            bool queueFree = true, pendingFree = false;
+            done = !file.lockIsFree(kChainQueue, 1, LockKind::exclusive, queueFree).ok() || queueFree ||
+                   !file.lockIsFree(kChainPending, 1, LockKind::exclusive, pendingFree).ok() || !pendingFree;
+            return Status::Ok();
+        },
+        end, kQueuedPace);
+    if (side != nullptr) side->yieldLate = s.ok() ? Clock::time_point{} : Clock::now();
+}
+
+// Waits for `kChainPending`, behind the writer before. Meanwhile the writer
+// holds its place in the queue (`kChainQueue`, shared) and marks its wait on
+// a wait byte as a reader does, so that the writer at work meets the mark
+// at its next quick turn and lets it go first; but not while a hand-over is
+// open, which waits for the marked readers alone.
+Status announce(const Kanal& kanal, File& file, Clock::time_point& deadline) {
+    RangeHold queued, above, below;
+    return waitTurn(
+        [&](bool& done) {
+            if (Status t = file.tryLock(kChainPending, 1, LockKind::exclusive, done); !t.ok() || done) return t;
+            bool got = false;
+            if (!queued.covers(kChainQueue, 1)) (void)queued.attempt(kanal, kChainQueue, 1, got);
+            bool closed = true;
+            if (!file.lockIsFree(kChainHandOver, 1, LockKind::shared, closed).ok()) closed = true;
+            if (!closed) {
+                above.release();
+                below.release();
+            } else if (!above.covers(kChainWaitAbove, 1) && !below.covers(kChainWaitBelow, 1) &&
+                       !(above.attempt(kanal, kChainWaitAbove, 1, got).ok() && got)) {
+                (void)below.attempt(kanal, kChainWaitBelow, 1, got);
+            }
+            return Status::Ok();
+        },
+        deadline, kQueuedPace);
 }
 
 }  // namespace
@@ -211,7 +305,8 @@ Status WriteHold::take() {
     const bool upper = side != nullptr && side->upperNext;
     const int64_t from = upper ? kChainShared : kChainWaitBelow;
     bool acquired = false;
-    if (Status s = file->tryLock(from, 3, LockKind::exclusive, acquired); !s.ok()) return s;
+    if (side == nullptr || !side->slowNext)
+        if (Status s = file->tryLock(from, 3, LockKind::exclusive, acquired); !s.ok()) return s;
     file_ = file;
     if (acquired) {
         turn_ = from;
@@ -221,14 +316,15 @@ Status WriteHold::take() {
         }
         return Status::Ok();
     }
-    // Readers inside or marked, or another writer. The turn is announced
-    // (after the writer before), so readers that come now wait for it,
-    // marked. Once the writer's turns have gone on for `kBatch` since they
-    // first met readers, it hands over first: it waits until the readers
-    // marked on either byte have been in and left, while readers that come
-    // meanwhile wait unmarked. Then it takes `kChainShared` once the readers
-    // inside have left; those that meet the turn mark the upper byte, which
-    // the next quick turn takes.
+    // Readers inside or marked, or another writer. A writer that waits for
+    // its turn goes first. Then the turn is announced (after the writer
+    // before), so readers that come now wait for it, marked. Once the
+    // writer's turns have gone on for `kBatch` since they first met
+    // readers, it hands over first: it waits until the readers marked on
+    // either byte have been in and left, while readers that come meanwhile
+    // wait unmarked. Then it takes `kChainShared` once the readers inside
+    // have left; those that meet the turn mark the upper byte, which the
+    // next quick turn takes.
     const Clock::time_point now = Clock::now();
     if (side != nullptr && side->ended != Clock::time_point{} && now - side->ended >= kGap) {
         // Only the upper wait byte tells a mark from a reader inside.
@@ -239,8 +335,8 @@ Status WriteHold::take() {
         side->batch = side->began != Clock::time_point{} ? side->began : now;
     const bool handOver = side == nullptr || now - side->batch >= kBatch;
     Clock::time_point deadline{};
-    Status s = waitTurn([&](bool& done) { return file->tryLock(kChainPending, 1, LockKind::exclusive, done); },
-                        deadline, kWriterPace);
+    letWaitingWriterFirst(*file, side, deadline);
+    Status s = announce(kanal_, *file, deadline);
     pending_ = s.ok();
     // The hand-over opens once the turn is announced: a writer that waits
     // behind another holds nothing that keeps readers from marking their
@@ -248,23 +344,20 @@ Status WriteHold::take() {
     // (and one stopped in that wait holds nobody up). Readers that marked
     // between the announcement and the hand-over are let in with the rest.
     // Another writer's hand-over open: this one's waits.
-    bool open = false;
+    bool open = false, handedOver = false;
     if (s.ok() && handOver && !file->tryLock(kChainHandOver, 1, LockKind::exclusive, open).ok()) open = false;
     if (s.ok() && open) {
         // The readers marked above hold the upper wait byte; those marked
         // below, and those inside, the lower one with `kChainShared`.
-        // Readers that do not come in within `kChainWait` (a program
-        // stopped) are not in the writer's way: the turn goes on without
-        // them, and until a hand-over is complete again, each waits for
-        // them no longer than `kBatch`. The hand-over's wait draws on the
-        // turn's one deadline: a reader stopped inside its read holds the
-        // writer for one bound, not for the hand-over's and then the turn's.
+        // Marked readers come in within a walk's wake as a rule; those that
+        // do not within `kComeWithin` (a program stopped) are not in the
+        // writer's way: the turn goes on without them, readers that came
+        // during the hand-over wait for one turn only, and until a
+        // hand-over is complete again each waits for them no longer than
+        // `kBatch`. The wait draws on the turn's one deadline.
         const bool late = side != nullptr && side->handOverLate;
-        Clock::time_point lateEnd{};
-        if (late) lateEnd = deadline == Clock::time_point{} ? Clock::now() + kBatch
-                                                           : std::min(deadline, Clock::now() + kBatch);
-        Clock::time_point& handOverEnd = late ? lateEnd : deadline;
-        const Status handedOver = waitTurn(
+        Clock::time_point handOverEnd = cutWait(deadline, late ? kBatch : kComeWithin);
+        handedOver = waitTurn(
             [&](bool& done) {
                 bool below = false, above = false;
                 Status t = file->lockIsFree(kChainWaitBelow, 2, LockKind::exclusive, below);
@@ -272,10 +365,10 @@ Status WriteHold::take() {
                 done = !t.ok() || (below && above);
                 return Status::Ok();
             },
-            handOverEnd, kHandOverPace);
+            handOverEnd, kHandOverPace).ok();
         if (side != nullptr) {
             side->batch = {};
-            side->handOverLate = !handedOver.ok();
+            side->handOverLate = !handedOver;
         }
     }
     if (open) releaseLock(kanal_, file, kChainHandOver, 1);
@@ -286,6 +379,7 @@ Status WriteHold::take() {
         inside_ = kChainShared;
         if (side != nullptr) {
             side->upperNext = true;
+            side->slowNext = !handedOver;
             side->began = Clock::now();
         }
     } else {

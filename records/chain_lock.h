@@ -9,9 +9,9 @@
 // - A writer first announces its turn (`kChainPending`): readers that come
 //   after it wait.
 // - Readers that met a turn mark their wait; every 300 µs of turns the
-//   writer lets them in before its next.
-// - A writer waiting behind another holds nothing that keeps readers from
-//   marking.
+//   writer lets them in before its next, waiting briefly for each.
+// - Writers take turns by turns: one waiting shows it, and the writer at
+//   work lets it go first.
 // - A turn's waits share one bound, drawn from the call's one allowance;
 //   then the dialog (70).
 //
@@ -22,9 +22,10 @@
 //   beside them `kChainWaitBelow` (2^61 - 1) and `kChainWaitAbove`
 //   (2^61 + 2), where readers that wait out a writer's turn show it: right
 //   beside the turn's two, so that a turn and either wait byte are one
-//   range, taken in one call; and `kChainHandOver` (2^61 + 3), held by a
-//   writer while it hands over to those readers. The file's format is
-//   unchanged.
+//   range, taken in one call; `kChainHandOver` (2^61 + 3), held by a
+//   writer while it hands over to those readers; and `kChainQueue`
+//   (2^61 + 4), held shared by writers waiting for their turn. The file's
+//   format is unchanged.
 // - A reader holds [0, kChainPending) shared for its whole walk: the blocks,
 //   so that its reads take no short locks of their own, and `kChainShared`.
 //   Before it takes that hold it tests `kChainPending`: a writer holding it
@@ -38,6 +39,14 @@
 //   `kChainShared` exclusive while it numbers and writes blocks, which it
 //   gets once the readers inside have left. Nobody in the way: one call
 //   takes the turn, three bytes, and one gives it back.
+// - Writers take their turns by turns. One that waits behind another holds
+//   `kChainQueue` and marks its wait on a wait byte as a reader does (but
+//   not while a hand-over is open, which is for the readers), so the writer
+//   at work meets the mark at its next quick turn. That one, finding a
+//   writer queued, lets it announce first and then waits behind it. It
+//   waits for it at most 20 ms; one that did not come (a program stopped)
+//   is not let first again for 300 ms, so it costs the writer at work a
+//   short wait now and then and the readers nothing.
 // - The hand-over is phase-fair: a writer's turns, then every reader that
 //   waited for them, then the writer's next turn, before the readers that
 //   came after it. A reader that finds a turn announced or taken marks its
@@ -46,12 +55,14 @@
 //   announced). A writer whose turns, one after the other, have gone on for
 //   300 µs since the first turn such readers met announces, then holds
 //   `kChainHandOver` and waits until the marked readers have been in and
-//   left, and no longer: readers that come during the hand-over do not
-//   mark and wait for its turn. Behind another writer it waits for the
-//   announcement holding nothing but its place: readers that meet the
-//   writer at work go on marking, and that writer hands over to them (one
-//   stopped in that wait holds nobody up). So a reader waits at most 300 µs from the start of
-//   the turn it met, and the turn then under way; the hand-over's cost (the
+//   left (at most 20 ms), and no longer: readers that come during the
+//   hand-over do not mark and wait for its turn. Behind another writer it
+//   waits for the announcement holding nothing but its place: readers that
+//   meet the writer at work go on marking, and that writer hands over to
+//   them (one stopped in that wait holds nobody up). So a reader waits at
+//   most 300 µs from the start of the turn it met, and the turn then under
+//   way (behind two writers, the turn of the one let first too); the
+//   hand-over's cost (the
 //   readers' wake and walk) is not paid after every turn of a writer in a
 //   tight loop; a writer with work between its turns lets the readers in
 //   meanwhile, and one whose turns last 300 µs or longer hands over after
@@ -64,7 +75,9 @@
 //   each apartment and channel, and the readers that meet it mark the
 //   other; a turn taken otherwise holds neither, and they mark the upper.
 //   So the next quick call meets their marks and leaves the quick way, and
-//   its writer's hand-over is not missed.
+//   its writer's hand-over is not missed. A turn that met marks and did
+//   not hand over leaves them on either byte: the next turn goes the slow
+//   way, which meets both.
 // - A reader marked on the lower byte, which the walk's hold would overlap,
 //   goes in with `kChainShared` alone and reads the blocks with short locks.
 // - Nobody waits without bound: a waiter polls, after pauses that grow with
@@ -73,11 +86,11 @@
 //   `kChainWait` the error dialog asks (70). A turn's waits (the writer
 //   before, the hand-over, the readers inside) share that one bound, and
 //   a chain call's waits (the turn, the numbering lock) one allowance.
-//   Marked readers that do not come in within it (a program stopped) are
-//   not waited for:
-//   the turn goes on without them, and until a hand-over is complete again
-//   the next ones wait for them no longer than 300 µs. A reader's mark goes
-//   with its wait, whatever way it ends.
+//   Marked readers that do not come in within 20 ms (a program stopped)
+//   are not waited for: the turn goes on without them, the readers that
+//   came during that hand-over wait for one turn, and until a hand-over is
+//   complete again the next ones wait for them no longer than 300 µs. A
+//   reader's mark goes with its wait, whatever way it ends.
 // - A read lets its hold go before any message or dialog of its own. A
 //   writer keeps its bytes across its dialogs: a rewrite half done keeps
 //   readers out until it is finished or undone.
@@ -95,8 +108,10 @@
 // tests/chains/reader_between_turns_test.cpp (a reader between a writer's
 // back-to-back turns), tests/chains/turn_hand_over_test.cpp (the
 // hand-over, and the readers that come during it),
-// tests/chains/stopped_waiter_test.cpp (a writer stopped behind another)
-// and tests/chains/one_bound_test.cpp (a chain call's one bound).
+// tests/chains/stopped_waiter_test.cpp (a writer stopped behind another,
+// a reader stopped while it waits), tests/chains/two_writers_test.cpp
+// (writers by turns) and tests/chains/one_bound_test.cpp (a chain call's
+// one bound).
 
 #include "core/status.h"
 #include "records/channels.h"
@@ -112,6 +127,7 @@ inline constexpr int64_t kChainPending = kChainShared + 1;
 inline constexpr int64_t kChainWaitBelow = kChainShared - 1;
 inline constexpr int64_t kChainWaitAbove = kChainPending + 1;
 inline constexpr int64_t kChainHandOver = kChainPending + 2;
+inline constexpr int64_t kChainQueue = kChainPending + 3;
 
 // How long a reader waits out a writer, and a writer the readers inside
 // and the writer before it, before the user is asked.

@@ -1,18 +1,17 @@
 // The hand-over between a writer's turns and the readers that wait for
 // them: a writer that takes turn after turn hands over to the reader that
-// met one of them, however late the machine lets that reader come (the
-// writer stops and waits for it), and a reader that comes during the
-// hand-over waits for the writer's next turn.
+// met one of them (it stops and waits for it), and a reader that comes
+// during the hand-over waits for the writer's next turn.
 //
-// A reader that never comes in (stopped for good) holds up one hand-over
-// for the writer's bound of a wait, not every one after it.
+// A reader that does not come in (stopped for good) holds up a hand-over
+// briefly, never for the writer's bound of a wait.
 //
 // Each user is a process of its own with its apartment and channel. The
 // writer takes its turns as the test tells it: one turn, or turn after
 // turn back to back. The reader that met a turn is stopped (SIGSTOP) once
-// its mark is seen, as a busy machine would put it off, and let go on
-// later. Every step notes a number from one counter that all share, so the
-// order of events is known without any clock.
+// its mark is seen, and the writer once it is seen handing over, and each
+// is let go on later. Every step notes a number from one counter that all
+// share, so the order of events is known without any clock.
 
 #include "records/chain_lock.h"
 #include "tests/chains/chain_fixture.h"
@@ -135,9 +134,14 @@ protected:
         met = asUser([&](const Kanal& k) { return reader(k, 0); });
         ASSERT_TRUE(within([&] { return marked(chain::kChainWaitAbove) || marked(chain::kChainWaitBelow); }))
             << "the reader marks its wait";
-        ::kill(met.pid, SIGSTOP);
+        met.stop();
         ask(kGiveBack);
         ask(kTurns);
+    }
+    // Whether a writer holds its hand-over open.
+    bool handingOver() {
+        bool free = true;
+        return look_->lockIsFree(chain::kChainHandOver, 1, LockKind::shared, free).ok() && !free;
     }
     // A reader's mark: held shared by another user, not a writer's hold.
     bool marked(int64_t byte) {
@@ -153,8 +157,11 @@ protected:
 TEST_F(TurnHandOver, AWriterHandsOverToTheReaderThatMetItsTurnAndThoseThatCameMeanwhileWaitForItsNext) {
     Child writing = asUser([&](const Kanal& k) { return writer(k); });
     // The turn met is taken the quick way with either wait byte (the reader
-    // marks the other), or after turns that met readers.
-    for (int round = 0; round < 3; ++round) {
+    // marks the other), or after turns that met readers. A round whose
+    // writer had given up on the stopped reader before it was seen handing
+    // over (a busy machine) is taken again.
+    int rounds = 0;
+    for (int round = 0; round < 3 && rounds < 12; ++rounds) {
         SCOPED_TRACE("round " + std::to_string(round));
         board_->readers[0].in = board_->readers[1].in = 0;
         if (round == 1) {
@@ -162,52 +169,85 @@ TEST_F(TurnHandOver, AWriterHandsOverToTheReaderThatMetItsTurnAndThoseThatCameMe
             ask(kGiveBack);
         }
         // Turn after turn while the reader is put off: the writer stops to
-        // hand over to it and waits for it.
+        // hand over to it, and is stopped there.
         Child met;
         ASSERT_NO_FATAL_FAILURE(putOffAReaderThatMetATurn(met));
-        std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(within([&] { return handingOver(); })) << "the writer hands over";
+        writing.stop();
+        const bool caught = handingOver();
         const int64_t stopped = board_->turns;
-        std::this_thread::sleep_for(50ms);
-        EXPECT_EQ(board_->turns, stopped) << "turns taken while the reader that met a turn was put off";
-        // A reader that comes now waits for the writer's next turn.
+        // A reader that comes now waits for the writer's next turn; the one
+        // that met the turn goes in.
         Child late = asUser([&](const Kanal& k) { return reader(k, 1); });
-        std::this_thread::sleep_for(20ms);
-        EXPECT_EQ(board_->readers[1].in, 0) << "the reader that came during the hand-over went in before the turn";
-        ::kill(met.pid, SIGCONT);
+        met.goOn();
         EXPECT_EQ(met.end(), 0);
+        if (caught) {
+            std::this_thread::sleep_for(20ms);
+            EXPECT_EQ(board_->readers[1].in, 0) << "the reader that came during the hand-over went in before the turn";
+            EXPECT_EQ(board_->readers[0].turns, stopped) << "the writer went on before the reader that met its turn";
+        }
+        writing.goOn();
         EXPECT_EQ(late.end(), 0);
-        EXPECT_EQ(board_->readers[0].turns, stopped) << "the writer went on before the reader that met its turn";
-        EXPECT_GT(board_->readers[1].turns, board_->readers[0].turns)
-            << "the reader that came during the hand-over went in before the writer's next turn";
+        if (caught) {
+            EXPECT_GT(board_->readers[1].turns, board_->readers[0].turns)
+                << "the reader that came during the hand-over went in before the writer's next turn";
+            ++round;
+        }
         ask(kHold);  // the turns stop
         ask(kGiveBack);
     }
+    EXPECT_LT(rounds, 12) << "the writer was never seen handing over";
     ask(kEnd);
     EXPECT_EQ(writing.end(), 0);
     EXPECT_EQ(board_->faults, 0) << "turns or holds not had";
 }
 
-TEST_F(TurnHandOver, AReaderThatNeverComesInCostsTheWriterOneWaitNotOneAtEveryHandOver) {
+TEST_F(TurnHandOver, AReaderThatNeverComesInCostsTheWriterOneShortWaitNotOneAtEveryHandOver) {
     // The writer's waits end after 200 ms, as a user's after two seconds.
     constexpr auto kBound = 200ms;
     Child writing = asUser([&](const Kanal& k) { return writer(k, kBound); });
     Child met;
     ASSERT_NO_FATAL_FAILURE(putOffAReaderThatMetATurn(met));
-    // The first hand-over waits out the bound; the later ones give up on
-    // the stopped reader soon, and the writer goes on taking its turns.
-    std::this_thread::sleep_for(kBound + 100ms);
-    EXPECT_EQ(board_->longWaits, 1) << "the first hand-over waited out the bound";
+    // The hand-overs give up on the stopped reader soon, and the writer
+    // goes on taking its turns.
+    ASSERT_TRUE(within([&] { return board_->turns > 2; })) << "turns while the stopped reader stays marked";
     const int64_t before = board_->turns;
     std::this_thread::sleep_for(2 * kBound);
-    EXPECT_EQ(board_->longWaits, 1) << "later hand-overs waited out the bound again";
+    EXPECT_EQ(board_->longWaits, 0) << "hand-overs that waited half the bound for the stopped reader";
     EXPECT_GT(board_->turns, before) << "turns while the stopped reader stayed marked";
-    ::kill(met.pid, SIGCONT);
+    met.goOn();
     EXPECT_EQ(met.end(), 0);
     ask(kHold);
     ask(kGiveBack);
     ask(kEnd);
     EXPECT_EQ(writing.end(), 0);
     EXPECT_EQ(board_->faults, 0) << "turns or holds not had";
+}
+
+TEST_F(TurnHandOver, ATurnThatPassedAMarkedReaderLeavesItToAHandOverNotToAQuickTurn) {
+    int32_t count = 0;
+    const Kanal kanal = openSide(kFile, count);
+    chain::WriteHold turn(kanal);
+    // Two quick turns, on the lower wait byte and then the upper; a reader
+    // meets the second and marks the lower one.
+    for (int quick = 0; quick < 2; ++quick) {
+        ASSERT_TRUE(turn.take().ok());
+        if (quick == 0) turn.release();
+    }
+    bool got = false;
+    ASSERT_TRUE(look_->tryLock(chain::kChainWaitBelow, 1, LockKind::shared, got).ok() && got);
+    turn.release();
+    // The next turn meets the mark within the writer's 300 µs and goes on;
+    // the one after them hands over, however it was taken before.
+    ASSERT_TRUE(turn.take().ok());
+    turn.release();
+    std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(turn.take().ok());
+    bool upperFree = false;
+    EXPECT_TRUE(look_->lockIsFree(chain::kChainWaitAbove, 1, LockKind::shared, upperFree).ok() && upperFree)
+        << "a quick turn went past the marked reader";
+    turn.release();
+    ASSERT_TRUE(look_->unlock(chain::kChainWaitBelow, 1).ok());
 }
 
 }  // namespace

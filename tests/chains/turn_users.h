@@ -11,8 +11,7 @@
 #include "tests/chains/chain_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/hold_wait.h"
-
-#include <sys/resource.h>
+#include "tests/support/scheduled.h"
 
 #include <algorithm>
 #include <atomic>
@@ -49,6 +48,7 @@ struct TurnBoard {
         std::atomic<int> logged{0};
         struct Turn {
             int64_t asked, got;  // the counter when it asked, and when it had its turn
+            bool heldOff;        // the machine kept the writer off the processor meanwhile
         } log[kLogged];
     } writers[kWriters];
     struct Reader {
@@ -58,7 +58,7 @@ struct TurnBoard {
         std::atomic<int64_t> refused{0};  // reads that brought up the error dialog
         std::atomic<int64_t> torn{0};     // reads not one version whole
         std::atomic<int64_t> heldUp{0};   // reads that took half its bound or more
-        // Of the reads the scheduler left on the processor, the most turns
+        // Of the reads the machine left on the processor, the most turns
         // begun while one waited.
         std::atomic<int64_t> mostTurns{0};
     } readers[kReaders];
@@ -153,16 +153,21 @@ protected:
 private:
     using Clock = std::chrono::steady_clock;
 
-    // The times the scheduler took the processor from this thread so far.
-    static int64_t preemptions() {
-        rusage u{};
-        ::getrusage(RUSAGE_THREAD, &u);
-        return u.ru_nivcsw;
-    }
+    // A wait the machine drew out: the thread was taken off the processor,
+    // or stood ready for one a millisecond or more. Other users go on
+    // meanwhile, whatever the turns' order.
+    struct Machine {
+        Scheduled before = scheduled();
+        bool heldOff() const {
+            const Scheduled d = scheduled().since(before);
+            return d.preempted > 0 || d.ready >= 1000000;
+        }
+    };
 
     bool turn(int nr, chain::WriteHold& hold, const Kanal& kanal, std::chrono::milliseconds bound, int64_t& version) {
         TurnBoard::Writer& me = board_->writers[nr];
         const auto start = Clock::now();
+        const Machine machine;
         const int64_t asked = ++board_->counter;
         me.asking = asked;
         const bool had = hold.take().ok();
@@ -175,7 +180,7 @@ private:
         ++board_->turns;
         if (bound.count() > 0 && Clock::now() - start >= bound / 2) ++me.longWaits;
         if (const int at = me.logged; at < TurnBoard::kLogged) {
-            me.log[at] = {asked, got};
+            me.log[at] = {asked, got, machine.heldOff()};
             me.logged = at + 1;
         }
         // Each row behind its block's 19 header bytes, then the rest of the turn.
@@ -221,14 +226,14 @@ private:
             if (!once && board_->stopReading) return 0;
             const std::size_t shown = host_->forms().size();
             const int64_t turnsBefore = board_->turns;
-            const int64_t preemptedBefore = preemptions();
+            const Machine machine;
             const auto start = Clock::now();
             me.asking = ++board_->counter;
             const ChainRead r = readChain(kanal, count, "F", kSheet, kC, blocks_[1], kRows);
             me.asking = 0;
             ++me.reads;
             if (Clock::now() - start >= heldUp) ++me.heldUp;
-            if (preemptions() == preemptedBefore)
+            if (!machine.heldOff())
                 me.mostTurns = std::max<int64_t>(me.mostTurns, board_->turns - turnsBefore);
             const std::string_view first = r.n > 0 ? std::string_view(r.chunks[1]).substr(0, 8) : "";
             bool whole = r.result == ChainResult::Complete && r.n == kRows;
