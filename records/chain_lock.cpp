@@ -70,8 +70,12 @@ inline constexpr Clock::duration kBatch = std::chrono::microseconds(300);
 // a hand-over. A writer with work between its turns then never waits for
 // the readers (waiting for them each time cost a writer with 100 µs of work
 // among four readers on three processors most of its speed); one that finds
-// them still marked (asleep through the gap) hands over as before.
+// them still marked (asleep through the gap) hands over as before. Marks on
+// the lower byte cannot be told from readers inside, so it still hands
+// over once `kGapAtMost` after the last: a reader marked there that slept
+// through the gaps waits no longer.
 inline constexpr Clock::duration kGap = std::chrono::microseconds(50);
+inline constexpr Clock::duration kGapAtMost = std::chrono::milliseconds(2);
 
 // How long a hand-over waits for its marked readers to have been in, and a
 // writer for the writer it lets go first: a wake and a walk, or a look,
@@ -173,6 +177,7 @@ struct TurnSide {
     bool upperNext = false;
     Clock::time_point began{};  // the last turn's
     Clock::time_point ended{};  // the last turn's
+    Clock::time_point handedOverAt{};  // the last hand-over's
     Clock::time_point batch{};  // the first turn since the last hand-over that readers met
     bool handOverLate = false;  // a marked reader did not come in at the last hand-over
     // Readers met and not handed over to: their marks may lie on either
@@ -326,7 +331,8 @@ Status WriteHold::take() {
     // have left; those that meet the turn mark the upper byte, which the
     // next quick turn takes.
     const Clock::time_point now = Clock::now();
-    if (side != nullptr && side->ended != Clock::time_point{} && now - side->ended >= kGap) {
+    if (side != nullptr && side->ended != Clock::time_point{} && now - side->ended >= kGap &&
+        now - side->handedOverAt < kGapAtMost) {
         // Only the upper wait byte tells a mark from a reader inside.
         bool unmarked = false;
         if (file->lockIsFree(kChainWaitAbove, 1, LockKind::exclusive, unmarked).ok() && unmarked) side->batch = now;
@@ -369,6 +375,7 @@ Status WriteHold::take() {
         if (side != nullptr) {
             side->batch = {};
             side->handOverLate = !handedOver;
+            side->handedOverAt = Clock::now();
         }
     }
     if (open) releaseLock(kanal_, file, kChainHandOver, 1);

@@ -68,9 +68,9 @@
 //   meanwhile, and one whose turns last 300 µs or longer hands over after
 //   each. A writer whose last turn ended 50 µs or more before and finds no
 //   reader marked above any more (they went in during its gap) counts its
-//   turns anew without a hand-over (a reader marked below that slept
-//   through the gap, which it cannot tell from one inside, then waits for
-//   the next 300 µs).
+//   turns anew without a hand-over; but not for longer than 2 ms after
+//   its last hand-over, since a reader marked below that slept through the
+//   gaps cannot be told from one inside.
 // - A quick turn holds one wait byte, the lower and the upper by turns in
 //   each apartment and channel, and the readers that meet it mark the
 //   other; a turn taken otherwise holds neither, and they mark the upper.
