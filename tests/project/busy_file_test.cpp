@@ -17,17 +17,6 @@
 namespace bau::test {
 namespace {
 
-// Waits (bounded) until the marker file exists.
-bool warten(const std::filesystem::path& marke) {
-    for (int i = 0; i < 1000; ++i) {
-        if (std::filesystem::exists(marke)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-void markieren(const std::filesystem::path& marke) { std::ofstream(marke) << "x"; }
-
 std::string lesen(const std::filesystem::path& datei) {
     std::ifstream in(datei);
     return std::string(std::istreambuf_iterator<char>(in), {});

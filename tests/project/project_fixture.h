@@ -11,6 +11,7 @@
 #include "project/prj.h"
 #include "project/project_state.h"
 #include "records/channels.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
 
 #include <filesystem>
@@ -109,5 +110,12 @@ protected:
     std::shared_ptr<Fehler> fehler_;
     std::vector<Meldung> meldungen_;
 };
+
+// Users of a project in processes of their own tell each other their steps
+// by marker files: one made, the other waiting (bounded) until it exists.
+inline void markieren(const std::filesystem::path& marke) { std::ofstream(marke) << "x"; }
+inline bool warten(const std::filesystem::path& marke) {
+    return within([&] { return std::filesystem::exists(marke); });
+}
 
 }  // namespace bau::test

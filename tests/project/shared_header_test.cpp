@@ -13,17 +13,6 @@ namespace {
 
 using SharedHeader = ProjectTest;
 
-// Waits (bounded) until the marker file exists.
-bool warten(const std::filesystem::path& marke) {
-    for (int i = 0; i < 500; ++i) {
-        if (std::filesystem::exists(marke)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-void markieren(const std::filesystem::path& marke) { std::ofstream(marke) << "x"; }
-
 TEST_F(SharedHeader, ChangesOfTwoUsersToDifferentFieldsBothSurvive) {
     {
         auto prj = neuesPRJ();
