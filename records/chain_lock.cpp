@@ -24,9 +24,11 @@ Status turnRefused() { return Status::Error(err::kPermissionDenied, errorText(er
 // of the time waited between the two), and whether the system's lateness
 // in waking it is cut meanwhile.
 // - A writer waiting for the writer before it, or for the one it lets go
-//   first, pauses at once, up to 200 µs: it is looked for by the writer at
-//   work, and a thread that gives up the processor over and over is put
-//   behind the busy ones for a whole slice of the scheduler.
+//   first, pauses at once (a thread that gives up the processor over and
+//   over is put behind the busy ones for a whole slice of the scheduler),
+//   up to a millisecond: that turn may be long, and on a network drive
+//   each look is a round trip; a writer let go first is thus late by a
+//   tenth of its wait at most.
 // - A writer waiting for the readers of its hand-over, or for those inside,
 //   waits for walks, as a rule tens of microseconds: where there is more
 //   than one processor it yields for as long as one takes, and then pauses
@@ -52,7 +54,7 @@ struct Pace {
 inline constexpr Pace kHandOverPace{std::chrono::microseconds(50), std::chrono::microseconds(5),
                                     std::chrono::milliseconds(1), true};
 inline constexpr Pace kQueuedPace{Clock::duration::zero(), std::chrono::microseconds(20),
-                                  std::chrono::microseconds(200), false};
+                                  std::chrono::milliseconds(1), false};
 inline constexpr Pace kReaderPace{Clock::duration::zero(), std::chrono::microseconds(20),
                                   std::chrono::microseconds(250), false, true};
 
@@ -195,14 +197,6 @@ TurnSide* turnSide(const Kanal& kanal) {
     return &side;
 }
 
-// Whether another writer waits for its turn and comes when let first.
-bool writerWaits(File& file, const TurnSide* side) {
-    if (side != nullptr && side->yieldLate != Clock::time_point{} && Clock::now() - side->yieldLate < kLateLook)
-        return false;
-    bool free = true;
-    return file.lockIsFree(kChainQueue, 1, LockKind::exclusive, free).ok() && !free;
-}
-
 // Writers by turns: a writer that finds another waiting for its turn
 // (`kChainQueue` held) lets that one announce first, and waits for it no
 // longer than `kComeWithin`. One that did not come in time (a program
@@ -210,7 +204,10 @@ bool writerWaits(File& file, const TurnSide* side) {
 // costs the one at work one short wait now and then, and one merely slow
 // still gets its turn.
 void letWaitingWriterFirst(File& file, TurnSide* side, Clock::time_point& deadline) {
-    if (!writerWaits(file, side)) return;
+    if (side != nullptr && side->yieldLate != Clock::time_point{} && Clock::now() - side->yieldLate < kLateLook)
+        return;
+    bool free = true;
+    if (!file.lockIsFree(kChainQueue, 1, LockKind::exclusive, free).ok() || free) return;
     Clock::time_point end = cutWait(deadline, kComeWithin);
     const Status s = waitTurn(
         [&](bool& done) {
