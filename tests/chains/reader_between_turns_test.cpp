@@ -34,7 +34,6 @@
 #include <cstdio>
 #include <fstream>
 #include <string_view>
-#include <sys/resource.h>
 #include <vector>
 
 namespace bau::test {
