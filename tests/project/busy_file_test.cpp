@@ -118,6 +118,9 @@ TEST_F(BusyProjectFile, AbbrechenAtAMasterFileEndsTheOpen) {
     const std::string projekt = neuesProjektOeffnen("P");
     prj_->DBClose();
     const std::string stamm = stamm_.folder();
+    // The master price list in a currency of its own: one not read must not
+    // be repaired to the project's.
+    std::fstream(stamm_.path() / ".BML", std::ios::binary | std::ios::in | std::ios::out).seekp(70) << "EUR ";
 
     struct Fall {
         const char* endung;        // the master file held
@@ -126,8 +129,11 @@ TEST_F(BusyProjectFile, AbbrechenAtAMasterFileEndsTheOpen) {
         const char* erwartet;      // the questions and what the open then did
     };
     const Fall faelle[] = {
-        // Read first for the price list's currency, then opened with the set.
+        // Read first for the price list's currency, then opened with the
+        // set. A hold that ends while the user answers leaves the list, never
+        // read, as it was.
         {".BML", false, "", "Error01Frm | leer | offen 0 | 75"},
+        {".BML", true, "", "Error01Frm | leer | offen 0 | 75"},
         {".BMG", false, "", "Error01Frm | leer | offen 0 | 75"},
         {".BMF", false, "", "Error01Frm | leer | offen 0 | 75"},
         // The project's own store cannot be opened (it is passed over, as
