@@ -11,13 +11,15 @@
 //   100), before the project opens the file (101). A password that cannot
 //   be read (the user gave that open up) refuses the open as a wrong one
 //   (99001): it is never taken for none.
-// - A ".PLV" that gets no channel, and any other file of the project whose
-//   open the user gave up at the dialog for another user's hold (70), end
-//   the call there: the file's open reports 75 and the call returns Empty
-//   with every file closed. Never a half-open project, and never a second
-//   wait and a second question at the next file after the user gave up. A
-//   file that cannot be opened for another reason (a folder in its place)
-//   is left out and the project opens without it, as it always did.
+// - A ".PLV" that gets no channel, and Abbrechen at the dialog for another
+//   user's hold (70) in any step of the open (a file of the project or of
+//   the master data, a read of the values, goods groups or global
+//   variables), end the call there: the file given up is reported (75) and
+//   the call returns Empty with every file closed. Never a half-open
+//   project, and never a second wait and a second question after the user
+//   gave up (`GiveUpEndsCall`, records/io_error_dialog.h). A file that
+//   cannot be opened for another reason (a folder in its place) is left
+//   out and the project opens without it, as it always did.
 // - The project's values and status are read under a shared hold of the
 //   bill, taken once another user's insert or delete is over, so the many
 //   header reads see one state of it; the hold ends with those reads, so
@@ -56,6 +58,8 @@
 #include "records/io_error_dialog.h"
 #include "records/record_window.h"
 #include "resources/resource_files.h"
+
+#include <functional>
 
 namespace bau {
 
@@ -105,28 +109,8 @@ void projektWerteLesen(const Kanal& plv, std::string& status) {
 // rather than one without that file.
 Variant aufgegeben(const std::string& datei) {
     alleDateienSchliessen();
-    FehlerMelden(err::kPathFileAccess, "PRJ:DBOpen", "Die Projektdatei " + datei + " konnte nicht geöffnet werden.");
+    FehlerMelden(err::kPathFileAccess, "PRJ:DBOpen", "Die Datei " + datei + " konnte nicht geöffnet werden.");
     return Variant();
-}
-
-// Whether the open of `kanal` was given up at the dialog for another
-// user's hold.
-bool belegtAufgegeben(const Kanal& kanal) {
-    return kanal.nr < 1 && abgebrochenBeiFehler() == err::kPermissionDenied;
-}
-
-// The ending of the first of the project's resource files that got no
-// channel, where the user gave one up for another user's hold; or nothing.
-// (A master file that cannot be opened is reported as missing and the
-// project opens without it.)
-const char* aufgegebeneBMDatei() {
-    if (abgebrochenBeiFehler() != err::kPermissionDenied) return nullptr;
-    const BMDateienZustand& bm = bmDateien();
-    const std::pair<const BMDatei*, const char*> dateien[] = {
-        {&bm.BML, ".BML"}, {&bm.BMM, ".BMM"}, {&bm.BMG, ".BMG"}, {&bm.BMA, ".BMA"}, {&bm.BMF, ".BMF"}};
-    for (const auto& [datei, endung] : dateien)
-        if (datei->kanal.nr < 1) return endung;
-    return nullptr;
 }
 
 void schliessen(Kanal& kanal) {
@@ -163,9 +147,11 @@ Variant PRJ::DBOpen(std::string& PRJdatei) {
     const OneFolderLookPerCall einBlick;
     // Another user's hold met at several of the files is waited out once.
     const share::OneWaitPerCall eineWartezeit;
+    // Abbrechen at another user's hold, at any file and in any step, ends
+    // the open after that one question.
+    const GiveUpEndsCall aufgabe;
     PRJdatei = normalisieren(PRJdatei);
     setAktPrjPfad(PRJdatei);
-    abgebrochenBeiFehler() = 0;
 
     std::string keinNeues;
     if (!DateiPasswortPruefen(1, AktPrjPfad(), keinNeues, 1)) {
@@ -182,29 +168,33 @@ Variant PRJ::DBOpen(std::string& PRJdatei) {
     satzdateiOeffnen(".PLV", z.PLVKan, z.PLVInd, z.PLVKanWasOpen);
     if (z.PLVKan.nr < 1) return aufgegeben(basis + ".PLV");
     z.RueckgriffPLVKan = z.PLVKan;
-    // The side file ".PK7" first: the values' load then reads its chains on
-    // this channel instead of opening and closing the file once more.
-    seitendateiOeffnen(basis + ".PK7", z.PK7Kan, z.PK7Ind, z.PK7KanWasOpen);
-    if (belegtAufgegeben(z.PK7Kan)) return aufgegeben(basis + ".PK7");
-    z.RueckgriffPK7Kan = z.PK7Kan;
-    projektWerteLesen(z.PLVKan, status_);
 
-    seitendateiOeffnen(basis + ".PLT", z.PLTKan, z.PLTInd, z.PLTKanWasOpen);
-    if (belegtAufgegeben(z.PLTKan)) return aufgegeben(basis + ".PLT");
-    satzdateiOeffnen(".PK7", z.PK7SatzKan, z.PK7SatzInd, z.PK7SatzKanWasOpen);
-    if (belegtAufgegeben(z.PK7SatzKan)) return aufgegeben(basis + ".PK7");
-    satzdateiOeffnen(".PAV", z.PAVKan, z.PAVInd, z.PAVKanWasOpen);
-    if (belegtAufgegeben(z.PAVKan)) return aufgegeben(basis + ".PAV");
-    seitendateiOeffnen(basis + ".PAF", z.PAFKan, z.PAFInd, z.PAFKanWasOpen);
-    if (belegtAufgegeben(z.PAFKan)) return aufgegeben(basis + ".PAF");
-
-    bool bmFehlgeschlagen = false;  // the look below also names the file
-    BMDateienOeffnen(basis, access::kRecordsShared, bmFehlgeschlagen);
-    if (const char* endung = aufgegebeneBMDatei()) return aufgegeben(basis + endung);
-    WGrTabelleLaden();
-
-    GlobVarTabelleLeeren();
-    GlobVarTabelleLesenUndLaden(z.PLVKan, z.PK7Kan, z.PK7Ind, z.werte.AnsatzNachkomma);
+    const std::function<void()> schritte[] = {
+        // The side file ".PK7" first: the values' load then reads its chains
+        // on this channel instead of opening and closing the file once more.
+        [&] {
+            seitendateiOeffnen(basis + ".PK7", z.PK7Kan, z.PK7Ind, z.PK7KanWasOpen);
+            z.RueckgriffPK7Kan = z.PK7Kan;
+        },
+        [&] { projektWerteLesen(z.PLVKan, status_); },
+        [&] { seitendateiOeffnen(basis + ".PLT", z.PLTKan, z.PLTInd, z.PLTKanWasOpen); },
+        [&] { satzdateiOeffnen(".PK7", z.PK7SatzKan, z.PK7SatzInd, z.PK7SatzKanWasOpen); },
+        [&] { satzdateiOeffnen(".PAV", z.PAVKan, z.PAVInd, z.PAVKanWasOpen); },
+        [&] { seitendateiOeffnen(basis + ".PAF", z.PAFKan, z.PAFInd, z.PAFKanWasOpen); },
+        [&] {
+            bool bmFehlgeschlagen = false;  // a resource file that cannot be opened is left out
+            BMDateienOeffnen(basis, access::kRecordsShared, bmFehlgeschlagen);
+        },
+        [] { WGrTabelleLaden(); },
+        [&] {
+            GlobVarTabelleLeeren();
+            GlobVarTabelleLesenUndLaden(z.PLVKan, z.PK7Kan, z.PK7Ind, z.werte.AnsatzNachkomma);
+        },
+    };
+    for (const std::function<void()>& schritt : schritte) {
+        schritt();
+        if (aufgabe.aufgegeben()) return aufgegeben(aufgabe.datei());
+    }
     return Variant(int16_t(-1));
 }
 

@@ -52,10 +52,14 @@ void preislistePruefen(const std::string& datei, int16_t schreibModus, std::stri
         int32_t anz = 0;
         DB_Open(name, modus, kanal, anz, warOffen);
     };
+    // Only a header that was read is repaired: one the user gave up reading
+    // (another user holding the list) is never written over.
+    bool gelesen = false;
     if (vorhanden) {
         Kanal kanal;
         bool warOffen = false;
         oeffnen(access::kRecordsReadOnly, kanal, warOffen);
+        gelesen = kanal.nr > 0;
         // The two fields lie side by side: one read of both.
         static_assert(B::decimals.pos == B::currency.pos + B::currency.width);
         const std::string beide = DB_GetFeldBinaer(kanal, 1, kPreislisteLaenge, int16_t(B::currency.pos),
@@ -67,7 +71,7 @@ void preislistePruefen(const std::string& datei, int16_t schreibModus, std::stri
     }
     waeh = Trim(waeh);
     auto reparieren = [&](Field f, const Variant& wert) {
-        if (!vorhanden) return;
+        if (!gelesen) return;
         Kanal kanal;
         bool warOffen = false;
         oeffnen(schreibModus, kanal, warOffen);

@@ -368,6 +368,7 @@ void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, 
     TraceLogIf(kTraceModulBasis, "DB_Open()", 1);
     TraceLog2If(kTraceModulBasis, "Name = '{1}'; Accessmode = {2}", Name, std::to_string(Accessmode), 4);
     FehlerKontext() = "DB_Open | " + Name + " | " + std::to_string(Accessmode);
+    setStepFile(RTrim(Name));
     const share::OneWaitPerCall oneWait;
     kanal = {};
     Anz = 0;

@@ -102,6 +102,7 @@ int32_t DB_GetFolgePtr(int32_t anz, const Kanal& kanal, int32_t satzNr, int16_t 
 bool DB_WriteByte(const Kanal& kanal, int32_t satzNr, int16_t satzlaenge, int16_t start, int16_t breite,
                   const Variant& wert) {
     FehlerKontext() = "DB_WriteByte | Satznummer = " + std::to_string(satzNr) + " | Offset = " + std::to_string(start);
+    setStepFile(kanal);
     std::string bild;
     if (!abbild(wert, breite, bild)) return false;
     if (!bekannteSatzlaenge(satzlaenge)) return false;

@@ -78,6 +78,7 @@ Status copyWhole(const std::string& quelle, const std::string& ziel) {
 
 bool D_FileCopy(const std::string& quelle, const std::string& ziel) {
     FehlerKontext() = "D_FileCopy | " + quelle;
+    setStepFile(quelle);
     for (;;) {
         const share::OneWaitPerCall oneWait;  // the holds of the copy and of a repair before it
         Status s = copyWhole(quelle, ziel);

@@ -211,6 +211,7 @@ void DB_ShellSort(const std::string& Pfad, int16_t Satzlaenge, int32_t& Erster, 
 void sortRecordFile(const std::string& Pfad, int16_t Satzlaenge, int32_t& Erster, int32_t& Letzter, int32_t Start,
                     int16_t Laenge, int16_t Richtung, const std::string& Trimmen, bool ownName) {
     FehlerKontext() = "DB_ShellSort | " + Pfad;
+    setStepFile(Pfad);
     int64_t bytes = 0;
     if (!trapped([&] {
             if (Satzlaenge < 1) return Status::Error(err::kIllegalCall, errorText(err::kIllegalCall));

@@ -32,6 +32,7 @@ void setErrorContext(int16_t mode, const Kanal& kanal, int32_t count) {
         const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
         s.append(digits, end);
     };
+    setStepFile(kanal);
     s.assign("DB_Folgedaten | ");
     number(mode);
     s += " - ";

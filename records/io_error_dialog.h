@@ -8,6 +8,7 @@
 
 #include "base/error_trap.h"
 #include "core/status.h"
+#include "records/channels.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,11 +33,32 @@ int16_t askAfterIoError(const Status& error, const std::string& buttons);
 // The trap's question as the dialog asks it, with the given buttons: an
 // answer whose button was not offered counts as Abbrechen.
 Asker dialogAsker(std::string buttons);
-// The number of the last failure the apartment's user answered with
-// Abbrechen through `dialogAsker` (0: none since it was set to 0). A call
-// that opens many files ends once the user gave one up for another user's
-// hold, rather than wait and ask again at the next.
-int32_t& abgebrochenBeiFehler();
+
+// The file the trapped step under way works on, set with the error context:
+// by name where the routine opens, copies or sorts one, by its channel where
+// it works on an open one. A call that ends at a give-up names this file.
+void setStepFile(const std::string& name);
+void setStepFile(const Kanal& kanal);
+
+// A call that opens many files and ends once its user gives one up for
+// another user's hold (the project open): while one is alive, the first
+// Abbrechen at such a refusal (70) is kept with the step's file, and every
+// later question of the call, of any kind, is answered Abbrechen unseen and
+// gives no new wait. So the user is asked once; the call looks at
+// `aufgegeben()` after each of its steps and ends there. An Abbrechen at
+// any other failure (a folder in a file's place) is not kept: the call goes
+// on without that file. What was given up is known only to the call it
+// happened in, never to a later one. Calls nested in one share it.
+class GiveUpEndsCall {
+public:
+    GiveUpEndsCall();
+    ~GiveUpEndsCall();
+    GiveUpEndsCall(const GiveUpEndsCall&) = delete;
+    GiveUpEndsCall& operator=(const GiveUpEndsCall&) = delete;
+    bool aufgegeben() const;
+    // The file given up (its error context where the step named none).
+    std::string datei() const;
+};
 
 // The same for an internal error (`IntErrNr`, `IntErrMld`).
 int16_t askAfterInternalError(int16_t intErrNr, const std::string& intErrMld, const std::string& buttons);
