@@ -113,6 +113,19 @@ struct ShiftNote {
 // The side file of the note of the file at `path`.
 std::string shiftNotePath(const std::string& path);
 
+// A record that the repair of another note found nowhere whole, whose slot
+// is to go: record `position` of the `last` a data file of records of
+// `length` bytes counts; `print` the fingerprint of the record that belonged
+// there as that note knew it (any other value when it did not), `oldWord`
+// what `Reserve` holds once the repair is over.
+struct LostRecord {
+    int32_t position = 0;
+    int32_t last = 0;
+    int32_t length = 0;
+    uint64_t print = 0;
+    uint32_t oldWord = 0;
+};
+
 // The note of the shifts of one RecordShift (or one repair) and the marks its
 // moves leave.
 class ShiftJournal {
@@ -150,6 +163,20 @@ public:
     Status undoFound(bool& fits);
     // The record undoFound could not put back (0: none).
     int32_t lostRecord() const { return lost_; }
+
+    // Takes the slot of a lost record out of its file, as a delete whose
+    // kept record is lost is done: the records after it move down with
+    // their marks, the count goes down, the file is cut, `Reserve` gets
+    // `oldWord` back. Its note is a delete's that keeps the lost record's
+    // fingerprint alone, so whoever finds it completes it. Where `mark` is
+    // the mark in the header's word of another note that stands for the
+    // file, this note is numbered so that the same mark names the
+    // slot to go: the one write of its head turns the old note into this
+    // one, and a kill on either side of that write leaves a note the next
+    // holder of the lock acts on. When no number does that, `begun` is
+    // false and nothing is written. With `mark` -1 no note stands, and this
+    // one counts from its word on.
+    Status takeOutLost(const LostRecord& lost, int64_t mark, bool& begun);
 
 private:
     // Marks `slot` as the spare one.

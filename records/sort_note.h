@@ -139,10 +139,18 @@ private:
     // Entry `slot` whole: its order, fingerprint and record; false when it
     // fails its check or is not there.
     bool readEntry(int32_t slot, std::string& entry);
+    // Entry `slot`'s bytes as they are, checked or not; false when they are
+    // not all there.
+    bool rawEntry(int32_t slot, std::string& entry);
     // Appends the entry of `slot` to `out`.
     void appendEntry(std::string& out, int32_t want, uint64_t print, std::string_view record, int32_t slot) const;
     // The undo of a note that fits.
     Status putBack();
+    // The slots of records nowhere whole taken out of a data file, each by
+    // a removal with a note of its own that takes over from this one, and
+    // this note cleared; in a file without a count they stay empty.
+    // `takenOut` says which.
+    Status takeOutLost(bool& takenOut);
     Status clear();
     int64_t orderAt() const;
     int64_t oldAt(int32_t slot) const;
