@@ -120,8 +120,8 @@ Status recordsLost(File& data, bool sort, const std::vector<int64_t>& lost, bool
     const bool one = lost.size() == 1;
     const std::string after =
         !sort      ? ", die Löschung ist ausgeführt"
-        : takenOut ? (one ? " und ist entfernt, die Sätze dahinter sind nachgerückt"
-                          : " und sind entfernt, die Sätze dahinter sind nachgerückt")
+        : takenOut ? (one ? " und wurde entfernt, die Sätze dahinter sind nachgerückt"
+                          : " und wurden entfernt, die Sätze dahinter sind nachgerückt")
                    : (one ? " und bleibt leer" : " und bleiben leer");
     return Status::Described(err::kInputPastEnd, noteOf(data, sort) + " ist beschädigt; " +
                                                     (one ? "Satz " : "die Sätze ") + numbers +

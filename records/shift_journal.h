@@ -45,8 +45,9 @@
 //     dropped).
 //   A `Reserve` that begins with "V" reads as a note's word.
 // - A note found is undone, never completed (but for a delete whose record
-//   is nowhere whole, above): a change is done when its note is cleared,
-//   and not before. An insert loses its new slot again;
+//   is nowhere whole, above; a sort's repair takes a lost record's slot out
+//   with such a note, records/lost_record_removal.cpp): a change is done
+//   when its note is cleared, and not before. An insert loses its new slot again;
 //   a delete gets its record back from the side file, which holds it before
 //   the first move. So a process that reports a failure (or was killed
 //   before it could report) leaves a file that the next holder of the lock

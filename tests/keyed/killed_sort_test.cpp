@@ -11,6 +11,7 @@
 #include "records/keyed_file.h"
 #include "records/shift_journal.h"
 #include "records/shift_note_bytes.h"
+#include "records/sort_note.h"
 #include "tests/records/channel_fixture.h"
 #include "tests/support/forked.h"
 
@@ -638,6 +639,58 @@ TEST_F(KilledSort, AKeyedFileRepairedAroundALostRecordFindsEveryOtherKey) {
         EXPECT_EQ(insertedAgain, 0) << "existing keys inserted a second time";
     }
     EXPECT_GE(met, 1) << "kills that left a record in neither slot";
+}
+
+// The repair that takes a lost record's slot out, killed at each of its
+// writes (the records put back, the hand-over to the removal's note, the
+// count, the word; the moves go through the kept mapping), and the next
+// user after it: every other record once and in its order, the slot gone,
+// the count one less.
+TEST_F(KilledSort, ARepairTakingOutALostSlotKilledAtAnyWriteLosesNoOtherRecord) {
+    const Case c{"STAMM___.ADR", 896, 3, 300, true};
+    constexpr int32_t kSlot = 280;  // twenty records behind it
+    const std::size_t from = std::size_t(c.first - 1) * std::size_t(c.length), length = std::size_t(c.length);
+    inKeyOrder_ = true;
+    int n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE("the repair dead at write " + std::to_string(n));
+        DB_CloseAll();
+        std::filesystem::remove(dir_.path() / (std::string(c.name) + ".shift"));
+        const std::string before = makeFile(c, 0);
+        // A descending sort's note, the write-back dead after its write of
+        // slot kSlot alone: the record that slot held is in the note alone,
+        // and the note's copy of it is hit.
+        {
+            std::unique_ptr<File> file;
+            ASSERT_TRUE(fileSystem().open(at(c.name), OpenMode{}, file).ok());
+            ASSERT_TRUE(file->lock(0, kWholeFile, LockKind::exclusive, {}).ok());
+            std::vector<int32_t> want(std::size_t(c.count));
+            for (int32_t s = 0; s < c.count; ++s) want[std::size_t(s)] = c.count - 1 - s;
+            SortNote note(*file, c.length, c.first, c.count);
+            ASSERT_TRUE(note.begin(want, {}, int64_t(before.size())).ok());
+            ASSERT_TRUE(file->writeAt(int64_t(from + kSlot * length),
+                                      before.substr(from + std::size_t(c.count - 1 - kSlot) * length, length))
+                            .ok());
+        }
+        std::string note = get(std::string(c.name) + ".shift");
+        note[entryAt(c, kSlot) + 12 + 3] ^= 0x20;
+        put(std::string(c.name) + ".shift", note);
+
+        const bool finished = !sortDyingAt(c, n, true, true);
+        // The next open finishes the repair (and reports the record when the
+        // dead one had not).
+        Opened o = open(c.name, access::kRecordsShared);
+        DB_Close(o.kanal, o.wasOpen);
+        std::string expected = before;
+        expected.erase(from + kSlot * length, length);
+        const std::string now = get(c.name);
+        EXPECT_EQ(shift_note::getLE(now, 0, 4), uint64_t(c.first + c.count - 2));
+        expected.replace(0, 4, now, 0, 4);
+        const Damage d = damage(c, expected);
+        EXPECT_TRUE(now == expected) << describe(d);
+        if (finished) break;
+    }
+    EXPECT_GE(n, 5) << "the repair writes";
 }
 
 // A note no entry of which can be used -- its head and the head's copy
