@@ -108,16 +108,21 @@ Status noteForeign(File& data) {
                                                     "zurücklegt.");
 }
 
-Status recordsLost(File& data, bool sort, const std::vector<int64_t>& lost) {
+Status recordsLost(File& data, bool sort, const std::vector<int64_t>& lost, bool takenOut) {
     // A long list is cut: its length says what the person must look at.
     constexpr std::size_t kNamed = 10;
     std::string numbers;
     for (std::size_t i = 0; i < lost.size() && i < kNamed; ++i)
         numbers += (i == 0 ? "" : ", ") + std::to_string(lost[i]);
     if (lost.size() > kNamed) numbers += " (und " + std::to_string(lost.size() - kNamed) + " weitere)";
-    // A sort leaves the slot empty; a delete is done instead.
+    // A sort takes the slot out (or, in a file without a count, leaves it
+    // empty); a delete is done instead.
     const bool one = lost.size() == 1;
-    const std::string after = sort ? (one ? " und bleibt leer" : " und bleiben leer") : ", die Löschung ist ausgeführt";
+    const std::string after =
+        !sort      ? ", die Löschung ist ausgeführt"
+        : takenOut ? (one ? " und wurde entfernt, die Sätze dahinter sind nachgerückt"
+                          : " und wurden entfernt, die Sätze dahinter sind nachgerückt")
+                   : (one ? " und bleibt leer" : " und bleiben leer");
     return Status::Described(err::kInputPastEnd, noteOf(data, sort) + " ist beschädigt; " +
                                                     (one ? "Satz " : "die Sätze ") + numbers +
                                                     (one ? " konnte" : " konnten") + " nicht wiederhergestellt werden" +

@@ -45,8 +45,9 @@
 //     dropped).
 //   A `Reserve` that begins with "V" reads as a note's word.
 // - A note found is undone, never completed (but for a delete whose record
-//   is nowhere whole, above): a change is done when its note is cleared,
-//   and not before. An insert loses its new slot again;
+//   is nowhere whole, above; a sort's repair takes a lost record's slot out
+//   with such a note, records/lost_record_removal.cpp): a change is done
+//   when its note is cleared, and not before. An insert loses its new slot again;
 //   a delete gets its record back from the side file, which holds it before
 //   the first move. So a process that reports a failure (or was killed
 //   before it could report) leaves a file that the next holder of the lock
@@ -113,6 +114,19 @@ struct ShiftNote {
 // The side file of the note of the file at `path`.
 std::string shiftNotePath(const std::string& path);
 
+// A record that the repair of another note found nowhere whole, whose slot
+// is to go: record `position` of the `last` a data file of records of
+// `length` bytes counts; `print` the fingerprint of the record that belonged
+// there as that note knew it (any other value when it did not), `oldWord`
+// what `Reserve` holds once the repair is over.
+struct LostRecord {
+    int32_t position = 0;
+    int32_t last = 0;
+    int32_t length = 0;
+    uint64_t print = 0;
+    uint32_t oldWord = 0;
+};
+
 // The note of the shifts of one RecordShift (or one repair) and the marks its
 // moves leave.
 class ShiftJournal {
@@ -150,6 +164,20 @@ public:
     Status undoFound(bool& fits);
     // The record undoFound could not put back (0: none).
     int32_t lostRecord() const { return lost_; }
+
+    // Takes the slot of a lost record out of its file, as a delete whose
+    // kept record is lost is done: the records after it move down with
+    // their marks, the count goes down, the file is cut, `Reserve` gets
+    // `oldWord` back. Its note is a delete's that keeps the lost record's
+    // fingerprint alone, so whoever finds it completes it. Where `mark` is
+    // the mark in the header's word of another note that stands for the
+    // file, this note is numbered so that the same mark names the
+    // slot to go: the one write of its head turns the old note into this
+    // one, and a kill on either side of that write leaves a note the next
+    // holder of the lock acts on. When no number does that, `begun` is
+    // false and nothing is written. With `mark` -1 no note stands, and this
+    // one counts from its word on.
+    Status takeOutLost(const LostRecord& lost, int64_t mark, bool& begun);
 
 private:
     // Marks `slot` as the spare one.

@@ -92,8 +92,9 @@ Status noteDamaged(File& data, bool sort = false);
 // The same for a note in a layout this server does not know.
 Status noteForeign(File& data);
 // The report of a repair that put back every record but those numbered in
-// `lost` (record numbers of the file), which were nowhere whole.
-Status recordsLost(File& data, bool sort, const std::vector<int64_t>& lost);
+// `lost` (record numbers of the file), which were nowhere whole: a sort's
+// slots left empty, or taken out (`takenOut`), or a delete done.
+Status recordsLost(File& data, bool sort, const std::vector<int64_t>& lost, bool takenOut = false);
 // The side file of `data`, read-write: created only new (never through a
 // link) when `create`, else (or when it is there) opened without following
 // a link and used only when it is a regular file with one name. Opens never

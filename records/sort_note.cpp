@@ -35,16 +35,21 @@ void SortNote::appendEntry(std::string& out, int32_t want, uint64_t print, std::
     putLE(out, checksum(std::string_view(out).substr(at), entrySeed(slot)), 8);
 }
 
-bool SortNote::readEntry(int32_t slot, std::string& entry) {
+bool SortNote::rawEntry(int32_t slot, std::string& entry) {
     const std::size_t size = std::size_t(entrySize());
     if (entriesHeld_) {
         const std::size_t at = std::size_t(slot) * size;
         if (at + size > oldHeld_.size()) return false;
         entry.assign(oldHeld_, at, size);
-    } else {
-        entry.assign(size, '\0');
-        if (!readWhole(*side_, entryAt(slot), entry)) return false;
+        return true;
     }
+    entry.assign(size, '\0');
+    return readWhole(*side_, entryAt(slot), entry);
+}
+
+bool SortNote::readEntry(int32_t slot, std::string& entry) {
+    const std::size_t size = std::size_t(entrySize());
+    if (!rawEntry(slot, entry)) return false;
     return getLE(entry, size - 8, 8) == checksum(std::string_view(entry).substr(0, size - 8), entrySeed(slot)) &&
            getLE(entry, 0, 4) < uint32_t(count_);
 }

@@ -32,15 +32,19 @@
 //   appended after the range stay. It is acted on only when its head is
 //   whole (or its copy) and the note is this file's own:
 //   - entry by entry: an entry that fails its check costs that entry
-//     alone. Its record is looked for in the file, in the slot it had and
-//     in the one the sort gave it, by the fingerprint the other entry
-//     keeps, and put back from there (first, before any other slot is
-//     written, so an undo killed in between finds it in its own slot);
-//     the slot an entry fails for goes to the one record no whole entry
-//     names. A record that is nowhere whole is reported by its number
-//     (62, shift_note::recordsLost) once every other record is back and
-//     the note cleared; its slot is left empty (NUL), never torn nor
-//     another record's double. A note that ties nothing to the file (no
+//     alone. Its record is looked for by the fingerprint the other entry
+//     keeps: in its own entry (the damage may have hit the entry's other
+//     bytes alone), in the slot it had and in the one the sort gave it,
+//     and put back from there (first, before any other slot is written,
+//     so an undo killed in between finds it in its own slot); the slot an
+//     entry fails for goes to the one record no whole entry names. A
+//     record that is nowhere whole is reported by its number (62,
+//     shift_note::recordsLost) once every other record is back; in a data
+//     file its slot is taken out (records/lost_record_removal.cpp: the
+//     records behind it move up one, the count is one less), so no slot
+//     is left that a key search or a walk trips on; in a file without a
+//     count it is left empty (NUL). Never torn nor another record's
+//     double. A note that ties nothing to the file (no
 //     slot holds a record it names) or contradicts itself (two whole
 //     entries send one record to two slots), and a head that fails with
 //     its copy, are damaged: never applied nor dropped, the file stays as
@@ -139,10 +143,18 @@ private:
     // Entry `slot` whole: its order, fingerprint and record; false when it
     // fails its check or is not there.
     bool readEntry(int32_t slot, std::string& entry);
+    // Entry `slot`'s bytes as they are, checked or not; false when they are
+    // not all there.
+    bool rawEntry(int32_t slot, std::string& entry);
     // Appends the entry of `slot` to `out`.
     void appendEntry(std::string& out, int32_t want, uint64_t print, std::string_view record, int32_t slot) const;
     // The undo of a note that fits.
     Status putBack();
+    // The slots of records nowhere whole taken out of a data file, each by
+    // a removal with a note of its own that takes over from this one, and
+    // this note cleared; in a file without a count they stay empty.
+    // `takenOut` says which.
+    Status takeOutLost(bool& takenOut);
     Status clear();
     int64_t orderAt() const;
     int64_t oldAt(int32_t slot) const;

@@ -133,8 +133,17 @@ Status SortNote::findInFile(int32_t slot, int32_t goesTo) {
         return s;
     }
     // Else the entry of the slot it goes to knows its fingerprint: it is
-    // whole in its old slot, or in its new one, unless the kill tore that.
+    // whole in its own entry where the damage hit the entry's other bytes,
+    // in its old slot, or in its new one, unless the kill tore that.
     if (goesTo >= 0 && whole_[std::size_t(goesTo)]) {
+        std::string entry;
+        if (rawEntry(slot, entry)) {
+            here.assign(entry, 12, std::size_t(length_));
+            if (fingerprint(here) == incomingPrint_[std::size_t(goesTo)]) {
+                found_[slot] = here;
+                return Status::Ok();
+            }
+        }
         for (int32_t at : {slot, goesTo}) {
             Status s = slotBytes(at, here);
             if (!s.ok()) return s;
@@ -232,7 +241,8 @@ Status SortNote::putBack() {
         for (int32_t slot = s0; s.ok() && slot < s0 + n; ++slot) {
             bool known = false;
             s = oldOf(slot, record, known);
-            // A record that is nowhere whole leaves its slot empty.
+            // A record that is nowhere whole leaves its slot empty, for the
+            // removal that follows (takeOutLost).
             if (!known) record.assign(std::size_t(length_), '\0');
             old += record;
         }
@@ -246,11 +256,14 @@ Status SortNote::putBack() {
     if (s.ok()) s = file_.size(size);
     if (s.ok() && size > sizeBefore_ && size <= (int64_t(first_) + count_ - 1) * length_)
         s = file_.truncate(sizeBefore_);
-    if (s.ok()) s = clear();
+    // A record nowhere whole leaves no slot: each such slot goes, with a
+    // note of its own that takes over from this one.
+    bool takenOut = false;
+    if (s.ok()) s = lost_.empty() ? clear() : takeOutLost(takenOut);
     if (s.ok() && !lost_.empty()) {
         std::vector<int64_t> numbers;
         for (int32_t slot : lost_) numbers.push_back(int64_t(first_) + slot);
-        s = recordsLost(file_, true, numbers);
+        s = recordsLost(file_, true, numbers, takenOut);
     }
     return s;
 }

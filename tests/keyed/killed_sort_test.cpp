@@ -6,9 +6,12 @@
 #include "core/apartment.h"
 #include "platform/fs/forwarding.h"
 #include "records/file_copy.h"
+#include "platform/dialog/scripted_dialog_host.h"
 #include "records/file_sort.h"
+#include "records/keyed_file.h"
 #include "records/shift_journal.h"
 #include "records/shift_note_bytes.h"
+#include "records/sort_note.h"
 #include "tests/records/channel_fixture.h"
 #include "tests/support/forked.h"
 
@@ -117,7 +120,7 @@ protected:
     std::string makeFile(const Case& c, unsigned seed) {
         std::vector<int> keys(std::size_t(c.count));
         for (int i = 0; i < c.count; ++i) keys[std::size_t(i)] = 100000 + i;
-        std::shuffle(keys.begin(), keys.end(), std::mt19937(seed));
+        if (!inKeyOrder_) std::shuffle(keys.begin(), keys.end(), std::mt19937(seed));
         std::string bytes;
         if (c.dataFile) {
             Opened o = open(c.name, access::kRecordsShared);
@@ -181,7 +184,7 @@ protected:
         if (pid == 0) {
             ::alarm(60);  // a sort that hangs ends the child, never the test
             setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, half));
-            sortOnce(c, 1, repairOnly);
+            sortOnce(c, richtung_, repairOnly);
             ::_exit(0);
         }
         int status = 0;
@@ -217,6 +220,10 @@ protected:
     }
 
     std::map<std::string, int> writeBackStart_;
+    // The files made hold their records in key order, and the dying sorts
+    // sort that way.
+    bool inKeyOrder_ = false;
+    int16_t richtung_ = 1;
 
     // The next user of the file: an open through the record layer in this
     // process, or for a file that is no data file the next sort.
@@ -459,8 +466,9 @@ int32_t goesTo(const std::string& note, const Case& c, int32_t slot) {
 // damaged: that entry costs no more than itself. Its record is taken whole
 // from its old slot or from its new one and every record is back once;
 // where the kill left it in neither, that record alone is reported by its
-// number, its slot left empty, every other record back once. A head that
-// fails has its copy.
+// number, every other record back once, and its slot taken out of a data
+// file (left empty in a file without a count). A head that fails has its
+// copy.
 TEST_F(KilledSort, ADamagedEntryCostsThatEntryAlone) {
     const Case data{"GROSS.ADR", 896, 3, 1300, true};  // sorted on disk, the note in two pieces
     const Case plain{"ZEILEN.DAT", 128, 1, 300, false};
@@ -519,10 +527,20 @@ TEST_F(KilledSort, ADamagedEntryCostsThatEntryAlone) {
                     << found.detail;
                 EXPECT_NE(found.detail.find(std::string(c->name) + ".shift"), std::string::npos) << found.detail;
                 std::string without = before;
-                without.replace(from + slot * length, length, length, '\0');
                 const std::string now = get(c->name);
-                EXPECT_EQ(slotOf(now, slot), std::string(length, '\0')) << "the lost record's slot left empty";
-                EXPECT_FALSE(damage(*c, without).any()) << describe(damage(*c, without)) << " besides the lost one";
+                if (c->dataFile) {
+                    // The slot taken out, the records behind it moved up, the
+                    // count one less.
+                    without.erase(from + slot * length, length);
+                    without.replace(0, 4, std::string(get(c->name), 0, 4));
+                    EXPECT_EQ(shift_note::getLE(now, 0, 4), uint64_t(c->first + c->count - 2));
+                    EXPECT_TRUE(now == without) << "every other record once, in its place";
+                } else {
+                    // No count to lower: the slot stays, empty.
+                    without.replace(from + slot * length, length, length, '\0');
+                    EXPECT_EQ(slotOf(now, slot), std::string(length, '\0')) << "the lost record's slot left empty";
+                    EXPECT_FALSE(damage(*c, without).any()) << describe(damage(*c, without)) << " besides the lost one";
+                }
             } else {
                 EXPECT_TRUE(found.ok()) << found.detail;
                 const Damage d = damage(*c, before);
@@ -566,6 +584,113 @@ TEST_F(KilledSort, ARepairOfADamagedEntryKilledAtAnyWriteLeavesEveryRecordOnce) 
         if (finished) break;
     }
     EXPECT_GE(n, 3) << "the repair writes";
+}
+
+// The way a keyed file gets a record nowhere whole: a descending sort of
+// the address master (in key order) killed half way, one entry of its note
+// hit in the record it keeps where the kill left that record in neither
+// slot, and the next open repairs. Every other record is then found by its
+// key and refused by DB_NewKey, by every later user.
+TEST_F(KilledSort, AKeyedFileRepairedAroundALostRecordFindsEveryOtherKey) {
+    const Case c{"STAMM___.ADR", 896, 3, 300, true};  // kind 51: the key at 1, 10 wide
+    constexpr int16_t kAddresses = 51;
+    setDialogHost(std::make_shared<ScriptedDialogHost>());
+    inKeyOrder_ = true;
+    richtung_ = -1;
+    const std::size_t from = std::size_t(c.first - 1) * std::size_t(c.length), length = std::size_t(c.length);
+    int met = 0;
+    for (int into : {0, 1, 2}) {
+        SCOPED_TRACE("killed " + std::to_string(into) + " writes into the write-back");
+        const std::string before = dieInWriteBack(c, 0, into);
+        const std::string left = get(c.name);
+        std::string note = get(std::string(c.name) + ".shift");
+        auto slotOf = [&](const std::string& bytes, int32_t s) { return bytes.substr(from + s * length, length); };
+        // The middle one of the records the kill left in neither slot.
+        std::vector<int32_t> nowhere;
+        for (int32_t s = 0; s < c.count; ++s) {
+            const int32_t t = goesTo(note, c, s);
+            if (t >= 0 && t != s && slotOf(left, s) != slotOf(before, s) && slotOf(left, t) != slotOf(before, s))
+                nowhere.push_back(s);
+        }
+        if (nowhere.empty()) continue;
+        ++met;
+        const int32_t slot = nowhere[nowhere.size() / 2];
+        note[entryAt(c, slot) + 12 + 3] ^= 0x20;
+        put(std::string(c.name) + ".shift", note);
+
+        Opened first = open(c.name, access::kRecordsShared);  // repairs, and reports the record
+        DB_Close(first.kanal, first.wasOpen);
+        Opened o = open(c.name, access::kRecordsShared);
+        ASSERT_GT(o.kanal.nr, 0);
+        EXPECT_EQ(o.anz, c.first + c.count - 2) << "one record less";
+        int notFound = 0, insertedAgain = 0;
+        for (int32_t s = 0; s < c.count; ++s) {
+            if (s == slot) continue;
+            std::string key = slotOf(before, s).substr(0, kKeyWidth);
+            int32_t position = 0, anz = o.anz;
+            bool found = false, ok = false;
+            DB_SearchKey(key, anz, kAddresses, o.kanal, position, found, false);
+            notFound += !found || get(c.name).compare(std::size_t(position - 1) * length, kKeyWidth, key) != 0;
+            DB_NewKey(at(c.name), key, kAddresses, o.kanal, anz, position, ok);
+            insertedAgain += ok;
+        }
+        DB_Close(o.kanal, o.wasOpen);
+        EXPECT_EQ(notFound, 0) << "keys not found";
+        EXPECT_EQ(insertedAgain, 0) << "existing keys inserted a second time";
+    }
+    EXPECT_GE(met, 1) << "kills that left a record in neither slot";
+}
+
+// The repair that takes a lost record's slot out, killed at each of its
+// writes (the records put back, the hand-over to the removal's note, the
+// count, the word; the moves go through the kept mapping), and the next
+// user after it: every other record once and in its order, the slot gone,
+// the count one less.
+TEST_F(KilledSort, ARepairTakingOutALostSlotKilledAtAnyWriteLosesNoOtherRecord) {
+    const Case c{"STAMM___.ADR", 896, 3, 300, true};
+    constexpr int32_t kSlot = 280;  // twenty records behind it
+    const std::size_t from = std::size_t(c.first - 1) * std::size_t(c.length), length = std::size_t(c.length);
+    inKeyOrder_ = true;
+    int n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE("the repair dead at write " + std::to_string(n));
+        DB_CloseAll();
+        std::filesystem::remove(dir_.path() / (std::string(c.name) + ".shift"));
+        const std::string before = makeFile(c, 0);
+        // A descending sort's note, the write-back dead after its write of
+        // slot kSlot alone: the record that slot held is in the note alone,
+        // and the note's copy of it is hit.
+        {
+            std::unique_ptr<File> file;
+            ASSERT_TRUE(fileSystem().open(at(c.name), OpenMode{}, file).ok());
+            ASSERT_TRUE(file->lock(0, kWholeFile, LockKind::exclusive, {}).ok());
+            std::vector<int32_t> want(std::size_t(c.count));
+            for (int32_t s = 0; s < c.count; ++s) want[std::size_t(s)] = c.count - 1 - s;
+            SortNote note(*file, c.length, c.first, c.count);
+            ASSERT_TRUE(note.begin(want, {}, int64_t(before.size())).ok());
+            ASSERT_TRUE(file->writeAt(int64_t(from + kSlot * length),
+                                      before.substr(from + std::size_t(c.count - 1 - kSlot) * length, length))
+                            .ok());
+        }
+        std::string note = get(std::string(c.name) + ".shift");
+        note[entryAt(c, kSlot) + 12 + 3] ^= 0x20;
+        put(std::string(c.name) + ".shift", note);
+
+        const bool finished = !sortDyingAt(c, n, true, true);
+        // The next open finishes the repair (and reports the record when the
+        // dead one had not).
+        Opened o = open(c.name, access::kRecordsShared);
+        DB_Close(o.kanal, o.wasOpen);
+        std::string expected = before;
+        expected.erase(from + kSlot * length, length);
+        const std::string now = get(c.name);
+        EXPECT_EQ(shift_note::getLE(now, 0, 4), uint64_t(c.first + c.count - 2));
+        expected.replace(0, 4, now, 0, 4);
+        const Damage d = damage(c, expected);
+        EXPECT_TRUE(now == expected) << describe(d);
+        if (finished) break;
+    }
+    EXPECT_GE(n, 5) << "the repair writes";
 }
 
 // A note no entry of which can be used -- its head and the head's copy
