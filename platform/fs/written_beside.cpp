@@ -41,7 +41,10 @@ Status holdTarget(const std::string& target, Access access, std::unique_ptr<File
             share::spendWait(waited);
             return s;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Each look is a whole open: after the first moments, seldom enough
+        // not to flood a network drive.
+        const auto young = waited < std::chrono::milliseconds(50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(young ? 2 : 10));
     }
 }
 
