@@ -20,7 +20,9 @@ Status readWholeFile(const std::string& path, std::string& bytes);
 
 // Replaces the file's content with the bytes (a missing file is created):
 // written beside it and put in its place, so that a writer that dies or
-// fails half-way leaves the file as it was (platform/fs/written_beside.h).
+// fails half-way leaves the file as it was, and refused (70) while another
+// user has the file open for writing or holds it against writing
+// (platform/fs/written_beside.h).
 Status writeWholeFile(const std::string& path, const std::string& bytes);
 
 }  // namespace bau

@@ -343,7 +343,12 @@ void KeptMapping::park(const FileId& file, const std::string& osPath) noexcept {
         state.dropGone(file);
         // Two openers of one file park two mappings: the newer stays.
         if (auto old = state.find(file); old != state.parked.end()) state.drop(old);
-        if (length_ <= ParkedMappings::kMostBytes && !osPath.empty()) {
+        // A file that lost its name while it was open (replaced under a
+        // save's hold of it) is opened by nobody again: its space goes.
+        struct stat st {};
+        const bool named = !osPath.empty() && sys::statPath(osPath, st, sys::Subject::file).ok() &&
+                           FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)} == file;
+        if (length_ <= ParkedMappings::kMostBytes && named) {
             while (!state.parked.empty() && (state.parked.size() >= ParkedMappings::kMost ||
                                               state.bytes + length_ > ParkedMappings::kMostBytes))
                 state.drop(state.parked.begin());

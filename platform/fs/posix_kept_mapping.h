@@ -24,7 +24,9 @@
 //   page writes it took instead have cost about what faulting in would.
 // - A closed file's mapping is parked for the apartment's next opener of
 //   the same inode and adopted cold (see adopt); removing or replacing the
-//   file through this layer unmaps it, and so does the apartment's end.
+//   file through this layer unmaps it, and so does the apartment's end. A
+//   file that has lost its name by its close (replaced while this opener
+//   held it) is not parked.
 //   What stays parked is bounded by number and by bytes mapped; a parked
 //   mapping whose name another program removed or pointed elsewhere is
 //   unmapped when the parked ones are next looked at (a park or an adopt).

@@ -2,9 +2,12 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/fs/path_names.h"
+#include "platform/fs/share_modes.h"
 #include "platform/fs/temporary_names.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace bau {
@@ -20,47 +23,44 @@ bool takenAway(const Status& s) { return s.code == err::kFileExists || s.code ==
 
 Status closedFile() { return Status::Error(err::kBadFileNumber, "file is closed"); }
 
-// What the new file is to take from the file it replaces.
-struct Replaced {
-    bool exists = false;  // a file has the name: the new one starts as its writer's alone
-    bool known = false;   // and these are its rights
-    FileRights rights;
-};
-
-// The target opened for writing, not through a link.
-Status openTarget(const std::string& target, std::unique_ptr<File>& file) {
-    OpenMode mode{Access::readWrite, false, Share::denyNone};
+// The target held from the start of a save until it is replaced: open for
+// writing and denying writers, never through a link. Another user's hold
+// of it (an open for writing, one that keeps writers out, another save
+// under way) is waited out for the call's allowance, as a hold of bytes is
+// (a save's ends with its rename), then refused (70).
+Status holdTarget(const std::string& target, Access access, std::unique_ptr<File>& held) {
+    OpenMode mode{access, false, Share::denyWrite};
     mode.noFollow = true;
-    return fileSystem().open(target, mode, file);
+    const std::chrono::milliseconds budget = share::allowedWait(share::kHoldWait);
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        Status s = fileSystem().open(target, mode, held);
+        if (s.code != err::kPermissionDenied) return s;
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited >= budget) {
+            share::spendWait(waited);
+            return s;
+        }
+        // Each look is a whole open: after the first moments, seldom enough
+        // not to flood a network drive.
+        const auto young = waited < std::chrono::milliseconds(50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(young ? 2 : 10));
+    }
 }
 
-Status prepareBeside(const std::string& target, std::string& name, bool replacesAnything, Replaced& replaced) {
+// Holds an existing target (`held` stays empty for a new one). A writer
+// that replaces whatever has the name holds a file it may only read
+// against writing, and a link or a file it may not read not at all (the
+// new file is then its writer's alone); only another user's hold refuses it.
+Status holdExisting(const std::string& target, bool replacesAnything, std::unique_ptr<File>& held) {
+    held.reset();
     if (target.empty() || target.back() == '/' || target.back() == '\\')
         return Status::Error(err::kBadFileName, target + ": no file name");
-    FileSystem& fs = fileSystem();
-    replaced = Replaced{};
-    if (fs.exists(target)) {
-        replaced.exists = true;
-        std::unique_ptr<File> old;
-        Status s;
-        if (!replacesAnything) {
-            s = openTarget(target, old);
-            if (!s.ok()) return s;
-        } else {
-            // Only its rights are wanted, from an open of either kind; a
-            // link or a file that opens for neither leaves the new file its
-            // writer's alone.
-            for (Access access : {Access::read, Access::readWrite}) {
-                OpenMode look{access, false, Share::denyNone};
-                look.noFollow = true;
-                if (s = fs.open(target, look, old); s.ok()) break;
-            }
-        }
-        if (s.ok()) replaced.known = old->rights(replaced.rights).ok();
-        if (old) (void)old->close();
-    }
-    name = besideName(target, unpredictableTag());
-    return Status::Ok();
+    if (!fileSystem().exists(target)) return Status::Ok();
+    Status s = holdTarget(target, Access::readWrite, held);
+    if (s.ok() || !replacesAnything || s.code == err::kPermissionDenied) return s;
+    s = holdTarget(target, Access::read, held);
+    return s.code == err::kPermissionDenied ? s : Status::Ok();
 }
 
 // Once the new file is made (and held): removes what dead writers left in
@@ -169,45 +169,43 @@ private:
     std::string path_ = file_->path();
 };
 
-// Writes `bytes` over the target, as the head of written_beside.h says.
-Status writeInPlace(const std::string& target, std::string_view bytes) {
-    std::unique_ptr<File> file;
-    Status s = openTarget(target, file);
+// Writes `bytes` over the held target, as the head of written_beside.h says.
+Status writeInPlace(File& file, std::string_view bytes) {
+    Status s = file.lock(0, kWholeFile, LockKind::exclusive);
     if (!s.ok()) return s;
-    s = file->lock(0, kWholeFile, LockKind::exclusive);
     int64_t old = 0;
-    if (s.ok()) s = file->size(old);
+    s = file.size(old);
     std::string before;
     if (s.ok() && old > 0) {
         before.resize(std::size_t(old));
         std::size_t got = 0;
-        s = file->readAt(0, std::span<char>(before), got);
+        s = file.readAt(0, std::span<char>(before), got);
         before.resize(got);
         old = int64_t(got);
     }
     const int64_t length = int64_t(bytes.size());
-    if (s.ok()) s = file->claimSpace(length);
+    if (s.ok()) s = file.claimSpace(length);
     // Past the old end first: where no space could be claimed, a full disk
     // shows here, before an old byte is overwritten.
     if (s.ok() && length > old) {
-        s = file->writeAt(old, bytes.substr(std::size_t(old)));
-        if (!s.ok()) (void)file->truncate(old);
+        s = file.writeAt(old, bytes.substr(std::size_t(old)));
+        if (!s.ok()) (void)file.truncate(old);
     }
     if (s.ok()) {
-        s = file->writeAt(0, bytes.substr(0, std::size_t(std::min(old, length))));
-        if (s.ok() && length < old) s = file->truncate(length);
+        s = file.writeAt(0, bytes.substr(0, std::size_t(std::min(old, length))));
+        if (s.ok() && length < old) s = file.truncate(length);
         // A write that failed in the middle: the old bytes go back.
-        if (!s.ok() && file->writeAt(0, before).ok()) (void)file->truncate(old);
+        if (!s.ok() && file.writeAt(0, before).ok()) (void)file.truncate(old);
     }
-    const Status closed = file->close();  // the lock goes with it
-    return s.ok() ? closed : s;
+    (void)file.unlock(0, kWholeFile);  // the close drops it should this fail
+    return s;
 }
 
 }  // namespace
 
 WrittenBeside::WrittenBeside(WrittenBeside&& other) noexcept
     : target_(std::exchange(other.target_, {})), name_(std::exchange(other.name_, {})),
-      file_(std::move(other.file_)) {}
+      file_(std::move(other.file_)), held_(std::move(other.held_)) {}
 
 WrittenBeside& WrittenBeside::operator=(WrittenBeside&& other) noexcept {
     if (this != &other) {
@@ -215,6 +213,7 @@ WrittenBeside& WrittenBeside::operator=(WrittenBeside&& other) noexcept {
         target_ = std::exchange(other.target_, {});
         name_ = std::exchange(other.name_, {});
         file_ = std::move(other.file_);
+        held_ = std::move(other.held_);
     }
     return *this;
 }
@@ -223,43 +222,49 @@ WrittenBeside::~WrittenBeside() { discard(); }
 
 Status WrittenBeside::open(const std::string& target, bool replacesAnything) {
     discard();
-    Status s;
+    std::unique_ptr<File> held;
+    Status s = holdExisting(target, replacesAnything, held);
+    if (!s.ok()) return s;
+    // A file that replaces another starts as its writer's alone, and takes
+    // the other's rights where they are known.
+    const bool replaces = held != nullptr || (replacesAnything && fileSystem().exists(target));
+    FileRights rights;
+    const bool known = held != nullptr && held->rights(rights).ok();
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::string name;
-        Replaced replaced;
-        if (s = prepareBeside(target, name, replacesAnything, replaced); !s.ok()) return s;
+        std::string name = besideName(target, unpredictableTag());
         OpenMode mode{Access::readWrite, true, Share::denyNone};
         mode.exclusive = true;
         mode.noFollow = true;
-        mode.ownerOnly = replaced.exists;
+        mode.ownerOnly = replaces;
         std::unique_ptr<File> file;
         s = fileSystem().open(name, mode, file);
         if (takenAway(s)) continue;
-        if (s.code == err::kPathFileAccess && replaced.exists) {
+        if (s.code == err::kPathFileAccess && replaces) {
             // Nothing can be made beside it: the target is written in place,
-            // once the content is complete. Refused now where it would be
-            // refused then.
-            std::unique_ptr<File> old;
-            s = openTarget(target, old);
-            if (!s.ok()) return s;
-            (void)old->close();
+            // through the hold, once the content is complete. One the writer
+            // may not write is refused as an open for writing refuses it.
+            if (held == nullptr || !held->writable())
+                return Status::Error(err::kPathFileAccess, target + ": may not be written");
             target_ = target;
+            held_ = std::move(held);
             file_ = std::make_unique<KeptContent>(target);
             return Status::Ok();
         }
-        if (!s.ok()) return s;
-        if (replaced.known) s = file->giveRights(replaced.rights);
+        if (!s.ok()) break;
+        if (known) s = file->giveRights(rights);
         if (!s.ok()) {
             (void)file->close();
             (void)fileSystem().remove(name);
-            return s;
+            break;
         }
         removeDeadBeside(*file);
         target_ = target;
         name_ = std::move(name);
         file_ = std::move(file);
+        held_ = std::move(held);
         return Status::Ok();
     }
+    if (held) (void)held->close();
     return s;
 }
 
@@ -269,26 +274,39 @@ Status WrittenBeside::putInPlace() {
     if (!file_) return closedFile();
     std::unique_ptr<File> file = std::move(file_);
     const std::string name = std::exchange(name_, {});
+    Status s;
     if (name.empty()) {
         const std::string bytes = static_cast<KeptContent&>(*file).bytes();
         (void)file->close();
-        return writeInPlace(target_, bytes);
+        s = writeInPlace(*held_, bytes);
+    } else {
+        // On the disk before it has the name: a late write error (a network
+        // drive) refuses it here. Renamed while still held, so nobody's
+        // clean-up takes it in between, and while the target is held, so
+        // nobody opens it for writing in between.
+        s = file->sync();
+        if (s.ok()) s = fileSystem().replaceHeld(*file, target_);
+        const Status closed = file->close();
+        if (!s.ok()) (void)fileSystem().remove(name);
+        if (s.ok()) s = closed;
     }
-    // On the disk before it has the name: a late write error (a network
-    // drive) refuses it here. Renamed while still held, so nobody's clean-up
-    // takes it in between.
-    Status s = file->sync();
-    if (s.ok()) s = fileSystem().replaceHeld(*file, target_);
-    const Status closed = file->close();
-    if (!s.ok()) (void)fileSystem().remove(name);
-    return s.ok() ? closed : s;
+    const Status released = releaseTarget();
+    return s.ok() ? released : s;
+}
+
+Status WrittenBeside::releaseTarget() noexcept {
+    if (!held_) return Status::Ok();
+    std::unique_ptr<File> held = std::move(held_);
+    return held->close();
 }
 
 void WrittenBeside::discard() noexcept {
-    if (!file_) return;
-    std::unique_ptr<File> file = std::move(file_);
-    (void)file->close();
-    if (!name_.empty()) (void)fileSystem().remove(std::exchange(name_, {}));
+    if (file_) {
+        std::unique_ptr<File> file = std::move(file_);
+        (void)file->close();
+        if (!name_.empty()) (void)fileSystem().remove(std::exchange(name_, {}));
+    }
+    (void)releaseTarget();
 }
 
 Status writeBeside(const std::string& target, std::string_view bytes) {

@@ -19,19 +19,25 @@
 //   writable by its writer alone and has those rights before a byte is
 //   written, so it is never open to more users than the target. A file made
 //   new gets the usual rights (the umask's).
-// - The target is refused as an open for writing would refuse it: a link
-//   in its place, a file with a second name or anything but a regular file
-//   (75), a file another user holds against writing (70), one the user may
-//   not write. Whatever is put under its name meanwhile is replaced, never
-//   written through.
+// - The target is held from the start of the write until it is replaced:
+//   open for writing and denying writers (share modes), so that nobody
+//   writes into the file that is about to lose its name, nor keeps writers
+//   out of it, meanwhile; readers may open it, and keep reading the old
+//   file after the rename. It is refused as such an open is: a link in its
+//   place, a file with a second name or anything but a regular file (75),
+//   a file another user has open for writing or holds against writing, or
+//   another write is putting in place (70, once the call's allowance of
+//   waiting for the hold to end is spent), one the user may not write.
+//   Whatever is put under its name meanwhile is replaced, never written
+//   through.
 // - Putting in place is one rename: a reader holding the old file keeps
 //   reading the old file.
 // - In a folder where nothing can be made beside the target (the user may
 //   write the file but not its folder, a share that allows no new files:
 //   the exclusive make is refused with 75), an existing target is written
 //   in place, as the server always did there: the content is kept in
-//   memory until it is complete, then the target, opened as above and held
-//   under its whole-file lock (other writers and readers wait), gets the
+//   memory until it is complete, then the target, through its hold and
+//   under its whole-file lock (readers wait), gets the
 //   disk space for its new length claimed first, the bytes past its old
 //   end next, and only then its old bytes overwritten, so a full disk
 //   refuses the save with the old content still there; a failing write
@@ -61,11 +67,12 @@ public:
     WrittenBeside& operator=(WrittenBeside&& other) noexcept;
     ~WrittenBeside();
 
-    // Checks the target as above and opens its new content: the new file
+    // Holds the target as above and opens its new content: the new file
     // beside it, or the content kept for the write in place. A writer that
     // replaces whatever has the name (a file deleted before it is written)
-    // checks nothing beforehand: what lies there is replaced, never written
-    // through.
+    // is refused only by another user's hold: a file it may only read is
+    // held against writing, and a link or a file it may not read is
+    // replaced unheld, never written through.
     Status open(const std::string& target, bool replacesAnything = false);
     bool isOpen() const { return file_ != nullptr; }
     // Where the content goes while the write is open.
@@ -74,15 +81,18 @@ public:
     // (a file number closed by a close-all): its close leaves the content
     // held here.
     std::unique_ptr<File> view();
-    // Puts the content in the target's place and closes it; on failure the
-    // target stays as it was (and the new file goes).
+    // Puts the content in the target's place, closes it and lets the target
+    // go; on failure the target stays as it was (and the new file goes).
     Status putInPlace();
-    // Drops the content: the target stays as it was.
+    // Drops the content and lets the target go: it stays as it was.
     void discard() noexcept;
 
 private:
+    Status releaseTarget() noexcept;
+
     std::string target_, name_;  // name_ empty for a write in place
     std::unique_ptr<File> file_;
+    std::unique_ptr<File> held_;  // the target, until it is replaced (none for a new one)
 };
 
 // The bytes as the target's new content, through the steps above.
