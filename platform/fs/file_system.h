@@ -38,6 +38,13 @@
 //   copy is on disk. `replace` is the one exception: it puts a finished file
 //   in the place of another that others may hold open, for files whose users
 //   agree on a lock elsewhere (the error log's cut).
+// - A close (or a File let go without one) gives back every lock and share
+//   marker of its open by an unlock before the descriptor goes
+//   (sys::releaseAndClose), never by the close alone: a child process holds
+//   copies of the descriptors (a forked one for its life, a started program
+//   until its exec), and the locks of a description last as long as any of
+//   them. Only the process that opened the file gives them back; a forked
+//   child closing its copy leaves its parent's holds alone.
 // - Errors travel as `Status` with the platform numbers of core/status.h.
 //   File descriptors are close-on-exec. Destructors never throw.
 

@@ -12,6 +12,7 @@
 
 namespace bau {
 
+// A plain close: the markers and locks of the open are its file's to give back.
 AttributeSource::~AttributeSource() { sys::closeQuietly(fd); }
 
 namespace sys {

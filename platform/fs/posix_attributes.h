@@ -12,7 +12,9 @@
 namespace bau {
 
 // A hold on the file the attributes are read from: a second descriptor of
-// its open (which keeps that open's share markers as long as it is held).
+// its open, for the attributes only. It keeps none of that open's share
+// markers (the open's close gives them back while this lives on), and its
+// own close gives back nothing.
 struct AttributeSource {
     int fd = -1;
     ~AttributeSource();

@@ -100,6 +100,26 @@ void closeQuietly(int fd) noexcept {
     if (fd >= 0) ::close(fd);
 }
 
+pid_t thisProcess() { return ::getpid(); }
+
+namespace {
+// The whole range of the description, share markers past the lockable
+// range included (a length of 0 reaches to the end of every offset).
+void releaseAll(int fd, pid_t opener) noexcept {
+    if (fd >= 0 && opener == ::getpid()) unlockQuietly(fd, 0, 0);
+}
+}  // namespace
+
+Status releaseAndClose(int fd, pid_t opener) {
+    releaseAll(fd, opener);
+    return closeFd(fd);
+}
+
+void releaseAndCloseQuietly(int fd, pid_t opener) noexcept {
+    releaseAll(fd, opener);
+    closeQuietly(fd);
+}
+
 Status readAt(int fd, int64_t offset, char* buf, std::size_t n, std::size_t& got) {
     got = 0;
     while (got < n) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace bau::sys {
 
@@ -26,9 +27,25 @@ Status fromErrno(int errnoValue, Subject subject, const std::string& what);
 // A file made by the open (O_CREAT) gets `createMode` less the umask.
 Status openFile(const std::string& osPath, int flags, int& fd, mode_t createMode = 0666);
 // A descriptor of -1 is passed over. The descriptor is gone even on failure.
+// For a descriptor that holds no lock or share marker (else releaseAndClose).
 Status closeFd(int fd);
 // For destructors and failure paths: never throws, reports nothing.
 void closeQuietly(int fd) noexcept;
+
+// The process this runs in; a holder of a descriptor notes it at the open.
+pid_t thisProcess();
+// Gives back every lock and share marker of the open-file description
+// `fd` belongs to, then closes `fd` (as closeFd). A close alone lets them
+// go only once no descriptor of the description is left anywhere, and a
+// child made by fork, vfork or posix_spawn holds copies of every one (a
+// forked child for its whole life, a started program until its exec): so
+// what this process gives back would stay held for others. The release
+// is made only by the process that opened the descriptor (`opener`): a
+// forked child closing its copies leaves the parent's holds alone. Every
+// other descriptor of the description in this process loses them as well.
+Status releaseAndClose(int fd, pid_t opener);
+// The same for destructors and failure paths: never throws, reports nothing.
+void releaseAndCloseQuietly(int fd, pid_t opener) noexcept;
 Status readAt(int fd, int64_t offset, char* buf, std::size_t n, std::size_t& got);
 Status writeAt(int fd, int64_t offset, const char* buf, std::size_t n);
 // The same telling how many bytes reached the file, from the first on, also

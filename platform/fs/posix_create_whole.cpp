@@ -85,8 +85,8 @@ Status makeOnce(const std::string& folder, const std::string& targetOs, std::str
         lost = s.code == err::kFileNotFound;
     }
     if (!s.ok()) (void)sys::removeIfRegularFile(temp);
-    // The claim goes with the descriptor; the file keeps only its new name.
-    const Status closed = sys::closeFd(fd);
+    // The claim is given back; the file keeps only its new name.
+    const Status closed = sys::releaseAndClose(fd, sys::thisProcess());
     return s.ok() ? closed : s;
 }
 
@@ -99,7 +99,7 @@ Status makeInPlace(const std::string& path, const std::string& targetOs, std::st
     struct stat made {};
     if (!(s = share::claim(fd, OpenMode{Access::readWrite, true, Share::denyNone})).ok() ||
         !(s = sys::statFd(fd, made)).ok()) {
-        sys::closeQuietly(fd);
+        sys::releaseAndCloseQuietly(fd, sys::thisProcess());
         return s;
     }
     PosixFile file(fd, utf8ToCp1252(targetOs), true, false, {uint64_t(made.st_dev), uint64_t(made.st_ino)}, targetOs);

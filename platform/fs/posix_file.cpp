@@ -96,6 +96,7 @@ private:
 PosixFile::PosixFile(int fd, std::string path, bool writable, bool guardedElsewhere, KeptMapping::FileId id,
                      std::string osPath, int64_t openedSize)
     : fd_(fd),
+      opener_(sys::thisProcess()),
       path_(std::move(path)),
       writable_(writable),
       guardedElsewhere_(guardedElsewhere),
@@ -120,7 +121,7 @@ bool PosixFile::holdsWholeFile() const {
            held_[0].kind == LockKind::exclusive;
 }
 
-PosixFile::~PosixFile() { sys::closeQuietly(fd_); }
+PosixFile::~PosixFile() { sys::releaseAndCloseQuietly(fd_, opener_); }
 
 Status PosixFile::usable(bool forWriting) {
     openedSize_ = -1;
@@ -599,14 +600,15 @@ Status PosixFile::removeOwnName() {
 }
 
 Status PosixFile::close() {
-    // Closing the description drops its locks and share markers with it.
+    // The locks and share markers are given back before the close: a child
+    // process may hold a copy of the descriptor.
     closeCompanion();
     mapping_.park(id_, osPath_);
     int fd = fd_;
     fd_ = -1;
     held_.clear();
     knownSize_ = -1;
-    return sys::closeFd(fd);
+    return sys::releaseAndClose(fd, opener_);
 }
 
 }  // namespace bau

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace bau {
 
@@ -106,6 +107,9 @@ private:
     Status guarded(int64_t offset, std::size_t n, bool forWriting, Io io);
 
     int fd_;
+    // The process that opened fd_: only it gives back the description's
+    // locks and markers (a forked child's copy of this file closes only).
+    pid_t opener_;
     std::string path_;
     bool writable_;
     bool guardedElsewhere_;

@@ -16,22 +16,25 @@ namespace bau {
 
 namespace {
 
-// Owns a descriptor until it is handed on.
+// Owns a descriptor until it is handed on; gives back what it holds
+// (its share markers) when it lets it go.
 class FdHolder {
 public:
     explicit FdHolder(int fd = -1) : fd_(fd) {}
     FdHolder(const FdHolder&) = delete;
     FdHolder& operator=(const FdHolder&) = delete;
-    ~FdHolder() { sys::closeQuietly(fd_); }
+    ~FdHolder() { sys::releaseAndCloseQuietly(fd_, opener_); }
     int get() const { return fd_; }
     int release() { return std::exchange(fd_, -1); }
     void reset(int fd) {
-        sys::closeQuietly(fd_);
+        sys::releaseAndCloseQuietly(fd_, opener_);
         fd_ = fd;
     }
+    Status close() { return sys::releaseAndClose(release(), opener_); }
 
 private:
     int fd_;
+    pid_t opener_ = sys::thisProcess();
 };
 
 // A file held for a change of its name or existence: open here with every
@@ -365,7 +368,7 @@ Status PosixFileSystem::copyInto(File& source, const std::string& targetOs, File
     // Renamed while still held: nobody's clean-up can take it in between.
     if (s.ok()) s = sys::renameReplace(temp, targetOs);
     if (!s.ok()) (void)sys::removeFile(temp);
-    const Status closed = sys::closeFd(out.release());
+    const Status closed = out.close();
     return s.ok() ? closed : s;
 }
 

@@ -197,7 +197,7 @@ void removeUnheldTemporaries(const std::string& osFolder, const std::function<bo
             free && sys::linkStatPath(path, named).ok() && named.st_dev == opened.st_dev &&
             named.st_ino == opened.st_ino)
             (void)sys::removeFile(path);
-        sys::closeQuietly(fd);
+        sys::releaseAndCloseQuietly(fd, sys::thisProcess());
     }
 }
 

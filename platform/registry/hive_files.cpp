@@ -1,5 +1,6 @@
 #include "platform/registry/hive_files.h"
 
+#include "platform/fs/posix_calls.h"
 #include "platform/fs/temporary_names.h"
 #include "platform/registry/registry.h"
 
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace bau::reg {
 
@@ -48,20 +50,17 @@ int32_t registryErrorOf(int osError) {
     }
 }
 
-Descriptor::~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-}
+Descriptor::Descriptor(int fd) : fd_(fd), opener_(sys::thisProcess()) {}
+
+Descriptor::~Descriptor() { sys::releaseAndCloseQuietly(fd_, opener_); }
 
 void Descriptor::reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
+    sys::releaseAndCloseQuietly(fd_, opener_);
     fd_ = fd;
+    opener_ = sys::thisProcess();
 }
 
-int Descriptor::close() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-}
+int Descriptor::close() { return sys::releaseAndClose(std::exchange(fd_, -1), opener_).ok() ? 0 : -1; }
 
 int openRetry(const std::string& path, int flags, mode_t mode) {
     int fd;
@@ -128,7 +127,7 @@ int32_t lockHive(int fd, std::chrono::milliseconds wait) {
     bool othersWait = lock.l_type != F_UNLCK;
     if (!othersWait && fcntlLock(fd, F_OFD_SETLK, F_WRLCK, kHiveLockByte, lock) == 0) return ERROR_SUCCESS;
     if (!othersWait && errno != EAGAIN && errno != EACCES) return registryErrorOf(errno);
-    // In line with the others; closing the descriptor gives the mark back.
+    // In line with the others; letting the descriptor go gives the mark back.
     if (fcntlLock(fd, F_OFD_SETLK, F_RDLCK, kWaitingByte, lock) != 0) return registryErrorOf(errno);
     for (;;) {
         if (std::chrono::steady_clock::now() >= deadline) return ERROR_REGISTRY_IO_FAILED;

@@ -1,7 +1,8 @@
 #pragma once
 // The system calls of the file store (file_hive_store.h): its errors are the
 // registry's codes, so it makes its own few calls instead of going through
-// the file layer.
+// the file layer; only a descriptor is let go through the file layer's one
+// routine that gives back its locks first (sys::releaseAndClose).
 //
 // "<hive>.lock" beside each hive file carries, besides the lock bytes
 // (byte 0 the hive's lock, byte 1 the writers waiting for it), a change
@@ -24,10 +25,11 @@ namespace bau::reg {
 // The registry error of an operating-system error number.
 int32_t registryErrorOf(int osError);
 
-// Closes the descriptor (and so releases its locks) when the scope ends.
+// Gives back the descriptor's locks and closes it when the scope ends
+// (sys::releaseAndClose: a child process may hold a copy of it).
 class Descriptor {
 public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    explicit Descriptor(int fd = -1);
     ~Descriptor();
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -44,6 +46,7 @@ public:
 
 private:
     int fd_;
+    pid_t opener_;  // only the process that opened it gives its locks back
 };
 
 int openRetry(const std::string& path, int flags, mode_t mode = 0666);
@@ -69,7 +72,7 @@ FileIdentity identityOfOpen(int fd);
 
 // Takes the hive's lock on the lock file `fd`, waiting at most `wait`, in
 // line behind writers that wait already; ERROR_REGISTRY_IO_FAILED when the
-// time is up. Closing the descriptor releases everything.
+// time is up. Letting the Descriptor go releases everything.
 int32_t lockHive(int fd, std::chrono::milliseconds wait);
 
 // The change count as the last writer left it, read through a mapping of

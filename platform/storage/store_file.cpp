@@ -1,6 +1,7 @@
 #include "platform/storage/store_file.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/fs/posix_calls.h"
 #include "platform/fs/temporary_names.h"
 
 #include <cerrno>
@@ -23,6 +24,9 @@ bool lockWhole(int fd, bool write) {
     fl.l_whence = SEEK_SET;
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
+
+// A descriptor this process opened, its hold given back.
+void letGo(int fd) { sys::releaseAndCloseQuietly(fd, sys::thisProcess()); }
 
 int32_t lockError(int e) { return e == EAGAIN || e == EACCES ? kShareViolation : storageErrorOf(e); }
 
@@ -53,8 +57,12 @@ bool storageFileExists(const std::string& fileName) {
     return ::lstat(storageOsPath(fileName).c_str(), &st) == 0;
 }
 
-StoreFile::~StoreFile() {
-    if (fd_ >= 0) ::close(fd_);
+StoreFile::~StoreFile() { sys::releaseAndCloseQuietly(fd_, opener_); }
+
+void StoreFile::keep(int fd) {
+    sys::releaseAndCloseQuietly(fd_, opener_);
+    fd_ = fd;
+    opener_ = sys::thisProcess();
 }
 
 int32_t StoreFile::hold(bool writable) {
@@ -74,12 +82,11 @@ int32_t StoreFile::hold(bool writable) {
         // The name must still lead to the file we hold: a rewrite of the
         // former holder may have put a new file there meanwhile.
         if (::stat(osPath_.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
-            if (fd_ >= 0) ::close(fd_);
-            fd_ = fd;
+            keep(fd);
             writable_ = writable;
             return 0;
         }
-        ::close(fd);
+        letGo(fd);
     }
     return kShareViolation;
 }
@@ -121,7 +128,7 @@ int32_t StoreFile::writeTemporary(int& fd, std::string& tmp) const {
     if (result == 0) result = writeCompound(root_, fd);
     if (result == 0 && ::fsync(fd) != 0) result = storageErrorOf(errno);
     if (result != 0) {
-        ::close(fd);
+        letGo(fd);
         ::unlink(tmp.c_str());
         fd = -1;
     }
@@ -135,14 +142,13 @@ int32_t StoreFile::rewrite() {
     if (int32_t e = writeTemporary(fd, tmp)) return e;
     if (::rename(tmp.c_str(), osPath_.c_str()) != 0) {
         int32_t e = storageErrorOf(errno);
-        ::close(fd);
+        letGo(fd);
         ::unlink(tmp.c_str());
         return e;
     }
     syncFolder(osPath_);
     // The new file is held before the old one is let go.
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
+    keep(fd);
     return 0;
 }
 
@@ -168,10 +174,10 @@ int32_t StoreFile::create(const std::string& osPath, bool replace) {
         ::unlink(tmp.c_str());
         if (linked == 0) {
             syncFolder(osPath_);
-            fd_ = fd;
+            keep(fd);
             return 0;
         }
-        ::close(fd);
+        letGo(fd);
         if (e != EEXIST) return storageErrorOf(e);
     }
     return kShareViolation;

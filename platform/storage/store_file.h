@@ -3,7 +3,9 @@
 // exclusive hold, and the tree of its elements in memory. Every change is
 // written at once as a whole new file beside the old one (synced, then
 // renamed over it); the hold moves to the new file before the old one is
-// let go, so no other opener gets in between.
+// let go, so no other opener gets in between. A hold is given back by an
+// unlock before its descriptor is closed (sys::releaseAndClose), never by
+// the close alone: a child process may hold a copy of the descriptor.
 //
 // The few system calls of the storage component are made here, and their
 // errors become storage error numbers through storageErrorOf.
@@ -11,6 +13,8 @@
 #include "platform/storage/compound_codec.h"
 
 #include <string>
+
+#include <sys/types.h>
 
 namespace bau::stg {
 
@@ -41,9 +45,13 @@ private:
     int32_t hold(bool writable);
     int32_t readAll(Bytes& bytes) const;
     int32_t writeTemporary(int& fd, std::string& tmp) const;
+    // Holds `fd`, opened by this process, in place of the file held so far,
+    // whose hold is given back.
+    void keep(int fd);
 
     std::string osPath_;
     int fd_ = -1;
+    pid_t opener_ = -1;  // the process that opened fd_: only it gives its hold back
     bool writable_ = false;
     Element root_;
     uint64_t generation_ = 0;

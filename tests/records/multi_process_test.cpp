@@ -3,6 +3,7 @@
 #include "records/field_access.h"
 #include "tests/helpers/peer_process.h"
 #include "tests/records/channel_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace bau::test {
 namespace {
@@ -19,6 +20,27 @@ TEST_F(ChannelsOfTwoProcesses, DenyWriteOpenKeepsTheOtherWriterOutUntilItCloses)
     EXPECT_EQ(peer.ask("open 100 " + at("P.PLV")), "ok 2");
     // Now the peer writes: an open that denies writing is refused here.
     EXPECT_EQ(open("P.PLV", access::kRecordsDenyWrite).kanal.nr, 0);
+}
+
+// A program that starts another one while it works (a helper forked
+// without exec, a program in the moment before its exec) holds copies of
+// its open files: a channel closed meanwhile keeps out neither this
+// process's own deny-write open nor another user's writer.
+TEST_F(ChannelsOfTwoProcesses, AChannelClosedWhileAForkedChildLivesKeepsNobodyOut) {
+    Opened shared = open("P.PLV", access::kRecordsShared);
+    ASSERT_GT(shared.kanal.nr, 0);
+    Child child = forkChild([] {
+        ::sleep(30);
+        return 0;
+    });
+    ASSERT_GT(child.pid, 0);
+    DB_Close(shared.kanal, shared.wasOpen);
+    Opened denying = open("P.PLV", access::kRecordsDenyWrite);
+    EXPECT_GT(denying.kanal.nr, 0);
+    DB_Close(denying.kanal, denying.wasOpen);
+    PeerProcess peer("records_peer");
+    EXPECT_EQ(peer.ask("open 103 " + at("P.PLV")), "ok 1");
+    ::kill(child.pid, SIGKILL);
 }
 
 TEST_F(ChannelsOfTwoProcesses, FieldWritesOfBothSurvive) {
