@@ -235,10 +235,15 @@ Status WrittenBeside::open(const std::string& target, bool replacesAnything) {
         std::unique_ptr<File> file;
         s = fileSystem().open(name, mode, file);
         if (takenAway(s)) continue;
+        if (s.ok() && replaced.known && !(s = file->giveRights(replaced.rights)).ok()) {
+            (void)file->close();
+            (void)fileSystem().remove(name);
+        }
         if (s.code == err::kPathFileAccess && replaced.exists) {
-            // Nothing can be made beside it: the target is written in place,
-            // once the content is complete. Refused now where it would be
-            // refused then.
+            // Nothing can be made beside it, or nothing that lets in whom
+            // the target lets in: the target is written in place, once the
+            // content is complete. Refused now where it would be refused
+            // then.
             std::unique_ptr<File> old;
             s = openTarget(target, old);
             if (!s.ok()) return s;
@@ -248,12 +253,6 @@ Status WrittenBeside::open(const std::string& target, bool replacesAnything) {
             return Status::Ok();
         }
         if (!s.ok()) return s;
-        if (replaced.known) s = file->giveRights(replaced.rights);
-        if (!s.ok()) {
-            (void)file->close();
-            (void)fileSystem().remove(name);
-            return s;
-        }
         removeDeadBeside(*file);
         target_ = target;
         name_ = std::move(name);
