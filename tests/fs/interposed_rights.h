@@ -1,7 +1,8 @@
 #pragma once
 // System calls of the file layer taken over for the tests of this program:
 // a change of owner and an attribute's set that fail as a network drive
-// fails them (or are cut by a signal once), and a look at each writer's
+// fails them (or are cut by a signal once), a file system without access
+// lists, and a look at each writer's
 // note (".shift", ".chain") at the first write into it. This program's own
 // definitions come before the C library's, so the server's calls (and
 // libattr's and libacl's) reach these, which hand on to the C library's
@@ -23,6 +24,7 @@ struct Failing {
 struct RightsCalls {
     Failing changeOwner;   // fchown
     Failing setAttribute;  // fsetxattr of anything but an access list
+    bool noLists = false;  // an access list's get and set: ENOTSUP, as on a share that keeps none
     bool watchNotes = false;
 };
 

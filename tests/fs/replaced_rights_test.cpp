@@ -253,5 +253,49 @@ TEST_F(ReplacedRights, AFailedStepOfTheRightsRefusesTheSave) {
     }
 }
 
+// A file system that keeps no access lists (a share): the superuser's new
+// file, which can be A's and G's, takes the target's place with its mode;
+// B's cannot, so B writes the target in place. Either way the file stays
+// A's and G's with its mode, and nobody's access changes.
+TEST_F(ReplacedRights, WithoutListsAFileThatCannotKeepItsOwnerIsWrittenInPlace) {
+    const stdfs::path plain = dir_.path() / "ohne";
+    stdfs::create_directories(plain);
+    ASSERT_EQ(::chown(plain.c_str(), kA.uid, kG), 0);
+    ASSERT_EQ(::chmod(plain.c_str(), 0775), 0);
+    putCopySources(plain);
+    std::vector<stdfs::path> files;
+    for (const Saver& saver : savers()) files.push_back(plain / saver.file);
+    for (const Person* saver : {&kRoot, &kB}) {
+        SCOPED_TRACE(std::string("saved by ") + saver->name);
+        for (const stdfs::path& target : files) {
+            putBytes(target, "alt");
+            ASSERT_EQ(::chown(target.c_str(), kA.uid, kG), 0);
+            ASSERT_EQ(::chmod(target.c_str(), 0660), 0);
+        }
+        const std::vector<std::string> names = namesIn(plain);
+        const std::vector<std::string> before = accessOf(files);
+        const int failed = runForked([&] {
+            if (!become(*saver)) return 100;
+            interposed::rightsCalls().noLists = true;
+            int failed = 0;
+            for (const Saver& s : savers()) failed += s.save(plain.string() + "/", 1) ? 0 : 1;
+            return failed;
+        });
+        EXPECT_EQ(failed, 0);
+        EXPECT_EQ(namesIn(plain), names);
+        const std::vector<std::string> after = accessOf(files);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(savers()[i].name);
+            EXPECT_NE(bytesOf(files[i]), "alt");
+            EXPECT_EQ(after[i], before[i]);
+            struct stat st {};
+            ASSERT_EQ(::stat(files[i].c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, kA.uid);
+            EXPECT_EQ(st.st_gid, kG);
+            EXPECT_EQ(st.st_mode & 07777, 0660u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace bau::test
