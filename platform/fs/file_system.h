@@ -75,9 +75,10 @@ struct FileRights {
     uint32_t mode = 0;  // the permission bits (0777)
     int64_t owner = -1;
     int64_t group = -1;
-    // Where the attributes are read from when the rights are given: a hold
-    // on the file (none where the system keeps no attributes). Kept no
-    // longer than the file is being replaced.
+    // Where the attributes and the access list are read from when the
+    // rights are given: a hold on the file (none where the system keeps no
+    // attributes: the mode says all then). Kept no longer than the file is
+    // being replaced.
     std::shared_ptr<const AttributeSource> attributes;
 };
 
