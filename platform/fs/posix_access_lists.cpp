@@ -11,7 +11,6 @@
 #include <acl/libacl.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace bau::sys {
 
@@ -129,7 +128,7 @@ uint32_t accessOf(const Entries& old, uint32_t oldOwner, uint32_t oldGroup, uint
 // `old` (a list of `oldOwner` and `oldGroup`) let in.
 Entries carried(const Entries& old, uint32_t oldOwner, uint32_t oldGroup, uint32_t newOwner, uint32_t newGroup) {
     Entries out;
-    const std::vector<gid_t> groups = newOwner == ::geteuid() ? processGroups() : std::vector<gid_t>{};
+    const std::vector<gid_t> groups = newOwner == processUser() ? processGroups() : std::vector<gid_t>{};
     out.owner = accessOf(old, oldOwner, oldGroup, newOwner, groups);
     out.other = old.other;
     if (oldOwner != newOwner) add(out.users, oldOwner, old.owner);
@@ -162,8 +161,8 @@ bool addEntry(acl_t& list, acl_tag_t tag, const uint32_t* id, uint32_t bits) {
 bool listOf(const Entries& e, ListHold& hold) {
     hold.list = ::acl_init(int(4 + e.users.size() + e.groups.size()));
     if (hold.list == nullptr) return false;
-    bool ok = addEntry(hold.list, ACL_USER_OBJ, nullptr, e.owner) && addEntry(hold.list, ACL_GROUP_OBJ, nullptr, e.group) &&
-              addEntry(hold.list, ACL_OTHER, nullptr, e.other);
+    bool ok = addEntry(hold.list, ACL_USER_OBJ, nullptr, e.owner) &&
+              addEntry(hold.list, ACL_GROUP_OBJ, nullptr, e.group) && addEntry(hold.list, ACL_OTHER, nullptr, e.other);
     for (const Named& n : e.users) ok = ok && addEntry(hold.list, ACL_USER, &n.id, n.bits);
     for (const Named& n : e.groups) ok = ok && addEntry(hold.list, ACL_GROUP, &n.id, n.bits);
     if (e.masked) ok = ok && addEntry(hold.list, ACL_MASK, nullptr, e.mask);

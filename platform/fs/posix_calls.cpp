@@ -183,6 +183,8 @@ Status changeMode(int fd, mode_t mode) {
     return Status::Ok();
 }
 
+uid_t processUser() { return ::geteuid(); }
+
 std::vector<gid_t> processGroups() {
     std::vector<gid_t> groups(std::size_t(std::max(::getgroups(0, nullptr), 0)) + 1);
     const int n = ::getgroups(int(groups.size()) - 1, groups.data() + 1);

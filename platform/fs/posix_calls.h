@@ -67,7 +67,9 @@ Status claimSpace(int fd, int64_t length, bool& claimed);
 Status changeOwner(int fd, uid_t owner, gid_t group, bool& refused);
 // fchmod on the descriptor.
 Status changeMode(int fd, mode_t mode);
-// The groups the process acts for: its effective group and the others.
+// The user the process acts as, and the groups it acts for: its effective
+// group and the others.
+uid_t processUser();
 std::vector<gid_t> processGroups();
 // The access list of the file open as `fd` (acl_get_fd: one made from the
 // mode where the file has none); null with `unsupported` set where its

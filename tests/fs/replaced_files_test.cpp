@@ -351,7 +351,8 @@ TEST_F(ReplacedFiles, AReplacedFileKeepsItsAccessListAndItsUsersAttributes) {
             EXPECT_NE(bytesOf(target), "alt");
             if (other) {
                 const int fd = ::open(target.c_str(), O_RDONLY);
-                EXPECT_EQ(interposed::listText(fd), "user::rw-,user:0:rw-,user:4324:rw-,group::rw-,mask::rw-,other::---");
+                EXPECT_EQ(interposed::listText(fd),
+                          "user::rw-,user:0:rw-,user:4324:rw-,group::rw-,mask::rw-,other::---");
                 ::close(fd);
             } else {
                 EXPECT_EQ(attributeOf(target, "system.posix_acl_access"), list);
