@@ -63,7 +63,7 @@ install(FILES ${CMAKE_BINARY_DIR}/package/bauserverConfig.cmake
 # pkg-config: the prefix is taken from the file's own place, so an
 # installed tree may be moved.
 file(RELATIVE_PATH BAUSERVER_PC_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
-set(BAUSERVER_PC_REQUIRES "pugixml freexl liburing libxxhash libattr")
+set(BAUSERVER_PC_REQUIRES "pugixml freexl liburing libxxhash libattr libacl")
 if(GSF_FOUND)
   string(APPEND BAUSERVER_PC_REQUIRES " libgsf-1")
 endif()

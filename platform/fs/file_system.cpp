@@ -48,7 +48,9 @@ Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr
     mode.exclusive = create;
     mode.noFollow = true;
     mode.guardedElsewhere = true;
+    mode.ownerOnly = true;
     Status s = fileSystem().open(name, mode, companion);
+    const bool made = create && s.ok();
     if (create && s.code == err::kFileExists) {
         mode.create = mode.exclusive = false;
         s = fileSystem().open(name, mode, companion);
@@ -56,6 +58,14 @@ Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr
     int64_t count = 0;
     if (s.ok()) s = companion->links(count);
     if (s.ok() && count != 1) s = Status::Error(err::kPathFileAccess, name + ": has another name as well");
+    // Made its maker's alone, it lets in whom this file lets in before a
+    // byte is written (as PosixFile's does).
+    FileRights own;
+    if (s.ok() && made && rights(own).ok()) {
+        s = companion->giveRights(own);
+        if (s.code == err::kPathFileAccess) s = Status::Ok();
+        if (!s.ok()) (void)companion->removeOwnName();
+    }
     if (!s.ok() && companion) {
         (void)companion->close();
         companion.reset();

@@ -82,9 +82,10 @@ struct FileRights {
     uint32_t mode = 0;  // the permission bits (0777)
     int64_t owner = -1;
     int64_t group = -1;
-    // Where the attributes are read from when the rights are given: a hold
-    // on the file (none where the system keeps no attributes). Kept no
-    // longer than the file is being replaced.
+    // Where the attributes and the access list are read from when the
+    // rights are given: a hold on the file (none where the system keeps no
+    // attributes: the mode says all then). Kept no longer than the file is
+    // being replaced.
     std::shared_ptr<const AttributeSource> attributes;
 };
 
@@ -229,13 +230,15 @@ public:
         return Status::Error(err::kIllegalCall);
     }
     // Gives the file, made by this user, the rights of a file it is to
-    // replace: its owner and its group, then its extended attributes, as
-    // far as the user may set them, and its permission bits. Where the group
-    // cannot be kept, the access list (which names the group's rights) stays
-    // behind and the group gets no more than all others, as it does where
-    // the list could not be set, so nobody ever gains a right. A refusal by
-    // the system is no error (the file then keeps the narrower rights it was
-    // made with). (This base version knows no rights.)
+    // replace: whoever could read or write that file may read or write this
+    // one, and nobody else. Its owner and group as far as the user may give
+    // them (the access list names whom they no longer cover), its extended
+    // attributes as far as the user may set them, then its access list and
+    // permission bits (a list inherited from the folder never stays). Any
+    // other failure of a step is the status: 75 where the rights cannot be
+    // had (a file system without access lists, owner or group not kept), the
+    // system's failure else; the file is then not to be used in the other's
+    // place. (This base version knows no rights.)
     virtual Status giveRights(const FileRights&) { return Status::Ok(); }
     // Claims the disk space for a file of `length` bytes without changing
     // its length, so that writes up to it cannot run out of space: 61 when

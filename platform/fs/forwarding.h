@@ -40,6 +40,7 @@ public:
     Status rights(FileRights& out) override { return target_->rights(out); }
     Status giveRights(const FileRights& r) override { return target_->giveRights(r); }
     Status claimSpace(int64_t length) override { return target_->claimSpace(length); }
+    Status removeOwnName() override { return target_->removeOwnName(); }
     Status close() override {
         closeCompanion();
         return target_->close();

@@ -7,7 +7,6 @@
 #include <attr/error_context.h>
 #include <attr/libattr.h>
 #include <fcntl.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace bau {
@@ -19,24 +18,37 @@ namespace sys {
 
 namespace {
 
-constexpr char kAccessList[] = "system.posix_acl_access";
-
-// libattr hands its context to the choice of names: ours says whether the
-// access lists go along.
+// libattr hands its context to the choice of names and to its reports of
+// failures: ours notes the first failure that is not a refusal.
 struct CopyContext {
-    error_context base{nullptr, nullptr, nullptr};  // no messages
-    bool withAccessList = false;
+    error_context base{nullptr, nullptr, nullptr};
+    int failed = 0;        // the errno of the first failure that counts
+    bool interrupted = false;
 };
 
+// An attribute this user or this file system cannot set (`trusted.*` for
+// a user, one a share does not keep) stays behind, as the system's own
+// copy tools leave it.
+bool refusal(int e) { return e == EPERM || e == EACCES || e == ENOTSUP || e == EOPNOTSUPP || e == ENOSYS; }
+
+void noted(error_context* ctx, const char*, ...) {
+    const int e = errno;
+    auto* copy = reinterpret_cast<CopyContext*>(ctx);
+    if (e == EINTR) copy->interrupted = true;
+    else if (!refusal(e) && copy->failed == 0) copy->failed = e;
+}
+
+// The access lists go their own way (posix_access_lists.h): a list the
+// new file must have is not always the replaced file's.
 int copied(const char* name, error_context* ctx) {
     switch (attr_copy_action(name, ctx)) {
-    case ATTR_ACTION_SKIP: return 0;
-    case ATTR_ACTION_PERMISSIONS: return reinterpret_cast<CopyContext*>(ctx)->withAccessList ? 1 : 0;
+    case ATTR_ACTION_SKIP:
+    case ATTR_ACTION_PERMISSIONS: return 0;
     default: return 1;
     }
 }
 
-bool hasAccessList(int fd) { return ::fgetxattr(fd, kAccessList, nullptr, 0) >= 0; }
+constexpr int kInterruptedCopies = 8;
 
 }  // namespace
 
@@ -50,12 +62,17 @@ Status holdAttributes(int fd, std::shared_ptr<const AttributeSource>& hold) {
     return Status::Ok();
 }
 
-bool copyAttributes(const AttributeSource& from, int to, bool withAccessList) {
-    CopyContext ctx;
-    ctx.withAccessList = withAccessList;
-    // Returns -1 when any one attribute failed, having gone on with the rest.
-    (void)attr_copy_fd("", from.fd, "", to, copied, &ctx.base);
-    return !hasAccessList(from.fd) || hasAccessList(to);
+Status copyAttributes(const AttributeSource& from, int to) {
+    for (int attempt = 0;; ++attempt) {
+        CopyContext ctx;
+        ctx.base.error = noted;
+        // Goes on past a failed attribute, reporting each; a copy cut by a
+        // signal is made again whole (a set replaces what is there).
+        (void)attr_copy_fd("", from.fd, "", to, copied, &ctx.base);
+        if (ctx.failed != 0) return fromErrno(ctx.failed, Subject::io, "attribute copy");
+        if (!ctx.interrupted) return Status::Ok();
+        if (attempt == kInterruptedCopies) return fromErrno(EINTR, Subject::io, "attribute copy");
+    }
 }
 
 }  // namespace sys

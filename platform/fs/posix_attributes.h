@@ -1,9 +1,9 @@
 #pragma once
 // The extended attributes a replaced file passes on to the file that takes
-// its name: its access list (`system.posix_acl_access`), the attributes of
-// its users' own (`user.*`) and whatever else the system lets this user read
-// and write there, copied by libattr as the system's own copy tools copy
-// them (what /etc/xattr.conf tells them to skip is skipped).
+// its name: the attributes of its users' own (`user.*`) and whatever else
+// the system lets this user read and write there, copied by libattr as the
+// system's own copy tools copy them (what /etc/xattr.conf tells them to
+// skip is skipped). Its access list is given apart (posix_access_lists.h).
 
 #include "platform/fs/file_system.h"
 
@@ -25,12 +25,11 @@ namespace sys {
 // A hold on the attributes of the file open as `fd`; 67 where no
 // descriptor is left for it.
 Status holdAttributes(int fd, std::shared_ptr<const AttributeSource>& hold);
-// Copies the attributes of `from` onto the file open as `to`, as far as the
-// system lets this user set them (a refusal is passed over); the access
-// lists only `withAccessList`. True when `to` has an access list wherever
-// `from` has one: else the group bits of the file's mode would give its
-// group what the list gave it through its mask.
-bool copyAttributes(const AttributeSource& from, int to, bool withAccessList);
+// Copies the attributes of `from` but its access lists onto the file open
+// as `to`. An attribute this user or the file system cannot set is passed
+// over; any other failure (a full disk, a network drive that did not
+// answer) is the status, the copy perhaps half done.
+Status copyAttributes(const AttributeSource& from, int to);
 
 }  // namespace sys
 }  // namespace bau

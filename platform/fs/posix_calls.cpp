@@ -2,6 +2,7 @@
 
 #include "platform/codepage/codepage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -187,14 +188,57 @@ Status claimSpace(int fd, int64_t length, bool& claimed) {
     return fromErrno(errno, Subject::io, "fallocate");
 }
 
-Status changeOwner(int fd, uid_t owner, gid_t group) {
-    if (::fchown(fd, owner, group) != 0) return fromErrno(errno, Subject::file, "fchown");
-    return Status::Ok();
+Status changeOwner(int fd, uid_t owner, gid_t group, bool& refused) {
+    refused = false;
+    if (retry([&] { return ::fchown(fd, owner, group); }) == 0) return Status::Ok();
+    if (errno == EPERM || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP) {
+        refused = true;
+        return Status::Ok();
+    }
+    return fromErrno(errno, Subject::io, "fchown");
 }
 
 Status changeMode(int fd, mode_t mode) {
-    if (::fchmod(fd, mode) != 0) return fromErrno(errno, Subject::file, "fchmod");
+    if (retry([&] { return ::fchmod(fd, mode); }) != 0) return fromErrno(errno, Subject::io, "fchmod");
     return Status::Ok();
+}
+
+uid_t processUser() { return ::geteuid(); }
+
+std::vector<gid_t> processGroups() {
+    std::vector<gid_t> groups(std::size_t(std::max(::getgroups(0, nullptr), 0)) + 1);
+    const int n = ::getgroups(int(groups.size()) - 1, groups.data() + 1);
+    groups.resize(std::size_t(std::max(n, 0)) + 1);
+    groups[0] = ::getegid();
+    return groups;
+}
+
+namespace {
+bool noLists(int e) { return e == ENOTSUP || e == EOPNOTSUPP || e == ENOSYS; }
+}  // namespace
+
+Status readAccessList(int fd, acl_t& list, bool& unsupported) {
+    unsupported = false;
+    for (;;) {
+        list = ::acl_get_fd(fd);
+        if (list != nullptr) return Status::Ok();
+        if (errno != EINTR) break;
+    }
+    if (noLists(errno)) {
+        unsupported = true;
+        return Status::Ok();
+    }
+    return fromErrno(errno, Subject::io, "acl_get_fd");
+}
+
+Status giveAccessList(int fd, acl_t list, bool& unsupported) {
+    unsupported = false;
+    if (retry([&] { return ::acl_set_fd(fd, list); }) == 0) return Status::Ok();
+    if (noLists(errno)) {
+        unsupported = true;
+        return Status::Ok();
+    }
+    return fromErrno(errno, Subject::io, "acl_set_fd");
 }
 
 Status mapShared(int fd, int64_t offset, std::size_t length, char*& at) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -77,9 +78,24 @@ Status truncateFd(int fd, int64_t bytes);
 // space; 61 when the disk lacks it. `claimed` is false, and the status ok,
 // on a file system that offers no claim.
 Status claimSpace(int fd, int64_t length, bool& claimed);
-// fchown and fchmod on the descriptor.
-Status changeOwner(int fd, uid_t owner, gid_t group);
+// fchown on the descriptor. A change this user or this file system may
+// not make (EPERM, EINVAL for an id the system cannot map, ENOTSUP) sets
+// `refused` and is no error; any other failure is.
+Status changeOwner(int fd, uid_t owner, gid_t group, bool& refused);
+// fchmod on the descriptor.
 Status changeMode(int fd, mode_t mode);
+// The user the process acts as, and the groups it acts for: its effective
+// group and the others.
+uid_t processUser();
+std::vector<gid_t> processGroups();
+// The access list of the file open as `fd` (acl_get_fd: one made from the
+// mode where the file has none); null with `unsupported` set where its
+// file system keeps no lists. The caller frees it (acl_free).
+Status readAccessList(int fd, acl_t& list, bool& unsupported);
+// Gives the file open as `fd` the list (acl_set_fd: a list the mode can
+// say removes the file's own and sets the mode); `unsupported` set, and no
+// error, where its file system keeps no lists.
+Status giveAccessList(int fd, acl_t list, bool& unsupported);
 // A shared read-write mapping of [offset, offset + length) (offset a
 // multiple of the page size), and its release.
 Status mapShared(int fd, int64_t offset, std::size_t length, char*& at);

@@ -27,6 +27,7 @@
 #include "platform/fs/posix_file.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/fs/posix_access_lists.h"
 #include "platform/fs/posix_attributes.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/share_modes.h"
@@ -510,18 +511,24 @@ Status PosixFile::links(int64_t& count) {
     return s;
 }
 
-Status PosixFile::rights(FileRights& out) {
+namespace {
+Status rightsOf(int fd, FileRights& out) {
     out = FileRights{};
-    Status s = usable(false);
-    if (!s.ok()) return s;
     struct stat st {};
-    s = sys::statFd(fd_, st);
+    Status s = sys::statFd(fd, st);
     if (s.ok()) out = FileRights{uint32_t(st.st_mode & 0777), int64_t(st.st_uid), int64_t(st.st_gid), nullptr};
     // Rights without the attributes may be wider than the file's (its
     // access list's mask shows as group bits): none then.
-    if (s.ok()) s = sys::holdAttributes(fd_, out.attributes);
+    if (s.ok()) s = sys::holdAttributes(fd, out.attributes);
     if (!s.ok()) out = FileRights{};
     return s;
+}
+}  // namespace
+
+Status PosixFile::rights(FileRights& out) {
+    out = FileRights{};
+    Status s = usable(false);
+    return s.ok() ? rightsOf(fd_, out) : s;
 }
 
 Status giveRightsTo(int fd, const FileRights& r) {
@@ -529,23 +536,22 @@ Status giveRightsTo(int fd, const FileRights& r) {
     Status s = sys::statFd(fd, st);
     if (!s.ok()) return s;
     // Only a privileged user may give the file away; anyone may give it a
-    // group of their own. Both may be refused: the file then stays the
-    // maker's, and its group bits no wider than the others'.
+    // group of their own. What this user may not do the access list makes
+    // up for (posix_access_lists.h); any other failure refuses the rights.
+    bool refused = false;
     if ((r.owner >= 0 && uid_t(r.owner) != st.st_uid) || (r.group >= 0 && gid_t(r.group) != st.st_gid)) {
-        if (!sys::changeOwner(fd, uid_t(r.owner), gid_t(r.group)).ok() && r.group >= 0)
-            (void)sys::changeOwner(fd, uid_t(-1), gid_t(r.group));
-        s = sys::statFd(fd, st);
+        s = sys::changeOwner(fd, uid_t(r.owner), gid_t(r.group), refused);
+        if (s.ok() && refused && r.group >= 0 && gid_t(r.group) != st.st_gid)
+            s = sys::changeOwner(fd, uid_t(-1), gid_t(r.group), refused);
         if (!s.ok()) return s;
     }
-    const bool groupKept = r.group >= 0 && gid_t(r.group) == st.st_gid;
-    // After the owner and group (so a list never names a group the file
-    // does not have yet) and before the mode, which the list's mask then
-    // matches.
-    const bool listKept = r.attributes == nullptr || sys::copyAttributes(*r.attributes, fd, groupKept);
-    mode_t mode = mode_t(r.mode & 0777);
-    if (!groupKept || !listKept) mode = (mode & ~mode_t(070)) | (mode & (mode & 07) << 3);
-    (void)sys::changeMode(fd, mode);
-    return Status::Ok();
+    if (r.attributes != nullptr) {
+        s = sys::copyAttributes(*r.attributes, fd);
+        if (!s.ok()) return s;
+    }
+    // Last, after the owner and group (the list names whom they do not
+    // cover) and the attributes: the list, which sets the mode.
+    return sys::giveAccessOf(r, fd);
 }
 
 Status PosixFile::giveRights(const FileRights& r) {
@@ -570,13 +576,29 @@ Status PosixFile::openCompanion(std::string_view suffix, bool create, std::uniqu
     // O_NONBLOCK keeps a pipe from holding the open.
     const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK;
     int fd = -1;
-    s = sys::openFile(os, flags | (create ? O_CREAT | O_EXCL : 0), fd);
-    if (create && s.code == err::kFileExists) s = sys::openFile(os, flags, fd);
+    bool made = create;
+    s = sys::openFile(os, flags | (create ? O_CREAT | O_EXCL : 0), fd, 0600);
+    if (create && s.code == err::kFileExists) {
+        made = false;
+        s = sys::openFile(os, flags, fd);
+    }
     if (!s.ok()) return s;
     struct stat st {};
     s = sys::statFd(fd, st);
     if (s.ok() && !S_ISREG(st.st_mode)) s = Status::Error(err::kDeviceIo, name + ": is no regular file");
     if (s.ok() && st.st_nlink != 1) s = Status::Error(err::kPathFileAccess, name + ": has another name as well");
+    // A companion holds the file's records or bytes: made its maker's alone,
+    // it lets in whom the file lets in before one is written. Where that
+    // cannot be had it stays its maker's alone.
+    if (s.ok() && made) {
+        FileRights own;
+        s = rightsOf(fd_, own);
+        if (s.ok()) s = giveRightsTo(fd, own);
+        if (s.code == err::kPathFileAccess) s = Status::Ok();
+        struct stat named {};
+        if (!s.ok() && sys::linkStatPath(os, named).ok() && named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+            (void)sys::removeFile(os);
+    }
     if (!s.ok()) {
         sys::closeQuietly(fd);
         return s;

@@ -19,7 +19,10 @@ namespace bau {
 // under `path` (its lstat): 75 unless it is that regular file with one name.
 Status ownNameOf(const struct stat& opened, const struct stat& named, const std::string& path);
 
-// File::giveRights on the descriptor of a file this user made.
+// File::giveRights on the descriptor of a file this user made: owner and
+// group as far as this user may give them, the attributes, then the access
+// list and mode that let in whom the other file lets in. Any failure is the
+// status, the rights perhaps half given: 75 where they cannot be had.
 Status giveRightsTo(int fd, const FileRights& r);
 
 class PosixFile final : public File {

@@ -358,6 +358,12 @@ Status PosixFileSystem::copyInto(File& source, const std::string& targetOs, File
         if (out.get() < 0 && attempt > 100) return Status::Error(err::kPermissionDenied, temp + ": taken away");
     }
     Status s = keepsRights ? giveRightsTo(out.get(), rights) : Status::Ok();
+    if (s.code == err::kPathFileAccess) {
+        // No new file can let in whom the old one lets in: it is overwritten.
+        (void)sys::removeFile(temp);
+        sys::closeQuietly(out.release());
+        return copyInPlace(source, *replaced);
+    }
     std::string buffer(kCopyChunk, '\0');
     const auto write = [&](int64_t at, std::string_view bytes) {
         return sys::writeAt(out.get(), at, bytes.data(), bytes.size());

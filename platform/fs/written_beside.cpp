@@ -239,10 +239,17 @@ Status WrittenBeside::open(const std::string& target, bool replacesAnything) {
         std::unique_ptr<File> file;
         s = fileSystem().open(name, mode, file);
         if (takenAway(s)) continue;
+        // The rights before anything else: where nothing can be made that
+        // lets in whom the target lets in (75), it is written in place.
+        if (s.ok() && known && !(s = file->giveRights(rights)).ok()) {
+            (void)file->close();
+            (void)fileSystem().remove(name);
+        }
         if (s.code == err::kPathFileAccess && replaces) {
-            // Nothing can be made beside it: the target is written in place,
-            // through the hold, once the content is complete. One the writer
-            // may not write is refused as an open for writing refuses it.
+            // Nothing can be made beside it, or nothing with its rights: the
+            // target is written in place, through the hold, once the content
+            // is complete. One the writer may not write is refused as an
+            // open for writing refuses it.
             if (held == nullptr || !held->writable())
                 return Status::Error(err::kPathFileAccess, target + ": may not be written");
             target_ = target;
@@ -251,12 +258,6 @@ Status WrittenBeside::open(const std::string& target, bool replacesAnything) {
             return Status::Ok();
         }
         if (!s.ok()) break;
-        if (known) s = file->giveRights(rights);
-        if (!s.ok()) {
-            (void)file->close();
-            (void)fileSystem().remove(name);
-            break;
-        }
         removeDeadBeside(*file);
         target_ = target;
         name_ = std::move(name);

@@ -11,14 +11,19 @@
 //   that nobody holds is a dead writer's: it goes with the folder's next
 //   clean-up (`removeDeadTemporaries`). Where the target's name is long,
 //   the new file's name is cut and a digest put in (`derivedName`).
-// - A file that replaces another keeps the old one's rights: its permission
-//   bits, and its owner, group and extended attributes (its access list,
-//   the attributes of its users' own) as far as the writer may set them
-//   (where the group cannot be kept, the access list stays behind and the
-//   group gets no more than all others). The new file is made readable and
-//   writable by its writer alone and has those rights before a byte is
-//   written, so it is never open to more users than the target. A file made
-//   new gets the usual rights (the umask's).
+// - A file that replaces another lets in exactly whom the old one let in
+//   (File::giveRights): its owner and group as far as the writer may give
+//   them, its access list (carrying over, as named entries, the rights of
+//   an owner or group the writer could not give), its permission bits and
+//   its extended attributes. The new file is made readable and writable by
+//   its writer alone and has those rights before a byte is written; a step
+//   that fails refuses the save with the target as it was, and where the
+//   rights cannot be had (a file system without access lists) the target
+//   is written in place, as below. The hours export, which deletes its
+//   file and makes it anew, keeps its rights all the same; only where its
+//   writer cannot read the old file's rights does the new one stay its
+//   writer's alone. A file made new gets the usual rights (the umask's,
+//   and its folder's default entries).
 // - The target is held from the start of the write until it is replaced:
 //   open for writing and denying writers (share modes), so that nobody
 //   writes into the file that is about to lose its name, nor keeps writers
@@ -34,7 +39,8 @@
 //   reading the old file.
 // - In a folder where nothing can be made beside the target (the user may
 //   write the file but not its folder, a share that allows no new files:
-//   the exclusive make is refused with 75), an existing target is written
+//   the exclusive make is refused with 75), or nothing with the target's
+//   rights (giving them is refused with 75), an existing target is written
 //   in place, as the server always did there: the content is kept in
 //   memory until it is complete, then the target, through its hold and
 //   under its whole-file lock (readers wait), gets the

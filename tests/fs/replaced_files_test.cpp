@@ -6,15 +6,12 @@
 // the same file at once both finish, leaving one of the two contents whole.
 
 #include "base/file_text.h"
-#include "calc/run_results.h"
-#include "calc/run_state.h"
 #include "core/automation_error.h"
-#include "legends/k7_export.h"
 #include "platform/dialog/scripted_dialog_host.h"
 #include "platform/fs/faulty_file_system.h"
 #include "platform/fs/forwarding.h"
-#include "platform/printer/surface.h"
-#include "records/file_copy.h"
+#include "tests/fs/interposed_rights.h"
+#include "tests/fs/savers.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/forked.h"
 #include "tests/support/size_limit.h"
@@ -61,75 +58,6 @@ constexpr gid_t kOtherGroup = 4322;
 // groups; false when refused.
 bool becomeOther(std::initializer_list<gid_t> groups = {}) {
     return ::setgroups(groups.size(), groups.begin()) == 0 && ::setgid(kOtherGroup) == 0 && ::setuid(kOther) == 0;
-}
-
-// Each saver writes the content of a generation (0, 1: small and
-// different; 2: large) over its file in the folder; false when it failed.
-struct Saver {
-    const char* name;
-    const char* file;
-    std::function<bool(const std::string& folder, int generation)> save;
-};
-
-// The sources of the copy, one per generation.
-void putCopySources(const stdfs::path& folder) {
-    for (int g = 0; g < 3; ++g)
-        putBytes(folder / ("quelle" + std::to_string(g) + ".bin"),
-                 std::string(g == 2 ? 60000 : 3000 + 500 * g, char('n' + g)));
-}
-
-const std::vector<Saver>& savers() {
-    static const std::vector<Saver> all = {
-        {"a document's save", "export.xml",
-         [](const std::string& folder, int g) {
-             return writeWholeFile(folder + "export.xml", std::string(g == 2 ? 60000 : 2000 + 700 * g, char('a' + g)))
-                 .ok();
-         }},
-        {"a copy", "kopie.bin",
-         [](const std::string& folder, int g) {
-             return D_FileCopy(folder + "quelle" + std::to_string(g) + ".bin", folder + "kopie.bin");
-         }},
-        {"a printed page", "seite-001.svg",
-         [](const std::string& folder, int g) {
-             Surface page(210, 297, 10);
-             for (int i = 0; i < (g == 2 ? 600 : 20 + 10 * g); ++i) page.line(10, 10 + i, 200, 10 + i, Pen{});
-             return page.writeSvg(folder, "seite").ok();
-         }},
-        {"the calculation sheet's export", "k7.txt",
-         [](const std::string& folder, int g) {
-             try {
-                 K7ExportDateiOeffnen(folder + "k7.txt");
-                 K7Zeile z;
-                 z.BNr.assign("LLOHN1");
-                 z.Erg = 2 + g;
-                 for (int i = 0; i < (g == 2 ? 200 : 10 + 5 * g); ++i) k7ExportSchreiben(z, 1.0);
-                 K7ExportDateiSchliessen();
-                 return true;
-             } catch (const AutomationError&) {
-                 try {
-                     K7ExportDateiSchliessen();
-                 } catch (const AutomationError&) {
-                 }
-                 return false;
-             }
-         }},
-        {"the hours export of a calculation run", "stunden.dat",
-         [](const std::string& folder, int g) {
-             rechenlauf::StundenExport stunden;
-             if (!stunden.oeffnen(folder + "stunden.dat")) return false;
-             std::vector<double>& h = rechenlaufZustand().COStunden;
-             h.assign(10000, 0.0);
-             for (int b = 0; b < (g == 2 ? 2000 : 30 + 10 * g); ++b) h[std::size_t(b * 3)] = 1.5 + b + g;
-             try {
-                 stunden.summen();
-                 stunden.abschliessen();
-                 return true;
-             } catch (const AutomationError&) {
-                 return false;
-             }
-         }},
-    };
-    return all;
 }
 
 // Every saver saves generation 1 into the folder, in a child process that
@@ -388,7 +316,8 @@ int giveAttributes(const stdfs::path& file, uint32_t colleague) {
 // and carrying an attribute of its users': the file that takes its place
 // has both, and the mode that shows the list's mask. Saved by the test's
 // user and, where the tests may take another user's id, by a user of the
-// file's group who may not give files away.
+// file's group who may not give files away: his file's list then names the
+// old owner with the owner's rights.
 TEST_F(ReplacedFiles, AReplacedFileKeepsItsAccessListAndItsUsersAttributes) {
     constexpr gid_t kShared = 4323;
     constexpr uint32_t kColleague = 4324;
@@ -420,7 +349,14 @@ TEST_F(ReplacedFiles, AReplacedFileKeepsItsAccessListAndItsUsersAttributes) {
             SCOPED_TRACE(saver.name);
             const stdfs::path target = folder / saver.file;
             EXPECT_NE(bytesOf(target), "alt");
-            EXPECT_EQ(attributeOf(target, "system.posix_acl_access"), list);
+            if (other) {
+                const int fd = ::open(target.c_str(), O_RDONLY);
+                EXPECT_EQ(interposed::listText(fd),
+                          "user::rw-,user:0:rw-,user:4324:rw-,group::rw-,mask::rw-,other::---");
+                ::close(fd);
+            } else {
+                EXPECT_EQ(attributeOf(target, "system.posix_acl_access"), list);
+            }
             EXPECT_EQ(attributeOf(target, kUserAttribute), "Los 7");
             struct stat st {};
             ASSERT_EQ(::stat(target.c_str(), &st), 0);

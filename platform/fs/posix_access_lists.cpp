@@ -1,0 +1,199 @@
+#include "platform/fs/posix_access_lists.h"
+
+#include "platform/fs/posix_attributes.h"
+#include "platform/fs/posix_calls.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <acl/libacl.h>
+#include <sys/acl.h>
+#include <sys/stat.h>
+
+namespace bau::sys {
+
+namespace {
+
+// One named entry: a user's or a group's id and its bits (rwx as 4, 2, 1).
+struct Named {
+    uint32_t id = 0;
+    uint32_t bits = 0;
+};
+
+// An access list as its entries.
+struct Entries {
+    uint32_t owner = 0, group = 0, other = 0;
+    bool masked = false;  // a list with named entries has a mask
+    uint32_t mask = 7;
+    std::vector<Named> users, groups;
+
+    uint32_t through(uint32_t bits) const { return masked ? bits & mask : bits; }
+};
+
+// Adds the entry of `id`, or widens the one already there.
+void add(std::vector<Named>& entries, uint32_t id, uint32_t bits) {
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const Named& n) { return n.id == id; });
+    if (it == entries.end()) entries.push_back({id, bits});
+    else it->bits |= bits;
+}
+
+const Named* find(const std::vector<Named>& entries, uint32_t id) {
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const Named& n) { return n.id == id; });
+    return it == entries.end() ? nullptr : &*it;
+}
+
+// Frees a list of libacl's when it goes.
+struct ListHold {
+    acl_t list = nullptr;
+    ~ListHold() {
+        if (list != nullptr) ::acl_free(list);
+    }
+};
+
+constexpr std::pair<acl_perm_t, uint32_t> kPerms[] = {{ACL_READ, 4}, {ACL_WRITE, 2}, {ACL_EXECUTE, 1}};
+
+uint32_t bitsOf(acl_entry_t entry) {
+    acl_permset_t set = nullptr;
+    uint32_t bits = 0;
+    if (::acl_get_permset(entry, &set) != 0) return 0;
+    for (const auto& [perm, bit] : kPerms)
+        if (::acl_get_perm(set, perm) == 1) bits |= bit;
+    return bits;
+}
+
+uint32_t qualifierOf(acl_entry_t entry) {
+    void* q = ::acl_get_qualifier(entry);
+    if (q == nullptr) return uint32_t(-1);
+    const uint32_t id = *static_cast<const uint32_t*>(q);
+    ::acl_free(q);
+    return id;
+}
+
+Entries entriesOf(acl_t list) {
+    Entries out;
+    acl_entry_t entry = nullptr;
+    for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(list, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        if (::acl_get_tag_type(entry, &tag) != 0) continue;
+        const uint32_t bits = bitsOf(entry);
+        switch (tag) {
+        case ACL_USER_OBJ: out.owner = bits; break;
+        case ACL_GROUP_OBJ: out.group = bits; break;
+        case ACL_OTHER: out.other = bits; break;
+        case ACL_MASK:
+            out.masked = true;
+            out.mask = bits;
+            break;
+        case ACL_USER: add(out.users, qualifierOf(entry), bits); break;
+        case ACL_GROUP: add(out.groups, qualifierOf(entry), bits); break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+Entries entriesOfMode(uint32_t mode) {
+    Entries out;
+    out.owner = (mode >> 6) & 7;
+    out.group = (mode >> 3) & 7;
+    out.other = mode & 7;
+    return out;
+}
+
+// What the old list gave the user `uid`, the process's user when `groups`
+// are the process's: the owner's bits, a named entry's, those of the group
+// entries that name one of his groups (their union), else all others'.
+uint32_t accessOf(const Entries& old, uint32_t oldOwner, uint32_t oldGroup, uint32_t uid,
+                  const std::vector<gid_t>& groups) {
+    if (uid == oldOwner) return old.owner;
+    if (const Named* n = find(old.users, uid)) return old.through(n->bits);
+    bool matched = false;
+    uint32_t bits = 0;
+    for (const gid_t g : groups) {
+        if (g == oldGroup) {
+            matched = true;
+            bits |= old.through(old.group);
+        }
+        if (const Named* n = find(old.groups, g)) {
+            matched = true;
+            bits |= old.through(n->bits);
+        }
+    }
+    return matched ? bits : old.other;
+}
+
+// The list of a file owned by `newOwner` and `newGroup` that lets in whom
+// `old` (a list of `oldOwner` and `oldGroup`) let in.
+Entries carried(const Entries& old, uint32_t oldOwner, uint32_t oldGroup, uint32_t newOwner, uint32_t newGroup) {
+    Entries out;
+    const std::vector<gid_t> groups = newOwner == processUser() ? processGroups() : std::vector<gid_t>{};
+    out.owner = accessOf(old, oldOwner, oldGroup, newOwner, groups);
+    out.other = old.other;
+    if (oldOwner != newOwner) add(out.users, oldOwner, old.owner);
+    for (const Named& n : old.users)
+        if (n.id != newOwner && n.id != oldOwner) add(out.users, n.id, old.through(n.bits));
+    if (newGroup == oldGroup) out.group = old.through(old.group);
+    else if (const Named* n = find(old.groups, newGroup)) out.group = old.through(n->bits);
+    else out.group = old.other;
+    if (oldGroup != newGroup) add(out.groups, oldGroup, old.through(old.group));
+    for (const Named& n : old.groups)
+        if (n.id != newGroup) add(out.groups, n.id, old.through(n.bits));
+    out.masked = !out.users.empty() || !out.groups.empty();
+    out.mask = out.group;
+    for (const Named& n : out.users) out.mask |= n.bits;
+    for (const Named& n : out.groups) out.mask |= n.bits;
+    return out;
+}
+
+bool addEntry(acl_t& list, acl_tag_t tag, const uint32_t* id, uint32_t bits) {
+    acl_entry_t entry = nullptr;
+    acl_permset_t set = nullptr;
+    if (::acl_create_entry(&list, &entry) != 0 || ::acl_set_tag_type(entry, tag) != 0) return false;
+    if (id != nullptr && ::acl_set_qualifier(entry, id) != 0) return false;
+    if (::acl_get_permset(entry, &set) != 0 || ::acl_clear_perms(set) != 0) return false;
+    for (const auto& [perm, bit] : kPerms)
+        if ((bits & bit) != 0 && ::acl_add_perm(set, perm) != 0) return false;
+    return ::acl_set_permset(entry, set) == 0;
+}
+
+bool listOf(const Entries& e, ListHold& hold) {
+    hold.list = ::acl_init(int(4 + e.users.size() + e.groups.size()));
+    if (hold.list == nullptr) return false;
+    bool ok = addEntry(hold.list, ACL_USER_OBJ, nullptr, e.owner) &&
+              addEntry(hold.list, ACL_GROUP_OBJ, nullptr, e.group) && addEntry(hold.list, ACL_OTHER, nullptr, e.other);
+    for (const Named& n : e.users) ok = ok && addEntry(hold.list, ACL_USER, &n.id, n.bits);
+    for (const Named& n : e.groups) ok = ok && addEntry(hold.list, ACL_GROUP, &n.id, n.bits);
+    if (e.masked) ok = ok && addEntry(hold.list, ACL_MASK, nullptr, e.mask);
+    return ok;
+}
+
+}  // namespace
+
+Status giveAccessOf(const FileRights& r, int to) {
+    struct stat made {};
+    Status s = statFd(to, made);
+    if (!s.ok()) return s;
+    ListHold old;
+    bool unsupported = true;
+    if (r.attributes != nullptr) {
+        s = readAccessList(r.attributes->fd, old.list, unsupported);
+        if (!s.ok()) return s;
+    }
+    const Entries was = old.list != nullptr ? entriesOf(old.list) : entriesOfMode(r.mode);
+    const uint32_t oldOwner = r.owner >= 0 ? uint32_t(r.owner) : uint32_t(made.st_uid);
+    const uint32_t oldGroup = r.group >= 0 ? uint32_t(r.group) : uint32_t(made.st_gid);
+    const bool kept = oldOwner == made.st_uid && oldGroup == made.st_gid;
+    const Entries wanted = kept ? was : carried(was, oldOwner, oldGroup, uint32_t(made.st_uid), uint32_t(made.st_gid));
+    ListHold list;
+    if (!listOf(wanted, list)) return fromErrno(errno, Subject::io, "access list");
+    s = giveAccessList(to, list.list, unsupported);
+    if (!s.ok() || !unsupported) return s;
+    // A file system without lists: the mode alone, where it says it all.
+    if (wanted.masked || !wanted.users.empty() || !wanted.groups.empty())
+        return Status::Error(err::kPathFileAccess, "the file system keeps no access lists: the rights cannot be kept");
+    return changeMode(to, mode_t(wanted.owner << 6 | wanted.group << 3 | wanted.other));
+}
+
+}  // namespace bau::sys

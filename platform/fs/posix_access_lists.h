@@ -1,0 +1,32 @@
+#pragma once
+// Who may read and write a file that takes another's place (a save's new
+// file, a copy, a writer's note beside its data file): exactly whom the
+// other lets in, whoever makes it.
+//
+// - The file's access list is set whole, always: a list it inherited from
+//   its folder's default entries never stays on it (a list the mode can say
+//   removes the file's own and sets the mode).
+// - Where the file has the other's owner and group, it gets the other's
+//   list as it is. Where its maker could not give it them (a user may not
+//   give a file away, nor give it a group of which he is no member), their
+//   rights go along as named entries: the old owner a user entry with the
+//   owner's bits, the old group a group entry with its bits, the new owner
+//   what the list gave him, the new group what it gave its members (a named
+//   entry of theirs, else what all others had). Every entry keeps what the
+//   old mask let through and the mask becomes what the entries need, so
+//   only the owner's name changes.
+// - Where the file system keeps no lists, only a list the mode can say can
+//   be given: else the rights cannot be had (75), and the save writes its
+//   target in place instead.
+
+#include "core/status.h"
+#include "platform/fs/file_system.h"
+
+namespace bau::sys {
+
+// Gives the file open as `to`, whose owner and group are what they will
+// stay, the access of the file whose rights `r` are (its list read through
+// `r.attributes`, else its mode). 75 where that cannot be had.
+Status giveAccessOf(const FileRights& r, int to);
+
+}  // namespace bau::sys

@@ -1,0 +1,111 @@
+#include "tests/fs/interposed_rights.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <acl/libacl.h>
+#include <dlfcn.h>
+#include <sys/acl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace bau::test::interposed {
+
+RightsCalls& rightsCalls() {
+    static RightsCalls now;
+    return now;
+}
+
+std::vector<NoteLook>& notesSeen() {
+    static std::vector<NoteLook> seen;
+    return seen;
+}
+
+std::string listText(int fd) {
+    acl_t list = ::acl_get_fd(fd);
+    if (list == nullptr) return "(none: " + std::string(std::strerror(errno)) + ")";
+    char* text = ::acl_to_any_text(list, nullptr, ',', TEXT_NUMERIC_IDS);
+    std::string out = text != nullptr ? text : "";
+    ::acl_free(text);
+    ::acl_free(list);
+    return out;
+}
+
+namespace {
+
+template <class Function>
+Function next(const char* name) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+// Whether this call is to fail: errno set then.
+bool fails(Failing& f) {
+    if (f.times == 0) return false;
+    if (f.times > 0) --f.times;
+    errno = f.error;
+    return true;
+}
+
+bool endsWith(const std::string& text, const char* end) {
+    const std::size_t n = std::strlen(end);
+    return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+}
+
+void look(int fd) {
+    if (!rightsCalls().watchNotes) return;
+    const int saved = errno;
+    char path[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+    const std::string name = n > 0 ? std::string(path, std::size_t(n)) : std::string();
+    auto& seen = notesSeen();
+    if ((endsWith(name, ".shift") || endsWith(name, ".chain")) &&
+        std::none_of(seen.begin(), seen.end(), [&](const NoteLook& l) { return l.name == name; })) {
+        NoteLook l;
+        l.name = name;
+        (void)::fstat(fd, &l.st);
+        l.list = listText(fd);
+        seen.push_back(l);
+    }
+    errno = saved;
+}
+
+}  // namespace
+
+}  // namespace bau::test::interposed
+
+using bau::test::interposed::next;
+using bau::test::interposed::rightsCalls;
+
+extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept {
+    if (bau::test::interposed::fails(rightsCalls().changeOwner)) return -1;
+    static const auto real = next<int (*)(int, uid_t, gid_t)>("fchown");
+    return real(fd, owner, group);
+}
+
+namespace {
+bool anAccessList(const char* name) {
+    if (!rightsCalls().noLists || std::strncmp(name, "system.posix_acl_", 17) != 0) return false;
+    errno = ENOTSUP;
+    return true;
+}
+}  // namespace
+
+extern "C" ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
+    if (anAccessList(name)) return -1;
+    static const auto real = next<ssize_t (*)(int, const char*, void*, size_t)>("fgetxattr");
+    return real(fd, name, value, size);
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
+    if (anAccessList(name)) return -1;
+    if (std::strncmp(name, "system.", 7) != 0 && bau::test::interposed::fails(rightsCalls().setAttribute)) return -1;
+    static const auto real = next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
+    return real(fd, name, value, size, flags);
+}
+
+extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) {
+    bau::test::interposed::look(fd);
+    static const auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    return real(fd, buf, n, offset);
+}

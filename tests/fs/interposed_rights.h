@@ -1,0 +1,47 @@
+#pragma once
+// System calls of the file layer taken over for the tests of this program:
+// a change of owner and an attribute's set that fail as a network drive
+// fails them (or are cut by a signal once), a file system without access
+// lists, and a look at each writer's
+// note (".shift", ".chain") at the first write into it. This program's own
+// definitions come before the C library's, so the server's calls (and
+// libattr's and libacl's) reach these, which hand on to the C library's
+// unless a test asked otherwise. Forked children inherit what the test set.
+
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace bau::test::interposed {
+
+// The next `times` calls (-1: every call) fail with `error`.
+struct Failing {
+    int error = 0;
+    int times = 0;
+};
+
+struct RightsCalls {
+    Failing changeOwner;   // fchown
+    Failing setAttribute;  // fsetxattr of anything but an access list
+    bool noLists = false;  // an access list's get and set: ENOTSUP, as on a share that keeps none
+    bool watchNotes = false;
+};
+
+// What the calls do now; reset by each test that changes it.
+RightsCalls& rightsCalls();
+
+// A note as its first write found it: its status and its access list in
+// the system's text form (numeric ids).
+struct NoteLook {
+    std::string name;
+    struct stat st {};
+    std::string list;
+};
+// The notes seen since watching began, each once, in order.
+std::vector<NoteLook>& notesSeen();
+
+// The access list of the file open as `fd`, in the same text form.
+std::string listText(int fd);
+
+}  // namespace bau::test::interposed
