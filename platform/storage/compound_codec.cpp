@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace bau::stg {
@@ -107,8 +108,9 @@ int32_t decodeCompound(const Bytes& file, Element& root) {
 
 int32_t writeCompound(const Element& root, int fd) {
     initialiseOnce();
-    // The stream gets a descriptor of its own, which it closes.
-    int own = ::dup(fd);
+    // The stream gets a descriptor of its own, which it closes; not passed
+    // on to a program another thread starts meanwhile.
+    int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (own < 0) return storageErrorOf(errno);
     FILE* stream = ::fdopen(own, "w+b");
     if (!stream) {
