@@ -63,21 +63,7 @@ Status ShiftJournal::takeOutLost(const LostRecord& lost, int64_t mark, bool& beg
     savedLost_ = true;
     savedPrint_ = lost.print == fingerprint(slot) ? ~lost.print : lost.print;
 
-    std::string bytes;
-    bytes.append(kMagic);
-    bytes.push_back(char(way_));
-    bytes.push_back('\1');
-    bytes.append(2, '\0');
-    putLE(bytes, uint32_t(first_), 4);
-    putLE(bytes, uint32_t(last_), 4);
-    putLE(bytes, uint32_t(length_), 4);
-    putLE(bytes, uint64_t(sizeBefore_), 8);
-    putLE(bytes, base_, 4);
-    putLE(bytes, span_, 4);
-    putLE(bytes, lastPrint_, 8);
-    putLE(bytes, oldWord_, 4);
-    putLE(bytes, savedPrint_, 8);
-    sealHead(bytes);
+    std::string bytes = sealedHead(true, savedPrint_);
     bytes.append(kHeadBytes, '\0');
     File* side = nullptr;
     s = sideFile(side, true);

@@ -199,6 +199,26 @@ void ShiftJournal::shape(int32_t first, int32_t last, int32_t length) {
     span_ = slots + 2 <= int64_t(kMarks) ? uint32_t(slots) : 0;
 }
 
+std::string ShiftJournal::sealedHead(bool kept, uint64_t keptPrint) const {
+    std::string bytes;
+    bytes.reserve(kHeadBytes + saved_.size());
+    bytes.append(kMagic);
+    bytes.push_back(char(way_));
+    bytes.push_back(kept ? '\1' : '\0');
+    bytes.append(2, '\0');
+    putLE(bytes, uint32_t(first_), 4);
+    putLE(bytes, uint32_t(last_), 4);
+    putLE(bytes, uint32_t(length_), 4);
+    putLE(bytes, uint64_t(sizeBefore_), 8);
+    putLE(bytes, base_, 4);
+    putLE(bytes, span_, 4);
+    putLE(bytes, lastPrint_, 8);
+    putLE(bytes, oldWord_, 4);
+    putLE(bytes, keptPrint, 8);
+    sealHead(bytes);
+    return bytes;
+}
+
 Status ShiftJournal::begin(const ShiftNote& note) {
     way_ = note.way;
     sizeBefore_ = note.sizeBefore;
@@ -219,22 +239,7 @@ Status ShiftJournal::begin(const ShiftNote& note) {
     oldWord_ = uint32_t(getLE(word, 0, 4));
     wordKnown_ = true;
 
-    std::string bytes;
-    bytes.reserve(kHeadBytes + saved_.size());
-    bytes.append(kMagic);
-    bytes.push_back(char(way_));
-    bytes.push_back(saved_.empty() ? '\0' : '\1');
-    bytes.append(2, '\0');
-    putLE(bytes, uint32_t(first_), 4);
-    putLE(bytes, uint32_t(last_), 4);
-    putLE(bytes, uint32_t(length_), 4);
-    putLE(bytes, uint64_t(sizeBefore_), 8);
-    putLE(bytes, base_, 4);
-    putLE(bytes, span_, 4);
-    putLE(bytes, lastPrint_, 8);
-    putLE(bytes, oldWord_, 4);
-    putLE(bytes, fingerprint(saved_), 8);
-    sealHead(bytes);
+    std::string bytes = sealedHead(!saved_.empty(), fingerprint(saved_));
     bytes += saved_;
 
     // The side file first, then the header's word that makes it count: a

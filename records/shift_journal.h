@@ -180,6 +180,9 @@ public:
     Status takeOutLost(const LostRecord& lost, int64_t mark, bool& begun);
 
 private:
+    // The note's sealed head as the fields stand, with `kept` the flag of
+    // a kept record and `keptPrint` its fingerprint.
+    std::string sealedHead(bool kept, uint64_t keptPrint) const;
     // Marks `slot` as the spare one.
     Status markSlot(int32_t slot);
     // Notes a piece the system is about to write: its source records and

@@ -45,6 +45,21 @@ protected:
         return freigegeben ? 0 : 4;
     }
 
+    // Abbrechen at the dialog; with `holdEnds` the other user lets the file
+    // go while the question stands.
+    std::vector<FormAction> abbrechen(bool holdEnds) const {
+        std::vector<FormAction> antwort;
+        if (holdEnds)
+            antwort.push_back(FormAction::call(
+                [this](FormModel&) {
+                    markieren(marke("freigeben"));
+                    (void)warten(marke("frei"));
+                },
+                "the other user lets the file go"));
+        antwort.push_back(FormAction::press("Cmd1", 0));
+        return antwort;
+    }
+
     // The dialogs shown, the result, the channels left open and the
     // numbers reported, as one line.
     std::string beobachtet(const Variant& ergebnis) const {
@@ -90,16 +105,7 @@ TEST_F(BusyProjectFile, AbbrechenEndsTheOpenAndNeverSkipsThePassword) {
             // The password is asked before the other files are opened.
             if (std::string(fall.endung) != ".PLV")
                 dialogs_->form({FormAction::setText("SE1", "abc"), FormAction::press("Cmd1", 0)});
-            std::vector<FormAction> antwort;
-            if (fall.endetNachDerAntwort)
-                antwort.push_back(FormAction::call(
-                    [&](FormModel&) {
-                        markieren(marke("freigeben"));
-                        (void)warten(marke("frei"));
-                    },
-                    "the other user lets the file go"));
-            antwort.push_back(FormAction::press("Cmd1", 0));
-            dialogs_->form(antwort);
+            dialogs_->form(abbrechen(fall.endetNachDerAntwort));
             std::string name = basis;
             const Variant ergebnis = prj_->DBOpen(name);
             std::ofstream(marke("beobachtet")) << beobachtet(ergebnis);
@@ -156,16 +162,7 @@ TEST_F(BusyProjectFile, AbbrechenAtAMasterFileEndsTheOpen) {
             const ShortHoldWait kurz;
             dialogs_->clear();
             meldungen_.clear();
-            std::vector<FormAction> antwort;
-            if (fall.endetNachDerAntwort)
-                antwort.push_back(FormAction::call(
-                    [&](FormModel&) {
-                        markieren(marke("freigeben"));
-                        (void)warten(marke("frei"));
-                    },
-                    "the other user lets the file go"));
-            antwort.push_back(FormAction::press("Cmd1", 0));
-            dialogs_->form(antwort);
+            dialogs_->form(abbrechen(fall.endetNachDerAntwort));
             std::string name = projekt;
             const Variant ergebnis = prj_->DBOpen(name);
             std::ofstream(marke("beobachtet")) << beobachtet(ergebnis);
