@@ -361,7 +361,7 @@ Status PosixFileSystem::copyInto(File& source, const std::string& targetOs, File
     if (s.code == err::kPathFileAccess) {
         // No new file can let in whom the old one lets in: it is overwritten.
         (void)sys::removeFile(temp);
-        sys::closeQuietly(out.release());
+        out.reset(-1);
         return copyInPlace(source, *replaced);
     }
     std::string buffer(kCopyChunk, '\0');

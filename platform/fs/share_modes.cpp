@@ -69,10 +69,13 @@ namespace {
 
 // The pause of a wait that has lasted `waited`: 1 ms while it is young
 // (most holds are one access's short lock), then longer, so that a long
-// wait does not flood a network drive with lock calls.
-void pause(std::chrono::steady_clock::duration waited) {
+// wait does not flood a network drive with lock calls. A `slow` look (a
+// whole open: a path walked, markers claimed and given back) costs more
+// round trips and looks less often.
+void pause(std::chrono::steady_clock::duration waited, bool slow) {
     constexpr auto kYoung = std::chrono::milliseconds(50);
-    std::this_thread::sleep_for(waited < kYoung ? std::chrono::milliseconds(1) : std::chrono::milliseconds(4));
+    const bool young = waited < kYoung;
+    std::this_thread::sleep_for(std::chrono::milliseconds(slow ? (young ? 2 : 10) : (young ? 1 : 4)));
 }
 
 // Runs `attempt(done)` until it is done or fails, or `budget` (as far as
@@ -80,7 +83,7 @@ void pause(std::chrono::steady_clock::duration waited) {
 // call's allowance. The clock and the apartment's state are read only once
 // the first attempt found something in the way.
 template <class Attempt>
-Status retryWithin(std::chrono::milliseconds budget, Attempt attempt) {
+Status retryWithin(std::chrono::milliseconds budget, Attempt attempt, bool slow = false) {
     bool done = false;
     Status s = attempt(done);
     if (!s.ok() || done || budget.count() <= 0) return s;
@@ -93,7 +96,7 @@ Status retryWithin(std::chrono::milliseconds budget, Attempt attempt) {
             spendWait(waited);
             return s;
         }
-        pause(waited);
+        pause(waited, slow);
         s = attempt(done);
         if (!s.ok() || done) {
             spendWait(Clock::now() - start);
@@ -111,6 +114,19 @@ Status lockWithin(int fd, short type, int64_t offset, int64_t length, std::chron
         done = acquired;
         return s;
     });
+}
+
+Status retryWhileHeld(std::chrono::milliseconds budget, const std::function<Status()>& attempt) {
+    Status last;
+    const Status s = retryWithin(
+        budget,
+        [&](bool& done) {
+            last = attempt();
+            done = last.code != err::kPermissionDenied;
+            return done ? last : Status::Ok();
+        },
+        true);
+    return s.ok() ? last : s;
 }
 
 Status waitUntilFree(int fd, short type, int64_t offset, int64_t length, std::chrono::milliseconds budget,

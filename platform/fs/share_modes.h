@@ -40,6 +40,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace bau::share {
 
@@ -89,6 +90,12 @@ void spendWait(std::chrono::steady_clock::duration waited);
 // nothing in the way the first attempt is the only call (no clock is read).
 Status lockWithin(int fd, short type, int64_t offset, int64_t length, std::chrono::milliseconds budget,
                   bool& acquired);
+
+// `attempt` (a whole open, say) repeated while another opener's hold is in
+// its way (70), as `lockWithin` repeats a lock but looking less often,
+// until it gets in, fails otherwise, or `budget` has passed (as far as
+// `allowedWait` allows): its last status.
+Status retryWhileHeld(std::chrono::milliseconds budget, const std::function<Status()>& attempt);
 
 // F_OFD_GETLK for a lock of `type` repeated until no other opener's lock is
 // in the way (`free`) or `budget` has passed (as `lockWithin`).

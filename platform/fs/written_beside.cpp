@@ -6,8 +6,6 @@
 #include "platform/fs/temporary_names.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <utility>
 
 namespace bau {
@@ -31,21 +29,7 @@ Status closedFile() { return Status::Error(err::kBadFileNumber, "file is closed"
 Status holdTarget(const std::string& target, Access access, std::unique_ptr<File>& held) {
     OpenMode mode{access, false, Share::denyWrite};
     mode.noFollow = true;
-    const std::chrono::milliseconds budget = share::allowedWait(share::kHoldWait);
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        Status s = fileSystem().open(target, mode, held);
-        if (s.code != err::kPermissionDenied) return s;
-        const auto waited = std::chrono::steady_clock::now() - start;
-        if (waited >= budget) {
-            share::spendWait(waited);
-            return s;
-        }
-        // Each look is a whole open: after the first moments, seldom enough
-        // not to flood a network drive.
-        const auto young = waited < std::chrono::milliseconds(50);
-        std::this_thread::sleep_for(std::chrono::milliseconds(young ? 2 : 10));
-    }
+    return share::retryWhileHeld(share::kHoldWait, [&] { return fileSystem().open(target, mode, held); });
 }
 
 // Holds an existing target (`held` stays empty for a new one). A writer
