@@ -152,7 +152,7 @@ Status SortNote::oldOf(int32_t slot, std::string& bytes, bool& known) {
     }
     std::string entry;
     known = readEntry(slot, entry);
-    if (known) bytes.assign(entry, 12, std::size_t(length_));
+    if (known) bytes.assign(entry, kEntryRecordAt, std::size_t(length_));
     return Status::Ok();
 }
 

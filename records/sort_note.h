@@ -158,6 +158,9 @@ private:
     Status clear();
     int64_t orderAt() const;
     int64_t oldAt(int32_t slot) const;
+    // An entry: the slot the record goes to (4 bytes), its fingerprint (8),
+    // the record, the entry's checksum (8).
+    static constexpr std::size_t kEntryRecordAt = 12;
     int64_t entrySize() const { return int64_t(length_) + 20; }
     int64_t entryAt(int32_t slot) const { return 2 * int64_t(kNoteHead) + int64_t(slot) * entrySize(); }
     uint64_t entrySeed(int32_t slot) const { return uint64_t(base_) << 32 | uint32_t(slot); }

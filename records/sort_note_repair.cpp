@@ -138,7 +138,7 @@ Status SortNote::findInFile(int32_t slot, int32_t goesTo) {
     if (goesTo >= 0 && whole_[std::size_t(goesTo)]) {
         std::string entry;
         if (rawEntry(slot, entry)) {
-            here.assign(entry, 12, std::size_t(length_));
+            here.assign(entry, kEntryRecordAt, std::size_t(length_));
             if (fingerprint(here) == incomingPrint_[std::size_t(goesTo)]) {
                 found_[slot] = here;
                 return Status::Ok();
