@@ -141,7 +141,7 @@ void K7ExportDateiOeffnen(const std::string& Pfad) {
     int16_t nr = 0;
     Status s = neu.open(Pfad);
     if (s.ok()) s = adoptFileNumber(neu.view(), nr);
-    if (!s.ok()) throw AutomationError(s.code, "K7ExportDateiOeffnen", errorText(s.code));
+    if (!s.ok()) throw AutomationError(s.code, "K7ExportDateiOeffnen", s.described ? s.detail : errorText(s.code));
     K7DruckZustand& z = k7DruckZustand();
     z.K7ExportKanal = nr;
     z.exportSerial = fileNumberSerial(nr);

@@ -263,6 +263,13 @@ Status storeWord(File& file, uint32_t word) {
 Status noteFile(File& file, File*& note, std::unique_ptr<File>& own) {
     std::unique_ptr<File>& kept = file.companion();
     Status s = Status::Ok();
+    // A kept note whose name went (an empty one another writer took away
+    // as a dead writer's) would note nothing for the next user: made anew.
+    int64_t links = 0;
+    if (kept && isNoteOf(*kept, file) && (!kept->links(links).ok() || links != 1)) {
+        (void)kept->close();
+        kept.reset();
+    }
     if (kept && !isNoteOf(*kept, file)) {
         s = openNote(file, own);
         note = own.get();
@@ -270,7 +277,7 @@ Status noteFile(File& file, File*& note, std::unique_ptr<File>& own) {
         if (!kept && (s = openNote(file, kept)).ok()) file.setCompanionClose(letGoOfNote);
         note = kept.get();
     }
-    if (!s.ok())
+    if (!s.ok() && !s.described)
         return Status::Error(s.code, file.path() + std::string(kNoteSuffix) +
                                          ": the note of a chain rewrite cannot go there (" + s.detail + ")");
     return s;

@@ -45,6 +45,7 @@
 #include "base/strings.h"
 #include "base/trace.h"
 #include "base/variant.h"
+#include "platform/fs/own_holds.h"
 #include "platform/fs/share_modes.h"
 #include "platform/textservice/textdienst.h"
 #include "records/channel_table.h"
@@ -307,6 +308,8 @@ bool openModeOf(int16_t accessmode, OpenMode& mode, bool& fallBackToRead) {
 // where the file may only be read.
 Status openInMode(const std::string& name, const OpenMode& mode, bool fallBackToRead, int16_t& nr,
                   OpenedNumbers& numbers) {
+    // A channel holds its file until its opener closes it.
+    const own_holds::ChannelOpen channel;
     Status s = numbers.open(name, mode, nr);
     if (s.code == err::kPathFileAccess && fallBackToRead)
         s = numbers.open(name, OpenMode{Access::read, false, Share::denyNone}, nr);

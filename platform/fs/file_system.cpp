@@ -50,6 +50,12 @@ Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr
     mode.guardedElsewhere = true;
     mode.ownerOnly = true;
     Status s = fileSystem().open(name, mode, companion);
+    // One with no byte in it is a killed maker's: taken away and made anew
+    // (as PosixFile's).
+    int64_t bytes = -1;
+    if (create && s.code == err::kFileExists && fileSystem().fileSize(name, bytes).ok() && bytes == 0 &&
+        fileSystem().remove(name).ok())
+        s = fileSystem().open(name, mode, companion);
     const bool made = create && s.ok();
     if (create && s.code == err::kFileExists) {
         mode.create = mode.exclusive = false;

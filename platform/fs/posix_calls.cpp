@@ -1,6 +1,7 @@
 #include "platform/fs/posix_calls.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/fs/own_holds.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -107,7 +108,9 @@ namespace {
 // The whole range of the description, share markers past the lockable
 // range included (a length of 0 reaches to the end of every offset).
 void releaseAll(int fd, pid_t opener) noexcept {
-    if (fd >= 0 && opener == ::getpid()) unlockQuietly(fd, 0, 0);
+    if (fd < 0 || opener != ::getpid()) return;
+    unlockQuietly(fd, 0, 0);
+    own_holds::forget(fd);
 }
 }  // namespace
 

@@ -566,6 +566,34 @@ Status PosixFile::claimSpace(int64_t length) {
     return sys::claimSpace(fd_, length, claimed);
 }
 
+namespace {
+// A companion the maker finds there already with no byte in it (a regular
+// file of one name) was made by a writer killed before it wrote a byte,
+// perhaps before it let anybody else in: nothing in it to undo, and the
+// maker, who excludes every other writer of it, takes it away and makes
+// it anew with its rights (taking a file away needs only the folder). Where
+// that is refused, it is used as it is if the maker may; else the refusal
+// names it and says what to do. `made` tells whether it was made here.
+Status openOverUnwritten(const std::string& os, const std::string& name, int flags, int& fd, bool& made) {
+    struct stat st {};
+    const bool unwritten = sys::linkStatPath(os, st).ok() && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                           st.st_size == 0;
+    const Status removed = unwritten ? sys::removeFile(os) : Status::Error(err::kFileExists);
+    if (removed.ok()) {
+        Status s = sys::openFile(os, flags | O_CREAT | O_EXCL, fd, 0600);
+        if (s.code != err::kFileExists) return s;
+    }
+    made = false;
+    Status s = sys::openFile(os, flags, fd);
+    if (s.ok() || removed.ok() || !unwritten) return s;
+    return Status::Described(
+        s.code, "Die Notiz \"" + name +
+                    "\" ist leer, ein unterbrochener Vorgang hat sie zurückgelassen; sie kann weder geöffnet noch "
+                    "entfernt werden. Bitte lassen Sie sie von jemandem mit Schreibrecht im Ordner löschen und "
+                    "versuchen Sie es dann noch einmal.");
+}
+}  // namespace
+
 Status PosixFile::openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) {
     companion.reset();
     Status s = usable(false);
@@ -578,10 +606,7 @@ Status PosixFile::openCompanion(std::string_view suffix, bool create, std::uniqu
     int fd = -1;
     bool made = create;
     s = sys::openFile(os, flags | (create ? O_CREAT | O_EXCL : 0), fd, 0600);
-    if (create && s.code == err::kFileExists) {
-        made = false;
-        s = sys::openFile(os, flags, fd);
-    }
+    if (create && s.code == err::kFileExists) s = openOverUnwritten(os, name, flags, fd, made);
     if (!s.ok()) return s;
     struct stat st {};
     s = sys::statFd(fd, st);

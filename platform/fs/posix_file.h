@@ -59,7 +59,11 @@ public:
     Status giveRights(const FileRights& r) override;
     Status claimSpace(int64_t length) override;
     // Straight at the system under this file's own name: no case-insensitive
-    // lookup of a name the server makes itself.
+    // lookup of a name the server makes itself. `create` is asked only by a
+    // writer that excludes every other writer of the companion (a shift's
+    // or a sort's hold of the file, a chain writer's turn): one it finds
+    // there with no byte in it is a killed writer's, taken away and made
+    // anew (as the base version does).
     Status openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) override;
     Status removeOwnName() override;
     Status close() override;

@@ -1,6 +1,7 @@
 #include "platform/fs/posix_file_system.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/fs/own_holds.h"
 #include "platform/fs/path_names.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/posix_file.h"
@@ -130,6 +131,10 @@ Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std:
         if (!S_ISREG(opened.st_mode))
             return Status::Error(mode.noFollow ? err::kPathFileAccess : err::kDeviceIo, path + ": is no regular file");
         s = share::claim(fd, mode);
+        // A channel of this program's own in the way: no other user's.
+        if (s.code == err::kPermissionDenied &&
+            own_holds::holds(uint64_t(opened.st_dev), uint64_t(opened.st_ino), share::opposedBy(mode)))
+            return share::heldByThisProgram(path);
         if (!s.ok()) return Status::Error(s.code, path + ": " + s.detail);
         // A remove or copy-over between our open and our claim leaves us a
         // file that no longer has this name: open again.
@@ -141,6 +146,8 @@ Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std:
                 s = ownNameOf(opened, named, path);
                 if (!s.ok()) return s;
             }
+            if (own_holds::openingChannel())
+                own_holds::note(holder.get(), uint64_t(opened.st_dev), uint64_t(opened.st_ino), share::markersOf(mode));
             // The look at the name came after the claim and found this file:
             // its length is as fresh as a query right after the open.
             file = std::make_unique<PosixFile>(holder.release(), utf8ToCp1252(target.os), writes,

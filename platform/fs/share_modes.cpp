@@ -122,7 +122,7 @@ Status retryWhileHeld(std::chrono::milliseconds budget, const std::function<Stat
         budget,
         [&](bool& done) {
             last = attempt();
-            done = last.code != err::kPermissionDenied;
+            done = last.code != err::kPermissionDenied || isHeldByThisProgram(last);
             return done ? last : Status::Ok();
         },
         true);
@@ -224,10 +224,31 @@ Status test(int fd, const Markers& m) {
     return taken ? whyTaken(fd, m) : s;
 }
 
+Markers markersFor(const OpenMode& mode) {
+    return Markers{mode.access == Access::readWrite, mode.share == Share::denyReadWrite, mode.share != Share::denyNone};
+}
+
 }  // namespace
 
+unsigned markersOf(const OpenMode& mode) { return markersFor(mode).own(); }
+
+unsigned opposedBy(const OpenMode& mode) { return markersFor(mode).opposite(); }
+
+Status heldByThisProgram(const std::string& path) {
+    return Status::Described(err::kPermissionDenied,
+                             "Die Datei \"" + path +
+                                 "\" ist in diesem Programm selbst noch geöffnet; schließen Sie sie dort und "
+                                 "versuchen Sie es dann noch einmal.");
+}
+
+bool isHeldByThisProgram(const Status& s) {
+    // The one refusal of an open that is described: the others name the
+    // marker of another opener that was in the way, for the log.
+    return s.code == err::kPermissionDenied && s.described;
+}
+
 Status claim(int fd, const OpenMode& mode) {
-    Markers m{mode.access == Access::readWrite, mode.share == Share::denyReadWrite, mode.share != Share::denyNone};
+    const Markers m = markersFor(mode);
     // Two openers announcing at the same moment may both see the other and
     // step back; a short retry lets one of them through.
     constexpr int kAttempts = 3;

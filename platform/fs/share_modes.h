@@ -41,6 +41,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace bau::share {
 
@@ -94,7 +95,8 @@ Status lockWithin(int fd, short type, int64_t offset, int64_t length, std::chron
 // `attempt` (a whole open, say) repeated while another opener's hold is in
 // its way (70), as `lockWithin` repeats a lock but looking less often,
 // until it gets in, fails otherwise, or `budget` has passed (as far as
-// `allowedWait` allows): its last status.
+// `allowedWait` allows): its last status. A refusal by this program's own
+// hold (`heldByThisProgram`) is not waited out: only its caller ends it.
 Status retryWhileHeld(std::chrono::milliseconds budget, const std::function<Status()>& attempt);
 
 // F_OFD_GETLK for a lock of `type` repeated until no other opener's lock is
@@ -105,5 +107,16 @@ Status waitUntilFree(int fd, short type, int64_t offset, int64_t length, std::ch
 // Claims the markers of `mode` on fd; 70 when another opener's access or
 // denial is in the way (the markers are then given back).
 Status claim(int fd, const OpenMode& mode);
+
+// The markers an open of `mode` holds, and those that must be free of
+// other openers for it, as bits (bit i for the marker at kReader + i).
+unsigned markersOf(const OpenMode& mode);
+unsigned opposedBy(const OpenMode& mode);
+
+// The refusal (70) of an open of `path` that a channel of this program
+// itself stands in the way of (platform/fs/own_holds.h), described for the
+// user: no other user is to blame, and no wait would end it.
+Status heldByThisProgram(const std::string& path);
+bool isHeldByThisProgram(const Status& s);
 
 }  // namespace bau::share

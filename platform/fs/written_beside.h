@@ -32,7 +32,10 @@
 //   place, a file with a second name or anything but a regular file (75),
 //   a file another user has open for writing or holds against writing, or
 //   another write is putting in place (70, once the call's allowance of
-//   waiting for the hold to end is spent), one the user may not write.
+//   waiting for the hold to end is spent), one the user may not write. A
+//   file this program itself has open on a channel so is refused at once
+//   (70, saying so): only the caller can end that hold, and saving over it
+//   would lose the channel's later writes (platform/fs/own_holds.h).
 //   Whatever is put under its name meanwhile is replaced, never written
 //   through.
 // - Putting in place is one rename: a reader holding the old file keeps
