@@ -270,7 +270,7 @@ Status noteFile(File& file, File*& note, std::unique_ptr<File>& own) {
         if (!kept && (s = openNote(file, kept)).ok()) file.setCompanionClose(letGoOfNote);
         note = kept.get();
     }
-    if (!s.ok())
+    if (!s.ok() && !s.described)
         return Status::Error(s.code, file.path() + std::string(kNoteSuffix) +
                                          ": the note of a chain rewrite cannot go there (" + s.detail + ")");
     return s;

@@ -131,7 +131,7 @@ Status recordsLost(File& data, bool sort, const std::vector<int64_t>& lost, bool
 
 Status openSideFile(File& data, bool create, std::unique_ptr<File>& side) {
     Status s = data.openCompanion(".shift", create, side);
-    if (!s.ok())
+    if (!s.ok() && !s.described)
         return Status::Error(s.code, shiftNotePath(data.path()) + ": the note of a record shift cannot go there (" +
                                          s.detail + ")");
     return s;
