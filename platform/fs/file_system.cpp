@@ -42,6 +42,17 @@ void File::closeCompanion() noexcept {
     companion_.reset();
 }
 
+// Said in one place: the fuzz build knows no charset but UTF-8.
+Status companionWithoutRights(const std::string& file, const std::string& companion, bool groupKept) {
+    return Status::Described(
+        err::kPathFileAccess,
+        "Die Datei " + file + " wird nicht geändert: ihre Notiz " + companion +
+            " kann nicht dieselben Rechte bekommen wie die Datei, weil " +
+            (groupKept ? "das Dateisystem keine Zugriffslisten führt und der Benutzer nicht ihr Besitzer ist"
+                       : "der Benutzer nicht in der Gruppe der Datei ist") +
+            ". Ihr Besitzer oder ein Mitglied ihrer Gruppe kann die Änderung ausführen.");
+}
+
 Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) {
     const std::string name = derivedPath(path(), suffix);
     OpenMode mode{Access::readWrite, create, Share::denyNone};
@@ -65,11 +76,13 @@ Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr
     if (s.ok()) s = companion->links(count);
     if (s.ok() && count != 1) s = Status::Error(err::kPathFileAccess, name + ": has another name as well");
     // Made its maker's alone, it lets in whom this file lets in before a
-    // byte is written (as PosixFile's does).
-    FileRights own;
-    if (s.ok() && made && rights(own).ok()) {
-        s = companion->giveRights(own);
-        if (s.code == err::kPathFileAccess) s = Status::Ok();
+    // byte is written (as PosixFile's does), or goes.
+    if (s.ok() && made) {
+        FileRights own, given;
+        s = rights(own);
+        if (s.ok()) s = companion->giveRights(own);
+        if (s.code == err::kPathFileAccess)
+            s = companionWithoutRights(path(), name, companion->rights(given).ok() && given.group == own.group);
         if (!s.ok()) (void)companion->removeOwnName();
     }
     if (!s.ok() && companion) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -124,8 +125,21 @@ uint32_t accessOf(const Entries& old, uint32_t oldOwner, uint32_t oldGroup, uint
     return matched ? bits : old.other;
 }
 
+// Whether a file of another group than `oldGroup` can say `old` (a list
+// of `oldGroup`) whole. Its group is one the old list does not name: its
+// members who matched no group entry there had what all others had, and
+// so its entry must give that; a member of it in a group the old list
+// held to less would gain by it (a person gets what any of his matching
+// group entries gives), and who is a member of which is not known here.
+bool groupCanSay(const Entries& old, uint32_t oldGroup, uint32_t newGroup) {
+    if (newGroup == oldGroup || find(old.groups, newGroup) != nullptr) return true;
+    const auto atLeastOthers = [&](uint32_t bits) { return (old.through(bits) & old.other) == old.other; };
+    return atLeastOthers(old.group) &&
+           std::all_of(old.groups.begin(), old.groups.end(), [&](const Named& n) { return atLeastOthers(n.bits); });
+}
+
 // The list of a file owned by `newOwner` and `newGroup` that lets in whom
-// `old` (a list of `oldOwner` and `oldGroup`) let in.
+// `old` (a list of `oldOwner` and `oldGroup`) let in, where groupCanSay.
 Entries carried(const Entries& old, uint32_t oldOwner, uint32_t oldGroup, uint32_t newOwner, uint32_t newGroup) {
     Entries out;
     const std::vector<gid_t> groups = newOwner == processUser() ? processGroups() : std::vector<gid_t>{};
@@ -185,6 +199,10 @@ Status giveAccessOf(const FileRights& r, int to) {
     const uint32_t oldOwner = r.owner >= 0 ? uint32_t(r.owner) : uint32_t(made.st_uid);
     const uint32_t oldGroup = r.group >= 0 ? uint32_t(r.group) : uint32_t(made.st_gid);
     const bool kept = oldOwner == made.st_uid && oldGroup == made.st_gid;
+    if (!kept && !groupCanSay(was, oldGroup, uint32_t(made.st_gid)))
+        return Status::Error(err::kPathFileAccess, "the group " + std::to_string(made.st_gid) +
+                                                       " cannot be given what the list gave its members: the rights "
+                                                       "cannot be kept");
     const Entries wanted = kept ? was : carried(was, oldOwner, oldGroup, uint32_t(made.st_uid), uint32_t(made.st_gid));
     ListHold list;
     if (!listOf(wanted, list)) return fromErrno(errno, Subject::io, "access list");

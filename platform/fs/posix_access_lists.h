@@ -15,6 +15,12 @@
 //   entry of theirs, else what all others had). Every entry keeps what the
 //   old mask let through and the mask becomes what the entries need, so
 //   only the owner's name changes.
+// - A new group the old list does not name lets its members in by what all
+//   others had: exact only where every old group entry (through the old
+//   mask) gave at least that. Where one gave less (a group shut out, a
+//   mask that narrows the groups), a member of both would gain and no list
+//   of this owner and group can say the old one: the rights cannot be had
+//   (75).
 // - Where the file system keeps no lists, only a list the mode can say can
 //   be given: else the rights cannot be had (75), and the save writes its
 //   target in place instead.

@@ -614,12 +614,15 @@ Status PosixFile::openCompanion(std::string_view suffix, bool create, std::uniqu
     if (s.ok() && st.st_nlink != 1) s = Status::Error(err::kPathFileAccess, name + ": has another name as well");
     // A companion holds the file's records or bytes: made its maker's alone,
     // it lets in whom the file lets in before one is written. Where that
-    // cannot be had it stays its maker's alone.
+    // cannot be had it goes and the change is refused: shut to others, a
+    // dead writer's note could be undone by nobody else.
     if (s.ok() && made) {
         FileRights own;
         s = rightsOf(fd_, own);
         if (s.ok()) s = giveRightsTo(fd, own);
-        if (s.code == err::kPathFileAccess) s = Status::Ok();
+        struct stat given {};
+        if (s.code == err::kPathFileAccess)
+            s = companionWithoutRights(path_, name, sys::statFd(fd, given).ok() && int64_t(given.st_gid) == own.group);
         struct stat named {};
         if (!s.ok() && sys::linkStatPath(os, named).ok() && named.st_dev == st.st_dev && named.st_ino == st.st_ino)
             (void)sys::removeFile(os);

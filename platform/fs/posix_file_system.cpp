@@ -338,9 +338,15 @@ Status PosixFileSystem::copyInto(File& source, const std::string& targetOs, File
     // holds its temporary (below), which keeps it.
     removeDeadTemporaries(folderOf(targetOs));
     // A copy that replaces a file keeps its rights: the new file is the
-    // copier's alone until it has them (and stays so where they are not known).
+    // copier's alone until it has them. Where they cannot be read, the copy
+    // is refused.
     FileRights rights;
-    const bool keepsRights = replaced != nullptr && replaced->rights(rights).ok();
+    const bool keepsRights = replaced != nullptr;
+    if (keepsRights) {
+        Status s = replaced->rights(rights);
+        if (!s.ok())
+            return Status::Error(s.code, utf8ToCp1252(targetOs) + ": its rights cannot be read (" + s.detail + ")");
+    }
     std::string temp;
     FdHolder out;
     for (int attempt = 0; out.get() < 0; ++attempt) {

@@ -210,10 +210,16 @@ Status WrittenBeside::open(const std::string& target, bool replacesAnything) {
     Status s = holdExisting(target, replacesAnything, held);
     if (!s.ok()) return s;
     // A file that replaces another starts as its writer's alone, and takes
-    // the other's rights where they are known.
+    // the rights of the one it holds: where they cannot be read (no
+    // descriptor left for the hold of its attributes), the save is refused,
+    // never made with rights of its writer's alone.
     const bool replaces = held != nullptr || (replacesAnything && fileSystem().exists(target));
     FileRights rights;
-    const bool known = held != nullptr && held->rights(rights).ok();
+    const bool known = held != nullptr;
+    if (known && !(s = held->rights(rights)).ok()) {
+        (void)held->close();
+        return Status::Error(s.code, target + ": its rights cannot be read (" + s.detail + ")");
+    }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::string name = besideName(target, unpredictableTag());
         OpenMode mode{Access::readWrite, true, Share::denyNone};

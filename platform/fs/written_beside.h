@@ -17,9 +17,11 @@
 //   an owner or group the writer could not give), its permission bits and
 //   its extended attributes. The new file is made readable and writable by
 //   its writer alone and has those rights before a byte is written; a step
-//   that fails refuses the save with the target as it was, and where the
-//   rights cannot be had (a file system without access lists) the target
-//   is written in place, as below. The hours export, which deletes its
+//   that fails, or rights of the target that cannot be read, refuse the
+//   save with the target as it was, and where the rights cannot be had (a
+//   file system without access lists, a group of the writer's that would
+//   let in a member whom a group entry held back) the target is written in
+//   place, as below. The hours export, which deletes its
 //   file and makes it anew, keeps its rights all the same; only where its
 //   writer cannot read the old file's rights does the new one stay its
 //   writer's alone. A file made new gets the usual rights (the umask's,

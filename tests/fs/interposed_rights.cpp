@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 
 #include <acl/libacl.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/acl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -81,6 +83,32 @@ extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept {
     if (bau::test::interposed::fails(rightsCalls().changeOwner)) return -1;
     static const auto real = next<int (*)(int, uid_t, gid_t)>("fchown");
     return real(fd, owner, group);
+}
+
+namespace {
+// The argument as the C library's own fcntl takes it: one word, whatever the command.
+int fcntlVia(int fd, int cmd, void* arg) {
+    if (cmd == F_DUPFD_CLOEXEC && bau::test::interposed::fails(rightsCalls().duplicate)) return -1;
+    static const auto real = next<int (*)(int, int, ...)>("fcntl64");
+    static const auto plain = next<int (*)(int, int, ...)>("fcntl");
+    return real != nullptr ? real(fd, cmd, arg) : plain(fd, cmd, arg);
+}
+}  // namespace
+
+extern "C" int fcntl(int fd, int cmd, ...) {
+    va_list args;
+    va_start(args, cmd);
+    void* arg = va_arg(args, void*);
+    va_end(args);
+    return fcntlVia(fd, cmd, arg);
+}
+
+extern "C" int fcntl64(int fd, int cmd, ...) {
+    va_list args;
+    va_start(args, cmd);
+    void* arg = va_arg(args, void*);
+    va_end(args);
+    return fcntlVia(fd, cmd, arg);
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // System calls of the file layer taken over for the tests of this program:
 // a change of owner and an attribute's set that fail as a network drive
-// fails them (or are cut by a signal once), a file system without access
+// fails them (or are cut by a signal once), a second descriptor refused (a
+// process at its limit of open files), a file system without access
 // lists, and a look at each writer's
 // note (".shift", ".chain") at the first write into it. This program's own
 // definitions come before the C library's, so the server's calls (and
@@ -24,6 +25,7 @@ struct Failing {
 struct RightsCalls {
     Failing changeOwner;   // fchown
     Failing setAttribute;  // fsetxattr of anything but an access list
+    Failing duplicate;     // fcntl's F_DUPFD_CLOEXEC: a second descriptor of an open file
     bool noLists = false;  // an access list's get and set: ENOTSUP, as on a share that keeps none
     bool watchNotes = false;
 };

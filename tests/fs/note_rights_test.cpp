@@ -1,7 +1,10 @@
 // A writer's note beside a data file (a sort's and a record shift's
 // ".shift", a chain rewrite's ".chain") holds that file's records or bytes:
 // from its first write on it lets in exactly whom the data file lets in,
-// whatever the writer's umask.
+// whatever the writer's umask. Where its writer's note cannot (a named
+// user outside the data file's group, whose own group would let in a
+// member that a group entry held back), the change is refused and the
+// data file stays as it was.
 
 #include "base/project_basics.h"
 #include "platform/dialog/scripted_dialog_host.h"
@@ -10,7 +13,9 @@
 #include "records/follow_chain.h"
 #include "records/record_shift.h"
 #include "tests/fs/interposed_rights.h"
+#include "tests/fs/office.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/forked.h"
 #include "tests/support/test_support.h"
 
 #include <algorithm>
@@ -18,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <sstream>
 
 #include <fcntl.h>
 #include <sys/acl.h>
@@ -53,66 +59,71 @@ std::string recordsFile(bool header) {
     return bytes;
 }
 
-// Each writer: makes its data file with `give` applied, then writes its note.
+// Each writer: `make` makes its data file, `change` (perhaps another
+// user, in a child) changes it and so writes its note; false where the
+// change was refused.
 struct Writer {
     const char* name;
     const char* file;
     const char* note;
-    std::function<void(const std::string& path, const std::function<void()>& give)> run;
+    std::function<void(const std::string& path)> make;
+    std::function<bool(const std::string& path)> change;
 };
 
+constexpr int16_t kChunk = 75;
+// The blocks of the chain the chain's `make` wrote, which its `change`
+// writes again (a child has its copy).
+std::vector<int32_t> chainBlocks;
+
+ChainResult writeChain(const std::string& path, char fill) {
+    std::string name = path;
+    Kanal kanal;
+    int32_t count = 0;
+    int16_t n = 0;
+    std::vector<std::string> chunks;
+    std::vector<int32_t> none;
+    ChainResult r = DB_Folgedaten(folgemodus::kOeffnen, name, 0, "", "", kanal, count, chunks, none, n);
+    if (r == ChainResult::Complete) {
+        chunks.assign(9, std::string(std::size_t(kChunk), fill));
+        n = 8;
+        std::string unused;
+        r = DB_Folgedaten(folgemodus::kSchreiben, unused, kChunk, "L", "01.02.0010    ", kanal, count, chunks,
+                          chainBlocks, n);
+    }
+    DB_CloseAll();
+    return r;
+}
+
 const Writer kWriters[] = {
-    {"a sort", "ZEILEN.DAT", ".shift",
-     [](const std::string& path, const std::function<void()>& give) {
-         putBytes(path, recordsFile(false));
-         give();
+    {"a sort", "ZEILEN.DAT", ".shift", [](const std::string& path) { putBytes(path, recordsFile(false)); },
+     [](const std::string& path) {
          int32_t erster = 1, letzter = kRecords;
          DB_ShellSort(path, int16_t(kLength), erster, letzter, 1, 7, 1, "");
-         EXPECT_EQ(letzter, kRecords);
+         return letzter == kRecords;
      }},
-    {"a record shift", "ELEMENTE.DAT", ".shift",
-     [](const std::string& path, const std::function<void()>& give) {
-         putBytes(path, recordsFile(true));
-         give();
+    {"a record shift", "ELEMENTE.DAT", ".shift", [](const std::string& path) { putBytes(path, recordsFile(true)); },
+     [](const std::string& path) {
          std::unique_ptr<File> file;
-         ASSERT_TRUE(fileSystem().open(path, OpenMode{}, file).ok());
-         ASSERT_TRUE(file->lock(0, kWholeFile, LockKind::exclusive, {}).ok());
+         Status s = fileSystem().open(path, OpenMode{}, file);
+         if (s.ok()) s = file->lock(0, kWholeFile, LockKind::exclusive, {});
+         if (!s.ok()) return false;
          const int32_t last = 10 + kRecords, position = 20;
          {
              RecordShift shift(*file, kLength);
-             Status s = shift.openSlot(position, last, record(1));
+             s = shift.openSlot(position, last, record(1));
              if (s.ok()) s = file->writeAt(int64_t(position - 1) * kLength, record(1));
              if (s.ok()) s = shift.finish();
-             EXPECT_TRUE(s.ok()) << s.detail;
          }
-         EXPECT_TRUE(file->unlock(0, kWholeFile).ok());
-         EXPECT_TRUE(file->close().ok());
+         (void)file->unlock(0, kWholeFile);
+         (void)file->close();
+         return s.ok();
      }},
     {"a chain rewrite", "FOLGE.PLT", ".chain",
-     [](const std::string& path, const std::function<void()>& give) {
-         constexpr int16_t kChunk = 75;
-         const auto write = [&](Kanal& kanal, char fill, std::vector<int32_t>& blocks) {
-             std::vector<std::string> chunks(9, std::string(std::size_t(kChunk), fill));
-             int16_t n = 8;
-             int32_t count = 0;
-             std::string unused;
-             return DB_Folgedaten(folgemodus::kSchreiben, unused, kChunk, "L", "01.02.0010    ", kanal, count,
-                                  chunks, blocks, n);
-         };
-         std::string name = path;
-         Kanal kanal;
-         int32_t count = 0;
-         int16_t n = 0;
-         std::vector<std::string> chunks;
-         std::vector<int32_t> blocks;
-         ASSERT_EQ(DB_Folgedaten(folgemodus::kOeffnen, name, 0, "", "", kanal, count, chunks, blocks, n),
-                   ChainResult::Complete);
-         std::vector<int32_t> list(10, 0);
-         ASSERT_EQ(write(kanal, 'A', list), ChainResult::Complete);
-         give();
-         EXPECT_EQ(write(kanal, 'B', list), ChainResult::Complete);
-         DB_CloseAll();
-     }},
+     [](const std::string& path) {
+         chainBlocks.assign(10, 0);
+         EXPECT_EQ(writeChain(path, 'A'), ChainResult::Complete);
+     },
+     [](const std::string& path) { return writeChain(path, 'B') == ChainResult::Complete; }},
 };
 
 // The data file's rights: another user's (where the tests may give files
@@ -163,9 +174,11 @@ TEST_F(NoteRights, ANoteHasItsDataFilesRightsFromItsFirstWrite) {
                     }
                 };
                 interposed::notesSeen().clear();
+                w.make(data.string());
+                give();
                 const mode_t was = ::umask(mask);
                 interposed::rightsCalls().watchNotes = true;
-                w.run(data.string(), give);
+                EXPECT_TRUE(w.change(data.string()));
                 interposed::rightsCalls().watchNotes = false;
                 ::umask(was);
                 if (!listed && listText != kLists[0]) continue;  // the file system keeps no lists
@@ -180,6 +193,83 @@ TEST_F(NoteRights, ANoteHasItsDataFilesRightsFromItsFirstWrite) {
                 const std::string dataList = interposed::listText(fd);
                 ::close(fd);
                 EXPECT_EQ(rightsOf(it->st, it->list), rightsOf(st, dataList));
+            }
+        }
+    }
+}
+
+// In the office (office.h), C, named in the data file's list but in none of
+// its groups, sorts, shifts and rewrites A's data file of each kind C may
+// write: the note lets in exactly whom the data file lets in, each person
+// as the system grants it; where no note of C's can (a group entry gives
+// less than all others have), the change is refused, nothing of the data
+// file moves and no note is left.
+TEST_F(NoteRights, ANamedUsersNoteIsAsOpenAsItsDataFileOrTheChangeIsRefused) {
+    using namespace office;
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to take the office's ids";
+    const stdfs::path folder = dir_.path() / "buero";
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(projekt_.path().c_str(), 0777), 0);
+    if (!makeFolder(folder)) GTEST_SKIP() << "the test folder's file system keeps no access lists";
+    const stdfs::path probe = folder / "probe";
+    for (const Kind& kind : kKinds) {
+        if (std::find(kind.savers.begin(), kind.savers.end(), &kC) == kind.savers.end()) continue;
+        for (const Writer& w : kWriters) {
+            for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+                SCOPED_TRACE(std::string(w.name) + ", " + kind.name + (mask == 022 ? ", umask 022" : ", umask 077"));
+                const stdfs::path data = folder / w.file;
+                stdfs::remove(data);
+                w.make(data.string());
+                ASSERT_EQ(::chown(data.c_str(), kA.uid, kG), 0);
+                ASSERT_TRUE(setList(data, kind.list));
+                const std::string bytes = bytesOf(data);
+                // C's change; the note as its first write found it comes back
+                // through the pipe: "1 uid gid list" (or "0" for a change
+                // refused), "-" where no note was written.
+                int ends[2];
+                ASSERT_EQ(::pipe(ends), 0);
+                const int result = runForked([&] {
+                    if (!become(kC)) return 100;
+                    ::umask(mask);
+                    interposed::notesSeen().clear();
+                    interposed::rightsCalls().watchNotes = true;
+                    const bool changed = w.change(data.string());
+                    interposed::rightsCalls().watchNotes = false;
+                    std::string told = changed ? "1" : "0";
+                    const std::string noteName = data.string() + w.note;
+                    for (const interposed::NoteLook& l : interposed::notesSeen())
+                        if (l.name == noteName)
+                            told += " " + std::to_string(l.st.st_uid) + " " + std::to_string(l.st.st_gid) + " " +
+                                    l.list;
+                    if (told.size() == 1) told += " -";
+                    return ::write(ends[1], told.data(), told.size()) == ssize_t(told.size()) ? 0 : 101;
+                });
+                ::close(ends[1]);
+                char told[512] = {};
+                const ssize_t got = ::read(ends[0], told, sizeof told - 1);
+                ::close(ends[0]);
+                ASSERT_EQ(result, 0);
+                ASSERT_GT(got, 2);
+                std::istringstream in(std::string(told, std::size_t(got)));
+                std::string changed, owner, group, list;
+                in >> changed >> owner >> group >> list;
+                EXPECT_FALSE(stdfs::exists(data.string() + w.note)) << "a note was left";
+                if (!kind.groupsGiveOthers) {
+                    EXPECT_EQ(changed, "0") << "changed with a note of " << owner << ":" << group << " " << list;
+                    EXPECT_EQ(owner, "-") << "a note was written";
+                    EXPECT_EQ(bytesOf(data), bytes);
+                    continue;
+                }
+                EXPECT_EQ(changed, "1");
+                ASSERT_NE(owner, "-") << "the note was never written";
+                // A file with the note's owner, group and list: each person
+                // may do with it what he may do with the data file.
+                putBytes(probe, "Notiz");
+                ASSERT_EQ(::chown(probe.c_str(), uid_t(std::stoul(owner)), gid_t(std::stoul(group))), 0);
+                ASSERT_TRUE(setList(probe, list.c_str()));
+                const std::vector<std::string> access = accessOf({data, probe});
+                ASSERT_EQ(access.size(), 2u);
+                EXPECT_EQ(access[1], access[0]) << list;
             }
         }
     }
