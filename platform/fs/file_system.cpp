@@ -42,17 +42,6 @@ void File::closeCompanion() noexcept {
     companion_.reset();
 }
 
-// Said in one place: the fuzz build knows no charset but UTF-8.
-Status companionWithoutRights(const std::string& file, const std::string& companion, bool groupKept) {
-    return Status::Described(
-        err::kPathFileAccess,
-        "Die Datei " + file + " wird nicht geändert: ihre Notiz " + companion +
-            " kann nicht dieselben Rechte bekommen wie die Datei, weil " +
-            (groupKept ? "das Dateisystem keine Zugriffslisten führt und der Benutzer nicht ihr Besitzer ist"
-                       : "der Benutzer nicht in der Gruppe der Datei ist") +
-            ". Ihr Besitzer oder ein Mitglied ihrer Gruppe kann die Änderung ausführen.");
-}
-
 Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) {
     const std::string name = derivedPath(path(), suffix);
     OpenMode mode{Access::readWrite, create, Share::denyNone};
@@ -78,11 +67,10 @@ Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr
     // Made its maker's alone, it lets in whom this file lets in before a
     // byte is written (as PosixFile's does), or goes.
     if (s.ok() && made) {
-        FileRights own, given;
+        FileRights own;
         s = rights(own);
+        own.narrowed = true;
         if (s.ok()) s = companion->giveRights(own);
-        if (s.code == err::kPathFileAccess)
-            s = companionWithoutRights(path(), name, companion->rights(given).ok() && given.group == own.group);
         if (!s.ok()) (void)companion->removeOwnName();
     }
     if (!s.ok() && companion) {

@@ -87,6 +87,11 @@ struct FileRights {
     // attributes: the mode says all then). Kept no longer than the file is
     // being replaced.
     std::shared_ptr<const AttributeSource> attributes;
+    // Given to a file that must be made even where none of its maker's can
+    // let in exactly whom this one does (a writer's note, which cannot be
+    // written in place): narrowed until it lets nobody in further than
+    // before, instead of refused (75).
+    bool narrowed = false;
 };
 
 struct OpenMode {
@@ -261,12 +266,12 @@ public:
     // file's lock touches it): created only new (never through a link) when
     // `create`, else (or when the name is there) opened without following a
     // link, and refused unless it is a regular file with one name. Never
-    // waits. One it makes lets in exactly whom this file lets in before it
-    // is used: where no file of its maker's can (75 from giveRights), it is
-    // removed and the open refused (companionWithoutRights), since a note
-    // that holds this file's bytes may not be shut to others nor opened
-    // wider. (This base version goes through the apartment's file system;
-    // an opener that knows its name on the system opens it there directly.)
+    // waits. One it makes lets in whom this file lets in before it is used:
+    // exactly, where a file of its maker's can; else nobody further, and
+    // nobody shut out who could be let in (FileRights::narrowed). Where its
+    // rights cannot be given it is removed and the open refused. (This base
+    // version goes through the apartment's file system; an opener that knows
+    // its name on the system opens it there directly.)
     virtual Status openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion);
     // Removes this file's name when it still names this file (anything put
     // there in its place stays). The base version cannot (5): the caller
@@ -282,11 +287,6 @@ private:
     std::unique_ptr<File> companion_;
     CompanionClose companionClose_ = nullptr;
 };
-
-// The refusal of a change whose note `companion` beside `file` cannot be
-// given the file's rights (75, described): its maker is not in the file's
-// group (`groupKept` false), else the file system keeps no access lists.
-Status companionWithoutRights(const std::string& file, const std::string& companion, bool groupKept);
 
 // Reads `buf.size()` bytes at `offset`; what lies past the end of the file
 // reads as NUL (only that part is filled, so a buffer kept from one read to

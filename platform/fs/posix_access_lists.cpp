@@ -161,6 +161,37 @@ Entries carried(const Entries& old, uint32_t oldOwner, uint32_t oldGroup, uint32
     return out;
 }
 
+// What every group entry of `old` gave (through its mask) and all others
+// had: no more than that may a group entry give whose members are not
+// known (each may be in any group the list names, or in none).
+uint32_t leastOfTheGroups(const Entries& old) {
+    uint32_t bits = old.other & old.through(old.group);
+    for (const Named& n : old.groups) bits &= old.through(n.bits);
+    return bits;
+}
+
+// The carried list `wanted` whose own group's entry cannot say `old`: it
+// gives no member more than any of them had (narrowed, for a file that
+// must be made all the same).
+void narrowGroup(Entries& wanted, const Entries& old) {
+    wanted.group = leastOfTheGroups(old);
+    wanted.mask = wanted.group;
+    for (const Named& n : wanted.users) wanted.mask |= n.bits;
+    for (const Named& n : wanted.groups) wanted.mask |= n.bits;
+}
+
+// The mode nearest to a list the mode cannot say, narrowed so that nobody
+// it no longer names (the old owner, the old group's members where the
+// group is not kept) falls into a class that gives him more than he had.
+// `old` is a list the mode said (a file system without lists).
+mode_t narrowedMode(const Entries& old, uint32_t owner, bool groupKept) {
+    uint32_t group = groupKept ? old.group : old.group & old.other;
+    uint32_t other = groupKept ? old.other : old.group & old.other;
+    group &= old.owner;
+    other &= old.owner;
+    return mode_t(owner << 6 | group << 3 | other);
+}
+
 bool addEntry(acl_t& list, acl_tag_t tag, const uint32_t* id, uint32_t bits) {
     acl_entry_t entry = nullptr;
     acl_permset_t set = nullptr;
@@ -198,19 +229,26 @@ Status giveAccessOf(const FileRights& r, int to) {
     const Entries was = old.list != nullptr ? entriesOf(old.list) : entriesOfMode(r.mode);
     const uint32_t oldOwner = r.owner >= 0 ? uint32_t(r.owner) : uint32_t(made.st_uid);
     const uint32_t oldGroup = r.group >= 0 ? uint32_t(r.group) : uint32_t(made.st_gid);
-    const bool kept = oldOwner == made.st_uid && oldGroup == made.st_gid;
-    if (!kept && !groupCanSay(was, oldGroup, uint32_t(made.st_gid)))
-        return Status::Error(err::kPathFileAccess, "the group " + std::to_string(made.st_gid) +
+    const uint32_t newGroup = uint32_t(made.st_gid);
+    const bool kept = oldOwner == made.st_uid && oldGroup == newGroup;
+    const bool exact = kept || groupCanSay(was, oldGroup, newGroup);
+    if (!exact && !r.narrowed)
+        return Status::Error(err::kPathFileAccess, "the group " + std::to_string(newGroup) +
                                                        " cannot be given what the list gave its members: the rights "
                                                        "cannot be kept");
-    const Entries wanted = kept ? was : carried(was, oldOwner, oldGroup, uint32_t(made.st_uid), uint32_t(made.st_gid));
+    Entries wanted = kept ? was : carried(was, oldOwner, oldGroup, uint32_t(made.st_uid), newGroup);
+    if (!exact) narrowGroup(wanted, was);
     ListHold list;
     if (!listOf(wanted, list)) return fromErrno(errno, Subject::io, "access list");
     s = giveAccessList(to, list.list, unsupported);
     if (!s.ok() || !unsupported) return s;
     // A file system without lists: the mode alone, where it says it all.
-    if (wanted.masked || !wanted.users.empty() || !wanted.groups.empty())
-        return Status::Error(err::kPathFileAccess, "the file system keeps no access lists: the rights cannot be kept");
+    if (wanted.masked || !wanted.users.empty() || !wanted.groups.empty()) {
+        if (!r.narrowed)
+            return Status::Error(err::kPathFileAccess,
+                                 "the file system keeps no access lists: the rights cannot be kept");
+        return changeMode(to, narrowedMode(was, wanted.owner, oldGroup == newGroup));
+    }
     return changeMode(to, mode_t(wanted.owner << 6 | wanted.group << 3 | wanted.other));
 }
 

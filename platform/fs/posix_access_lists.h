@@ -20,10 +20,18 @@
 //   mask) gave at least that. Where one gave less (a group shut out, a
 //   mask that narrows the groups), a member of both would gain and no list
 //   of this owner and group can say the old one: the rights cannot be had
-//   (75).
+//   (75), and the save writes its target in place instead.
 // - Where the file system keeps no lists, only a list the mode can say can
-//   be given: else the rights cannot be had (75), and the save writes its
-//   target in place instead.
+//   be given: else the same.
+// - A writer's note cannot be written in place, and refusing it would
+//   refuse a change the writer may make (on a share without lists, every
+//   change by anyone but the owner). Its rights are narrowed instead
+//   (`FileRights::narrowed`): the new group's entry gives what every group
+//   entry and all others had at least; without lists, a class the old
+//   owner or the old group's members now fall into gives no more than
+//   they had. Nobody gets in further than to the data file; a member of
+//   the writer's group in no group the list names may read or write the
+//   note less, while it lives.
 
 #include "core/status.h"
 #include "platform/fs/file_system.h"

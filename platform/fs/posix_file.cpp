@@ -613,16 +613,15 @@ Status PosixFile::openCompanion(std::string_view suffix, bool create, std::uniqu
     if (s.ok() && !S_ISREG(st.st_mode)) s = Status::Error(err::kDeviceIo, name + ": is no regular file");
     if (s.ok() && st.st_nlink != 1) s = Status::Error(err::kPathFileAccess, name + ": has another name as well");
     // A companion holds the file's records or bytes: made its maker's alone,
-    // it lets in whom the file lets in before one is written. Where that
-    // cannot be had it goes and the change is refused: shut to others, a
-    // dead writer's note could be undone by nobody else.
+    // it lets in whom the file lets in before one is written. Where its
+    // maker's group cannot say that, it is narrowed: nobody gets in further
+    // than to the file, and the change, which the maker may make, goes on.
+    // A failed step refuses the change: the note goes.
     if (s.ok() && made) {
         FileRights own;
         s = rightsOf(fd_, own);
+        own.narrowed = true;
         if (s.ok()) s = giveRightsTo(fd, own);
-        struct stat given {};
-        if (s.code == err::kPathFileAccess)
-            s = companionWithoutRights(path_, name, sys::statFd(fd, given).ok() && int64_t(given.st_gid) == own.group);
         struct stat named {};
         if (!s.ok() && sys::linkStatPath(os, named).ok() && named.st_dev == st.st_dev && named.st_ino == st.st_ino)
             (void)sys::removeFile(os);

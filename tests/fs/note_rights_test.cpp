@@ -3,8 +3,8 @@
 // from its first write on it lets in exactly whom the data file lets in,
 // whatever the writer's umask. Where its writer's note cannot (a named
 // user outside the data file's group, whose own group would let in a
-// member that a group entry held back), the change is refused and the
-// data file stays as it was.
+// member that a group entry held back; a share without lists), it lets
+// nobody in further than the data file does, and the change goes on.
 
 #include "base/project_basics.h"
 #include "platform/dialog/scripted_dialog_host.h"
@@ -136,6 +136,22 @@ std::string rightsOf(const struct stat& st, const std::string& list) {
            " " + list;
 }
 
+// Where `note` (accessOf's " A rw B r- ...") lets anybody further than
+// `data`, or any but the people `mayLose` less: who, else "".
+std::string narrowerOnly(const std::string& data, const std::string& note, const std::vector<std::string>& mayLose) {
+    std::istringstream d(data), n(note);
+    std::string person, dataBits, noteBits, off;
+    while (d >> person >> dataBits && n >> person >> noteBits) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (noteBits[i] == dataBits[i]) continue;
+            const bool lost = noteBits[i] == '-';
+            if (!lost || std::find(mayLose.begin(), mayLose.end(), person) == mayLose.end())
+                off += " " + person + (lost ? " loses " : " gains ") + std::string(1, dataBits[i] == '-' ? noteBits[i] : dataBits[i]);
+        }
+    }
+    return off;
+}
+
 class NoteRights : public ApartmentTest {
 protected:
     void SetUp() override {
@@ -202,9 +218,9 @@ TEST_F(NoteRights, ANoteHasItsDataFilesRightsFromItsFirstWrite) {
 // its groups, sorts, shifts and rewrites A's data file of each kind C may
 // write: the note lets in exactly whom the data file lets in, each person
 // as the system grants it; where no note of C's can (a group entry gives
-// less than all others have), the change is refused, nothing of the data
-// file moves and no note is left.
-TEST_F(NoteRights, ANamedUsersNoteIsAsOpenAsItsDataFileOrTheChangeIsRefused) {
+// less than all others have), it lets nobody in further, and only members
+// of C's group in no group the list names may use it less.
+TEST_F(NoteRights, ANamedUsersNoteLetsInWhomItsDataFileLetsIn) {
     using namespace office;
     if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to take the office's ids";
     const stdfs::path folder = dir_.path() / "buero";
@@ -222,7 +238,6 @@ TEST_F(NoteRights, ANamedUsersNoteIsAsOpenAsItsDataFileOrTheChangeIsRefused) {
                 w.make(data.string());
                 ASSERT_EQ(::chown(data.c_str(), kA.uid, kG), 0);
                 ASSERT_TRUE(setList(data, kind.list));
-                const std::string bytes = bytesOf(data);
                 // C's change; the note as its first write found it comes back
                 // through the pipe: "1 uid gid list" (or "0" for a change
                 // refused), "-" where no note was written.
@@ -254,12 +269,6 @@ TEST_F(NoteRights, ANamedUsersNoteIsAsOpenAsItsDataFileOrTheChangeIsRefused) {
                 std::string changed, owner, group, list;
                 in >> changed >> owner >> group >> list;
                 EXPECT_FALSE(stdfs::exists(data.string() + w.note)) << "a note was left";
-                if (!kind.groupsGiveOthers) {
-                    EXPECT_EQ(changed, "0") << "changed with a note of " << owner << ":" << group << " " << list;
-                    EXPECT_EQ(owner, "-") << "a note was written";
-                    EXPECT_EQ(bytesOf(data), bytes);
-                    continue;
-                }
                 EXPECT_EQ(changed, "1");
                 ASSERT_NE(owner, "-") << "the note was never written";
                 // A file with the note's owner, group and list: each person
@@ -269,8 +278,93 @@ TEST_F(NoteRights, ANamedUsersNoteIsAsOpenAsItsDataFileOrTheChangeIsRefused) {
                 ASSERT_TRUE(setList(probe, list.c_str()));
                 const std::vector<std::string> access = accessOf({data, probe});
                 ASSERT_EQ(access.size(), 2u);
-                EXPECT_EQ(access[1], access[0]) << list;
+                if (kind.groupsGiveOthers) {
+                    EXPECT_EQ(access[1], access[0]) << list;
+                    continue;
+                }
+                // Who may use the note less: the members of C's group U that
+                // no group entry of the list names.
+                std::vector<std::string> mayLose;
+                for (const Person* p : kEveryone) {
+                    const bool named = std::any_of(p->groups.begin(), p->groups.end(), [&](gid_t g) {
+                        return g == kG || std::string(kind.list).find("g:" + std::to_string(g) + ":") != std::string::npos;
+                    });
+                    if (p != &kC && !named) mayLose.push_back(p->name);
+                }
+                EXPECT_EQ(narrowerOnly(access[0], access[1], mayLose), "") << list;
             }
+        }
+    }
+}
+
+// On a share that keeps no lists (simulated), B, of the data file's group,
+// and C, of none of its groups, change A's file: the change goes on, and
+// the note, whose mode cannot name A (nor, for C, the group G), lets
+// nobody in further than the data file; only those who now fall into a
+// narrower class may use it less.
+TEST_F(NoteRights, ANoteOnAShareWithoutListsLetsNobodyInFurther) {
+    using namespace office;
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to take the office's ids";
+    const stdfs::path folder = dir_.path() / "freigabe";
+    stdfs::create_directories(folder);
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(projekt_.path().c_str(), 0777), 0);
+    const stdfs::path probe = folder / "probe";
+    struct Case {
+        const Person* writer;
+        mode_t mode;
+        std::vector<std::string> mayLose;
+    };
+    const Case cases[] = {
+        {&kB, 0664, {}},                          // the group kept: A is in it
+        {&kC, 0646, {"A", "D", "E", "F", "O"}},  // G falls to all others: they get what G had
+    };
+    for (const Case& c : cases) {
+        for (const Writer& w : kWriters) {
+            SCOPED_TRACE(std::string(w.name) + ", written by " + c.writer->name);
+            const stdfs::path data = folder / w.file;
+            stdfs::remove(data);
+            w.make(data.string());
+            ASSERT_EQ(::chown(data.c_str(), kA.uid, kG), 0);
+            ASSERT_EQ(::chmod(data.c_str(), c.mode), 0);
+            int ends[2];
+            ASSERT_EQ(::pipe(ends), 0);
+            const int result = runForked([&] {
+                if (!become(*c.writer)) return 100;
+                interposed::rightsCalls().noLists = true;
+                interposed::notesSeen().clear();
+                interposed::rightsCalls().watchNotes = true;
+                const bool changed = w.change(data.string());
+                interposed::rightsCalls().watchNotes = false;
+                std::string told = changed ? "1" : "0";
+                const std::string noteName = data.string() + w.note;
+                for (const interposed::NoteLook& l : interposed::notesSeen())
+                    if (l.name == noteName)
+                        told += " " + std::to_string(l.st.st_uid) + " " + std::to_string(l.st.st_gid) + " " +
+                                std::to_string(l.st.st_mode & 0777);
+                if (told.size() == 1) told += " -";
+                return ::write(ends[1], told.data(), told.size()) == ssize_t(told.size()) ? 0 : 101;
+            });
+            ::close(ends[1]);
+            char told[128] = {};
+            const ssize_t got = ::read(ends[0], told, sizeof told - 1);
+            ::close(ends[0]);
+            ASSERT_EQ(result, 0);
+            ASSERT_GT(got, 2);
+            std::istringstream in(std::string(told, std::size_t(got)));
+            std::string changed, owner, group, mode;
+            in >> changed >> owner >> group >> mode;
+            EXPECT_EQ(changed, "1");
+            ASSERT_NE(owner, "-") << "the note was never written";
+            EXPECT_FALSE(stdfs::exists(data.string() + w.note)) << "a note was left";
+            putBytes(probe, "Notiz");
+            ASSERT_EQ(::chown(probe.c_str(), uid_t(std::stoul(owner)), gid_t(std::stoul(group))), 0);
+            ASSERT_EQ(::chmod(probe.c_str(), mode_t(std::stoul(mode))), 0);
+            const std::vector<std::string> access = accessOf({data, probe});
+            ASSERT_EQ(access.size(), 2u);
+            EXPECT_EQ(narrowerOnly(access[0], access[1], c.mayLose), "") << "note " << owner << ":" << group << " "
+                                                                          << mode;
         }
     }
 }
