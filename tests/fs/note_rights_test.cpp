@@ -8,11 +8,8 @@
 
 #include "base/project_basics.h"
 #include "platform/dialog/scripted_dialog_host.h"
-#include "records/channels.h"
-#include "records/file_sort.h"
-#include "records/follow_chain.h"
-#include "records/record_shift.h"
 #include "tests/fs/interposed_rights.h"
+#include "tests/fs/note_writers.h"
 #include "tests/fs/office.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/forked.h"
@@ -39,92 +36,8 @@ namespace stdfs = std::filesystem;
 constexpr uid_t kOwner = 4321;
 constexpr gid_t kGroup = 4322;
 
-constexpr int32_t kLength = 128;
-constexpr int32_t kRecords = 300;
-
-std::string record(int key) {
-    std::string r = "K" + std::to_string(key);
-    r.resize(std::size_t(kLength), char('a' + key % 26));
-    return r;
-}
-
-// Records in a random order from the first byte on; the first ten records
-// stand for a data file's header area (NUL) where `header`.
-std::string recordsFile(bool header) {
-    std::vector<int> keys(kRecords);
-    for (int i = 0; i < kRecords; ++i) keys[std::size_t(i)] = 100000 + i;
-    std::shuffle(keys.begin(), keys.end(), std::mt19937(7));
-    std::string bytes(header ? std::size_t(10 * kLength) : 0, '\0');
-    for (const int key : keys) bytes += record(key);
-    return bytes;
-}
-
-// Each writer: `make` makes its data file, `change` (perhaps another
-// user, in a child) changes it and so writes its note; false where the
-// change was refused.
-struct Writer {
-    const char* name;
-    const char* file;
-    const char* note;
-    std::function<void(const std::string& path)> make;
-    std::function<bool(const std::string& path)> change;
-};
-
-constexpr int16_t kChunk = 75;
-// The blocks of the chain the chain's `make` wrote, which its `change`
-// writes again (a child has its copy).
-std::vector<int32_t> chainBlocks;
-
-ChainResult writeChain(const std::string& path, char fill) {
-    std::string name = path;
-    Kanal kanal;
-    int32_t count = 0;
-    int16_t n = 0;
-    std::vector<std::string> chunks;
-    std::vector<int32_t> none;
-    ChainResult r = DB_Folgedaten(folgemodus::kOeffnen, name, 0, "", "", kanal, count, chunks, none, n);
-    if (r == ChainResult::Complete) {
-        chunks.assign(9, std::string(std::size_t(kChunk), fill));
-        n = 8;
-        std::string unused;
-        r = DB_Folgedaten(folgemodus::kSchreiben, unused, kChunk, "L", "01.02.0010    ", kanal, count, chunks,
-                          chainBlocks, n);
-    }
-    DB_CloseAll();
-    return r;
-}
-
-const Writer kWriters[] = {
-    {"a sort", "ZEILEN.DAT", ".shift", [](const std::string& path) { putBytes(path, recordsFile(false)); },
-     [](const std::string& path) {
-         int32_t erster = 1, letzter = kRecords;
-         DB_ShellSort(path, int16_t(kLength), erster, letzter, 1, 7, 1, "");
-         return letzter == kRecords;
-     }},
-    {"a record shift", "ELEMENTE.DAT", ".shift", [](const std::string& path) { putBytes(path, recordsFile(true)); },
-     [](const std::string& path) {
-         std::unique_ptr<File> file;
-         Status s = fileSystem().open(path, OpenMode{}, file);
-         if (s.ok()) s = file->lock(0, kWholeFile, LockKind::exclusive, {});
-         if (!s.ok()) return false;
-         const int32_t last = 10 + kRecords, position = 20;
-         {
-             RecordShift shift(*file, kLength);
-             s = shift.openSlot(position, last, record(1));
-             if (s.ok()) s = file->writeAt(int64_t(position - 1) * kLength, record(1));
-             if (s.ok()) s = shift.finish();
-         }
-         (void)file->unlock(0, kWholeFile);
-         (void)file->close();
-         return s.ok();
-     }},
-    {"a chain rewrite", "FOLGE.PLT", ".chain",
-     [](const std::string& path) {
-         chainBlocks.assign(10, 0);
-         EXPECT_EQ(writeChain(path, 'A'), ChainResult::Complete);
-     },
-     [](const std::string& path) { return writeChain(path, 'B') == ChainResult::Complete; }},
-};
+using note_writers::Writer;
+const std::vector<Writer> kWriters = note_writers::writers(300);
 
 // The data file's rights: another user's (where the tests may give files
 // away), 0640, with or without a list naming a colleague.
@@ -150,6 +63,41 @@ std::string narrowerOnly(const std::string& data, const std::string& note, const
         }
     }
     return off;
+}
+
+// What a change by `who` in a process of his own found of its note at
+// its first write: whether the change went through, and the note's owner,
+// group, mode and list ("-" where no note was written).
+struct NoteSeen {
+    std::string changed, owner = "-", group, mode, list;
+};
+NoteSeen changeAs(const office::Person& who, const Writer& w, const std::string& data, mode_t mask, bool noLists) {
+    int ends[2];
+    if (::pipe(ends) != 0) return {};
+    const int result = runForked([&] {
+        if (!office::become(who)) return 100;
+        ::umask(mask);
+        interposed::rightsCalls().noLists = noLists;
+        interposed::notesSeen().clear();
+        interposed::rightsCalls().watchNotes = true;
+        const bool changed = w.change(data).ok();
+        interposed::rightsCalls().watchNotes = false;
+        std::string told = changed ? "1" : "0";
+        for (const interposed::NoteLook& l : interposed::notesSeen())
+            if (l.name == data + w.note)
+                told += " " + std::to_string(l.st.st_uid) + " " + std::to_string(l.st.st_gid) + " " +
+                        std::to_string(l.st.st_mode & 0777) + " " + l.list;
+        return ::write(ends[1], told.data(), told.size()) == ssize_t(told.size()) ? 0 : 101;
+    });
+    ::close(ends[1]);
+    char told[512] = {};
+    const ssize_t got = ::read(ends[0], told, sizeof told - 1);
+    ::close(ends[0]);
+    NoteSeen seen;
+    EXPECT_EQ(result, 0);
+    std::istringstream in(std::string(told, std::size_t(std::max<ssize_t>(got, 0))));
+    in >> seen.changed >> seen.owner >> seen.group >> seen.mode >> seen.list;
+    return seen;
 }
 
 class NoteRights : public ApartmentTest {
@@ -194,7 +142,7 @@ TEST_F(NoteRights, ANoteHasItsDataFilesRightsFromItsFirstWrite) {
                 give();
                 const mode_t was = ::umask(mask);
                 interposed::rightsCalls().watchNotes = true;
-                EXPECT_TRUE(w.change(data.string()));
+                EXPECT_TRUE(w.change(data.string()).ok());
                 interposed::rightsCalls().watchNotes = false;
                 ::umask(was);
                 if (!listed && listText != kLists[0]) continue;  // the file system keeps no lists
@@ -238,43 +186,15 @@ TEST_F(NoteRights, ANamedUsersNoteLetsInWhomItsDataFileLetsIn) {
                 w.make(data.string());
                 ASSERT_EQ(::chown(data.c_str(), kA.uid, kG), 0);
                 ASSERT_TRUE(setList(data, kind.list));
-                // C's change; the note as its first write found it comes back
-                // through the pipe: "1 uid gid list" (or "0" for a change
-                // refused), "-" where no note was written.
-                int ends[2];
-                ASSERT_EQ(::pipe(ends), 0);
-                const int result = runForked([&] {
-                    if (!become(kC)) return 100;
-                    ::umask(mask);
-                    interposed::notesSeen().clear();
-                    interposed::rightsCalls().watchNotes = true;
-                    const bool changed = w.change(data.string());
-                    interposed::rightsCalls().watchNotes = false;
-                    std::string told = changed ? "1" : "0";
-                    const std::string noteName = data.string() + w.note;
-                    for (const interposed::NoteLook& l : interposed::notesSeen())
-                        if (l.name == noteName)
-                            told += " " + std::to_string(l.st.st_uid) + " " + std::to_string(l.st.st_gid) + " " +
-                                    l.list;
-                    if (told.size() == 1) told += " -";
-                    return ::write(ends[1], told.data(), told.size()) == ssize_t(told.size()) ? 0 : 101;
-                });
-                ::close(ends[1]);
-                char told[512] = {};
-                const ssize_t got = ::read(ends[0], told, sizeof told - 1);
-                ::close(ends[0]);
-                ASSERT_EQ(result, 0);
-                ASSERT_GT(got, 2);
-                std::istringstream in(std::string(told, std::size_t(got)));
-                std::string changed, owner, group, list;
-                in >> changed >> owner >> group >> list;
+                const NoteSeen seen = changeAs(kC, w, data.string(), mask, false);
                 EXPECT_FALSE(stdfs::exists(data.string() + w.note)) << "a note was left";
-                EXPECT_EQ(changed, "1");
-                ASSERT_NE(owner, "-") << "the note was never written";
+                EXPECT_EQ(seen.changed, "1");
+                ASSERT_NE(seen.owner, "-") << "the note was never written";
+                const std::string& list = seen.list;
                 // A file with the note's owner, group and list: each person
                 // may do with it what he may do with the data file.
                 putBytes(probe, "Notiz");
-                ASSERT_EQ(::chown(probe.c_str(), uid_t(std::stoul(owner)), gid_t(std::stoul(group))), 0);
+                ASSERT_EQ(::chown(probe.c_str(), uid_t(std::stoul(seen.owner)), gid_t(std::stoul(seen.group))), 0);
                 ASSERT_TRUE(setList(probe, list.c_str()));
                 const std::vector<std::string> access = accessOf({data, probe});
                 ASSERT_EQ(access.size(), 2u);
@@ -328,43 +248,17 @@ TEST_F(NoteRights, ANoteOnAShareWithoutListsLetsNobodyInFurther) {
             w.make(data.string());
             ASSERT_EQ(::chown(data.c_str(), kA.uid, kG), 0);
             ASSERT_EQ(::chmod(data.c_str(), c.mode), 0);
-            int ends[2];
-            ASSERT_EQ(::pipe(ends), 0);
-            const int result = runForked([&] {
-                if (!become(*c.writer)) return 100;
-                interposed::rightsCalls().noLists = true;
-                interposed::notesSeen().clear();
-                interposed::rightsCalls().watchNotes = true;
-                const bool changed = w.change(data.string());
-                interposed::rightsCalls().watchNotes = false;
-                std::string told = changed ? "1" : "0";
-                const std::string noteName = data.string() + w.note;
-                for (const interposed::NoteLook& l : interposed::notesSeen())
-                    if (l.name == noteName)
-                        told += " " + std::to_string(l.st.st_uid) + " " + std::to_string(l.st.st_gid) + " " +
-                                std::to_string(l.st.st_mode & 0777);
-                if (told.size() == 1) told += " -";
-                return ::write(ends[1], told.data(), told.size()) == ssize_t(told.size()) ? 0 : 101;
-            });
-            ::close(ends[1]);
-            char told[128] = {};
-            const ssize_t got = ::read(ends[0], told, sizeof told - 1);
-            ::close(ends[0]);
-            ASSERT_EQ(result, 0);
-            ASSERT_GT(got, 2);
-            std::istringstream in(std::string(told, std::size_t(got)));
-            std::string changed, owner, group, mode;
-            in >> changed >> owner >> group >> mode;
-            EXPECT_EQ(changed, "1");
-            ASSERT_NE(owner, "-") << "the note was never written";
+            const NoteSeen seen = changeAs(*c.writer, w, data.string(), 022, true);
+            EXPECT_EQ(seen.changed, "1");
+            ASSERT_NE(seen.owner, "-") << "the note was never written";
             EXPECT_FALSE(stdfs::exists(data.string() + w.note)) << "a note was left";
             putBytes(probe, "Notiz");
-            ASSERT_EQ(::chown(probe.c_str(), uid_t(std::stoul(owner)), gid_t(std::stoul(group))), 0);
-            ASSERT_EQ(::chmod(probe.c_str(), mode_t(std::stoul(mode))), 0);
+            ASSERT_EQ(::chown(probe.c_str(), uid_t(std::stoul(seen.owner)), gid_t(std::stoul(seen.group))), 0);
+            ASSERT_EQ(::chmod(probe.c_str(), mode_t(std::stoul(seen.mode))), 0);
             const std::vector<std::string> access = accessOf({data, probe});
             ASSERT_EQ(access.size(), 2u);
-            EXPECT_EQ(narrowerOnly(access[0], access[1], c.mayLose), "") << "note " << owner << ":" << group << " "
-                                                                          << mode;
+            EXPECT_EQ(narrowerOnly(access[0], access[1], c.mayLose), "")
+                << "note " << seen.owner << ":" << seen.group << " " << seen.mode;
         }
     }
 }
