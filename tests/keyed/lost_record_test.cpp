@@ -343,7 +343,9 @@ TEST_F(LostRecord, ARemovalsNoteWithOneBitOfItsHeadFlippedIsCompletedAndReported
         ASSERT_TRUE(code == 9) << "the repair ended before a removal's second head";
         const std::string note = exists(kName + ".shift") ? get(kName + ".shift") : std::string();
         if (note.size() < 128 || isSorts(note) || note[4] == '\0') continue;
-        if (!states.empty() && note.compare(0, 64, states.back().note, 0, 64) == 0) continue;
+        // A later removal's head names another record (at 8, in every
+        // layout of the note so far).
+        if (!states.empty() && note.compare(8, 4, states.back().note, 8, 4) == 0) continue;
         states.push_back({get(kName), note});
     }
     ASSERT_EQ(states.size(), 2u) << "a kill that left a removal's note";
