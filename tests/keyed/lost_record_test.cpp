@@ -396,6 +396,54 @@ TEST_F(LostRecord, ARemovalsNoteWithOneBitOfItsHeadFlippedIsCompletedAndReported
 }
 
 
+// A removal's note left by a kill just after it took over from the sort's,
+// and the opener that completes it killed in turn before each of its
+// writes (each removal's count, the next one's head, the word): the next
+// opener after it still completes every removal, and each record gone is
+// named at least once.
+TEST_F(LostRecord, TheCompletionOfARemovalsNoteKilledAtAnyWriteIsCompletedByTheNext) {
+    const std::vector<int32_t> lost = {0, 40, 79};
+    std::vector<int32_t> written(80);
+    std::iota(written.begin(), written.end(), 0);
+    std::vector<std::string> expected;
+    for (int32_t s = 0; s < kCount; ++s)
+        if (std::find(lost.begin(), lost.end(), s) == lost.end()) expected.push_back(keyOf(s));
+    auto dyingRepair = [&](int n, bool opener) {
+        return runForked([&] {
+            setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, DiesAtWrite::When::before));
+            put("report.txt", opener ? repairIfNoted(at(kName)).detail : repair().detail);
+            return 0;
+        });
+    };
+    // The first kill of the sort's repair that leaves a removal's note.
+    int handedOver = 0;
+    for (int m = 1; handedOver == 0 && m < 40; ++m) {
+        leaveNote(written, lost, 12 + 3);
+        ASSERT_EQ(dyingRepair(m, false), 9) << "the repair ended before it handed over";
+        const std::string note = get(kName + ".shift");
+        if (note.size() > 4 && !shift_note::isSortWay(note[4])) handedOver = m;
+    }
+    ASSERT_GT(handedOver, 0);
+    int n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE("the completion dead at write " + std::to_string(n));
+        leaveNote(written, lost, 12 + 3);
+        ASSERT_EQ(dyingRepair(handedOver, false), 9);
+        std::filesystem::remove(dir_.path() / "report.txt");
+        const int code = dyingRepair(n, true);
+        ASSERT_TRUE(code == 0 || code == 9) << code;
+        const std::string report = (code == 0 ? get("report.txt") : std::string()) + " | " +
+                                   repairIfNoted(at(kName)).detail;
+        EXPECT_TRUE(keys(kName, kAddresses) == expected) << "every other record once, in order, no slot left";
+        EXPECT_EQ(lastRecord(kName), kFirst - 1 + kCount - 3);
+        EXPECT_FALSE(exists(kName + ".shift"));
+        for (int32_t slot : lost) EXPECT_TRUE(names(report, kFirst + slot)) << kFirst + slot << ": " << report;
+        if (code == 0) break;
+    }
+    RecordProperty("kill points", n);
+    EXPECT_GE(n, 6) << "the completion's writes";
+}
+
 // The note the previous build's removal left just after it took over from
 // the sort's (a delete's whose kept record is lost, numbered so that the
 // sort's mark names the slot, no copy of its head) is still completed.
