@@ -14,9 +14,10 @@
 //   checksum, where neither the sort's entries nor the removals' windows
 //   lie) and a head (twice, in one write, as a checked sort's) naming the
 //   one under way. Each head is written with the header's word as it
-//   stands and numbered so that the word's mark names that removal's slot
-//   with nothing moved; the first such write turns the sort's note into
-//   this one, each later one the last removal, done, into the next. So a
+//   stands and keeps the word's mark as the one that names its removal's
+//   slot with nothing moved (its own marks are numbered apart from it);
+//   the first such write turns the sort's note into this one, each later
+//   one the last removal, done, into the next. So a
 //   kill at any write leaves a note (the sort's, which puts the same
 //   records back again, or this one) whose next holder of the whole-file
 //   lock completes the removal under way and every one after it, and
@@ -176,8 +177,9 @@ bool ShiftJournal::loadRemoval(File& side, const std::string& head) {
     // windows alone.
     if (span == 0) span_ = 0;
     if (length < K::kLength || length > kLongestRecord || first_ < 1 || last_ < first_ || span_ != span ||
-        base_ > kMarks - 2 - span_ || startMark_ >= kMarks || (startMark_ >= base_ && startMark_ <= base_ + span_ + 1) ||
-        n < 1 || int64_t(index_) >= n || listAt_ < windowAt(2, first_, last_, length_))
+        base_ > kMarks - 2 - span_ || startMark_ >= kMarks ||
+        (startMark_ >= base_ && startMark_ <= base_ + span_ + 1) || n < 1 || int64_t(index_) >= n ||
+        listAt_ < windowAt(2, first_, last_, length_))
         return false;
     // The list, from its first copy that is whole: it must be there before
     // anything is held for it.

@@ -47,11 +47,12 @@
 // - A note found is undone, never completed (but for a delete whose record
 //   is nowhere whole, above, and the removal of the slots of records a
 //   sort's repair found nowhere whole, records/lost_record_removal.cpp):
-//   a change is done when its note is cleared, and not before. An insert loses its new slot again;
-//   a delete gets its record back from the side file, which holds it before
-//   the first move. So a process that reports a failure (or was killed
-//   before it could report) leaves a file that the next holder of the lock
-//   puts back as it was, whatever write was refused.
+//   a change is done when its note is cleared, and not before. An insert
+//   loses its new slot again; a delete gets its record back from the side
+//   file, which holds it before the first move. So a process that reports
+//   a failure (or was killed before it could report) leaves a file that
+//   the next holder of the lock puts back as it was, whatever write was
+//   refused.
 // - The note belongs to one shift of one file. The side file draws a number
 //   for the shift (its base); every mark in the header's word is that base
 //   plus the place of a slot, so a word and a side file that did not come
@@ -215,8 +216,8 @@ private:
     // false when either is not whole.
     bool loadRemoval(File& side, const std::string& head);
     // The head (and its copy, in one write) of removal `index_` of the
-    // list, numbered so that the mark the header's word holds now names its
-    // slot with nothing moved yet.
+    // list, keeping the mark the header's word holds now as the one that
+    // names its slot with nothing moved yet.
     Status beginRemoval();
     // The removals from `index_` on, its head written.
     Status removeRest(bool& fits, bool resumed);

@@ -41,7 +41,8 @@ private:
                 }
                 // The system copies a write into the file page by page.
                 const int64_t cut = (offset + int64_t(data.size()) / 2) / 4096 * 4096 - offset;
-                if (owner_.when_ == When::half && cut > 0) (void)target().writeAt(offset, data.substr(0, std::size_t(cut)));
+                if (owner_.when_ == When::half && cut > 0)
+                    (void)target().writeAt(offset, data.substr(0, std::size_t(cut)));
                 ::_exit(9);
             }
             return ForwardingFile::writeAt(offset, data);
