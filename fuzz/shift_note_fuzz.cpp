@@ -6,8 +6,10 @@
 // any file), four bytes for the file's length n, the file's n bytes, and
 // the side file. The repair must end, never crash, and never grow the file
 // by more than the side file holds. The corpus holds notes with one entry
-// damaged (a sort's record, its order, its head; a shift's kept record) and
-// notes of another build's layout, for the checks of each entry on its own.
+// damaged (a sort's record, its order, its head; a shift's kept record),
+// notes of another build's layout, for the checks of each entry on its own,
+// and the note of lost records' removals (just after it took over, and in
+// its second removal with its head damaged), for the list and the copy.
 
 #include "core/apartment.h"
 #include "fuzz/fuzz_file.h"

@@ -59,8 +59,15 @@ void sealHead(std::string& head) {
 
 namespace {
 
+// A removal's note has its own magic, every other note the family's.
+bool ownMagic(std::string_view head) {
+    const std::string_view magic = head.substr(0, kMagic.size());
+    return magic == kMagic || magic == kRemovalMagic;
+}
+
 bool sealed(std::string_view head) {
-    return head.size() >= kHeadBytes && head.substr(0, kMagic.size()) == kMagic &&
+    return head.size() >= kHeadBytes &&
+           head.substr(0, kMagic.size()) == (head[4] == kRemovalWay ? kRemovalMagic : kMagic) &&
            getLE(head, kHeadCheckAt, 8) == checksum(head.substr(0, kHeadCheckAt));
 }
 
@@ -79,9 +86,9 @@ NoteHead readHead(File& side, std::string& head) {
     both.resize(got);
     const std::string_view first = std::string_view(both).substr(0, std::min(got, kHeadBytes));
     const std::string_view copy = got > kHeadBytes ? std::string_view(both).substr(kHeadBytes) : std::string_view();
-    // A checked sort writes its head twice in one write: a copy stands in
-    // for a head damaged since, magic and all.
-    const bool copyWhole = sealed(copy) && copy[4] == kSortWayChecked;
+    // A checked sort and a removal write their head twice in one write: a
+    // copy stands in for a head damaged since, magic and all.
+    const bool copyWhole = sealed(copy) && headHasCopy(copy[4]);
     if (sealed(first) || copyWhole) {
         head.assign(sealed(first) ? first : copy);
         return NoteHead::whole;
@@ -89,7 +96,7 @@ NoteHead readHead(File& side, std::string& head) {
     head.assign(first);
     head.resize(kHeadBytes, '\0');
     if (first.size() < kMagic.size()) return NoteHead::none;
-    if (first.substr(0, kMagic.size()) == kMagic) return NoteHead::damaged;
+    if (ownMagic(first)) return NoteHead::damaged;
     // Another build's note: the magic's first three bytes are the family's.
     return first.substr(0, kMagic.size() - 1) == kMagic.substr(0, kMagic.size() - 1) ? NoteHead::foreign
                                                                                      : NoteHead::none;
@@ -256,6 +263,7 @@ Status ShiftJournal::begin(const ShiftNote& note) {
 }
 
 bool ShiftJournal::load(File& side, const std::string& head) {
+    if (head[4] == kRemovalWay) return loadRemoval(side, head);
     way_ = ShiftWay(uint8_t(head[4]));
     const int32_t length = int32_t(getLE(head, 16, 4));
     shape(int32_t(getLE(head, 8, 4)), int32_t(getLE(head, 12, 4)), length);

@@ -45,13 +45,14 @@
 //     dropped).
 //   A `Reserve` that begins with "V" reads as a note's word.
 // - A note found is undone, never completed (but for a delete whose record
-//   is nowhere whole, above; a sort's repair takes a lost record's slot out
-//   with such a note, records/lost_record_removal.cpp): a change is done
-//   when its note is cleared, and not before. An insert loses its new slot again;
-//   a delete gets its record back from the side file, which holds it before
-//   the first move. So a process that reports a failure (or was killed
-//   before it could report) leaves a file that the next holder of the lock
-//   puts back as it was, whatever write was refused.
+//   is nowhere whole, above, and the removal of the slots of records a
+//   sort's repair found nowhere whole, records/lost_record_removal.cpp):
+//   a change is done when its note is cleared, and not before. An insert
+//   loses its new slot again; a delete gets its record back from the side
+//   file, which holds it before the first move. So a process that reports
+//   a failure (or was killed before it could report) leaves a file that
+//   the next holder of the lock puts back as it was, whatever write was
+//   refused.
 // - The note belongs to one shift of one file. The side file draws a number
 //   for the shift (its base); every mark in the header's word is that base
 //   plus the place of a slot, so a word and a side file that did not come
@@ -85,13 +86,16 @@
 //   rest holds no side files.
 // - The side file may hold a file sort's note instead (records/sort_note.h:
 //   its own way byte, the same head fields first); the repair hands it to
-//   the sort's own undo.
+//   the sort's own undo. Or the note of lost records' removals
+//   (records/lost_record_removal.cpp: its own magic, its head twice, a
+//   list of the slots), which the repair completes.
 
 #include "platform/fs/file_system.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bau {
 
@@ -114,17 +118,16 @@ struct ShiftNote {
 // The side file of the note of the file at `path`.
 std::string shiftNotePath(const std::string& path);
 
-// A record that the repair of another note found nowhere whole, whose slot
-// is to go: record `position` of the `last` a data file of records of
-// `length` bytes counts; `print` the fingerprint of the record that belonged
-// there as that note knew it (any other value when it did not), `oldWord`
-// what `Reserve` holds once the repair is over.
-struct LostRecord {
-    int32_t position = 0;
-    int32_t last = 0;
+// The records that the repair of a sort's note found nowhere whole, whose
+// slots are to go: their numbers in a data file of records of `length`
+// bytes, highest first (a removal leaves the numbers below its slot as they
+// are); `oldWord` what `Reserve` holds once the repair is over, `noteEnd`
+// where the sort's note ends in the side file.
+struct LostRecords {
+    std::vector<int32_t> numbers;
     int32_t length = 0;
-    uint64_t print = 0;
     uint32_t oldWord = 0;
+    int64_t noteEnd = 0;
 };
 
 // The note of the shifts of one RecordShift (or one repair) and the marks its
@@ -165,19 +168,21 @@ public:
     // The record undoFound could not put back (0: none).
     int32_t lostRecord() const { return lost_; }
 
-    // Takes the slot of a lost record out of its file, as a delete whose
-    // kept record is lost is done: the records after it move down with
-    // their marks, the count goes down, the file is cut, `Reserve` gets
-    // `oldWord` back. Its note is a delete's that keeps the lost record's
-    // fingerprint alone, so whoever finds it completes it. Where `mark` is
-    // the mark in the header's word of another note that stands for the
-    // file, this note is numbered so that the same mark names the
-    // slot to go: the one write of its head turns the old note into this
-    // one, and a kill on either side of that write leaves a note the next
-    // holder of the lock acts on. When no number does that, `begun` is
-    // false and nothing is written. With `mark` -1 no note stands, and this
-    // one counts from its word on.
-    Status takeOutLost(const LostRecord& lost, int64_t mark, bool& begun);
+    // Takes the slots of lost records out of their file, one by one, each
+    // as a delete whose kept record is lost is done: the records after it
+    // move down with their marks, the count goes down, the file is cut;
+    // after the last, `Reserve` gets `oldWord` back. One note stands for
+    // all of them (records/lost_record_removal.cpp): it takes over from the
+    // note that stands for the file now (the header's word), in one write
+    // of its head, and whoever finds it completes every removal it lists.
+    Status takeOutLost(const LostRecords& lost);
+    // Whether the note taken up is a removal of lost records, and the
+    // records it takes out (their numbers, for the report).
+    bool removal() const { return removal_; }
+    const std::vector<int32_t>& removed() const { return list_; }
+    // The removals a killed process left, from the one under way on; `fits`
+    // false (and nothing written) when that one is not this file's own.
+    Status finishRemovals(bool& fits);
 
 private:
     // The note's sealed head as the fields stand, with `kept` the flag of
@@ -207,6 +212,15 @@ private:
     uint32_t slotMark(int32_t slot) const { return base_ + uint32_t(slot - first_ + 1); }
     uint32_t windowMark(int w) const { return base_ + span_ + uint32_t(w); }
     void shape(int32_t first, int32_t last, int32_t length);
+    // A removal's note: its head taken up, its list read from the side file;
+    // false when either is not whole.
+    bool loadRemoval(File& side, const std::string& head);
+    // The head (and its copy, in one write) of removal `index_` of the
+    // list, keeping the mark the header's word holds now as the one that
+    // names its slot with nothing moved yet.
+    Status beginRemoval();
+    // The removals from `index_` on, its head written.
+    Status removeRest(bool& fits, bool resumed);
 
     File& file_;
     ShiftWay way_ = ShiftWay::up;
@@ -226,6 +240,15 @@ private:
     uint32_t base_ = 0;   // the shift's number: its marks start here
     uint32_t span_ = 0;   // marks of slots in use (0: the range is marked in windows alone)
     int next_ = 0;        // the window written next
+    // A removal of lost records: the list of their numbers, the one under
+    // way, where the list lies in the side file, and the mark that names
+    // that one's slot before anything moved (the word as the removal
+    // before it, or the sort's note, left it).
+    bool removal_ = false;
+    std::vector<int32_t> list_;
+    std::size_t index_ = 0;
+    int64_t listAt_ = 0;
+    uint32_t startMark_ = 0;
 };
 
 // Empties the header's word: a note that is no change of this file's is

@@ -33,6 +33,14 @@ inline constexpr std::size_t kHeadCheckAt = kHeadBytes - 8;
 inline constexpr char kSortWay = 3;
 inline constexpr char kSortWayChecked = 4;
 inline bool isSortWay(char way) { return way == kSortWay || way == kSortWayChecked; }
+// The note of the removals of records a sort's repair found nowhere whole
+// (records/lost_record_removal.cpp) has a magic of its own, so that a build
+// that does not know it refuses it as another layout, and the way byte 5.
+// Its head is there twice, as a checked sort's.
+inline constexpr std::string_view kRemovalMagic = "BSV5";
+inline constexpr char kRemovalWay = 5;
+// Whether a note's head is there twice: a copy stands in for it.
+inline bool headHasCopy(char way) { return way == kSortWayChecked || way == kRemovalWay; }
 // The copy of a checked sort's head follows the head.
 inline constexpr int64_t kHeadCopyAt = int64_t(kHeadBytes);
 // The record the undo may need follows the head, the two windows follow

@@ -39,6 +39,12 @@ Status ShiftJournal::findSpare(uint32_t mark, int32_t& spare, bool& windowLost) 
     spare = 0;
     windowLost = false;
     const int32_t top = way_ == ShiftWay::up ? last_ + 1 : last_;
+    // A removal's head is written with the word as it stands: its mark
+    // then names the slot to go, nothing moved.
+    if (removal_ && mark == startMark_) {
+        spare = first_;
+        return Status::Ok();
+    }
     if (span_ != 0 && mark >= base_ && mark - base_ < span_) {
         spare = first_ + int32_t(mark - base_) - 1;
         if (spare < first_ || spare > top) spare = 0;
@@ -157,8 +163,9 @@ Status ShiftJournal::undoFound(bool& fits) {
     s = file_.size(size);
     if (!s.ok() || int64_t(count - 1) * length_ > size) return s;
     // A delete's record whose copy in the note is damaged is still whole in
-    // its slot until the first move goes over it.
-    if (savedLost_ && way_ == ShiftWay::down) {
+    // its slot until the first move goes over it (a lost record's removal
+    // keeps none: its record is nowhere whole).
+    if (savedLost_ && way_ == ShiftWay::down && !removal_) {
         std::string slot;
         s = readSlot(first_, slot);
         if (!s.ok()) return s;
@@ -209,7 +216,8 @@ Status ShiftJournal::undoFound(bool& fits) {
                                 int64_t(spare - first_) * length, done, marks(first_ + 1, true));
         if (s.ok()) s = file_.writeAt(int64_t(first_ - 1) * length, saved_);
     }
-    if (s.ok()) s = clearWord();
+    // A removal's note stays until its last slot is out.
+    if (s.ok() && !removal_) s = clearWord();
     return s;
 }
 
@@ -268,10 +276,12 @@ Status repairHeld(File& file, bool anyFile) {
     bool fits = false;
     Status s = Status::Ok();
     ShiftJournal journal(file);
+    // A removal of lost records is part of a sort's repair.
+    const bool sortsOwn = sortWay || (head.size() > 5 && head[4] == kRemovalWay);
     if (found == NoteHead::whole && !damaged) {
         if (journal.load(*side, head)) {
             kept = std::move(side);
-            s = journal.undoFound(fits);
+            s = journal.removal() ? journal.finishRemovals(fits) : journal.undoFound(fits);
             damaged = s.code == err::kInputPastEnd;
         } else {
             damaged = true;
@@ -281,7 +291,7 @@ Status repairHeld(File& file, bool anyFile) {
         if (kept) (void)kept->close();
         kept.reset();
         if (side) (void)side->close();
-        return noteDamaged(file, sortWay);
+        return noteDamaged(file, sortsOwn);
     }
     // A note that is not the file's own is dropped, the file left as it is.
     if (s.ok() && !fits) s = clearShiftNote(file);
@@ -290,7 +300,14 @@ Status repairHeld(File& file, bool anyFile) {
     if (kept && s.ok()) dropSideFile(file, kept);
     if (kept) (void)kept->close();
     kept.reset();
-    if (s.ok() && fits && journal.lostRecord() > 0) s = recordsLost(file, false, {journal.lostRecord()});
+    // Every record a removal's note lists is reported: the process that
+    // took the others out died before it could.
+    if (s.ok() && fits && journal.removal()) {
+        const std::vector<int32_t>& removed = journal.removed();
+        s = recordsLost(file, true, std::vector<int64_t>(removed.begin(), removed.end()), true);
+    } else if (s.ok() && fits && journal.lostRecord() > 0) {
+        s = recordsLost(file, false, {journal.lostRecord()});
+    }
     return s;
 }
 

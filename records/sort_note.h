@@ -41,8 +41,9 @@
 //     record that is nowhere whole is reported by its number (62,
 //     shift_note::recordsLost) once every other record is back; in a data
 //     file its slot is taken out (records/lost_record_removal.cpp: the
-//     records behind it move up one, the count is one less), so no slot
-//     is left that a key search or a walk trips on; in a file without a
+//     records behind it move up one, the count is one less; one note that
+//     lists every such slot takes over from this one), so no slot is left
+//     that a key search or a walk trips on; in a file without a
 //     count it is left empty (NUL). Never torn nor another record's
 //     double. A note that ties nothing to the file (no
 //     slot holds a record it names) or contradicts itself (two whole
@@ -150,10 +151,10 @@ private:
     void appendEntry(std::string& out, int32_t want, uint64_t print, std::string_view record, int32_t slot) const;
     // The undo of a note that fits.
     Status putBack();
-    // The slots of records nowhere whole taken out of a data file, each by
-    // a removal with a note of its own that takes over from this one, and
-    // this note cleared; in a file without a count they stay empty.
-    // `takenOut` says which.
+    // The slots of records nowhere whole taken out of a data file, under
+    // one note that lists them and takes over from this one; in a file
+    // without a count (and past the count) they stay empty, and this note
+    // is cleared. `takenOut` says which.
     Status takeOutLost(bool& takenOut);
     Status clear();
     int64_t orderAt() const;

@@ -4,7 +4,6 @@
 // the next user.
 
 #include "core/apartment.h"
-#include "platform/fs/forwarding.h"
 #include "records/file_copy.h"
 #include "platform/dialog/scripted_dialog_host.h"
 #include "records/file_sort.h"
@@ -12,6 +11,7 @@
 #include "records/shift_journal.h"
 #include "records/shift_note_bytes.h"
 #include "records/sort_note.h"
+#include "tests/keyed/dies_at_write.h"
 #include "tests/records/channel_fixture.h"
 #include "tests/support/forked.h"
 
@@ -65,42 +65,6 @@ struct Damage {
         torn += d.torn;
         outside = outside || d.outside;
     }
-};
-
-// The file layer of a process that dies at its n-th write (counted from 1
-// over every file it writes): before the write, or with the pages of its
-// first half written, as a kill in the middle of a large write leaves it.
-class DiesAtWrite final : public ForwardingFileSystem {
-public:
-    DiesAtWrite(std::shared_ptr<FileSystem> target, int n, bool half)
-        : ForwardingFileSystem(std::move(target)), left_(n), half_(half) {}
-
-    Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) override {
-        Status s = ForwardingFileSystem::open(path, mode, file);
-        if (s.ok()) file = std::make_unique<Dying>(std::move(file), *this);
-        return s;
-    }
-
-private:
-    class Dying final : public ForwardingFile {
-    public:
-        Dying(std::unique_ptr<File> target, DiesAtWrite& owner) : ForwardingFile(std::move(target)), owner_(owner) {}
-        Status writeAt(int64_t offset, std::string_view data) override {
-            if (--owner_.left_ == 0) {
-                // The system copies a write into the file page by page.
-                const int64_t cut = (offset + int64_t(data.size()) / 2) / 4096 * 4096 - offset;
-                if (owner_.half_ && cut > 0) (void)target().writeAt(offset, data.substr(0, std::size_t(cut)));
-                ::_exit(9);
-            }
-            return ForwardingFile::writeAt(offset, data);
-        }
-
-    private:
-        DiesAtWrite& owner_;
-    };
-
-    int left_;
-    bool half_;
 };
 
 class KilledSort : public ChannelTest {
