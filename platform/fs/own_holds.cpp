@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <pthread.h>
-#include <unistd.h>
 
 namespace bau::own_holds {
 
@@ -16,7 +15,6 @@ namespace {
 
 struct Entry {
     int fd;
-    pid_t process;
     uint64_t device, inode;
     unsigned markers;
 };
@@ -29,10 +27,17 @@ struct Table {
     std::atomic<std::size_t> size{0};
 
     Table() {
-        // A child forked while another thread changes the table gets it
-        // whole and its lock free.
+        // A child forked while another thread changes the table gets its
+        // lock free, and none of the entries: the holds stay its parent's.
+        // (A child that forks past these handlers keeps them: a save of its
+        // over a file its parent holds is then refused at once, not after
+        // the wait, as it would be refused anyway.)
         ::pthread_atfork([] { table().guard.lock(); }, [] { table().guard.unlock(); },
-                         [] { table().guard.unlock(); });
+                         [] {
+                             table().entries.clear();
+                             table().size.store(0);
+                             table().guard.unlock();
+                         });
     }
     static Table& table();
 };
@@ -48,9 +53,9 @@ Table& Table::table() {
 void note(int fd, uint64_t device, uint64_t inode, unsigned markers) {
     Table& t = Table::table();
     const std::lock_guard lock(t.guard);
-    // A number another process's copy left here (a forked child's) is this open's now.
+    // A number closed past the file layer is this open's now.
     std::erase_if(t.entries, [fd](const Entry& e) { return e.fd == fd; });
-    t.entries.push_back(Entry{fd, ::getpid(), device, inode, markers});
+    t.entries.push_back(Entry{fd, device, inode, markers});
     t.size.store(t.entries.size());
 }
 
@@ -70,10 +75,9 @@ void forget(int fd) noexcept {
 bool holds(uint64_t device, uint64_t inode, unsigned markers) {
     Table& t = Table::table();
     if (t.size.load() == 0) return false;
-    const pid_t self = ::getpid();
     const std::lock_guard lock(t.guard);
     return std::any_of(t.entries.begin(), t.entries.end(), [&](const Entry& e) {
-        return e.process == self && e.device == device && e.inode == inode && (e.markers & markers) != 0;
+        return e.device == device && e.inode == inode && (e.markers & markers) != 0;
     });
 }
 

@@ -14,9 +14,8 @@
 //
 // Entries are made where a channel's markers are claimed
 // (PosixFileSystem::open, inside a `ChannelOpen`) and go where every marker
-// of a descriptor is given back (sys::releaseAndClose). A forked child inherits this table,
-// but not the holds it names, which stay its parent's: an entry counts
-// only in the process that made it.
+// of a descriptor is given back (sys::releaseAndClose). A forked child
+// starts with none: the holds it inherits stay its parent's.
 
 #include <cstdint>
 
