@@ -34,6 +34,13 @@ protected:
     }
 
     static std::string keyOf(int32_t slot) { return "K" + std::to_string(100000 + 10 * slot); }
+    // The keys of the records but those of the slots `lost`, in their order.
+    static std::vector<std::string> keysBut(const std::vector<int32_t>& lost) {
+        std::vector<std::string> out;
+        for (int32_t s = 0; s < kCount; ++s)
+            if (std::find(lost.begin(), lost.end(), s) == lost.end()) out.push_back(keyOf(s));
+        return out;
+    }
 
     // The file in key order, and the note a descending sort of it leaves
     // when it dies after writing the slots `written`: each holds the record
@@ -264,9 +271,7 @@ TEST_F(LostRecord, ARepairTakingOutSeveralLostSlotsKilledAtAnyWriteLeavesNoSlotA
     for (const KilledState& k : killedStates()) {
         SCOPED_TRACE(describe(k));
         const int32_t left = kCount - int32_t(k.lost.size());
-        std::vector<std::string> expected;
-        for (int32_t s = 0; s < kCount; ++s)
-            if (std::find(k.lost.begin(), k.lost.end(), s) == k.lost.end()) expected.push_back(keyOf(s));
+        const std::vector<std::string> expected = keysBut(k.lost);
         int n = 1;
         for (;; ++n) {
             std::vector<int32_t> written(std::size_t(k.upTo + 1));
@@ -321,9 +326,7 @@ TEST_F(LostRecord, ARemovalsNoteWithOneBitOfItsHeadFlippedIsCompletedAndReported
     const std::vector<int32_t> lost = {0, 40, 79};
     std::vector<int32_t> written(80);
     std::iota(written.begin(), written.end(), 0);
-    std::vector<std::string> expected;
-    for (int32_t s = 0; s < kCount; ++s)
-        if (std::find(lost.begin(), lost.end(), s) == lost.end()) expected.push_back(keyOf(s));
+    const std::vector<std::string> expected = keysBut(lost);
     auto isSorts = [](const std::string& note) {
         return note.size() > 4 && shift_note::isSortWay(note[4]);
     };
@@ -405,9 +408,7 @@ TEST_F(LostRecord, TheCompletionOfARemovalsNoteKilledAtAnyWriteIsCompletedByTheN
     const std::vector<int32_t> lost = {0, 40, 79};
     std::vector<int32_t> written(80);
     std::iota(written.begin(), written.end(), 0);
-    std::vector<std::string> expected;
-    for (int32_t s = 0; s < kCount; ++s)
-        if (std::find(lost.begin(), lost.end(), s) == lost.end()) expected.push_back(keyOf(s));
+    const std::vector<std::string> expected = keysBut(lost);
     auto dyingRepair = [&](int n, bool opener) {
         return runForked([&] {
             setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, DiesAtWrite::When::before));
