@@ -11,8 +11,8 @@
 #include "platform/fs/forwarding.h"
 #include "platform/fs/written_beside.h"
 #include "records/channels.h"
-#include "records/file_header.h"
 #include "tests/support/child_process.h"
+#include "tests/fs/prr_file.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/hold_wait.h"
 #include "tests/support/test_support.h"
@@ -26,15 +26,8 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-constexpr int kRecord = 64;  // the record length of a ".PRR" file
-
-// A ".PRR" file of `records` records: its header and the others filled
-// with `fill`.
-std::string recordFile(int32_t records, char fill) {
-    Record kopf = neuerDateiKopf(*dateiTypVon(".PRR"));
-    kopf.setInt32(layout::DateiKopf::LetzterSatz.pos, records);
-    return kopf.bytes() + std::string(std::size_t(records - 1) * kRecord, fill);
-}
+using prr::kRecord;
+using prr::recordFile;
 
 // The steps two users tell each other, in memory shared with the child.
 struct Board {

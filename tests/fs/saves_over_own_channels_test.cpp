@@ -14,6 +14,7 @@
 #include "records/channels.h"
 #include "records/file_copy.h"
 #include "records/file_header.h"
+#include "tests/fs/prr_file.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_support.h"
 
@@ -25,13 +26,8 @@
 namespace bau::test {
 namespace {
 
-constexpr int kRecord = 64;  // the record length of a ".PRR" file
-
-std::string recordFile(int32_t records, char fill) {
-    Record kopf = neuerDateiKopf(*dateiTypVon(".PRR"));
-    kopf.setInt32(layout::DateiKopf::LetzterSatz.pos, records);
-    return kopf.bytes() + std::string(std::size_t(records - 1) * kRecord, fill);
-}
+using prr::kRecord;
+using prr::recordFile;
 
 // What a save reported: its number (0 when saved) and its description.
 struct Outcome {
