@@ -31,6 +31,13 @@ struct Entries {
     std::vector<Named> users, groups;
 
     uint32_t through(uint32_t bits) const { return masked ? bits & mask : bits; }
+    // A list made here: its mask what its entries need, so it narrows none.
+    void maskWhatTheEntriesNeed() {
+        masked = !users.empty() || !groups.empty();
+        mask = group;
+        for (const Named& n : users) mask |= n.bits;
+        for (const Named& n : groups) mask |= n.bits;
+    }
 };
 
 // Adds the entry of `id`, or widens the one already there.
@@ -125,6 +132,15 @@ uint32_t accessOf(const Entries& old, uint32_t oldOwner, uint32_t oldGroup, uint
     return matched ? bits : old.other;
 }
 
+// What every group entry of `old` gave (through its mask) and all others
+// had: no more than that may a group entry give whose members are not
+// known (each may be in any group the list names, or in none).
+uint32_t leastOfTheGroups(const Entries& old) {
+    uint32_t bits = old.other & old.through(old.group);
+    for (const Named& n : old.groups) bits &= old.through(n.bits);
+    return bits;
+}
+
 // Whether a file of another group than `oldGroup` can say `old` (a list
 // of `oldGroup`) whole. Its group is one the old list does not name: its
 // members who matched no group entry there had what all others had, and
@@ -132,10 +148,7 @@ uint32_t accessOf(const Entries& old, uint32_t oldOwner, uint32_t oldGroup, uint
 // held to less would gain by it (a person gets what any of his matching
 // group entries gives), and who is a member of which is not known here.
 bool groupCanSay(const Entries& old, uint32_t oldGroup, uint32_t newGroup) {
-    if (newGroup == oldGroup || find(old.groups, newGroup) != nullptr) return true;
-    const auto atLeastOthers = [&](uint32_t bits) { return (old.through(bits) & old.other) == old.other; };
-    return atLeastOthers(old.group) &&
-           std::all_of(old.groups.begin(), old.groups.end(), [&](const Named& n) { return atLeastOthers(n.bits); });
+    return newGroup == oldGroup || find(old.groups, newGroup) != nullptr || leastOfTheGroups(old) == old.other;
 }
 
 // The list of a file owned by `newOwner` and `newGroup` that lets in whom
@@ -154,20 +167,8 @@ Entries carried(const Entries& old, uint32_t oldOwner, uint32_t oldGroup, uint32
     if (oldGroup != newGroup) add(out.groups, oldGroup, old.through(old.group));
     for (const Named& n : old.groups)
         if (n.id != newGroup) add(out.groups, n.id, old.through(n.bits));
-    out.masked = !out.users.empty() || !out.groups.empty();
-    out.mask = out.group;
-    for (const Named& n : out.users) out.mask |= n.bits;
-    for (const Named& n : out.groups) out.mask |= n.bits;
+    out.maskWhatTheEntriesNeed();
     return out;
-}
-
-// What every group entry of `old` gave (through its mask) and all others
-// had: no more than that may a group entry give whose members are not
-// known (each may be in any group the list names, or in none).
-uint32_t leastOfTheGroups(const Entries& old) {
-    uint32_t bits = old.other & old.through(old.group);
-    for (const Named& n : old.groups) bits &= old.through(n.bits);
-    return bits;
 }
 
 // The carried list `wanted` whose own group's entry cannot say `old`: it
@@ -175,9 +176,7 @@ uint32_t leastOfTheGroups(const Entries& old) {
 // must be made all the same).
 void narrowGroup(Entries& wanted, const Entries& old) {
     wanted.group = leastOfTheGroups(old);
-    wanted.mask = wanted.group;
-    for (const Named& n : wanted.users) wanted.mask |= n.bits;
-    for (const Named& n : wanted.groups) wanted.mask |= n.bits;
+    wanted.maskWhatTheEntriesNeed();
 }
 
 // The mode nearest to a list the mode cannot say, narrowed so that nobody
