@@ -17,12 +17,12 @@
 //   stands and keeps the word's mark as the one that names its removal's
 //   slot with nothing moved (its own marks are numbered apart from it);
 //   the first such write turns the sort's note into this one, each later
-//   one the last removal, done, into the next. So a
-//   kill at any write leaves a note (the sort's, which puts the same
-//   records back again, or this one) whose next holder of the whole-file
-//   lock completes the removal under way and every one after it, and
-//   reports every record the list names (62, the note named): the process
-//   that died reported none. The word gets `Reserve` back after the last.
+//   one the last removal, done, into the next. So a kill at any write
+//   leaves a note (the sort's, which puts the same records back again, or
+//   this one) whose next holder of the whole-file lock completes the
+//   removal under way and every one after it, and reports every record the
+//   list names (62, the note named): the process that died reported none.
+//   The word gets `Reserve` back after the last.
 // - One damaged head has its copy, and one damaged list its copy. A note
 //   whose two heads or two lists fail is damaged: never applied nor
 //   dropped.
