@@ -1,6 +1,7 @@
 #include "base/file_text.h"
 
 #include "platform/fs/file_system.h"
+#include "platform/fs/in_place_note.h"
 #include "platform/fs/written_beside.h"
 
 #include <memory>
@@ -11,14 +12,9 @@ Status readWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
     std::unique_ptr<File> file;
     if (Status s = fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, file); !s) return s;
-    int64_t size = 0;
-    if (Status s = file->size(size); !s) return s;
-    if (size > kMaxWholeFile) return Status::Error(err::kOutOfMemory, path);
-    bytes.resize(static_cast<std::size_t>(size));
-    std::size_t got = 0;
-    if (Status s = file->readAt(0, bytes, got); !s) return s;
-    // A writer may have cut the file meanwhile: keep what was there.
-    bytes.resize(got);
+    // Under a shared lock of the whole file: a save written in place is
+    // waited for, and one a killed writer left is read as its old content.
+    if (Status s = readSettled(*file, bytes, kMaxWholeFile); !s) return s;
     return file->close();
 }
 

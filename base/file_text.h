@@ -15,7 +15,9 @@ namespace bau {
 inline constexpr int64_t kMaxWholeFile = int64_t{256} << 20;
 
 // The file's bytes as stored; 53 when it is missing, the file layer's error
-// otherwise. The file is opened for reading and shared with every writer.
+// otherwise. The file is opened for reading and shared with every writer;
+// a save written in place is waited for, so the bytes are its old or its
+// new content whole (platform/fs/in_place_note.h).
 Status readWholeFile(const std::string& path, std::string& bytes);
 
 // Replaces the file's content with the bytes (a missing file is created):

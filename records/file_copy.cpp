@@ -1,7 +1,9 @@
 #include "records/file_copy.h"
 
+#include "base/file_text.h"
 #include "base/settings.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/in_place_note.h"
 #include "platform/fs/share_modes.h"
 #include "records/chain_note.h"
 #include "records/io_error_dialog.h"
@@ -43,6 +45,25 @@ Status repairBeforeCopy(const std::string& path) {
     return s;
 }
 
+// The same for a save written in place that a killed writer left: the old
+// content goes back first. A user who may not write the source copies what
+// a reader of it reads (`copied`); a note nobody can use refuses, named.
+Status settleBeforeCopy(const std::string& path, const std::string& ziel, bool& copied) {
+    copied = false;
+    std::unique_ptr<File> own;
+    Status s = fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, own);
+    if (s.ok()) {
+        s = settleInPlaceNote(*own);
+        (void)own->close();
+        return s;
+    }
+    std::string content;
+    s = readWholeFile(path, content);
+    if (s.ok()) s = writeWholeFile(ziel, content);
+    copied = true;
+    return s;
+}
+
 // Whether the file's header names a chain rewrite whose note is there.
 bool notesChainRewrite(File& file, const std::string& path) {
     std::string header(std::size_t(chain::kNoteWordAt) + 4, '\0');
@@ -60,10 +81,17 @@ Status copyWhole(const std::string& quelle, const std::string& ziel) {
         return fileSystem().copy(quelle, ziel);
     Status s = held->lock(0, kWholeFile, LockKind::shared, kChangeWait);
     bool noted = false;
-    if (s.ok() && ((fileNotesShift(*held, noted).ok() && noted && fileSystem().exists(shiftNotePath(quelle))) ||
+    const bool writtenInPlace = s.ok() && hasInPlaceNote(*held);
+    if (s.ok() && (writtenInPlace ||
+                   (fileNotesShift(*held, noted).ok() && noted && fileSystem().exists(shiftNotePath(quelle))) ||
                    notesChainRewrite(*held, quelle))) {
         (void)held->unlock(0, kWholeFile);
-        s = repairBeforeCopy(quelle);
+        bool copied = false;
+        s = writtenInPlace ? settleBeforeCopy(quelle, ziel, copied) : repairBeforeCopy(quelle);
+        if (copied) {
+            (void)held->close();
+            return s;
+        }
         if (s.ok()) s = held->lock(0, kWholeFile, LockKind::shared, kChangeWait);
     }
     if (s.ok()) {

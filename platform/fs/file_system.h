@@ -229,6 +229,14 @@ public:
         return Status::Ok();
     }
 
+    // The device and file number the system knows the open file by, for a
+    // note that must be applied to the file it was written for and no
+    // other. (This base version knows none: 5.)
+    virtual Status identity(uint64_t& device, uint64_t& inode) {
+        device = inode = 0;
+        return Status::Error(err::kIllegalCall);
+    }
+
     // The file's rights. (This base version knows none: 5.)
     virtual Status rights(FileRights& out) {
         out = FileRights{};
@@ -323,11 +331,11 @@ public:
     virtual Status replaceHeld(File& made, const std::string& to) = 0;
     // Copies `from` over `to`, replacing an existing target, which keeps
     // its rights (as a file written beside it, platform/fs/written_beside.h).
-    // Where the folder takes no new file (75 on the make), an existing
-    // target is overwritten in place, held against every other opener: its
-    // space is claimed and the bytes past its old end written first, so a
-    // full disk refuses the copy with the old content there; a source that
-    // fails to read after that leaves the target cut (and says so).
+    // Where nothing beside it can replace it (75 on the make or on the
+    // rights), an existing target is overwritten in place, held against
+    // every other opener, as a file written whole in place is
+    // (platform/fs/in_place_note.h): the source read whole first, the old
+    // content kept in a note until the new one is whole.
     virtual Status copy(const std::string& from, const std::string& to) = 0;
     // Makes the new file `path` holding `bytes`, in one step for every other
     // user: whoever looks finds no file there or this one whole, never a

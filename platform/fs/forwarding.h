@@ -37,6 +37,7 @@ public:
         return target_->lockIsFree(offset, length, kind, free);
     }
     Status links(int64_t& count) override { return target_->links(count); }
+    Status identity(uint64_t& device, uint64_t& inode) override { return target_->identity(device, inode); }
     Status rights(FileRights& out) override { return target_->rights(out); }
     Status giveRights(const FileRights& r) override { return target_->giveRights(r); }
     Status claimSpace(int64_t length) override { return target_->claimSpace(length); }

@@ -511,6 +511,16 @@ Status PosixFile::links(int64_t& count) {
     return s;
 }
 
+Status PosixFile::identity(uint64_t& device, uint64_t& inode) {
+    device = inode = 0;
+    Status s = usable(false);
+    if (!s.ok()) return s;
+    struct stat st {};
+    s = sys::statFd(fd_, st);
+    if (s.ok()) device = uint64_t(st.st_dev), inode = uint64_t(st.st_ino);
+    return s;
+}
+
 namespace {
 Status rightsOf(int fd, FileRights& out) {
     out = FileRights{};

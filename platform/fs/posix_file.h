@@ -55,6 +55,7 @@ public:
     Status unlock(int64_t offset, int64_t length) override;
     Status lockIsFree(int64_t offset, int64_t length, LockKind kind, bool& free) override;
     Status links(int64_t& count) override;
+    Status identity(uint64_t& device, uint64_t& inode) override;
     Status rights(FileRights& out) override;
     Status giveRights(const FileRights& r) override;
     Status claimSpace(int64_t length) override;

@@ -1,6 +1,7 @@
 #include "platform/fs/posix_file_system.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/fs/in_place_note.h"
 #include "platform/fs/own_holds.h"
 #include "platform/fs/path_names.h"
 #include "platform/fs/posix_calls.h"
@@ -300,33 +301,24 @@ Status copyRange(File& source, int64_t from, int64_t end, std::string& buffer,
     return Status::Ok();
 }
 
-// A copy over a target in a folder that takes no new file: the target,
-// held by the copy alone, is written in place. The space is claimed first,
-// and the bytes past the old end are written before the first old byte, so
-// a full disk refuses the copy with the old content still there.
+// A copy over a target that nothing beside it can replace: the target,
+// held by the copy alone, is written in place as a whole file is
+// (platform/fs/in_place_note.h), the source read whole first.
 Status copyInPlace(File& source, File& target) {
-    int64_t length = 0, old = 0;
+    int64_t length = 0;
     Status s = source.size(length);
-    if (s.ok()) s = target.size(old);
-    if (s.ok()) s = target.claimSpace(length);
     if (!s.ok()) return s;
+    if (length > kLongestInPlace) return Status::Error(err::kOutOfMemory, source.path());
     // The source must end where its length says (no file of the system's
     // that reads otherwise) before a byte of the target is written.
-    std::string buffer(kCopyChunk, '\0');
-    std::size_t past = 0;
-    s = source.readAt(length, std::span<char>(buffer.data(), 1), past);
-    if (s.ok() && past != 0) s = Status::Error(err::kDeviceIo, source.path() + ": longer than it says");
+    std::string bytes(std::size_t(length) + 1, '\0');
+    std::size_t got = 0;
+    s = source.readAt(0, std::span<char>(bytes), got);
+    if (s.ok() && int64_t(got) > length) s = Status::Error(err::kDeviceIo, source.path() + ": longer than it says");
+    if (s.ok() && int64_t(got) < length) s = Status::Error(err::kDeviceIo, source.path() + ": shorter than it was");
     if (!s.ok()) return s;
-    const auto write = [&](int64_t at, std::string_view bytes) { return target.writeAt(at, bytes); };
-    s = copyRange(source, std::min(old, length), length, buffer, write);
-    if (!s.ok()) {
-        (void)target.truncate(old);
-        return s;
-    }
-    s = copyRange(source, 0, std::min(old, length), buffer, write);
-    if (s.ok()) s = target.truncate(length);
-    if (s.ok()) s = target.sync();
-    return s;
+    bytes.resize(got);
+    return writeInPlace(target, bytes);
 }
 
 }  // namespace
@@ -386,6 +378,8 @@ Status PosixFileSystem::copyInto(File& source, const std::string& targetOs, File
     if (s.ok()) forgetMappingOf(targetOs);
     // Renamed while still held: nobody's clean-up can take it in between.
     if (s.ok()) s = sys::renameReplace(temp, targetOs);
+    // A note the replaced file's write in place left is void now.
+    if (s.ok() && replaced != nullptr) dropVoidNote(*replaced);
     if (!s.ok()) (void)sys::removeFile(temp);
     const Status closed = out.close();
     return s.ok() ? closed : s;

@@ -1,6 +1,7 @@
 #include "platform/fs/written_beside.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/fs/in_place_note.h"
 #include "platform/fs/path_names.h"
 #include "platform/fs/share_modes.h"
 #include "platform/fs/temporary_names.h"
@@ -103,7 +104,7 @@ public:
     const std::string& path() const override { return path_; }
     bool writable() const override { return true; }
 
-    const std::string& bytes() const { return bytes_; }
+    std::string take() { return std::move(bytes_); }
 
 private:
     // Kept in memory as a whole-file save is: no more than a whole file may hold.
@@ -152,38 +153,6 @@ private:
     File* file_;
     std::string path_ = file_->path();
 };
-
-// Writes `bytes` over the held target, as the head of written_beside.h says.
-Status writeInPlace(File& file, std::string_view bytes) {
-    Status s = file.lock(0, kWholeFile, LockKind::exclusive);
-    if (!s.ok()) return s;
-    int64_t old = 0;
-    s = file.size(old);
-    std::string before;
-    if (s.ok() && old > 0) {
-        before.resize(std::size_t(old));
-        std::size_t got = 0;
-        s = file.readAt(0, std::span<char>(before), got);
-        before.resize(got);
-        old = int64_t(got);
-    }
-    const int64_t length = int64_t(bytes.size());
-    if (s.ok()) s = file.claimSpace(length);
-    // Past the old end first: where no space could be claimed, a full disk
-    // shows here, before an old byte is overwritten.
-    if (s.ok() && length > old) {
-        s = file.writeAt(old, bytes.substr(std::size_t(old)));
-        if (!s.ok()) (void)file.truncate(old);
-    }
-    if (s.ok()) {
-        s = file.writeAt(0, bytes.substr(0, std::size_t(std::min(old, length))));
-        if (s.ok() && length < old) s = file.truncate(length);
-        // A write that failed in the middle: the old bytes go back.
-        if (!s.ok() && file.writeAt(0, before).ok()) (void)file.truncate(old);
-    }
-    (void)file.unlock(0, kWholeFile);  // the close drops it should this fail
-    return s;
-}
 
 }  // namespace
 
@@ -267,7 +236,7 @@ Status WrittenBeside::putInPlace() {
     const std::string name = std::exchange(name_, {});
     Status s;
     if (name.empty()) {
-        const std::string bytes = static_cast<KeptContent&>(*file).bytes();
+        const std::string bytes = static_cast<KeptContent&>(*file).take();
         (void)file->close();
         s = writeInPlace(*held_, bytes);
     } else {
@@ -277,6 +246,9 @@ Status WrittenBeside::putInPlace() {
         // nobody opens it for writing in between.
         s = file->sync();
         if (s.ok()) s = fileSystem().replaceHeld(*file, target_);
+        // A note of the replaced file's, left by a write in place that
+        // died, is void now: it goes while the new file is still held.
+        if (s.ok() && held_) dropVoidNote(*held_);
         const Status closed = file->close();
         if (!s.ok()) (void)fileSystem().remove(name);
         if (s.ok()) s = closed;

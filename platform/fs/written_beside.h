@@ -46,16 +46,15 @@
 //   write the file but not its folder, a share that allows no new files:
 //   the exclusive make is refused with 75), or nothing with the target's
 //   rights (giving them is refused with 75), an existing target is written
-//   in place, as the server always did there: the content is kept in
-//   memory until it is complete, then the target, through its hold and
-//   under its whole-file lock (readers wait), gets the
-//   disk space for its new length claimed first, the bytes past its old
-//   end next, and only then its old bytes overwritten, so a full disk
-//   refuses the save with the old content still there; a failing write
-//   after that puts the old bytes back. Only a writer that dies in the
-//   middle of that write leaves the target cut. A target that does not
-//   exist yet cannot be made there (75). Any other failure of the make (a
-//   network drive that did not answer in time, a full disk) refuses the
+//   in place: the content is kept in memory until it is complete, then
+//   the target, through its hold and under its whole-file lock (readers
+//   wait), is overwritten with a note beside it that keeps the old content
+//   until the new one is whole (platform/fs/in_place_note.h): a writer
+//   killed or failing in the middle leaves the old content for the next
+//   reader or saver, and a full disk refuses the save before an old byte is
+//   overwritten. A target that does not exist yet cannot be made there
+//   (75). Any other failure of the make (a network drive that did not
+//   answer in time, a full disk) refuses the
 //   save with the target as it was.
 
 #include "core/status.h"
