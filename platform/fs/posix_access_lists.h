@@ -40,9 +40,9 @@
 //   entry and all others had at least; without lists, a class the old
 //   owner (where he is no longer the owner) or the old group's members
 //   (where it is no longer the group) may now fall into gives no more
-//   than they had. Nobody gets in further than to the data file; a member of
-//   the writer's group in no group the list names may read or write the
-//   note less, while it lives.
+//   than they had. Nobody gets in further than to the data file; a
+//   member of the writer's group in no group the list names may read or
+//   write the note less, while it lives.
 
 #include "core/status.h"
 #include "platform/fs/file_system.h"
