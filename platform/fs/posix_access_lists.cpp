@@ -179,16 +179,29 @@ void narrowGroup(Entries& wanted, const Entries& old) {
     wanted.maskWhatTheEntriesNeed();
 }
 
-// The mode nearest to a list the mode cannot say, narrowed so that nobody
-// it no longer names (the old owner, the old group's members where the
-// group is not kept) falls into a class that gives him more than he had.
-// `old` is a list the mode said (a file system without lists).
-mode_t narrowedMode(const Entries& old, uint32_t owner, bool groupKept) {
+// The mode of a file whose owner has `owner` that comes nearest to `old`
+// (a list the mode said: a file system without lists), and whether it
+// says `old` exactly. Who changes class is not known to be in the new
+// one or not: the old owner, where the owner changes, falls into the new
+// group's class or all others'; the old group's members, where the group
+// changes, fall into either, as do all others. So a class gives no more
+// than anybody who may now fall into it had, and the mode is exact only
+// where each of them had the same (the owner kept: group and all others
+// alike; the owner changed: the old owner's bits as well).
+struct ModeFit {
+    mode_t mode = 0;
+    bool exact = false;
+};
+ModeFit modeFor(const Entries& old, uint32_t owner, bool ownerKept, bool groupKept) {
     uint32_t group = groupKept ? old.group : old.group & old.other;
     uint32_t other = groupKept ? old.other : old.group & old.other;
-    group &= old.owner;
-    other &= old.owner;
-    return mode_t(owner << 6 | group << 3 | other);
+    if (!ownerKept) {
+        group &= old.owner;
+        other &= old.owner;
+    }
+    const bool said = !old.masked && old.users.empty() && old.groups.empty();
+    const bool oldOwnerAlike = ownerKept || (group == old.owner && other == old.owner);
+    return {mode_t(owner << 6 | group << 3 | other), said && group == old.group && other == old.other && oldOwnerAlike};
 }
 
 bool addEntry(acl_t& list, acl_tag_t tag, const uint32_t* id, uint32_t bits) {
@@ -241,14 +254,14 @@ Status giveAccessOf(const FileRights& r, int to) {
     if (!listOf(wanted, list)) return fromErrno(errno, Subject::io, "access list");
     s = giveAccessList(to, list.list, unsupported);
     if (!s.ok() || !unsupported) return s;
-    // A file system without lists: the mode alone, where it says it all.
-    if (wanted.masked || !wanted.users.empty() || !wanted.groups.empty()) {
-        if (!r.narrowed)
-            return Status::Error(err::kPathFileAccess,
-                                 "the file system keeps no access lists: the rights cannot be kept");
-        return changeMode(to, narrowedMode(was, wanted.owner, oldGroup == newGroup));
-    }
-    return changeMode(to, mode_t(wanted.owner << 6 | wanted.group << 3 | wanted.other));
+    // A file system without lists: the mode alone, where it says it all,
+    // else narrowed for a note and refused for a save (it is written in
+    // place).
+    const ModeFit fit = modeFor(was, wanted.owner, oldOwner == made.st_uid, oldGroup == newGroup);
+    if (!fit.exact && !r.narrowed)
+        return Status::Error(err::kPathFileAccess, "the file system keeps no access lists and no mode says whom the "
+                                                   "file let in: the rights cannot be kept");
+    return changeMode(to, fit.mode);
 }
 
 }  // namespace bau::sys

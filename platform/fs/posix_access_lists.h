@@ -21,17 +21,28 @@
 //   mask that narrows the groups), a member of both would gain and no list
 //   of this owner and group can say the old one: the rights cannot be had
 //   (75), and the save writes its target in place instead.
-// - Where the file system keeps no lists, only a list the mode can say can
-//   be given: else the same.
+// - Where the file system keeps no lists, the mode alone must say it.
+//   Whoever changes class may or may not be in the new one: where the
+//   owner changes, the old owner falls into the group's class or all
+//   others'; where the group changes, the old group's members and all
+//   others fall into either. So a mode is exact where the owner and group
+//   are kept; where only the group changes, where the old group had what
+//   all others had (0600, 0644, 0666 saved by their owner from outside
+//   the group); where the owner changes, where the old owner had that as
+//   well (0666 saved by anybody). There the new file takes the target's
+//   mode, with its maker's own bits as owner; elsewhere 75, and the save
+//   writes its target in place. The same reckoning narrows a note's mode
+//   (`modeFor`): one routine says both.
 // - A writer's note cannot be written in place, and refusing it would
 //   refuse a change the writer may make (on a share without lists, every
 //   change by anyone but the owner). Its rights are narrowed instead
 //   (`FileRights::narrowed`): the new group's entry gives what every group
 //   entry and all others had at least; without lists, a class the old
-//   owner or the old group's members now fall into gives no more than
-//   they had. Nobody gets in further than to the data file; a member of
-//   the writer's group in no group the list names may read or write the
-//   note less, while it lives.
+//   owner (where he is no longer the owner) or the old group's members
+//   (where it is no longer the group) may now fall into gives no more
+//   than they had. Nobody gets in further than to the data file; a
+//   member of the writer's group in no group the list names may read or
+//   write the note less, while it lives.
 
 #include "core/status.h"
 #include "platform/fs/file_system.h"

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -218,10 +219,12 @@ TEST_F(NoteRights, ANamedUsersNoteLetsInWhomItsDataFileLetsIn) {
 }
 
 // On a share that keeps no lists (simulated), B, of the data file's group,
-// and C, of none of its groups, change A's file: the change goes on, and
-// the note, whose mode cannot name A (nor, for C, the group G), lets
-// nobody in further than the data file; only those who now fall into a
-// narrower class may use it less.
+// C, of none of its groups, and A from outside his file's group change
+// A's file: the change goes on, and the note, whose mode cannot name A
+// (nor, for C and A outside it, the old group), lets nobody in further
+// than the data file; only those who now fall into a narrower class may
+// use it less, and where a mode says the data file's rights (everybody
+// alike; the group as all others, the owner kept) nobody.
 TEST_F(NoteRights, ANoteOnAShareWithoutListsLetsNobodyInFurther) {
     using namespace office;
     if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to take the office's ids";
@@ -234,19 +237,26 @@ TEST_F(NoteRights, ANoteOnAShareWithoutListsLetsNobodyInFurther) {
     struct Case {
         const Person* writer;
         mode_t mode;
+        gid_t group;
         std::vector<std::string> mayLose;
     };
     const Case cases[] = {
-        {&kB, 0664, {}},                          // the group kept: A is in it
-        {&kC, 0646, {"A", "D", "E", "F", "O"}},  // G falls to all others: they get what G had
+        {&kB, 0664, kG, {}},                          // the group kept: A is in it
+        {&kC, 0646, kG, {"A", "D", "E", "F", "O"}},  // G falls to all others: they get what G had
+        {&kC, 0666, kG, {}},                          // everybody alike: the mode is exact
+        {&kA, 0644, kK, {}},                          // the owner outside K: K and all others alike
+        {&kA, 0640, kK, {"E"}},                       // K falls to all others
     };
     for (const Case& c : cases) {
         for (const Writer& w : kWriters) {
-            SCOPED_TRACE(std::string(w.name) + ", written by " + c.writer->name);
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", unsigned(c.mode));
+            SCOPED_TRACE(std::string(w.name) + ", " + mode + ", group " + std::to_string(c.group) + ", written by " +
+                         c.writer->name);
             const stdfs::path data = folder / w.file;
             stdfs::remove(data);
             w.make(data.string());
-            ASSERT_EQ(::chown(data.c_str(), kA.uid, kG), 0);
+            ASSERT_EQ(::chown(data.c_str(), kA.uid, c.group), 0);
             ASSERT_EQ(::chmod(data.c_str(), c.mode), 0);
             const NoteSeen seen = changeAs(*c.writer, w, data.string(), 022, true);
             EXPECT_EQ(seen.changed, "1");

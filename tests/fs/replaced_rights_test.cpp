@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -225,6 +226,86 @@ TEST_F(ReplacedRights, WithoutListsAFileThatCannotKeepItsOwnerIsWrittenInPlace) 
             EXPECT_EQ(st.st_uid, kA.uid);
             EXPECT_EQ(st.st_gid, kG);
             EXPECT_EQ(st.st_mode & 07777, 0660u);
+        }
+    }
+}
+
+// A file system that keeps no access lists: where a mode of the saver's
+// new file says exactly whom the target let in, the save goes beside (a
+// new file, of the saver's, with the target's mode); where none can (the
+// old owner, or the old group's members, would fall into a class that
+// gives them other rights), the target is written in place, keeping its
+// owner and group. Either way everybody's access is what it was. The
+// owner A is in G, not in K (E is); B is in G, C in neither.
+TEST_F(ReplacedRights, WithoutListsASaveGoesBesideWhereAModeSaysTheRights) {
+    const stdfs::path plain = dir_.path() / "freigabe";
+    stdfs::create_directories(plain);
+    ASSERT_EQ(::chmod(plain.c_str(), 0777), 0);
+    putCopySources(plain);
+    std::vector<stdfs::path> files;
+    for (const Saver& saver : savers()) files.push_back(plain / saver.file);
+    struct Case {
+        mode_t mode;
+        gid_t group;
+        const Person* saver;
+        bool beside;
+    } const cases[] = {
+        // Another user saves: exact only where the old owner, who may be in
+        // the group or not, had what the group and all others had.
+        {0666, kG, &kB, true},
+        {0666, kG, &kC, true},
+        {0660, kG, &kB, false},  // A, in G or not, would get G's or the others' rights
+        {0664, kG, &kB, false},
+        {0646, kG, &kC, false},
+        {0766, kG, &kC, false},  // A alone may execute
+        // The owner saves from outside the group: he stays the owner, and
+        // the group's members and all others fall into the same classes:
+        // exact where they had the same.
+        {0600, kK, &kA, true},
+        {0644, kK, &kA, true},
+        {0666, kK, &kA, true},
+        {0755, kK, &kA, true},
+        {0640, kK, &kA, false},
+        {0606, kK, &kA, false},  // E, in K, would gain
+        {0660, kK, &kA, false},
+        // The owner in the group keeps both.
+        {0640, kG, &kA, true},
+    };
+    for (const Case& c : cases) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", unsigned(c.mode));
+        SCOPED_TRACE(std::string(mode) + ", group " + std::to_string(c.group) + ", saved by " + c.saver->name);
+        std::vector<ino_t> inodes;
+        for (const stdfs::path& target : files) {
+            stdfs::remove(target);
+            putBytes(target, "alt");
+            ASSERT_EQ(::chown(target.c_str(), kA.uid, c.group), 0);
+            ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+            struct stat st {};
+            ASSERT_EQ(::stat(target.c_str(), &st), 0);
+            inodes.push_back(st.st_ino);
+        }
+        const std::vector<std::string> names = namesIn(plain);
+        const std::vector<std::string> before = accessOf(files);
+        const int failed = runForked([&] {
+            if (!become(*c.saver)) return 100;
+            interposed::rightsCalls().noLists = true;
+            int failed = 0;
+            for (const Saver& s : savers()) failed += s.save(plain.string() + "/", 1) ? 0 : 1;
+            return failed;
+        });
+        EXPECT_EQ(failed, 0);
+        EXPECT_EQ(namesIn(plain), names);
+        const std::vector<std::string> after = accessOf(files);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(savers()[i].name);
+            EXPECT_NE(bytesOf(files[i]), "alt");
+            EXPECT_EQ(after[i], before[i]);
+            struct stat st {};
+            ASSERT_EQ(::stat(files[i].c_str(), &st), 0);
+            EXPECT_EQ(st.st_ino != inodes[i], c.beside) << (c.beside ? "written in place" : "replaced");
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+            EXPECT_EQ(st.st_uid, c.beside ? c.saver->uid : kA.uid);
         }
     }
 }
