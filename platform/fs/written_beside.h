@@ -19,9 +19,9 @@
 //   its writer alone and has those rights before a byte is written; a step
 //   that fails, or rights of the target that cannot be read, refuse the
 //   save with the target as it was, and where the rights cannot be had (a
-//   file system without access lists, a group of the writer's that would
-//   let in a member whom a group entry held back) the target is written in
-//   place, as below. The hours export, which deletes its
+//   file system without access lists where no mode says them, a group of
+//   the writer's that would let in a member whom a group entry held back)
+//   the target is written in place, as below. The hours export, which deletes its
 //   file and makes it anew, keeps its rights all the same; only where its
 //   writer cannot read the old file's rights does the new one stay its
 //   writer's alone. A file made new gets the usual rights (the umask's,
