@@ -129,7 +129,14 @@ Status readTarget(File& target, std::string& bytes, int64_t limit) {
 // a reader to read.
 Status findNote(File& target, bool forSave, Note& note) {
     note.path = derivedPath(target.path(), kInPlaceNoteSuffix);
-    if (!hasInPlaceNote(target)) return Status::Ok();
+    struct stat st {};
+    if (!sys::linkStatPath(cp1252ToUtf8(note.path), st).ok()) return Status::Ok();
+    // Empty, it was left before a byte of it was written, perhaps before
+    // anybody but its writer may open it: the target is untouched.
+    if (S_ISREG(st.st_mode) && st.st_size == 0) {
+        note.state = State::blank;
+        return Status::Ok();
+    }
     Status s;
     if (forSave) {
         s = target.openCompanion(kInPlaceNoteSuffix, false, note.file);

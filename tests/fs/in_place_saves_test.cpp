@@ -1,0 +1,351 @@
+// A save written in place is as whole as one written beside: in the office
+// (office.h), C's saves over a file whose list no file of C's can say are
+// written in place, and whatever moment kills C, whatever write fails, the
+// next reader and the next saver find the old content or the new one
+// whole; a reader beside a save under way sees one of the two; a note that
+// cannot be used is named, never applied.
+
+#include "base/file_text.h"
+#include "platform/dialog/scripted_dialog_host.h"
+#include "platform/fs/faulty_file_system.h"
+#include "platform/fs/forwarding.h"
+#include "records/file_copy.h"
+#include "tests/fs/office.h"
+#include "tests/fs/savers.h"
+#include "tests/keyed/dies_at_write.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/forked.h"
+#include "tests/support/test_support.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include <sys/acl.h>
+#include <unistd.h>
+
+namespace bau::test {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+using namespace office;
+
+// The files of a file system on which no file of the saver's can say the
+// target's rights (a note's narrowed rights it can): every save over an
+// existing file is written in place.
+class RightsNotExact final : public ForwardingFileSystem {
+public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) override {
+        Status s = ForwardingFileSystem::open(path, mode, file);
+        if (s.ok()) file = std::make_unique<Inexact>(std::move(file));
+        return s;
+    }
+
+private:
+    class Inexact final : public ForwardingFile {
+    public:
+        using ForwardingFile::ForwardingFile;
+        Status giveRights(const FileRights& r) override {
+            return r.narrowed ? ForwardingFile::giveRights(r) : Status::Error(err::kPathFileAccess, "no list");
+        }
+    };
+};
+
+stdfs::path noteOf(const stdfs::path& target) { return target.string() + ".alt"; }
+
+// What the server's reader of whole files gives: the bytes, or "!" and the
+// error's number and text.
+std::string readThroughServer(const stdfs::path& file) {
+    std::string bytes;
+    const Status s = readWholeFile(file.string(), bytes);
+    return s.ok() ? bytes : "!" + std::to_string(s.code) + " " + s.detail;
+}
+
+// In a child that takes the person's ids: 0 when the server's reader gives
+// `a` or `b`, 1 for anything else, 2 when it refuses.
+int readAs(const Person& p, const stdfs::path& file, const std::string& a, const std::string& b) {
+    return runForked([&] {
+        if (!become(p)) return 100;
+        std::string bytes;
+        if (!readWholeFile(file.string(), bytes).ok()) return 2;
+        return bytes == a || bytes == b ? 0 : 1;
+    });
+}
+
+class InPlaceSaves : public ApartmentTest {
+protected:
+    void SetUp() override {
+        ApartmentTest::SetUp();
+        setDialogHost(std::make_shared<ScriptedDialogHost>());  // every dialog closed: Abbrechen
+    }
+
+    // The office's folder, for the tests that take its people's ids.
+    void openOffice() {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to take the office's ids";
+        const stdfs::path probe = dir_.path() / "probe";
+        putBytes(probe, "");
+        if (!setList(probe, "u::rw-,u:5103:rw-,g::r--,m::rw-,o::---"))
+            GTEST_SKIP() << "the test folder's file system keeps no access lists: " << std::strerror(errno);
+        ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+        ASSERT_TRUE(makeFolder(folder_));
+        putCopySources(folder_);
+    }
+
+    // The target of the issue: A's, group G, C rw, H r, K nothing, others
+    // rw; C's saves over it are written in place.
+    void makeTarget(const stdfs::path& target, const std::string& content) {
+        stdfs::remove(target);
+        stdfs::remove(noteOf(target));
+        putBytes(target, content);
+        ASSERT_EQ(::chown(target.c_str(), kA.uid, kG), 0);
+        ASSERT_TRUE(setList(target, kKinds[3].list));
+    }
+
+    // What the saver writes for the generation, written into a folder of its own.
+    std::string contentOf(const Saver& saver, int generation) {
+        const stdfs::path folder = dir_.path() / ("muster" + std::to_string(generation));
+        stdfs::create_directories(folder);
+        putCopySources(folder);
+        EXPECT_TRUE(saver.save(folder.string() + "/", generation)) << saver.name;
+        return bytesOf(folder / saver.file);
+    }
+
+    TempDir dir_;
+    const stdfs::path folder_ = dir_.path() / "buero";
+};
+
+// Each saver, as C, killed before, half-way through and after each of its
+// writes (a copy's writes are the file layer's own: it dies at none): D,
+// who may only read, reads the old or the new content whole; C's next save
+// writes the new one and leaves no note; nobody's access has changed. An
+// empty note only its writer may open is passed over.
+TEST_F(InPlaceSaves, ASaveKilledAtAnyWriteLeavesTheOldOrTheNewForTheNextReaderAndSaver) {
+    ASSERT_NO_FATAL_FAILURE(openOffice());
+    for (const Saver& saver : savers()) {
+        SCOPED_TRACE(saver.name);
+        const std::string old = contentOf(saver, 0), fresh = contentOf(saver, 1);
+        ASSERT_NE(old, fresh);
+        const stdfs::path target = folder_ / saver.file;
+        ASSERT_NO_FATAL_FAILURE(makeTarget(target, old));
+        const std::vector<std::string> access = accessOf({target});
+        // Killed between making its note and giving it rights: an empty note
+        // only C may open.
+        putBytes(noteOf(target), "");
+        ASSERT_EQ(::chown(noteOf(target).c_str(), kC.uid, kC.gid), 0);
+        ASSERT_EQ(::chmod(noteOf(target).c_str(), 0600), 0);
+        EXPECT_EQ(readAs(kD, target, old, old), 0) << "1: a mix, 2: refused";
+        for (const auto when : {DiesAtWrite::When::before, DiesAtWrite::When::half, DiesAtWrite::When::after}) {
+            for (int n = 1;; ++n) {
+                SCOPED_TRACE(n);
+                ASSERT_NO_FATAL_FAILURE(makeTarget(target, old));
+                const int died = runForked([&] {
+                    if (!become(kC)) return 100;
+                    setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, when));
+                    return saver.save(folder_.string() + "/", 1) ? 0 : 1;
+                });
+                if (died == 0) {
+                    EXPECT_EQ(bytesOf(target), fresh) << "the save ran through";
+                    break;
+                }
+                ASSERT_EQ(died, 9) << "0: saved, 1: refused, 100: no ids";
+                EXPECT_EQ(readAs(kD, target, old, fresh), 0) << "1: a mix, 2: refused";
+                EXPECT_EQ(runForked([&] { return become(kC) && saver.save(folder_.string() + "/", 1) ? 0 : 1; }), 0);
+                EXPECT_EQ(bytesOf(target), fresh);
+                EXPECT_FALSE(stdfs::exists(noteOf(target)));
+                ASSERT_LT(n, 40) << "a save that never ends";
+            }
+        }
+        EXPECT_EQ(accessOf({target}), access);
+    }
+}
+
+// A document's save and a copy, each 2 MiB over 2 MiB by turns, killed at
+// random moments: the file reads as one of the two contents whole, also
+// for D, and the next save finds it so.
+TEST_F(InPlaceSaves, SavesKilledAtRandomMomentsLeaveOneContentWhole) {
+    ASSERT_NO_FATAL_FAILURE(openOffice());
+    constexpr std::size_t kBytes = std::size_t{2} << 20;
+    const std::string first(kBytes, 'a'), second(kBytes - 4096 + 7, 'b');
+    putBytes(folder_ / "erste.bin", first);
+    putBytes(folder_ / "zweite.bin", second);
+    struct Way {
+        const char* name;
+        std::function<bool(const stdfs::path&, int)> save;
+    };
+    const Way ways[] = {
+        {"a document's save",
+         [&](const stdfs::path& target, int turn) {
+             return writeWholeFile(target.string(), turn % 2 == 0 ? first : second).ok();
+         }},
+        {"a copy",
+         [&](const stdfs::path& target, int turn) {
+             return D_FileCopy((folder_ / (turn % 2 == 0 ? "erste.bin" : "zweite.bin")).string(), target.string());
+         }},
+    };
+    std::mt19937 random(20261216);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const stdfs::path target = folder_ / "ziel.bin";
+        ASSERT_NO_FATAL_FAILURE(makeTarget(target, second));
+        int killed = 0;
+        for (int round = 0; round < 24; ++round) {
+            SCOPED_TRACE(round);
+            const auto after = std::chrono::microseconds(random() % 60000);
+            killed += killAtWork(
+                [&](int started) {
+                    if (!become(kC)) ::_exit(100);
+                    if (::write(started, "x", 1) != 1) ::_exit(101);
+                    for (int turn = 0;; ++turn) (void)way.save(target, turn);
+                },
+                after);
+            const std::string seen = readThroughServer(target);
+            EXPECT_TRUE(seen == first || seen == second) << seen.substr(0, 200);
+            if (round % 6 == 0) {
+                EXPECT_EQ(readAs(kD, target, first, second), 0) << "1: a mix, 2: refused";
+            }
+        }
+        EXPECT_GT(killed, 12);
+        EXPECT_EQ(runForked([&] { return become(kC) && way.save(target, 0) ? 0 : 1; }), 0);
+        EXPECT_EQ(bytesOf(target), first);
+        EXPECT_FALSE(stdfs::exists(noteOf(target)));
+    }
+}
+
+// D reads the file over and over through the server's reader of whole
+// files while C saves it in place, 100,000 and 150,000 bytes by turns: every
+// read is one of the two contents whole.
+TEST_F(InPlaceSaves, AReaderBesideASaveInPlaceSeesOneContentWhole) {
+    ASSERT_NO_FATAL_FAILURE(openOffice());
+    const std::string shorter(100000, 's'), longer(150000, 'l');
+    const stdfs::path target = folder_ / "lesen.xml";
+    ASSERT_NO_FATAL_FAILURE(makeTarget(target, shorter));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSanitized ? 6000 : 2000);
+    const std::vector<int> results = runForked(2, [&](int who) {
+        if (!become(who == 0 ? kC : kD)) return 100;
+        int reads = 0, mixes = 0;
+        for (int turn = 0; std::chrono::steady_clock::now() < until; ++turn) {
+            if (who == 0) {
+                if (!writeWholeFile(target.string(), turn % 2 == 0 ? longer : shorter).ok()) return 101;
+                continue;
+            }
+            std::string bytes;
+            if (!readWholeFile(target.string(), bytes).ok()) return 102;
+            ++reads;
+            if (bytes != shorter && bytes != longer) ++mixes;
+        }
+        return who == 0 ? 0 : reads < 10 ? 103 : std::min(mixes, 99);
+    });
+    EXPECT_EQ(results, (std::vector<int>{0, 0})) << "1..99: mixes read, 101: a save failed, 102: a read failed";
+}
+
+// A full disk (61) or a failing device (57) at each write of a save in
+// place, once or for good, the write cut short or not, with a longer and a
+// shorter content over the old: a save reported done is whole; a refused
+// one leaves the old content for every reader, and where it could not put
+// it back at once, a note that puts it back and a refusal that says so. The
+// next save writes the new content and leaves no note.
+TEST_F(InPlaceSaves, AFailingWriteLeavesTheTargetAsReported) {
+    setFileSystem(std::make_shared<RightsNotExact>(currentFileSystem()));
+    const stdfs::path target = dir_.path() / "stand.xml";
+    const std::string old(6000, 'o');
+    for (const int32_t code : {err::kDiskFull, err::kDeviceIo})
+        for (const bool persistent : {false, true})
+            for (const bool cut : {false, true})
+                for (const std::size_t length : {std::size_t{10000}, std::size_t{3000}}) {
+                    SCOPED_TRACE(testing::Message() << code << (persistent ? " for good" : " once")
+                                                    << (cut ? " cut short " : " ") << length);
+                    const std::string fresh(length, 'n');
+                    Status last;
+                    int notesLeft = 0;
+                    const int runs = runWithFaults(
+                        [&] {
+                            putBytes(target, old);
+                            last = writeWholeFile(target.string(), fresh);
+                        },
+                        [&](const FaultRun&) {
+                            if (last.ok()) {
+                                EXPECT_EQ(bytesOf(target), fresh);
+                                EXPECT_FALSE(stdfs::exists(noteOf(target)));
+                                return;
+                            }
+                            EXPECT_EQ(readThroughServer(target), old) << "a refused save";
+                            if (stdfs::exists(noteOf(target))) {
+                                ++notesLeft;
+                                EXPECT_TRUE(last.described);
+                                EXPECT_NE(last.detail.find(noteOf(target).string()), std::string::npos) << last.detail;
+                            } else {
+                                EXPECT_EQ(bytesOf(target), old);
+                            }
+                            EXPECT_TRUE(writeWholeFile(target.string(), fresh).ok());
+                            EXPECT_EQ(bytesOf(target), fresh);
+                            EXPECT_FALSE(stdfs::exists(noteOf(target)));
+                        },
+                        FaultLoop{FsCall::write, code, persistent, cut});
+                    EXPECT_GT(runs, 3);
+                    if (persistent) {
+                        EXPECT_GT(notesLeft, 0) << "no run met a write that could not be undone";
+                    }
+                }
+}
+
+// Notes a killed save left, each as a reader and a saver find it: one
+// whose head was never written (the target untouched) is passed over and
+// goes with the next save; one whose heads are both damaged, or that lies
+// beside a copy of its file, is named and never applied, the target as it
+// is.
+TEST_F(InPlaceSaves, ANoteThatCannotBeUsedIsNamedAndNeverApplied) {
+    const std::string old(6000, 'o'), fresh(10000, 'n');
+    const stdfs::path target = dir_.path() / "stand.xml";
+    // Killed at its n-th write: 1 the note's old content, 2 its heads, 3 the
+    // target's new tail.
+    const auto killedAt = [&](int n) {
+        stdfs::remove(noteOf(target));
+        putBytes(target, old);
+        return runForked([&] {
+            setFileSystem(std::make_shared<DiesAtWrite>(std::make_shared<RightsNotExact>(currentFileSystem()), n,
+                                                        DiesAtWrite::When::before));
+            return writeWholeFile(target.string(), fresh).ok() ? 0 : 1;
+        });
+    };
+    setFileSystem(std::make_shared<RightsNotExact>(currentFileSystem()));
+
+    ASSERT_EQ(killedAt(2), 9);
+    EXPECT_EQ(readThroughServer(target), old) << "a note without its head";
+    ASSERT_TRUE(writeWholeFile(target.string(), fresh).ok());
+    EXPECT_FALSE(stdfs::exists(noteOf(target)));
+
+    ASSERT_EQ(killedAt(4), 9);
+    const std::string torn = bytesOf(target);
+    ASSERT_NE(torn, old);
+    EXPECT_EQ(readThroughServer(target), old) << "a whole note beside a torn file";
+    // A copy of the folder: the note names the file it was written for.
+    const stdfs::path copy = dir_.path() / "kopie";
+    stdfs::create_directories(copy);
+    stdfs::copy_file(target, copy / "stand.xml");
+    stdfs::copy_file(noteOf(target), noteOf(copy / "stand.xml"));
+    const std::string refusal = readThroughServer(copy / "stand.xml");
+    EXPECT_EQ(refusal.rfind("!62 ", 0), 0u) << refusal.substr(0, 200);
+    EXPECT_NE(refusal.find(noteOf(copy / "stand.xml").string()), std::string::npos);
+    EXPECT_EQ(bytesOf(copy / "stand.xml"), torn);
+    // Both heads damaged: named, refused to a reader and a saver alike.
+    std::string note = bytesOf(noteOf(target));
+    note[20] ^= 0x10;
+    note[64 + 20] ^= 0x01;
+    putBytes(noteOf(target), note);
+    const std::string damaged = readThroughServer(target);
+    EXPECT_EQ(damaged.rfind("!62 ", 0), 0u) << damaged.substr(0, 200);
+    EXPECT_NE(damaged.find(noteOf(target).string()), std::string::npos);
+    const Status saved = writeWholeFile(target.string(), fresh);
+    EXPECT_EQ(saved.code, err::kInputPastEnd);
+    EXPECT_TRUE(saved.described);
+    EXPECT_EQ(bytesOf(target), torn);
+    EXPECT_EQ(bytesOf(noteOf(target)), note);
+}
+
+}  // namespace
+}  // namespace bau::test
