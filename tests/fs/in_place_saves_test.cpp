@@ -295,34 +295,43 @@ TEST_F(InPlaceSaves, AFailingWriteLeavesTheTargetAsReported) {
 
 // Notes a killed save left, each as a reader and a saver find it: one
 // whose head was never written (the target untouched) is passed over and
-// goes with the next save; one whose heads are both damaged, or that lies
-// beside a copy of its file, is named and never applied, the target as it
-// is.
+// goes with the next save; a whole one beside a torn file gives the old
+// content, also after a saver putting it back was killed half-way and with
+// one head damaged; one whose heads are both damaged, or that lies beside a
+// copy of its file, is named and never applied, the target as it is.
 TEST_F(InPlaceSaves, ANoteThatCannotBeUsedIsNamedAndNeverApplied) {
-    const std::string old(6000, 'o'), fresh(10000, 'n');
+    const std::string old(20000, 'o'), fresh(30000, 'n');
     const stdfs::path target = dir_.path() / "stand.xml";
-    // Killed at its n-th write: 1 the note's old content, 2 its heads, 3 the
-    // target's new tail.
-    const auto killedAt = [&](int n) {
-        stdfs::remove(noteOf(target));
-        putBytes(target, old);
+    // A save dying at its n-th write: 1 the note's old content, 2 its
+    // heads, 3 the target's new tail, 4 the new over the old.
+    const auto dying = [&](int n, DiesAtWrite::When when) {
         return runForked([&] {
-            setFileSystem(std::make_shared<DiesAtWrite>(std::make_shared<RightsNotExact>(currentFileSystem()), n,
-                                                        DiesAtWrite::When::before));
+            setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, when));
             return writeWholeFile(target.string(), fresh).ok() ? 0 : 1;
         });
     };
     setFileSystem(std::make_shared<RightsNotExact>(currentFileSystem()));
 
-    ASSERT_EQ(killedAt(2), 9);
+    putBytes(target, old);
+    ASSERT_EQ(dying(2, DiesAtWrite::When::before), 9);
     EXPECT_EQ(readThroughServer(target), old) << "a note without its head";
     ASSERT_TRUE(writeWholeFile(target.string(), fresh).ok());
     EXPECT_FALSE(stdfs::exists(noteOf(target)));
 
-    ASSERT_EQ(killedAt(4), 9);
+    putBytes(target, old);
+    ASSERT_EQ(dying(4, DiesAtWrite::When::half), 9);
+    ASSERT_NE(bytesOf(target), old);
+    EXPECT_EQ(readThroughServer(target), old) << "a whole note beside a torn file";
+    // The next saver puts the old content back first: killed half-way.
+    ASSERT_EQ(dying(1, DiesAtWrite::When::half), 9);
     const std::string torn = bytesOf(target);
     ASSERT_NE(torn, old);
-    EXPECT_EQ(readThroughServer(target), old) << "a whole note beside a torn file";
+    EXPECT_EQ(readThroughServer(target), old) << "a putting back cut short";
+    std::string note = bytesOf(noteOf(target));
+    note[20] ^= 0x10;
+    putBytes(noteOf(target), note);
+    EXPECT_EQ(readThroughServer(target), old) << "one head damaged";
+
     // A copy of the folder: the note names the file it was written for.
     const stdfs::path copy = dir_.path() / "kopie";
     stdfs::create_directories(copy);
@@ -332,9 +341,8 @@ TEST_F(InPlaceSaves, ANoteThatCannotBeUsedIsNamedAndNeverApplied) {
     EXPECT_EQ(refusal.rfind("!62 ", 0), 0u) << refusal.substr(0, 200);
     EXPECT_NE(refusal.find(noteOf(copy / "stand.xml").string()), std::string::npos);
     EXPECT_EQ(bytesOf(copy / "stand.xml"), torn);
+
     // Both heads damaged: named, refused to a reader and a saver alike.
-    std::string note = bytesOf(noteOf(target));
-    note[20] ^= 0x10;
     note[64 + 20] ^= 0x01;
     putBytes(noteOf(target), note);
     const std::string damaged = readThroughServer(target);
