@@ -31,6 +31,15 @@
 // - One damaged head has its copy, and one damaged list its copy. A note
 //   whose two heads or two lists fail is damaged: never applied nor
 //   dropped.
+// - A word damaged costs no more than the word: where its mark names no
+//   slot of the removal under way that fits (no mark of it, a slot that is
+//   not the spare one, a window whose slot lies past the count), the spare
+//   slot is looked for in the file as for a lost window: the removal's own
+//   slot is empty (NUL) until its first move, and the moves leave one run
+//   of slots of one record's bytes. A file that cannot tell has the note
+//   kept and reported damaged (62, the note named), both files as they
+//   were. Only a file of another record length, or shorter than its count
+//   says, shows the note another file's: that note alone is dropped.
 // - Only a data file's count says where its records end: in a file without
 //   one (no header, or records shorter than the header) the slot stays
 //   empty, and so does one past the count.
