@@ -22,14 +22,30 @@
 //   this one) whose next holder of the whole-file lock completes the
 //   removal under way and every one after it, and reports every record the
 //   list names (62, the note named): the process that died reported none.
-//   The word gets `Reserve` back after the last.
+//   The word gets `Reserve` back after the last, and not before the records
+//   of the list are named in the project's event log: a process killed
+//   after its last write to the data file has either named them on the disk
+//   or left the note, whose next holder names them (twice, at worst; never
+//   not at all). An event log that cannot be written loses the event, as
+//   any failure of the log does; the report (62) still names them.
 // - One damaged head has its copy, and one damaged list its copy. A note
 //   whose two heads or two lists fail is damaged: never applied nor
 //   dropped.
+// - A word damaged costs no more than the word: where its mark names no
+//   slot of the removal under way that fits (no mark of it, a slot that is
+//   not the spare one, a window whose slot lies past the count), the spare
+//   slot is looked for in the file as for a lost window: the removal's own
+//   slot is empty (NUL) until its first move, and the moves leave one run
+//   of slots of one record's bytes. A file that cannot tell has the note
+//   kept and reported damaged (62, the note named), both files as they
+//   were. Only a file of another record length, or shorter than its count
+//   says, shows the note another file's: that note alone is dropped.
 // - Only a data file's count says where its records end: in a file without
 //   one (no header, or records shorter than the header) the slot stays
 //   empty, and so does one past the count.
 
+#include "layouts/event_log_layout.h"
+#include "records/io_error_dialog.h"
 #include "records/shift_journal.h"
 #include "records/shift_note_bytes.h"
 #include "records/sort_note.h"
@@ -37,6 +53,7 @@
 #include <algorithm>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace bau {
@@ -55,6 +72,29 @@ std::string listBytes(const std::vector<int32_t>& list, int64_t at) {
     for (int32_t n : list) putLE(bytes, uint32_t(n), 4);
     putLE(bytes, checksum(bytes, uint64_t(at)), 8);
     return bytes;
+}
+
+// The event of records taken out of their data file: the file as origin,
+// the records' numbers as detail, as many events as their numbers need.
+constexpr int32_t kEventTakenOut = 710;
+
+void logTakenOut(const std::string& path, const std::vector<int32_t>& numbers) {
+    namespace E = layout::EreignisSatz;
+    const std::size_t originWidth = std::size_t(E::origin.width), detailWidth = std::size_t(E::detail.width);
+    // A long path keeps its end: the file's name.
+    const std::string origin = path.size() > originWidth ? path.substr(path.size() - originWidth) : path;
+    const std::string one = "Satz ", several = "Sätze ", after = " entfernt";
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::string list = std::to_string(numbers[i]);
+        std::size_t n = 1;
+        for (; i + n < numbers.size(); ++n) {
+            const std::string next = ", " + std::to_string(numbers[i + n]);
+            if (several.size() + list.size() + next.size() + after.size() > detailWidth) break;
+            list += next;
+        }
+        logEvent(kEventTakenOut, origin, (n == 1 ? one : several) + list + after, 0);
+        i += n;
+    }
 }
 
 }  // namespace
@@ -152,6 +192,8 @@ Status ShiftJournal::removeRest(bool& fits, bool resumed) {
         s = beginRemoval();
         if (!s.ok()) return s;
     }
+    // Named on the disk while the note still stands for them.
+    logTakenOut(file_.path(), list_);
     return clearWord();
 }
 

@@ -62,7 +62,10 @@
 //   count, the word, that record where the shift leaves it, and that the
 //   slot it takes out is a spare one: every byte of it that of its
 //   neighbour below or above (or of the record the side file keeps). A note
-//   that fails any check is dropped and the file left as it is.
+//   that fails any check is dropped and the file left as it is; but a
+//   removal of lost records, whose slots stay empty until it is done, is
+//   dropped only when the file's record length or size shows it another
+//   file's (records/lost_record_removal.cpp).
 // - The mark names a record slot of the range: the records above it are in
 //   their new place, those below in their old one, and it alone may hold
 //   parts of two. Where the kept mapping moves the records, it stores the

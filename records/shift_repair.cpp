@@ -135,7 +135,7 @@ Status ShiftJournal::checkSpare(int32_t spare, int32_t count, bool& fits) {
         if (spare == top) above.assign(std::size_t(length_), '\0');
         else s = readSlot(spare + 1, above);
     }
-    if (s.ok() && spare == first_ && savedLost_) {
+    if (s.ok() && spare == first_ && savedLost_ && !removal_) {
         // The record kept is not known: the foot's bytes tell nothing, the
         // mark and the range's last record tie the note to the file.
         fits = true;
@@ -143,6 +143,8 @@ Status ShiftJournal::checkSpare(int32_t spare, int32_t count, bool& fits) {
     }
     if (s.ok()) {
         if (spare > first_) s = readSlot(spare - 1, below);
+        // A removal's slot was emptied before its note began.
+        else if (removal_) below.assign(std::size_t(length_), '\0');
         else below = saved_.empty() ? above : saved_;
     }
     if (s.ok()) fits = mixOf(slot, below, above);
@@ -179,6 +181,16 @@ Status ShiftJournal::undoFound(bool& fits) {
     s = findSpare(wordOf(header) >> 8, spare, windowLost);
     if (s.ok() && windowLost) s = scanForSpare(count, spare);
     if (s.ok() && spare != 0) s = checkSpare(spare, count, fits);
+    // A removal's slots are empty until it is done: where the word names no
+    // slot of it that fits (the word damaged), its slot is looked for in the
+    // file, and a file that cannot tell has the note kept as damaged. Only
+    // a file of another record length, or too short for its count, shows
+    // the note another file's.
+    if (s.ok() && !fits && removal_ && !windowLost) {
+        s = scanForSpare(count, spare);
+        if (s.ok()) s = checkSpare(spare, count, fits);
+        if (s.ok() && !fits) s = noteDamaged(file_, true);
+    }
     if (!s.ok() || !fits) return s;
 
     const int64_t length = length_;
