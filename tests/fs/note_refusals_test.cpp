@@ -181,11 +181,11 @@ TEST_F(NoteRefusals, ARefusalAtANoteNobodyCanUseNamesItAndWhoCanAct) {
     EXPECT_EQ(bytesOf(victim()), "gehoert einem anderen Benutzer");
 }
 
-// The note's owner's insert by key, once the word of a killed shift stands
-// in the data file and its note is one the next user may not open: the
-// next user's insert and open leave the word, so the note is still
-// completed (the killed shift undone) when its owner comes.
-TEST_F(NoteRefusals, ANoteTheNextUserCannotOpenStillCountsForItsOwner) {
+// The word of a killed shift stands in the data file and its note is one
+// the next user may not open: his open and insert by key leave the word, so
+// the note still counts (the killed shift is undone) when one who may open
+// it comes.
+TEST_F(NoteRefusals, ANoteTheNextUserCannotOpenKeepsItsWord) {
     makeFile("P.PEL", 70, {"A", "C", "E"});
     DB_CloseAll();
     const std::string path = at("P.PEL"), note = path + ".shift";
