@@ -163,7 +163,12 @@ bool StundenExport::oeffnen(const std::string& pfad) {
     // written through; the new file beside it is made exclusively.
     verdorben_ = false;
     letzter_ = 1;
-    return datei_.open(pfad, true).ok();
+    const Status s = datei_.open(pfad, true);
+    // A refusal that says what to do (a file its user may not write, which
+    // he may not replace either) is raised as a failed write is; any other
+    // leaves the run without its export, as before.
+    if (s.described) raiseIfFailed(s, "K7Rechenlauf");
+    return s.ok();
 }
 
 void StundenExport::schreiben(const Record& satz) {

@@ -45,7 +45,8 @@ class StundenExport {
 public:
     ~StundenExport();
     // Replaces the file at `pfad`; false (and nothing written later) when it
-    // cannot be created. The records go into a new file beside it, which
+    // cannot be created. A file its user may not write is refused, raised
+    // (70/75 with a description of its own) and left as it is. The records go into a new file beside it, which
     // takes its place when the export is finished: a run that dies or fails
     // to write a record leaves the old file as it was.
     bool oeffnen(const std::string& pfad);

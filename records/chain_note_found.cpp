@@ -267,8 +267,15 @@ Status FoundNote::putRight(File& file, bool& wordMayGo) {
 
 Status settleRewrite(File& file, std::string& header, int blockLength, IfUnusable ifUnusable) {
     FoundNote note;
-    if (!note.load(file, noteWordOf(header), blockLength))
-        return ifUnusable == IfUnusable::keep ? Status::Ok() : noteRefused(file);
+    if (!note.load(file, noteWordOf(header), blockLength)) {
+        if (ifUnusable == IfUnusable::keep) return Status::Ok();
+        // A note this user may not open, or a link in its place, is no
+        // damaged note: the refusal says what stands there and who can act.
+        std::unique_ptr<File> look;
+        const Status there = file.openCompanion(kNoteSuffix, false, look);
+        if (look) (void)look->close();
+        return there.described ? there : noteRefused(file);
+    }
     bool wordMayGo = false;
     if (Status s = note.putRight(file, wordMayGo); !s.ok() || !wordMayGo) return s;
     Status s = storeWord(file, 0);

@@ -11,7 +11,9 @@
 namespace bau {
 
 void raiseIoError(const Status& failure, const std::string& routine) {
-    throw AutomationError(failure.code, routine, errorText(failure.code));
+    // A refusal the server described (naming its file and what to do) is
+    // what the user reads; a platform error's detail is for the log.
+    throw AutomationError(failure.code, routine, failure.described ? failure.detail : errorText(failure.code));
 }
 
 void raiseIfFailed(const Status& s, const std::string& routine) {

@@ -20,7 +20,8 @@ namespace bau {
 // The file layer's moves go in the same pieces (a shift's note holds one).
 inline constexpr int64_t kShiftPiece = kMovePiece;
 
-// Raises the failure as the run-time error it stands for; a routine without
+// Raises the failure as the run-time error it stands for, with its own
+// description where it has one, else its number's text; a routine without
 // an error trap passes it to its caller this way.
 [[noreturn]] void raiseIoError(const Status& failure, const std::string& routine);
 // Raises a failed status, does nothing for a good one.

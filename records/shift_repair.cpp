@@ -262,7 +262,11 @@ Status repairHeld(File& file, bool anyFile) {
         kept.reset();
     }
     std::unique_ptr<File> side;
-    const bool opened = openSideFile(file, false, side).ok();
+    const Status sideOpened = openSideFile(file, false, side);
+    // A note this user cannot use (one he may not open, a link in its
+    // place) stays for whoever can complete or remove it: the refusal says who.
+    if (sideOpened.described) return sideOpened;
+    const bool opened = sideOpened.ok();
     if (!opened && anyFile) return Status::Ok();
     std::string head;
     const NoteHead found = side ? readHead(*side, head) : NoteHead::none;

@@ -283,7 +283,8 @@ Status SortNote::repair() {
 
 Status repairHeaderlessSort(File& file) {
     std::unique_ptr<File> side;
-    if (!openSideFile(file, false, side).ok()) return Status::Ok();
+    // A note this user cannot use stays for whoever can: the refusal says who.
+    if (Status s = openSideFile(file, false, side); !s.ok()) return s.described ? s : Status::Ok();
     std::string head;
     const NoteHead found = readHead(*side, head);
     const bool sortWay = isSortWay(head[4]);

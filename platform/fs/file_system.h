@@ -318,6 +318,13 @@ public:
     // The length of a file; a folder is no file (not found, 53).
     virtual Status fileSize(const std::string& path, int64_t& bytes) = 0;
     virtual Status remove(const std::string& path) = 0;
+    // Whether `path` names a regular file of that one name that this user
+    // may not write (by the rights of the ids he acts with, access lists
+    // included), found without opening it; `owner` then names the file's
+    // owner (his user name, else his number). False for a missing name, a
+    // link and anything but such a file. For a writer that replaces what
+    // has the name: he may not replace what he may not change.
+    virtual Status writeRefused(const std::string& path, bool& refused, std::string& owner) = 0;
     // Refuses (58) when `to` exists, unless it is `from` itself in other letter case.
     virtual Status rename(const std::string& from, const std::string& to) = 0;
     // Puts `from` in the place of `to` in one step, whoever holds `to` open:

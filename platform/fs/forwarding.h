@@ -70,6 +70,9 @@ public:
         return target_->fileSize(path, bytes);
     }
     Status remove(const std::string& path) override { return target_->remove(path); }
+    Status writeRefused(const std::string& path, bool& refused, std::string& owner) override {
+        return target_->writeRefused(path, refused, owner);
+    }
     Status rename(const std::string& from, const std::string& to) override {
         return target_->rename(from, to);
     }

@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/vfs.h>
@@ -175,6 +176,14 @@ bool pathExists(const std::string& osPath, bool* isFolder) {
     return true;
 }
 
+Status mayWritePath(const std::string& osPath, bool& may) {
+    may = true;
+    if (::faccessat(AT_FDCWD, osPath.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) return Status::Ok();
+    if (errno != EACCES && errno != EPERM) return fromErrno(errno, Subject::file, "faccessat " + osPath);
+    may = false;
+    return Status::Ok();
+}
+
 Status truncateFd(int fd, int64_t bytes) {
     if (retry([&] { return ::ftruncate(fd, bytes); }) != 0) return fromErrno(errno, Subject::io, "truncate");
     return Status::Ok();
@@ -207,6 +216,15 @@ Status changeMode(int fd, mode_t mode) {
 }
 
 uid_t processUser() { return ::geteuid(); }
+
+std::string userName(uid_t user) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    while (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    return found != nullptr && found->pw_name != nullptr ? utf8ToCp1252(found->pw_name) : std::to_string(user);
+}
 
 std::vector<gid_t> processGroups() {
     std::vector<gid_t> groups(std::size_t(std::max(::getgroups(0, nullptr), 0)) + 1);

@@ -72,6 +72,10 @@ Status statPath(const std::string& osPath, struct stat& st, Subject subject);
 // The name itself: a link is not followed.
 Status linkStatPath(const std::string& osPath, struct stat& st);
 bool pathExists(const std::string& osPath, bool* isFolder = nullptr);
+// Whether the user the process acts as may write the name itself (a link
+// not followed), by the rights the system grants his effective ids, access
+// lists included, without opening it: `may` false where that is refused.
+Status mayWritePath(const std::string& osPath, bool& may);
 Status truncateFd(int fd, int64_t bytes);
 // Claims the disk space for [0, length) without changing the file's length
 // (fallocate, keeping the size), so the writes into it cannot run out of
@@ -87,6 +91,8 @@ Status changeMode(int fd, mode_t mode);
 // The user the process acts as, and the groups it acts for: its effective
 // group and the others.
 uid_t processUser();
+// The user's name as the system's user list knows it, else his number.
+std::string userName(uid_t user);
 std::vector<gid_t> processGroups();
 // The access list of the file open as `fd` (acl_get_fd: one made from the
 // mode where the file has none); null with `unsupported` set where its

@@ -584,7 +584,8 @@ namespace {
 // it anew with its rights (taking a file away needs only the folder). Where
 // that is refused, it is used as it is if the maker may; else the refusal
 // names it and says what to do. `made` tells whether it was made here.
-Status openOverUnwritten(const std::string& os, const std::string& name, int flags, int& fd, bool& made) {
+Status openOverUnwritten(const std::string& os, const std::string& name, const std::string& data, int flags, int& fd,
+                         bool& made) {
     struct stat st {};
     const bool unwritten = sys::linkStatPath(os, st).ok() && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
                            st.st_size == 0;
@@ -595,12 +596,8 @@ Status openOverUnwritten(const std::string& os, const std::string& name, int fla
     }
     made = false;
     Status s = sys::openFile(os, flags, fd);
-    if (s.ok() || removed.ok() || !unwritten) return s;
-    return Status::Described(
-        s.code, "Die Notiz \"" + name +
-                    "\" ist leer, ein unterbrochener Vorgang hat sie zurückgelassen; sie kann weder geöffnet noch "
-                    "entfernt werden. Bitte lassen Sie sie von jemandem mit Schreibrecht im Ordner löschen und "
-                    "versuchen Sie es dann noch einmal.");
+    if (s.ok()) return s;
+    return noteRefusal(os, name, data, s, unwritten && !removed.ok());
 }
 }  // namespace
 
@@ -616,12 +613,15 @@ Status PosixFile::openCompanion(std::string_view suffix, bool create, std::uniqu
     int fd = -1;
     bool made = create;
     s = sys::openFile(os, flags | (create ? O_CREAT | O_EXCL : 0), fd, 0600);
-    if (create && s.code == err::kFileExists) s = openOverUnwritten(os, name, flags, fd, made);
+    if (create && s.code == err::kFileExists) s = openOverUnwritten(os, name, path_, flags, fd, made);
+    else if (!s.ok()) s = noteRefusal(os, name, path_, s, false);
     if (!s.ok()) return s;
     struct stat st {};
     s = sys::statFd(fd, st);
     if (s.ok() && !S_ISREG(st.st_mode)) s = Status::Error(err::kDeviceIo, name + ": is no regular file");
     if (s.ok() && st.st_nlink != 1) s = Status::Error(err::kPathFileAccess, name + ": has another name as well");
+    // Nothing of it is used: the refusal says what stands there.
+    if (!s.ok() && !made) s = noteRefusal(os, name, path_, s, false);
     // A companion holds the file's records or bytes: made its maker's alone,
     // it lets in whom the file lets in before one is written. Where its
     // maker's group cannot say that, it is narrowed: nobody gets in further

@@ -25,6 +25,16 @@ Status ownNameOf(const struct stat& opened, const struct stat& named, const std:
 // status, the rights perhaps half given: 75 where they cannot be had.
 Status giveRightsTo(int fd, const FileRights& r);
 
+// The refusal of the note `name` (at `os`) beside the data file `data`
+// after opening it failed with `failure`, described for the user where
+// something stands at its name that cannot be used: a link, anything but a
+// regular file of one name, a note with content this user may not open,
+// and, where its maker could not take it away (`removalRefused`), an empty
+// one. Each named with who can complete or remove it
+// (posix_note_refusals.cpp); else `failure` as it is.
+Status noteRefusal(const std::string& os, const std::string& name, const std::string& data, const Status& failure,
+                   bool removalRefused);
+
 class PosixFile final : public File {
 public:
     // Takes over fd, whose share markers are already claimed; `osPath` is

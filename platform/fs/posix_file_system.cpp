@@ -208,6 +208,22 @@ Status PosixFileSystem::remove(const std::string& path) {
     return sys::removeFile(target.os);
 }
 
+Status PosixFileSystem::writeRefused(const std::string& path, bool& refused, std::string& owner) {
+    refused = false;
+    owner.clear();
+    ResolvedPath target;
+    Status s = resolve(path, target);
+    if (!s.ok() || !target.exists) return s;
+    struct stat named {};
+    if (!sys::linkStatPath(target.os, named).ok() || !S_ISREG(named.st_mode) || named.st_nlink != 1) return s;
+    // Asked of the name itself, not through a link swapped in meanwhile.
+    bool may = true;
+    s = sys::mayWritePath(target.os, may);
+    refused = s.ok() && !may;
+    if (refused) owner = sys::userName(named.st_uid);
+    return s;
+}
+
 Status PosixFileSystem::resolveMove(const std::string& from, const std::string& to, ResolvedPath& source,
                                     ResolvedPath& target) {
     Status s = resolve(from, source);

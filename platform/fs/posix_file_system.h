@@ -15,6 +15,7 @@ public:
     bool isFolder(const std::string& path) override;
     Status fileSize(const std::string& path, int64_t& bytes) override;
     Status remove(const std::string& path) override;
+    Status writeRefused(const std::string& path, bool& refused, std::string& owner) override;
     Status rename(const std::string& from, const std::string& to) override;
     Status replace(const std::string& from, const std::string& to) override;
     Status replaceHeld(File& made, const std::string& to) override;

@@ -34,9 +34,11 @@ Status holdTarget(const std::string& target, Access access, std::unique_ptr<File
 }
 
 // Holds an existing target (`held` stays empty for a new one). A writer
-// that replaces whatever has the name holds a file it may only read
-// against writing, and a link or a file it may not read not at all (the
-// new file is then its writer's alone); only another user's hold refuses it.
+// that replaces whatever has the name replaces a link, and a file it may
+// write but not read, unheld (the new file is then its writer's alone);
+// a file it may not write is not its to replace: refused, saying so, and
+// left as it is, owner, rights and content. Else only another user's hold
+// refuses it.
 Status holdExisting(const std::string& target, bool replacesAnything, std::unique_ptr<File>& held) {
     held.reset();
     if (target.empty() || target.back() == '/' || target.back() == '\\')
@@ -44,6 +46,15 @@ Status holdExisting(const std::string& target, bool replacesAnything, std::uniqu
     if (!fileSystem().exists(target)) return Status::Ok();
     Status s = holdTarget(target, Access::readWrite, held);
     if (s.ok() || !replacesAnything || s.code == err::kPermissionDenied) return s;
+    bool refused = false;
+    std::string owner;
+    if (fileSystem().writeRefused(target, refused, owner).ok() && refused)
+        return Status::Described(err::kPathFileAccess,
+                                 "Die Datei \"" + target +
+                                     "\" darf von Ihnen nicht geschrieben werden und wird daher nicht ersetzt. "
+                                     "Bitte wählen Sie eine Datei, die Sie schreiben dürfen, oder lassen Sie sich von "
+                                     "ihrem Eigentümer \"" + owner +
+                                     "\" das Schreibrecht geben, und versuchen Sie es dann noch einmal.");
     s = holdTarget(target, Access::read, held);
     return s.code == err::kPermissionDenied ? s : Status::Ok();
 }

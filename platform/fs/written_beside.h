@@ -80,9 +80,9 @@ public:
     // Holds the target as above and opens its new content: the new file
     // beside it, or the content kept for the write in place. A writer that
     // replaces whatever has the name (a file deleted before it is written)
-    // is refused only by another user's hold: a file it may only read is
-    // held against writing, and a link or a file it may not read is
-    // replaced unheld, never written through.
+    // replaces a link, and a file it may write but not read, unheld, never
+    // written through; a file it may not write is refused (75, described)
+    // and stays as it is; else only another user's hold refuses it.
     Status open(const std::string& target, bool replacesAnything = false);
     bool isOpen() const { return file_ != nullptr; }
     // Where the content goes while the write is open.

@@ -73,11 +73,11 @@ inline const std::vector<Saver>& savers() {
         {"the hours export of a calculation run", "stunden.dat",
          [](const std::string& folder, int g) {
              rechenlauf::StundenExport stunden;
-             if (!stunden.oeffnen(folder + "stunden.dat")) return false;
              std::vector<double>& h = rechenlaufZustand().COStunden;
              h.assign(10000, 0.0);
              for (int b = 0; b < (g == 2 ? 2000 : 30 + 10 * g); ++b) h[std::size_t(b * 3)] = 1.5 + b + g;
              try {
+                 if (!stunden.oeffnen(folder + "stunden.dat")) return false;
                  stunden.summen();
                  stunden.abschliessen();
                  return true;

@@ -162,11 +162,11 @@ TEST_F(WholeFileSaves, AWriterFailingAtAnyCallLeavesTheOldOrTheNewWhole) {
         {"the hours export of a calculation run",
          [&] {
              rechenlauf::StundenExport stunden;
-             if (!stunden.oeffnen(target.string())) return;
              std::vector<double>& h = rechenlaufZustand().COStunden;
              h.assign(10000, 0.0);
              for (int b = 0; b < 40; ++b) h[std::size_t(b * 7)] = 1.5 + b;
              try {
+                 if (!stunden.oeffnen(target.string())) return;
                  stunden.summen();
                  stunden.abschliessen();
              } catch (const AutomationError&) {
