@@ -261,7 +261,9 @@ Status overwrite(File& target, std::string_view before, std::string_view bytes, 
     if (s.ok() && length < old) s = target.truncate(length);
     if (s.ok()) s = target.sync();
     if (s.ok() || putBack(target, before).ok()) {
-        drop(note);
+        // Its name goes now; its blocks go with its close, after the lock
+        // (readers need not wait for that).
+        if (note) (void)note->removeOwnName();
         return s;
     }
     if (!note) return s;
@@ -287,6 +289,7 @@ Status writeInPlace(File& target, std::string_view bytes) {
     if (s.ok()) s = beginNote(target, before, bytes, note);
     if (s.ok()) s = overwrite(target, before, bytes, note);
     (void)target.unlock(0, kWholeFile);  // the close drops it should this fail
+    if (note) (void)note->close();
     return s;
 }
 

@@ -283,11 +283,25 @@ void WrittenBeside::discard() noexcept {
     (void)releaseTarget();
 }
 
+Status WrittenBeside::putInPlace(std::string_view bytes) {
+    if (!file_) return closedFile();
+    if (!name_.empty()) {
+        Status s = file_->writeAt(0, bytes);
+        return s.ok() ? putInPlace() : s;
+    }
+    // Written in place: the bytes go over the target as they are, without
+    // a copy kept first.
+    (void)file_->close();
+    file_.reset();
+    const Status s = writeInPlace(*held_, bytes);
+    const Status released = releaseTarget();
+    return s.ok() ? released : s;
+}
+
 Status writeBeside(const std::string& target, std::string_view bytes) {
     WrittenBeside beside;
     Status s = beside.open(target);
-    if (s.ok()) s = beside.file().writeAt(0, bytes);
-    if (s.ok()) s = beside.putInPlace();
+    if (s.ok()) s = beside.putInPlace(bytes);
     return s;
 }
 

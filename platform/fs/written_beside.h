@@ -94,6 +94,8 @@ public:
     // Puts the content in the target's place, closes it and lets the target
     // go; on failure the target stays as it was (and the new file goes).
     Status putInPlace();
+    // The whole content at once, put in place as above.
+    Status putInPlace(std::string_view bytes);
     // Drops the content and lets the target go: it stays as it was.
     void discard() noexcept;
 
