@@ -341,7 +341,7 @@ public:
     // Where nothing beside it can replace it (75 on the make or on the
     // rights), an existing target is overwritten in place, held against
     // every other opener, as a file written whole in place is
-    // (platform/fs/in_place_note.h): the source read whole first, the old
+    // (platform/fs/in_place_note.h): the source read piece by piece, the old
     // content kept in a note until the new one is whole.
     virtual Status copy(const std::string& from, const std::string& to) = 0;
     // Makes the new file `path` holding `bytes`, in one step for every other

@@ -68,11 +68,19 @@ bool parseHead(std::string_view bytes, Head& h) {
 
 enum class State { none, blank, whole, damaged };
 
+// Bytes read whole into a buffer not cleared first: a whole file may be
+// large, and every byte of it is read over.
+struct Bytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+};
+
 struct Note {
     std::string path;  // the server path, for the messages
     State state = State::none;
     Head head;
-    std::string old;  // the old content, where whole
+    Bytes old;  // the old content, where whole
     std::unique_ptr<File> file;
 };
 
@@ -108,15 +116,16 @@ Status unusable(const Note& note, File& target, const Status& why) {
                                  "einmal.");
 }
 
-Status readAll(File& file, int64_t at, int64_t length, std::string& bytes) {
-    bytes.assign(std::size_t(length), '\0');
+Status readAll(File& file, int64_t at, int64_t length, Bytes& bytes) {
+    bytes.data = std::make_unique_for_overwrite<char[]>(std::size_t(std::max<int64_t>(length, 1)));
     std::size_t got = 0;
-    Status s = length > 0 ? file.readAt(at, std::span<char>(bytes), got) : Status::Ok();
-    bytes.resize(got);
+    Status s = length > 0 ? file.readAt(at, std::span<char>(bytes.data.get(), std::size_t(length)), got)
+                          : Status::Ok();
+    bytes.size = got;
     return s;
 }
 
-Status readTarget(File& target, std::string& bytes, int64_t limit) {
+Status readTarget(File& target, Bytes& bytes, int64_t limit) {
     int64_t size = 0;
     Status s = target.size(size);
     if (!s.ok()) return s;
@@ -146,21 +155,21 @@ Status findNote(File& target, bool forSave, Note& note) {
         s = fileSystem().open(note.path, mode, note.file);
     }
     if (!s.ok()) return unusable(note, target, s);
-    std::string heads;
+    Bytes heads;
     s = readAll(*note.file, 0, int64_t(2 * kHeadBytes), heads);
     if (!s.ok()) return unusable(note, target, s);
-    if (std::all_of(heads.begin(), heads.end(), [](char c) { return c == '\0'; })) {
+    const std::string_view both = heads.view();
+    if (std::all_of(both.begin(), both.end(), [](char c) { return c == '\0'; })) {
         note.state = State::blank;
         return Status::Ok();
     }
-    const std::string_view both(heads);
     note.state = State::damaged;
     if (!parseHead(both.substr(0, std::min(both.size(), kHeadBytes)), note.head) &&
         !(both.size() > kHeadBytes && parseHead(both.substr(kHeadBytes), note.head)))
         return Status::Ok();
     s = readAll(*note.file, kOldAt, note.head.oldLength, note.old);
     if (!s.ok()) return unusable(note, target, s);
-    if (int64_t(note.old.size()) == note.head.oldLength && fingerprint(note.old) == note.head.oldPrint)
+    if (int64_t(note.old.size) == note.head.oldLength && fingerprint(note.old.view()) == note.head.oldPrint)
         note.state = State::whole;
     return Status::Ok();
 }
@@ -206,61 +215,145 @@ Status putBack(File& target, std::string_view old) {
 }
 
 // Under the whole-file lock, before a save writes: a note a writer left is
-// completed, and `current` is the target's content after it.
-Status settleForSave(File& target, std::string& current) {
+// completed (the target read only where there is one).
+Status settleForSave(File& target) {
     Note note;
     Status s = findNote(target, true, note);
-    if (s.ok()) s = readTarget(target, current, kLongest);
+    if (!s.ok() || note.state == State::none) return s;
+    Bytes current;
+    s = readTarget(target, current, kLongest);
     bool useOld = false;
-    if (s.ok()) s = judge(target, note, current, useOld);
-    if (s.ok() && useOld) {
-        s = putBack(target, note.old);
-        if (s.ok()) current = std::move(note.old);
-    }
+    if (s.ok()) s = judge(target, note, current.view(), useOld);
+    if (s.ok() && useOld) s = putBack(target, note.old.view());
     if (s.ok()) drop(note.file);
     if (note.file) (void)note.file->close();
     return s;
 }
 
-// Makes the note of this write, its head last and all of it on the disk
-// before the target is touched. `note` stays empty where the folder takes
-// no new file.
-Status beginNote(File& target, std::string_view before, std::string_view bytes, std::unique_ptr<File>& note) {
-    Status s = target.openCompanion(kInPlaceNoteSuffix, true, note);
+// A write in place goes through one buffer of this many bytes.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+class Hash {
+public:
+    Hash() : state_(XXH3_createState()) { (void)XXH3_64bits_reset(state_); }
+    ~Hash() { XXH3_freeState(state_); }
+    Hash(const Hash&) = delete;
+    Hash& operator=(const Hash&) = delete;
+    XXH3_state_t* state() { return state_; }
+    uint64_t digest() const { return XXH3_64bits_digest(state_); }
+
+private:
+    XXH3_state_t* state_;
+};
+
+// `length` bytes of `from` at `fromAt` to `to` at `toAt` (where given), piece
+// by piece through `buffer`, each also to `hash` (where given).
+Status copyPieces(File& from, int64_t fromAt, File* to, int64_t toAt, int64_t length, char* buffer, Hash* hash) {
+    for (int64_t done = 0; done < length;) {
+        const std::size_t n = std::size_t(std::min<int64_t>(int64_t(kPiece), length - done));
+        std::size_t got = 0;
+        Status s = from.readAt(fromAt + done, std::span<char>(buffer, n), got);
+        if (s.ok() && got != n) s = Status::Error(err::kDeviceIo, from.path() + ": shorter than it was");
+        if (!s.ok()) return s;
+        if (hash != nullptr) (void)XXH3_64bits_update(hash->state(), buffer, n);
+        if (to != nullptr && !(s = to->writeAt(toAt + done, std::string_view(buffer, n))).ok()) return s;
+        done += int64_t(n);
+    }
+    return Status::Ok();
+}
+
+// The new content: bytes in memory, or a file read piece by piece (a copy).
+struct Content {
+    std::string_view bytes;
+    File* source = nullptr;
+    int64_t length = 0;
+
+    Status print(uint64_t& out, char* buffer) const {
+        if (source == nullptr) {
+            out = fingerprint(bytes);
+            return Status::Ok();
+        }
+        Hash hash;
+        const Status s = copyPieces(*source, 0, nullptr, 0, length, buffer, &hash);
+        out = hash.digest();
+        return s;
+    }
+    // Its bytes [from, to) at the same place of `target`.
+    Status writeTo(File& target, int64_t from, int64_t to, char* buffer) const {
+        if (from >= to) return Status::Ok();
+        if (source == nullptr) return target.writeAt(from, bytes.substr(std::size_t(from), std::size_t(to - from)));
+        return copyPieces(*source, from, &target, from, to - from, buffer, nullptr);
+    }
+};
+
+// The content a write in place overwrites: in its note, or in memory where
+// there is none.
+struct Old {
+    int64_t length = 0;
+    File* note = nullptr;
+    Bytes kept;
+
+    // Back in the target, on the disk; its length set even where its bytes
+    // cannot be written.
+    Status putBack(File& target, char* buffer) const {
+        if (note == nullptr) return bau::putBack(target, kept.view());
+        Status s = copyPieces(*note, kOldAt, &target, 0, length, buffer, nullptr);
+        const Status cut = target.truncate(length);
+        if (s.ok()) s = cut;
+        if (s.ok()) s = target.sync();
+        return s;
+    }
+};
+
+// Makes the note of this write, the old content copied into it from the
+// target, its head last and all of it on the disk before the target is
+// touched. Where the folder takes no new file, there is none, and the old
+// content is kept in memory.
+Status beginNote(File& target, const Content& content, char* buffer, std::unique_ptr<File>& note, Old& old) {
+    Status s = target.size(old.length);
+    if (!s.ok()) return s;
+    if (old.length > kLongest) return Status::Error(err::kOutOfMemory, target.path());
+    s = target.openCompanion(kInPlaceNoteSuffix, true, note);
     if (!s.ok()) {
         note.reset();
         struct stat st {};
         const std::string name = derivedPath(target.path(), kInPlaceNoteSuffix);
-        if (s.code == err::kPathFileAccess && !s.described && !sys::linkStatPath(cp1252ToUtf8(name), st).ok())
-            return Status::Ok();
+        if (s.code == err::kPathFileAccess && !s.described && !sys::linkStatPath(cp1252ToUtf8(name), st).ok()) {
+            s = readAll(target, 0, old.length, old.kept);
+            if (s.ok() && int64_t(old.kept.size) != old.length)
+                s = Status::Error(err::kDeviceIo, target.path() + ": shorter than it was");
+            return s;
+        }
         Note named;
         named.path = name;
         return unusable(named, target, s);
     }
     Head head;
-    head.oldLength = int64_t(before.size());
-    head.newLength = int64_t(bytes.size());
+    head.oldLength = old.length;
+    head.newLength = content.length;
     (void)target.identity(head.device, head.inode);
-    head.oldPrint = fingerprint(before);
-    head.newPrint = fingerprint(bytes);
-    s = note->writeAt(kOldAt, before);
+    Hash oldHash;
+    s = copyPieces(target, 0, note.get(), kOldAt, old.length, buffer, &oldHash);
+    head.oldPrint = oldHash.digest();
+    if (s.ok()) s = content.print(head.newPrint, buffer);
     const std::string sealed = headBytes(head);
     if (s.ok()) s = note->writeAt(0, sealed + sealed);
     if (s.ok()) s = note->sync();
     if (!s.ok()) drop(note);
+    old.note = note.get();
     return s;
 }
 
 // The new content over the old: the space claimed, the bytes past the old
 // end first, so that a full disk shows before an old byte is overwritten.
-Status overwrite(File& target, std::string_view before, std::string_view bytes, std::unique_ptr<File>& note) {
-    const int64_t old = int64_t(before.size()), length = int64_t(bytes.size());
+Status overwrite(File& target, const Content& content, const Old& old, char* buffer, std::unique_ptr<File>& note) {
+    const int64_t length = content.length;
     Status s = target.claimSpace(length);
-    if (s.ok() && length > old) s = target.writeAt(old, bytes.substr(std::size_t(old)));
-    if (s.ok()) s = target.writeAt(0, bytes.substr(0, std::size_t(std::min(old, length))));
-    if (s.ok() && length < old) s = target.truncate(length);
+    if (s.ok()) s = content.writeTo(target, old.length, length, buffer);
+    if (s.ok()) s = content.writeTo(target, 0, std::min(old.length, length), buffer);
+    if (s.ok() && length < old.length) s = target.truncate(length);
     if (s.ok()) s = target.sync();
-    if (s.ok() || putBack(target, before).ok()) {
+    if (s.ok() || old.putBack(target, buffer).ok()) {
         // Its name goes now; its blocks go with its close, after the lock
         // (readers need not wait for that).
         if (note) (void)note->removeOwnName();
@@ -278,19 +371,34 @@ Status overwrite(File& target, std::string_view before, std::string_view bytes, 
                                           " und wird beim nächsten Lesen oder Speichern der Datei zurückgelegt.");
 }
 
-}  // namespace
-
-Status writeInPlace(File& target, std::string_view bytes) {
+Status writeContent(File& target, const Content& content) {
     Status s = target.lock(0, kWholeFile, LockKind::exclusive);
     if (!s.ok()) return s;
-    std::string before;
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kPiece);
     std::unique_ptr<File> note;
-    s = settleForSave(target, before);
-    if (s.ok()) s = beginNote(target, before, bytes, note);
-    if (s.ok()) s = overwrite(target, before, bytes, note);
+    Old old;
+    s = settleForSave(target);
+    if (s.ok()) s = beginNote(target, content, buffer.get(), note, old);
+    if (s.ok()) s = overwrite(target, content, old, buffer.get(), note);
     (void)target.unlock(0, kWholeFile);  // the close drops it should this fail
     if (note) (void)note->close();
     return s;
+}
+
+}  // namespace
+
+Status writeInPlace(File& target, std::string_view bytes) {
+    Content content;
+    content.bytes = bytes;
+    content.length = int64_t(bytes.size());
+    return writeContent(target, content);
+}
+
+Status writeInPlace(File& target, File& source, int64_t length) {
+    Content content;
+    content.source = &source;
+    content.length = length;
+    return writeContent(target, content);
 }
 
 Status readSettled(File& target, std::string& bytes, int64_t limit) {
@@ -299,11 +407,13 @@ Status readSettled(File& target, std::string& bytes, int64_t limit) {
     if (!s.ok()) return s;
     Note note;
     s = findNote(target, false, note);
-    if (s.ok()) s = readTarget(target, bytes, note.state == State::none ? limit : kLongest);
+    Bytes content;
+    if (s.ok()) s = readTarget(target, content, note.state == State::none ? limit : kLongest);
     bool useOld = false;
-    if (s.ok()) s = judge(target, note, bytes, useOld);
-    if (s.ok() && useOld) bytes = std::move(note.old);
-    if (s.ok() && int64_t(bytes.size()) > limit) s = Status::Error(err::kOutOfMemory, target.path());
+    if (s.ok()) s = judge(target, note, content.view(), useOld);
+    const std::string_view seen = useOld ? note.old.view() : content.view();
+    if (s.ok() && int64_t(seen.size()) > limit) s = Status::Error(err::kOutOfMemory, target.path());
+    if (s.ok()) bytes.assign(seen);
     if (!s.ok()) bytes.clear();
     if (note.file) (void)note.file->close();
     (void)target.unlock(0, kWholeFile);
@@ -318,8 +428,7 @@ bool hasInPlaceNote(File& target) {
 Status settleInPlaceNote(File& target) {
     Status s = target.lock(0, kWholeFile, LockKind::exclusive, kReaderWait);
     if (!s.ok()) return s;
-    std::string current;
-    s = settleForSave(target, current);
+    s = settleForSave(target);
     (void)target.unlock(0, kWholeFile);
     return s;
 }

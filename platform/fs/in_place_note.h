@@ -56,6 +56,9 @@ inline constexpr int64_t kLongestInPlace = int64_t{1} << 30;
 // Writes `bytes` over `target`, held for writing and denying writers, as
 // above.
 Status writeInPlace(File& target, std::string_view bytes);
+// The same with the `length` bytes of `source` (held against writers), read
+// piece by piece.
+Status writeInPlace(File& target, File& source, int64_t length);
 
 // The whole content of `target` (open for reading) as a reader must see it,
 // waiting for a write in place under way; no more than `limit` bytes (7).

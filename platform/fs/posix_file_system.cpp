@@ -319,7 +319,7 @@ Status copyRange(File& source, int64_t from, int64_t end, std::string& buffer,
 
 // A copy over a target that nothing beside it can replace: the target,
 // held by the copy alone, is written in place as a whole file is
-// (platform/fs/in_place_note.h), the source read whole first.
+// (platform/fs/in_place_note.h), the source read piece by piece.
 Status copyInPlace(File& source, File& target) {
     int64_t length = 0;
     Status s = source.size(length);
@@ -327,14 +327,11 @@ Status copyInPlace(File& source, File& target) {
     if (length > kLongestInPlace) return Status::Error(err::kOutOfMemory, source.path());
     // The source must end where its length says (no file of the system's
     // that reads otherwise) before a byte of the target is written.
-    std::string bytes(std::size_t(length) + 1, '\0');
+    char past = 0;
     std::size_t got = 0;
-    s = source.readAt(0, std::span<char>(bytes), got);
-    if (s.ok() && int64_t(got) > length) s = Status::Error(err::kDeviceIo, source.path() + ": longer than it says");
-    if (s.ok() && int64_t(got) < length) s = Status::Error(err::kDeviceIo, source.path() + ": shorter than it was");
-    if (!s.ok()) return s;
-    bytes.resize(got);
-    return writeInPlace(target, bytes);
+    s = source.readAt(length, std::span<char>(&past, 1), got);
+    if (s.ok() && got != 0) s = Status::Error(err::kDeviceIo, source.path() + ": longer than it says");
+    return s.ok() ? writeInPlace(target, source, length) : s;
 }
 
 }  // namespace
