@@ -84,19 +84,19 @@ protected:
         setDialogHost(std::make_shared<ScriptedDialogHost>());  // every dialog closed: Abbrechen
     }
 
-    // The office's folder, for the tests that take its people's ids.
-    void openOffice() {
-        if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to take the office's ids";
-        const stdfs::path probe = dir_.path() / "probe";
-        putBytes(probe, "");
-        if (!setList(probe, "u::rw-,u:5103:rw-,g::r--,m::rw-,o::---"))
-            GTEST_SKIP() << "the test folder's file system keeps no access lists: " << std::strerror(errno);
-        ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
-        ASSERT_TRUE(makeFolder(folder_));
+    // The office's folder, for the tests that take its people's ids: false
+    // (the test skipped) where it cannot be had.
+    bool openOffice() {
+        if (const std::string why = unavailable(dir_.path()); !why.empty()) {
+            [&] { GTEST_SKIP() << why; }();
+            return false;
+        }
+        EXPECT_TRUE(makeFolder(folder_));
         putCopySources(folder_);
+        return true;
     }
 
-    // The target of the issue: A's, group G, C rw, H r, K nothing, others
+    // The target: A's, group G, C rw, H r, K nothing, others
     // rw; C's saves over it are written in place.
     void makeTarget(const stdfs::path& target, const std::string& content) {
         stdfs::remove(target);
@@ -104,15 +104,6 @@ protected:
         putBytes(target, content);
         ASSERT_EQ(::chown(target.c_str(), kA.uid, kG), 0);
         ASSERT_TRUE(setList(target, kKinds[3].list));
-    }
-
-    // What the saver writes for the generation, written into a folder of its own.
-    std::string contentOf(const Saver& saver, int generation) {
-        const stdfs::path folder = dir_.path() / ("muster" + std::to_string(generation));
-        stdfs::create_directories(folder);
-        putCopySources(folder);
-        EXPECT_TRUE(saver.save(folder.string() + "/", generation)) << saver.name;
-        return bytesOf(folder / saver.file);
     }
 
     TempDir dir_;
@@ -125,10 +116,10 @@ protected:
 // writes the new one and leaves no note; nobody's access has changed. An
 // empty note only its writer may open is passed over.
 TEST_F(InPlaceSaves, ASaveKilledAtAnyWriteLeavesTheOldOrTheNewForTheNextReaderAndSaver) {
-    ASSERT_NO_FATAL_FAILURE(openOffice());
+    if (!openOffice()) return;
     for (const Saver& saver : savers()) {
         SCOPED_TRACE(saver.name);
-        const std::string old = contentOf(saver, 0), fresh = contentOf(saver, 1);
+        const std::string old = contentOf(saver, dir_.path(), 0), fresh = contentOf(saver, dir_.path(), 1);
         ASSERT_NE(old, fresh);
         const stdfs::path target = folder_ / saver.file;
         ASSERT_NO_FATAL_FAILURE(makeTarget(target, old));
@@ -168,7 +159,7 @@ TEST_F(InPlaceSaves, ASaveKilledAtAnyWriteLeavesTheOldOrTheNewForTheNextReaderAn
 // random moments: the file reads as one of the two contents whole, also
 // for D, and the next save finds it so.
 TEST_F(InPlaceSaves, SavesKilledAtRandomMomentsLeaveOneContentWhole) {
-    ASSERT_NO_FATAL_FAILURE(openOffice());
+    if (!openOffice()) return;
     constexpr std::size_t kBytes = std::size_t{2} << 20;
     const std::string first(kBytes, 'a'), second(kBytes - 4096 + 7, 'b');
     putBytes(folder_ / "erste.bin", first);
@@ -220,7 +211,7 @@ TEST_F(InPlaceSaves, SavesKilledAtRandomMomentsLeaveOneContentWhole) {
 // files while C saves it in place, 100,000 and 150,000 bytes by turns: every
 // read is one of the two contents whole.
 TEST_F(InPlaceSaves, AReaderBesideASaveInPlaceSeesOneContentWhole) {
-    ASSERT_NO_FATAL_FAILURE(openOffice());
+    if (!openOffice()) return;
     const std::string shorter(100000, 's'), longer(150000, 'l');
     const stdfs::path target = folder_ / "lesen.xml";
     ASSERT_NO_FATAL_FAILURE(makeTarget(target, shorter));

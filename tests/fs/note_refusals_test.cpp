@@ -37,7 +37,7 @@ constexpr uid_t kDead = 4351;
 constexpr uid_t kNext = 4353;
 constexpr uid_t kFolderOwner = 4355;
 
-bool become(uid_t user) { return ::setgroups(0, nullptr) == 0 && ::setgid(user + 1) == 0 && ::setuid(user) == 0; }
+using note_writers::become;
 
 // The user's name as the system knows it, else his number.
 std::string nameOf(uid_t user) {

@@ -17,7 +17,16 @@
 #include <string>
 #include <vector>
 
+#include <grp.h>
+#include <unistd.h>
+
 namespace bau::test::note_writers {
+
+// In a child process: takes the user's id, his group the id + 1 and no
+// other; false when refused.
+inline bool become(uid_t user) {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(user + 1) == 0 && ::setuid(user) == 0;
+}
 
 constexpr int32_t kLength = 128;
 

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,18 @@ inline bool setList(const stdfs::path& file, const char* text, acl_type_t type =
     const bool set = ::acl_set_file(file.c_str(), type, list) == 0;
     ::acl_free(list);
     return set;
+}
+
+// Why the office cannot be had in the test's folder `dir`, empty where it
+// can: its people's ids are taken as the superuser, on a file system that
+// keeps access lists. `dir` is opened to all for reading.
+inline std::string unavailable(const stdfs::path& dir) {
+    if (::geteuid() != 0) return "needs the superuser to take the office's ids";
+    const stdfs::path probe = dir / "probe";
+    std::ofstream{probe};
+    if (!setList(probe, "u::rw-,u:5103:rw-,g::r--,m::rw-,o::---"))
+        return std::string("the test folder's file system keeps no access lists: ") + std::strerror(errno);
+    return ::chmod(dir.c_str(), 0755) == 0 ? std::string() : "the test folder cannot be opened to all";
 }
 
 // Each person's reads and writes of each file, one child each, as the

@@ -80,16 +80,6 @@ protected:
         putCopySources(dir_.path());
     }
 
-    // What the saver writes for the generation, as written into a folder of
-    // its own.
-    std::string contentOf(const Saver& saver, int generation) {
-        const stdfs::path folder = dir_.path() / ("muster" + std::to_string(generation));
-        stdfs::create_directories(folder);
-        putCopySources(folder);
-        EXPECT_TRUE(saver.save(folder.string() + "/", generation)) << saver.name;
-        return bytesOf(folder / saver.file);
-    }
-
     // A folder of the superuser's in the test's, with `mode` and the copy's
     // sources; the test's folder open to all for reading.
     void makeFolder(const stdfs::path& folder, mode_t mode) {
@@ -188,8 +178,8 @@ TEST_F(ReplacedFiles, ASaveInAFolderTheUserMayNotAddToWritesTheFileInPlace) {
     ASSERT_NO_FATAL_FAILURE(makeFolder(folder, 0755));
     std::vector<std::string> small, large;
     for (const Saver& saver : savers()) {
-        small.push_back(contentOf(saver, 1));
-        large.push_back(contentOf(saver, 2));
+        small.push_back(contentOf(saver, dir_.path(), 1));
+        large.push_back(contentOf(saver, dir_.path(), 2));
         ASSERT_GT(large.back().size(), 40000u) << saver.name;
         putBytes(folder / saver.file, std::string(1000, 'o'));
         ASSERT_EQ(::chown((folder / saver.file).c_str(), kOther, kOtherGroup), 0);
@@ -245,7 +235,7 @@ TEST_F(ReplacedFiles, ASaveInPlaceFailingAtAnyCallLeavesTheOldOrTheNew) {
     const std::string old(2500, 'o');
     for (const Saver& saver : savers()) {
         SCOPED_TRACE(saver.name);
-        const std::string fresh = contentOf(saver, 1);
+        const std::string fresh = contentOf(saver, dir_.path(), 1);
         const stdfs::path target = folder / saver.file;
         putBytes(target, old);
         ASSERT_EQ(::chown(target.c_str(), kOther, kOtherGroup), 0);
@@ -460,7 +450,7 @@ TEST_F(ReplacedFiles, TwoSavesOfOneFileAtOnceBothFinish) {
     const std::vector<const Saver*> concurrent = {&savers()[0], &savers()[3], &savers()[4]};
     for (const Saver* saver : concurrent) {
         SCOPED_TRACE(saver->name);
-        const std::string first = contentOf(*saver, 0), second = contentOf(*saver, 1);
+        const std::string first = contentOf(*saver, dir_.path(), 0), second = contentOf(*saver, dir_.path(), 1);
         ASSERT_NE(first, second);
         constexpr int kRounds = 3;
         for (int round = 0; round < kRounds; ++round) {

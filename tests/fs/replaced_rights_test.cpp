@@ -61,12 +61,7 @@ protected:
         ApartmentTest::SetUp();
         setDialogHost(std::make_shared<ScriptedDialogHost>());  // every dialog closed: Abbrechen
         interposed::rightsCalls() = {};
-        if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to take the office's ids";
-        const stdfs::path probe = dir_.path() / "probe";
-        putBytes(probe, "");
-        if (!setList(probe, "u::rw-,u:5103:rw-,g::r--,m::rw-,o::---"))
-            GTEST_SKIP() << "the test folder's file system keeps no access lists: " << std::strerror(errno);
-        ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+        if (const std::string why = unavailable(dir_.path()); !why.empty()) GTEST_SKIP() << why;
         ASSERT_TRUE(makeFolder(folder_));
         putCopySources(folder_);
     }
@@ -90,14 +85,16 @@ protected:
         return out;
     }
 
-    // Every saver saves as the person (after `prepare`, in the child): the
-    // number of saves that failed, 100 when the ids were refused.
-    int saveAllAs(const Person& p, const std::function<void()>& prepare = {}) {
+    // Every saver saves as the person (after `prepare`, in the child) into
+    // `folder` (the office's by default): the number of saves that failed,
+    // 100 when the ids were refused.
+    int saveAllAs(const Person& p, const std::function<void()>& prepare = {}, stdfs::path folder = {}) {
+        if (folder.empty()) folder = folder_;
         return runForked([&] {
             if (!become(p)) return 100;
             if (prepare) prepare();
             int failed = 0;
-            for (const Saver& saver : savers()) failed += saver.save(folder_.string() + "/", 1) ? 0 : 1;
+            for (const Saver& saver : savers()) failed += saver.save(folder.string() + "/", 1) ? 0 : 1;
             return failed;
         });
     }
@@ -207,14 +204,7 @@ TEST_F(ReplacedRights, WithoutListsAFileThatCannotKeepItsOwnerIsWrittenInPlace) 
         }
         const std::vector<std::string> names = namesIn(plain);
         const std::vector<std::string> before = accessOf(files);
-        const int failed = runForked([&] {
-            if (!become(*saver)) return 100;
-            interposed::rightsCalls().noLists = true;
-            int failed = 0;
-            for (const Saver& s : savers()) failed += s.save(plain.string() + "/", 1) ? 0 : 1;
-            return failed;
-        });
-        EXPECT_EQ(failed, 0);
+        EXPECT_EQ(saveAllAs(*saver, [] { interposed::rightsCalls().noLists = true; }, plain), 0);
         EXPECT_EQ(namesIn(plain), names);
         const std::vector<std::string> after = accessOf(files);
         for (std::size_t i = 0; i < files.size(); ++i) {
@@ -287,14 +277,7 @@ TEST_F(ReplacedRights, WithoutListsASaveGoesBesideWhereAModeSaysTheRights) {
         }
         const std::vector<std::string> names = namesIn(plain);
         const std::vector<std::string> before = accessOf(files);
-        const int failed = runForked([&] {
-            if (!become(*c.saver)) return 100;
-            interposed::rightsCalls().noLists = true;
-            int failed = 0;
-            for (const Saver& s : savers()) failed += s.save(plain.string() + "/", 1) ? 0 : 1;
-            return failed;
-        });
-        EXPECT_EQ(failed, 0);
+        EXPECT_EQ(saveAllAs(*c.saver, [] { interposed::rightsCalls().noLists = true; }, plain), 0);
         EXPECT_EQ(namesIn(plain), names);
         const std::vector<std::string> after = accessOf(files);
         for (std::size_t i = 0; i < files.size(); ++i) {

@@ -89,4 +89,13 @@ inline const std::vector<Saver>& savers() {
     return all;
 }
 
+// What the saver writes for the generation, as written into a folder of its
+// own in `dir` (made, with the copy's sources); empty when it failed.
+inline std::string contentOf(const Saver& saver, const std::filesystem::path& dir, int generation) {
+    const std::filesystem::path folder = dir / ("muster" + std::to_string(generation));
+    std::filesystem::create_directories(folder);
+    putCopySources(folder);
+    return saver.save(folder.string() + "/", generation) ? bytesOf(folder / saver.file) : std::string();
+}
+
 }  // namespace bau::test

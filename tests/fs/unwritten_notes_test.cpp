@@ -35,8 +35,7 @@ constexpr uid_t kNext = 4333;
 
 constexpr int32_t kRecords = 40;
 
-// In a child process: takes the user's id (its group the id + 1).
-bool become(uid_t user) { return ::setgroups(0, nullptr) == 0 && ::setgid(user + 1) == 0 && ::setuid(user) == 0; }
+using note_writers::become;
 
 using note_writers::kLength;
 using note_writers::record;
