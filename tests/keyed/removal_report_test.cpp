@@ -229,5 +229,24 @@ TEST_F(RemovalReport, ADamagedWordHasTheRemovalCompletedOrTheFileRefusedNeverDro
     EXPECT_EQ(wordLeft, 0) << "of " << cases << " cases, completed with `Reserve` other than it was";
 }
 
+// A sort killed half way whose word then lost a bit of its flag: the
+// next holder of the lock finds its note beside the file all the same and
+// puts every record back, `Reserve` as it held, no side file left.
+TEST_F(RemovalReport, ASortWhoseFlagIsDamagedIsUndone) {
+    std::vector<int32_t> written(80);
+    std::iota(written.begin(), written.end(), 0);
+    int left = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        SCOPED_TRACE("bit " + std::to_string(bit));
+        leaveNote(written, {}, 0);
+        std::string data = get(kName);
+        data[std::size_t(kWordAt)] ^= char(1 << bit);
+        put(kName, data);
+        EXPECT_TRUE(repair().ok());
+        left += !whole({}) || get(kName).substr(std::size_t(kWordAt), 4) != std::string(4, '\0');
+    }
+    EXPECT_EQ(left, 0) << "sorts of 8 left half done";
+}
+
 }  // namespace
 }  // namespace bau::test

@@ -574,9 +574,43 @@ TEST_F(ShiftNoteTest, AChangeGivesReserveBackWhatItHeld) {
                     ASSERT_TRUE(file->close().ok());
                 }
                 EXPECT_EQ(get("A.PEL").substr(kWord, 4), foreign);
+                // The next opener leaves it so, and no side file: one the
+                // change left beside a `Reserve` a bit from the note's byte
+                // is the note of a change done, which fits no more.
+                const std::string after = get("A.PEL");
+                Opened o = open("A.PEL", access::kRecordsShared);
+                ASSERT_GT(o.kanal.nr, 0);
+                DB_Close(o.kanal, o.wasOpen);
+                EXPECT_EQ(get("A.PEL"), after);
+                EXPECT_FALSE(exists("A.PEL.shift"));
             }
         }
     }
+}
+
+// A change given up whose word then lost a bit of its flag: the next
+// opener finds its note beside the file all the same and undoes it, the
+// file as it was, `Reserve` as it held, no side file left.
+TEST_F(ShiftNoteTest, AChangeWhoseFlagIsDamagedIsUndoneByTheNextOpener) {
+    int left = 0;
+    for (bool insert : {true, false})
+        for (int bit = 0; bit < 8; ++bit) {
+            SCOPED_TRACE(std::string(insert ? "insert" : "delete") + ", bit " + std::to_string(bit));
+            DB_CloseAll();
+            for (const char* f : {"A.PEL", "A.PEL.shift"}) std::filesystem::remove(dir_.path() / f);
+            makeFile("A.PEL", kElements, keysFrom("K", 20));
+            const std::vector<std::string> before = records("A.PEL", kElements);
+            ASSERT_TRUE(leaveNote("A.PEL", insert, kFirst + 3, 3));
+            std::string bytes = get("A.PEL");
+            bytes[kWord] ^= char(1 << bit);
+            put("A.PEL", bytes);
+            Opened o = open("A.PEL", access::kRecordsShared);
+            ASSERT_GT(o.kanal.nr, 0);
+            DB_Close(o.kanal, o.wasOpen);
+            left += records("A.PEL", kElements) != before || get("A.PEL").substr(kWord, 4) != std::string(4, '\0') ||
+                    exists("A.PEL.shift");
+        }
+    EXPECT_EQ(left, 0) << "changes of 16 left as the damaged word had them";
 }
 
 // A data file whose `Reserve` begins with a byte one bit from the note's,
