@@ -424,7 +424,7 @@ void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, 
         if (!step([&] { return readHeader(*fileOfNumber(nr), kopf); })) return;
     }
     traceKanal(nr, KanWasOpen);
-    if (!isByteMode(Accessmode) && headerNotesShift(kopf.bytes())) {
+    if (!isByteMode(Accessmode) && noteMayStand(kopf.bytes(), *fileOfNumber(nr))) {
         // A shift that a killed process left is put right before anyone
         // reads the records; the header is read again after it. A note found
         // damaged fails the open as a damaged file.

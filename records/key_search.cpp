@@ -102,9 +102,10 @@ bool holdForLookup(RecordReader& reader, const Kanal& kanal, int recordLength, i
                    const char* routine) {
     if (last < first) return false;  // no record is read
     if (recordLength >= layout::DateiKopf::kLength && reader.hold(1, last)) {
-        if (!headerNotesShift(reader.record(1, 1, 1, 0))) return true;
+        File* file = channelFile(kanal);
+        if (file == nullptr || !noteMayStand(reader.record(1, 1, 1, 0), *file)) return true;
         reader.release();
-        if (File* file = channelFile(kanal); file != nullptr) raiseIfFailed(repairIfNoted(file->path()), routine);
+        raiseIfFailed(repairIfNoted(file->path()), routine);
         if (reader.hold(1, last)) return true;
     } else {
         repairBeforeLookup(kanal, routine);
@@ -349,9 +350,9 @@ int32_t DB_FindPosNr(std::string& Positionsnummer, const Kanal& kanal, int32_t& 
     // count, the sort flag and the note of a killed shift (put right first).
     reader.hold(1, std::numeric_limits<int32_t>::max());
     std::string_view head = reader.record(1, 1, 2, 2 * P::kLength);
-    if (headerNotesShift(head)) {
+    if (File* file = channelFile(kanal); file != nullptr && noteMayStand(head, *file)) {
         reader.release();
-        if (File* file = channelFile(kanal); file != nullptr) raiseIfFailed(repairIfNoted(file->path()), routine);
+        raiseIfFailed(repairIfNoted(file->path()), routine);
         reader.hold(1, std::numeric_limits<int32_t>::max());
         head = reader.record(1, 1, 2, 2 * P::kLength);
     }

@@ -31,10 +31,12 @@
 // - One damaged head has its copy, and one damaged list its copy. A note
 //   whose two heads or two lists fail is damaged: never applied nor
 //   dropped.
-// - A word damaged costs no more than the word: where its mark names no
-//   slot of the removal under way that fits (no mark of it, a slot that is
-//   not the spare one, a window whose slot lies past the count), the spare
-//   slot is looked for in the file as for a lost window: the removal's own
+// - A word damaged costs no more than the word: a flag one bit from "V"
+//   still has the note beside the file taken up (noteMayStand), and the
+//   mark decides as below. Where the mark names no slot of the removal
+//   under way that fits (no mark of it, a slot that is not the spare one,
+//   a window whose slot lies past the count), the spare slot is looked for
+//   in the file as for a lost window: the removal's own
 //   slot is empty (NUL) until its first move, and the moves leave one run
 //   of slots of one record's bytes. A file that cannot tell has the note
 //   kept and reported damaged (62, the note named), both files as they
@@ -132,7 +134,8 @@ Status ShiftJournal::beginRemoval() {
     std::string header(std::size_t(K::kLength), '\0');
     Status s = readPadded(file_, 0, std::span<char>(header));
     if (!s.ok()) return s;
-    if (!headerNotesShift(header)) return Status::Error(err::kDeviceIo, file_.path() + ": no note stands for the file");
+    if (!noteMayStand(header, file_))
+        return Status::Error(err::kDeviceIo, file_.path() + ": no note stands for the file");
     way_ = ShiftWay::down;
     shape(list_[index_], Record(header).int32(K::LetzterSatz.pos), length_);
     if (first_ > last_) return Status::Error(err::kDeviceIo, file_.path() + ": the slot cannot be taken out");

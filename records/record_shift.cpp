@@ -42,9 +42,10 @@ Status RecordShift::finish() {
     if (!noted_) return Status::Ok();
     Status s = journal_.clearWord();
     // A clearing reported as failed may still have reached the flag: what
-    // the file says decides, here as for the next opener.
+    // the file says decides, here as for the next opener (who drops this
+    // change's note, done, where the word it gave back is a bit from "V").
     bool noted = true;
-    if (!s.ok() && fileNotesShift(file_, noted).ok() && !noted) s = Status::Ok();
+    if (!s.ok() && fileHoldsNoteByte(file_, noted).ok() && !noted) s = Status::Ok();
     if (s.ok()) {
         noted_ = false;
         return s;

@@ -175,7 +175,9 @@ namespace {
 // The side file goes with its data file: when no change is under way (the
 // header's word NUL) and the whole file is free at once, its name is
 // removed too. Another opener that kept it open meanwhile sees it has no
-// name left and makes a new one for its next shift.
+// name left and makes a new one for its next shift. Where `Reserve` begins
+// a bit from "V" the side file stays, whoever's note it is: the next opener
+// looks at it (a finished change's note does not fit and goes then).
 void letGoOfSideFile(File& data, std::unique_ptr<File>& side) {
     bool acquired = false;
     if (data.writable() && data.tryLock(0, kWholeFile, LockKind::exclusive, acquired).ok() && acquired) {
@@ -194,6 +196,21 @@ std::string shiftNotePath(const std::string& path) { return derivedPath(path, ".
 
 bool headerNotesShift(std::string_view header) {
     return int64_t(header.size()) > kWordAt && header[std::size_t(kWordAt)] == kFlag;
+}
+
+bool noteMayStand(std::string_view header, File& file) {
+    if (headerNotesShift(header)) return true;
+    if (int64_t(header.size()) <= kWordAt) return false;
+    // Blanks and NUL, which files of this system and of the suite hold
+    // there, are more than a bit away: their openers pay nothing.
+    const unsigned off = uint8_t(header[std::size_t(kWordAt)] ^ kFlag);
+    if ((off & (off - 1)) != 0) return false;
+    // One open of the side file's own name (never through a link, never
+    // waiting): a name that cannot be opened but is there still counts.
+    std::unique_ptr<File> side;
+    const Status s = file.openCompanion(".shift", false, side);
+    if (side) (void)side->close();
+    return s.code != err::kFileNotFound && s.code != err::kPathNotFound;
 }
 
 void ShiftJournal::shape(int32_t first, int32_t last, int32_t length) {
@@ -364,13 +381,25 @@ Status ShiftJournal::clearWord() {
     return file_.writeAt(kWordAt, word);
 }
 
-Status clearShiftNote(File& file) { return file.writeAt(kWordAt, std::string(4, '\0')); }
+Status clearShiftNote(File& file) {
+    char flag = 0;
+    const Status s = readPadded(file, kWordAt, std::span<char>(&flag, 1));
+    if (!s.ok() || flag != kFlag) return s;
+    return file.writeAt(kWordAt, std::string(4, '\0'));
+}
 
 Status fileNotesShift(File& file, bool& noted) {
     std::string header(std::size_t(K::kLength), '\0');
     std::size_t got = 0;
     const Status s = file.readAt(0, std::span<char>(header), got);
-    noted = s.ok() && headerNotesShift(header);
+    noted = s.ok() && noteMayStand(header, file);
+    return s;
+}
+
+Status fileHoldsNoteByte(File& file, bool& held) {
+    char flag = 0;
+    const Status s = readPadded(file, kWordAt, std::span<char>(&flag, 1));
+    held = s.ok() && flag == kFlag;
     return s;
 }
 

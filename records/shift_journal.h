@@ -43,7 +43,13 @@
 //     report the file as damaged. A person puts the file right from a
 //     backup; the side file may go then (a word without a side file is
 //     dropped).
-//   A `Reserve` that begins with "V" reads as a note's word.
+//   A `Reserve` that begins with "V" reads as a note's word. So does one
+//   whose first byte is one bit away from "V" (the flag damaged) while the
+//   side file is there (noteMayStand: one look at its name), when it holds
+//   a whole note of this server's: the note's own checks decide, and a
+//   damaged word costs no more than what it said. With no note beside it
+//   such a byte is the file's own (another program's, or "F" of a chain
+//   rewrite's note) and stays as it is: only a "V" is ever emptied.
 // - A note found is undone, never completed (but for a delete whose record
 //   is nowhere whole, above, and the removal of the slots of records a
 //   sort's repair found nowhere whole, records/lost_record_removal.cpp):
@@ -254,14 +260,25 @@ private:
     uint32_t startMark_ = 0;
 };
 
-// Empties the header's word: a note that is no change of this file's is
-// dropped.
+// Empties the header's word where it begins with "V": a note that is no
+// change of this file's is dropped. A word one bit from it is left as it
+// is (it may be bytes another program left).
 Status clearShiftNote(File& file);
 
-// Whether a header (its first 64 bytes at least) carries the note's byte.
+// Whether a header (its first 64 bytes at least) carries the note's byte
+// as a change writes it: "V".
 bool headerNotesShift(std::string_view header);
-// The same read from the file's header; `noted` false when the read fails.
+// Whether a note may stand for the file of this header (its first 64
+// bytes at least): the note's byte, or one a bit away from it (the flag
+// damaged) while a side file is there beside `file`, found by one look at
+// its own name (no listing). Every opener's filter.
+bool noteMayStand(std::string_view header, File& file);
+// noteMayStand read from the file's header; `noted` false when the read
+// fails.
 Status fileNotesShift(File& file, bool& noted);
+// Whether the file's header carries the note's byte itself: a change's own
+// check that the clearing of its word reached the file.
+Status fileHoldsNoteByte(File& file, bool& held);
 
 // Puts right a shift that a killed process left in the file, when its note
 // is there: the change is undone, or the note dropped when it is not the

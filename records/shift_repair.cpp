@@ -155,7 +155,7 @@ Status ShiftJournal::undoFound(bool& fits) {
     fits = false;
     std::string header(std::size_t(K::kLength), '\0');
     Status s = readPadded(file_, 0, std::span<char>(header));
-    if (!s.ok() || !headerNotesShift(header)) return s;
+    if (!s.ok() || !noteMayStand(header, file_)) return s;
     const Record head(header);
     if (head.int16(K::Satzlaenge.pos) != length_) return s;
     const int32_t count = head.int32(K::LetzterSatz.pos);
@@ -254,7 +254,10 @@ namespace {
 // build's layout is never applied nor dropped: the file stays as it is,
 // note and all, and the repair fails with noteDamaged (noteForeign), as
 // does every repair after it. For a data file so does a side file that
-// holds no note while the word says one is there.
+// holds no note while the word says one is there. A word a bit from the
+// note's counts only with a whole note beside it: without one it may be
+// the file's own bytes (and a head cut short there a change's that failed
+// before its word), so the file is left as it is, as it was before.
 Status repairHeld(File& file, bool anyFile) {
     std::unique_ptr<File>& kept = file.companion();
     if (kept) {
@@ -270,6 +273,14 @@ Status repairHeld(File& file, bool anyFile) {
     if (!opened && anyFile) return Status::Ok();
     std::string head;
     const NoteHead found = side ? readHead(*side, head) : NoteHead::none;
+    // A header that cannot be read is taken as the note's: the repair's own
+    // reads report it.
+    bool held = false;
+    const bool flagSet = !fileHoldsNoteByte(file, held).ok() || held;
+    if (!flagSet && found != NoteHead::whole) {
+        if (side) (void)side->close();
+        return anyFile ? repairHeaderlessSort(file) : Status::Ok();
+    }
     if (found == NoteHead::none && side && anyFile) {
         // Not known to be a data file: its bytes are nobody's note.
         (void)side->close();

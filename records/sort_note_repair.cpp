@@ -163,7 +163,7 @@ Status SortNote::checkFits(bool& fits) {
     if (!headerless_) {
         std::string header(std::size_t(K::kLength), '\0');
         Status s = readPadded(file_, 0, std::span<char>(header));
-        if (!s.ok() || !headerNotesShift(header) || wordOf(header) >> 8 != base_ ||
+        if (!s.ok() || !noteMayStand(header, file_) || wordOf(header) >> 8 != base_ ||
             Record(header).int16(K::Satzlaenge.pos) != length_)
             return s;
         ownWord_ = true;

@@ -108,15 +108,16 @@ std::string withMark(std::string data, uint32_t mark) {
     return data.replace(std::size_t(kWordAt), 4, word);
 }
 
-// The mark in the word of a data file with a removal under way damaged in
-// each of its 24 bits, or naming a whole window of the note whose slot lies
-// past the end of the file: the removal is completed and every record
-// named, or the file refused (62, the note named) with both files as they
-// were. Never the note dropped with slots empty. The states: every one a
-// kill just after a write of the repair left with a removal's note, and one
-// taken in the middle of a removal's moves. (The word's first byte is what
-// makes it a note's word at all: a `Reserve` that begins with anything but
-// "V" is read as no note's.)
+// The word of a data file with a removal under way damaged in each of its
+// 32 bits (the flag's 8 among them: a first byte one bit from "V" has the
+// opener look for the note beside the file), or naming a whole window of
+// the note whose slot lies past the end of the file: the removal is
+// completed and every record named, or the file refused (62, the note
+// named) with both files as they were; a completed one leaves `Reserve` as
+// it was. Never the note dropped with slots empty. A damaged flag is met by
+// an open of the record layer too. The states: every one a kill just after
+// a write of the repair left with a removal's note, and one taken in the
+// middle of a removal's moves.
 TEST_F(RemovalReport, ADamagedWordHasTheRemovalCompletedOrTheFileRefusedNeverDropped) {
     const std::vector<int32_t> lost = {0, 40, 79};
     std::vector<int32_t> written(80);
@@ -151,7 +152,7 @@ TEST_F(RemovalReport, ADamagedWordHasTheRemovalCompletedOrTheFileRefusedNeverDro
                           withMark(data, slotMarkOf(start.note, k)), start.note});
     }
 
-    int cases = 0, refused = 0, dropped = 0;
+    int cases = 0, refused = 0, dropped = 0, wordLeft = 0;
     std::string droppedAt;
     auto check = [&](const std::string& what, const std::string& data, const std::string& note) {
         put(kName, data);
@@ -161,7 +162,11 @@ TEST_F(RemovalReport, ADamagedWordHasTheRemovalCompletedOrTheFileRefusedNeverDro
         const bool named = s.code == err::kInputPastEnd && std::all_of(lost.begin(), lost.end(), [&](int32_t slot) {
                                return names(s.detail, kFirst + slot);
                            });
-        if (named && whole(lost)) return;
+        if (named && whole(lost)) {
+            // The word as a finished repair leaves it: what `Reserve` held.
+            wordLeft += get(kName).substr(std::size_t(kWordAt), 4) != std::string(4, '\0');
+            return;
+        }
         const bool kept = s.code == err::kInputPastEnd && s.detail.find(kName + ".shift\"") != std::string::npos &&
                           s.detail.find("beschädigt; die Sätze bleiben") != std::string::npos &&
                           exists(kName + ".shift") && get(kName) == data && get(kName + ".shift") == note;
@@ -177,10 +182,26 @@ TEST_F(RemovalReport, ADamagedWordHasTheRemovalCompletedOrTheFileRefusedNeverDro
         const int before = dropped;
         check(state.what + ", the word whole", state.data, state.note);
         ASSERT_EQ(dropped, before) << "the state itself is not completed:" << droppedAt;
-        for (int bit = 8; bit < 32; ++bit) {
+        for (int bit = 0; bit < 32; ++bit) {
             std::string data = state.data;
             data[std::size_t(kWordAt) + std::size_t(bit / 8)] ^= char(1 << (bit % 8));
             check(state.what + ", bit " + std::to_string(bit), data, state.note);
+            if (bit >= 8) continue;
+            // The flag damaged, met by an open of the record layer: the
+            // removal completed, its records named in the event log.
+            put(kName, data);
+            put(kName + ".shift", state.note);
+            dropEvents();
+            Opened o = open(kName, access::kRecordsShared);
+            if (o.kanal.nr > 0) DB_Close(o.kanal, o.wasOpen);
+            const std::string named = takenOutEvents();
+            const bool all = std::all_of(lost.begin(), lost.end(),
+                                         [&](int32_t slot) { return names(named, kFirst + slot); });
+            ++cases;
+            if (!all || !whole(lost)) {
+                ++dropped;
+                droppedAt += "\n  " + state.what + ", bit " + std::to_string(bit) + " met by an open";
+            }
         }
         // A whole window of the note, under the removal's own number, whose
         // slot lies past the count: one record from the last on, or none
@@ -205,6 +226,26 @@ TEST_F(RemovalReport, ADamagedWordHasTheRemovalCompletedOrTheFileRefusedNeverDro
     RecordProperty("cases", cases);
     RecordProperty("refused", refused);
     EXPECT_EQ(dropped, 0) << "of " << cases << " cases, left with a slot empty or unreported:" << droppedAt;
+    EXPECT_EQ(wordLeft, 0) << "of " << cases << " cases, completed with `Reserve` other than it was";
+}
+
+// A sort killed half way whose word then lost a bit of its flag: the
+// next holder of the lock finds its note beside the file all the same and
+// puts every record back, `Reserve` as it held, no side file left.
+TEST_F(RemovalReport, ASortWhoseFlagIsDamagedIsUndone) {
+    std::vector<int32_t> written(80);
+    std::iota(written.begin(), written.end(), 0);
+    int left = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        SCOPED_TRACE("bit " + std::to_string(bit));
+        leaveNote(written, {}, 0);
+        std::string data = get(kName);
+        data[std::size_t(kWordAt)] ^= char(1 << bit);
+        put(kName, data);
+        EXPECT_TRUE(repair().ok());
+        left += !whole({}) || get(kName).substr(std::size_t(kWordAt), 4) != std::string(4, '\0');
+    }
+    EXPECT_EQ(left, 0) << "sorts of 8 left half done";
 }
 
 }  // namespace

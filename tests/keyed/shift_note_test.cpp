@@ -543,38 +543,122 @@ TEST_F(ShiftNoteTest, ADamagedEntryCostsThatEntryAlone) {
     EXPECT_GT(reported, 0) << "deletes whose record was nowhere whole";
 }
 
-// A data file whose `Reserve` holds what another program left there: a
-// change that is done, and one given up and undone by the next opener,
-// leave it as it was.
+// A data file whose `Reserve` holds what another program left there (its
+// first byte one bit from the note's among them): a change that is done,
+// and one given up and undone by the next opener, leave it as it was.
 TEST_F(ShiftNoteTest, AChangeGivesReserveBackWhatItHeld) {
-    const std::string foreign("A\xFF\x01 ", 4);
-    for (bool insert : {true, false}) {
-        for (bool givenUp : {false, true}) {
-            SCOPED_TRACE(std::string(insert ? "insert" : "delete") + (givenUp ? ", given up" : ", done"));
-            DB_CloseAll();
-            for (const char* f : {"A.PEL", "A.PEL.shift"}) std::filesystem::remove(dir_.path() / f);
-            makeFile("A.PEL", kElements, keysFrom("K", 20));
-            setWord("A.PEL", foreign);
-            const std::vector<std::string> before = records("A.PEL", kElements);
-            if (givenUp) {
-                ASSERT_TRUE(leaveNote("A.PEL", insert, kFirst + 3, 3));
+    for (const std::string& foreign : {std::string("A\xFF\x01 ", 4), std::string("W\xFF\x01 ", 4)}) {
+        for (bool insert : {true, false}) {
+            for (bool givenUp : {false, true}) {
+                SCOPED_TRACE(foreign.substr(0, 1) + (insert ? " insert" : " delete") +
+                             (givenUp ? ", given up" : ", done"));
+                DB_CloseAll();
+                for (const char* f : {"A.PEL", "A.PEL.shift"}) std::filesystem::remove(dir_.path() / f);
+                makeFile("A.PEL", kElements, keysFrom("K", 20));
+                setWord("A.PEL", foreign);
+                const std::vector<std::string> before = records("A.PEL", kElements);
+                if (givenUp) {
+                    ASSERT_TRUE(leaveNote("A.PEL", insert, kFirst + 3, 3));
+                    Opened o = open("A.PEL", access::kRecordsShared);
+                    ASSERT_GT(o.kanal.nr, 0);
+                    DB_Close(o.kanal, o.wasOpen);
+                    EXPECT_EQ(records("A.PEL", kElements), before);
+                } else {
+                    std::unique_ptr<File> file;
+                    ASSERT_TRUE(fileSystem().open(at("A.PEL"), OpenMode{}, file).ok());
+                    ASSERT_TRUE(file->lock(0, kWholeFile, LockKind::exclusive, {}).ok());
+                    EXPECT_TRUE(changeOnce(*file, insert, kFirst + 3, lastRecord("A.PEL"),
+                                           std::string(std::size_t(kLength), 'N'))
+                                    .ok());
+                    ASSERT_TRUE(file->unlock(0, kWholeFile).ok());
+                    ASSERT_TRUE(file->close().ok());
+                }
+                EXPECT_EQ(get("A.PEL").substr(kWord, 4), foreign);
+                // The next opener leaves it so, and no side file: one the
+                // change left beside a `Reserve` a bit from the note's byte
+                // is the note of a change done, which fits no more.
+                const std::string after = get("A.PEL");
                 Opened o = open("A.PEL", access::kRecordsShared);
                 ASSERT_GT(o.kanal.nr, 0);
                 DB_Close(o.kanal, o.wasOpen);
-                EXPECT_EQ(records("A.PEL", kElements), before);
-            } else {
-                std::unique_ptr<File> file;
-                ASSERT_TRUE(fileSystem().open(at("A.PEL"), OpenMode{}, file).ok());
-                ASSERT_TRUE(file->lock(0, kWholeFile, LockKind::exclusive, {}).ok());
-                EXPECT_TRUE(changeOnce(*file, insert, kFirst + 3, lastRecord("A.PEL"),
-                                       std::string(std::size_t(kLength), 'N'))
-                                .ok());
-                ASSERT_TRUE(file->unlock(0, kWholeFile).ok());
-                ASSERT_TRUE(file->close().ok());
+                EXPECT_EQ(get("A.PEL"), after);
+                EXPECT_FALSE(exists("A.PEL.shift"));
             }
-            EXPECT_EQ(get("A.PEL").substr(kWord, 4), foreign);
         }
     }
+}
+
+// A change given up whose word then lost a bit of its flag: the next
+// opener finds its note beside the file all the same and undoes it, the
+// file as it was, `Reserve` as it held, no side file left.
+TEST_F(ShiftNoteTest, AChangeWhoseFlagIsDamagedIsUndoneByTheNextOpener) {
+    int left = 0;
+    for (bool insert : {true, false})
+        for (int bit = 0; bit < 8; ++bit) {
+            SCOPED_TRACE(std::string(insert ? "insert" : "delete") + ", bit " + std::to_string(bit));
+            DB_CloseAll();
+            for (const char* f : {"A.PEL", "A.PEL.shift"}) std::filesystem::remove(dir_.path() / f);
+            makeFile("A.PEL", kElements, keysFrom("K", 20));
+            const std::vector<std::string> before = records("A.PEL", kElements);
+            ASSERT_TRUE(leaveNote("A.PEL", insert, kFirst + 3, 3));
+            std::string bytes = get("A.PEL");
+            bytes[kWord] ^= char(1 << bit);
+            put("A.PEL", bytes);
+            Opened o = open("A.PEL", access::kRecordsShared);
+            ASSERT_GT(o.kanal.nr, 0);
+            DB_Close(o.kanal, o.wasOpen);
+            left += records("A.PEL", kElements) != before || get("A.PEL").substr(kWord, 4) != std::string(4, '\0') ||
+                    exists("A.PEL.shift");
+        }
+    EXPECT_EQ(left, 0) << "changes of 16 left as the damaged word had them";
+}
+
+// A data file whose `Reserve` begins with a byte one bit from the note's,
+// as a file from elsewhere may hold it, with no note of this server's
+// beside it: nothing there, a side file of other bytes, or a note's head
+// that fails its check (a change that failed before its word). Each
+// opener reads the file as it is, finds every key, and leaves both files
+// as they were.
+TEST_F(ShiftNoteTest, AReserveABitFromTheNoteByteWithNoNoteBesideItIsTheFilesOwn) {
+    makeFile("B.PEL", kElements, keysFrom("K", 20));
+    ASSERT_TRUE(leaveNote("B.PEL", true, kFirst + 3, 3));
+    std::string damagedHead = get("B.PEL.shift");
+    damagedHead[20] ^= 0x10;
+    const std::pair<const char*, std::string> beside[] = {
+        {"nothing beside it", ""},
+        {"a side file of other bytes", std::string(300, 'x')},
+        {"a note's head that fails its check", damagedHead},
+    };
+    const std::vector<std::string> keys = keysFrom("K", 20);
+    for (int bit = 0; bit < 8; ++bit)
+        for (const auto& [what, side] : beside)
+            for (int mode : {access::kRecordsShared, access::kRecordsReadOnly}) {
+                SCOPED_TRACE(std::string(what) + ", bit " + std::to_string(bit) + ", mode " + std::to_string(mode));
+                DB_CloseAll();
+                for (const char* f : {"A.PEL", "A.PEL.shift"}) std::filesystem::remove(dir_.path() / f);
+                makeFile("A.PEL", kElements, keys);
+                setWord("A.PEL", std::string(1, char('V' ^ (1 << bit))) + "\x12\x34\x56");
+                if (!side.empty()) put("A.PEL.shift", side);
+                const std::string bytes = get("A.PEL");
+
+                Opened o = open("A.PEL", mode);
+                ASSERT_GT(o.kanal.nr, 0);
+                int notFound = 0;
+                for (const std::string& k : keys) {
+                    std::string key = k;
+                    int32_t position = 0;
+                    bool found = false;
+                    DB_SearchKey(key, lastRecord("A.PEL"), kElements, o.kanal, position, found, false);
+                    notFound += !found;
+                }
+                DB_Close(o.kanal, o.wasOpen);
+                EXPECT_EQ(notFound, 0);
+                EXPECT_EQ(get("A.PEL"), bytes);
+                EXPECT_EQ(exists("A.PEL.shift"), !side.empty());
+                if (!side.empty()) {
+                    EXPECT_EQ(get("A.PEL.shift"), side);
+                }
+            }
 }
 
 }  // namespace
