@@ -99,6 +99,22 @@ protected:
         });
     }
 
+    // Every saver saves `files` in `folder` as the person, on a file system
+    // without lists: each saved, nothing left beside, and everybody's
+    // access to each as before.
+    void saveWithoutLists(const Person& p, const stdfs::path& folder, const std::vector<stdfs::path>& files) {
+        const std::vector<std::string> names = namesIn(folder);
+        const std::vector<std::string> before = accessOf(files);
+        EXPECT_EQ(saveAllAs(p, [] { interposed::rightsCalls().noLists = true; }, folder), 0);
+        EXPECT_EQ(namesIn(folder), names);
+        const std::vector<std::string> after = accessOf(files);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(savers()[i].name);
+            EXPECT_NE(bytesOf(files[i]), "alt");
+            EXPECT_EQ(after[i], before[i]);
+        }
+    }
+
     TempDir dir_;
     const stdfs::path folder_ = dir_.path() / "buero";
 };
@@ -202,15 +218,9 @@ TEST_F(ReplacedRights, WithoutListsAFileThatCannotKeepItsOwnerIsWrittenInPlace) 
             ASSERT_EQ(::chown(target.c_str(), kA.uid, kG), 0);
             ASSERT_EQ(::chmod(target.c_str(), 0660), 0);
         }
-        const std::vector<std::string> names = namesIn(plain);
-        const std::vector<std::string> before = accessOf(files);
-        EXPECT_EQ(saveAllAs(*saver, [] { interposed::rightsCalls().noLists = true; }, plain), 0);
-        EXPECT_EQ(namesIn(plain), names);
-        const std::vector<std::string> after = accessOf(files);
+        ASSERT_NO_FATAL_FAILURE(saveWithoutLists(*saver, plain, files));
         for (std::size_t i = 0; i < files.size(); ++i) {
             SCOPED_TRACE(savers()[i].name);
-            EXPECT_NE(bytesOf(files[i]), "alt");
-            EXPECT_EQ(after[i], before[i]);
             struct stat st {};
             ASSERT_EQ(::stat(files[i].c_str(), &st), 0);
             EXPECT_EQ(st.st_uid, kA.uid);
@@ -275,15 +285,9 @@ TEST_F(ReplacedRights, WithoutListsASaveGoesBesideWhereAModeSaysTheRights) {
             ASSERT_EQ(::stat(target.c_str(), &st), 0);
             inodes.push_back(st.st_ino);
         }
-        const std::vector<std::string> names = namesIn(plain);
-        const std::vector<std::string> before = accessOf(files);
-        EXPECT_EQ(saveAllAs(*c.saver, [] { interposed::rightsCalls().noLists = true; }, plain), 0);
-        EXPECT_EQ(namesIn(plain), names);
-        const std::vector<std::string> after = accessOf(files);
+        ASSERT_NO_FATAL_FAILURE(saveWithoutLists(*c.saver, plain, files));
         for (std::size_t i = 0; i < files.size(); ++i) {
             SCOPED_TRACE(savers()[i].name);
-            EXPECT_NE(bytesOf(files[i]), "alt");
-            EXPECT_EQ(after[i], before[i]);
             struct stat st {};
             ASSERT_EQ(::stat(files[i].c_str(), &st), 0);
             EXPECT_EQ(st.st_ino != inodes[i], c.beside) << (c.beside ? "written in place" : "replaced");
