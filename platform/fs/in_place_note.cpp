@@ -25,6 +25,7 @@ constexpr int64_t kOldAt = int64_t(2 * kHeadBytes);
 // A reader waits for a write in place under way at most this long: about
 // what the writing of the largest whole file takes.
 constexpr std::chrono::milliseconds kReaderWait{10000};
+// No more than this is kept in memory where no note can hold it.
 constexpr int64_t kLongest = kLongestInPlace;
 
 struct Head {
@@ -63,24 +64,76 @@ bool parseHead(std::string_view bytes, Head& h) {
     h.inode = wordAt(bytes, 32);
     h.oldPrint = wordAt(bytes, 40);
     h.newPrint = wordAt(bytes, 48);
-    return h.oldLength >= 0 && h.oldLength <= kLongest && h.newLength >= 0;
+    return h.oldLength >= 0 && h.newLength >= 0;
 }
 
-enum class State { none, blank, whole, damaged };
+// A note is read, checked and put back piece by piece through one buffer
+// of this many bytes, and so is a write in place: no content need fit in
+// memory but a reader's.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
 
-// Bytes read whole into a buffer not cleared first: a whole file may be
-// large, and every byte of it is read over.
+// Bytes read into a buffer not cleared first: a whole file may be large,
+// and every byte of it is read over.
 struct Bytes {
     std::unique_ptr<char[]> data;
     std::size_t size = 0;
     std::string_view view() const { return {data.get(), size}; }
 };
 
+Status readAll(File& file, int64_t at, int64_t length, Bytes& bytes) {
+    bytes.data = std::make_unique_for_overwrite<char[]>(std::size_t(std::max<int64_t>(length, 1)));
+    std::size_t got = 0;
+    Status s = length > 0 ? file.readAt(at, std::span<char>(bytes.data.get(), std::size_t(length)), got)
+                          : Status::Ok();
+    bytes.size = got;
+    return s;
+}
+
+class Hash {
+public:
+    Hash() : state_(XXH3_createState()) { (void)XXH3_64bits_reset(state_); }
+    ~Hash() { XXH3_freeState(state_); }
+    Hash(const Hash&) = delete;
+    Hash& operator=(const Hash&) = delete;
+    XXH3_state_t* state() { return state_; }
+    uint64_t digest() const { return XXH3_64bits_digest(state_); }
+
+private:
+    XXH3_state_t* state_;
+};
+
+// `length` bytes of `from` at `fromAt` to `to` at `toAt` (where given), piece
+// by piece through `buffer`, each also to `hash` (where given).
+Status copyPieces(File& from, int64_t fromAt, File* to, int64_t toAt, int64_t length, char* buffer, Hash* hash) {
+    for (int64_t done = 0; done < length;) {
+        const std::size_t n = std::size_t(std::min<int64_t>(int64_t(kPiece), length - done));
+        std::size_t got = 0;
+        Status s = from.readAt(fromAt + done, std::span<char>(buffer, n), got);
+        if (s.ok() && got != n) s = Status::Error(err::kDeviceIo, from.path() + ": shorter than it was");
+        if (!s.ok()) return s;
+        if (hash != nullptr) (void)XXH3_64bits_update(hash->state(), buffer, n);
+        if (to != nullptr && !(s = to->writeAt(toAt + done, std::string_view(buffer, n))).ok()) return s;
+        done += int64_t(n);
+    }
+    return Status::Ok();
+}
+
+// A file's length and the fingerprint of its bytes.
+Status printOf(File& file, int64_t& length, uint64_t& print, char* buffer) {
+    Status s = file.size(length);
+    Hash hash;
+    if (s.ok()) s = copyPieces(file, 0, nullptr, 0, length, buffer, &hash);
+    print = hash.digest();
+    return s;
+}
+
+enum class State { none, blank, whole, damaged };
+
 struct Note {
     std::string path;  // the server path, for the messages
     State state = State::none;
+    bool headKnown = false;  // a damaged note whose head (or its copy) is whole
     Head head;
-    Bytes old;  // the old content, where whole
     std::unique_ptr<File> file;
 };
 
@@ -116,27 +169,10 @@ Status unusable(const Note& note, File& target, const Status& why) {
                                  "einmal.");
 }
 
-Status readAll(File& file, int64_t at, int64_t length, Bytes& bytes) {
-    bytes.data = std::make_unique_for_overwrite<char[]>(std::size_t(std::max<int64_t>(length, 1)));
-    std::size_t got = 0;
-    Status s = length > 0 ? file.readAt(at, std::span<char>(bytes.data.get(), std::size_t(length)), got)
-                          : Status::Ok();
-    bytes.size = got;
-    return s;
-}
-
-Status readTarget(File& target, Bytes& bytes, int64_t limit) {
-    int64_t size = 0;
-    Status s = target.size(size);
-    if (!s.ok()) return s;
-    if (size > limit) return Status::Error(err::kOutOfMemory, target.path());
-    // A writer of another program may have cut the file meanwhile: what is there.
-    return readAll(target, 0, size, bytes);
-}
-
 // Looks for the note of `target`: a saver opens it to write (and remove),
-// a reader to read.
-Status findNote(File& target, bool forSave, Note& note) {
+// a reader to read. Its old content is checked against its head piece by
+// piece; a note cut or damaged behind a whole head keeps what the head says.
+Status findNote(File& target, bool forSave, Note& note, char* buffer) {
     note.path = derivedPath(target.path(), kInPlaceNoteSuffix);
     struct stat st {};
     if (!sys::linkStatPath(cp1252ToUtf8(note.path), st).ok()) return Status::Ok();
@@ -156,7 +192,9 @@ Status findNote(File& target, bool forSave, Note& note) {
     }
     if (!s.ok()) return unusable(note, target, s);
     Bytes heads;
+    int64_t size = 0;
     s = readAll(*note.file, 0, int64_t(2 * kHeadBytes), heads);
+    if (s.ok()) s = note.file->size(size);
     if (!s.ok()) return unusable(note, target, s);
     const std::string_view both = heads.view();
     if (std::all_of(both.begin(), both.end(), [](char c) { return c == '\0'; })) {
@@ -164,32 +202,31 @@ Status findNote(File& target, bool forSave, Note& note) {
         return Status::Ok();
     }
     note.state = State::damaged;
-    if (!parseHead(both.substr(0, std::min(both.size(), kHeadBytes)), note.head) &&
-        !(both.size() > kHeadBytes && parseHead(both.substr(kHeadBytes), note.head)))
-        return Status::Ok();
-    s = readAll(*note.file, kOldAt, note.head.oldLength, note.old);
+    note.headKnown = parseHead(both.substr(0, std::min(both.size(), kHeadBytes)), note.head) ||
+                     (both.size() > kHeadBytes && parseHead(both.substr(kHeadBytes), note.head));
+    if (!note.headKnown || size < kOldAt + note.head.oldLength) return Status::Ok();
+    Hash hash;
+    s = copyPieces(*note.file, kOldAt, nullptr, 0, note.head.oldLength, buffer, &hash);
     if (!s.ok()) return unusable(note, target, s);
-    if (int64_t(note.old.size) == note.head.oldLength && fingerprint(note.old.view()) == note.head.oldPrint)
-        note.state = State::whole;
+    if (hash.digest() == note.head.oldPrint) note.state = State::whole;
     return Status::Ok();
 }
 
-bool holds(std::string_view content, int64_t length, uint64_t print) {
-    return int64_t(content.size()) == length && fingerprint(content) == print;
-}
-
-// What a found note means for the target's `content`: nothing (`useOld`
-// false: the content is whole, or the note was left before the target was
-// touched), the old content in its place, or a refusal.
-Status judge(File& target, const Note& note, std::string_view content, bool& useOld) {
+// What a found note means for a target of `length` bytes whose fingerprint
+// is `print`: nothing (`useOld` false: the target holds the old or the new
+// content whole, or the note was left before it was touched), the old
+// content in its place, or a refusal. A head that is whole tells a whole
+// target even where the old content behind it is damaged.
+Status judge(File& target, const Note& note, int64_t length, uint64_t print, bool& useOld) {
     useOld = false;
     if (note.state == State::none || note.state == State::blank) return Status::Ok();
-    if (note.state == State::damaged) return damaged(note, target);
-    if (holds(content, note.head.oldLength, note.head.oldPrint) ||
-        holds(content, note.head.newLength, note.head.newPrint))
+    const Head& h = note.head;
+    if (note.headKnown && ((length == h.oldLength && print == h.oldPrint) ||
+                           (length == h.newLength && print == h.newPrint)))
         return Status::Ok();
+    if (note.state == State::damaged) return damaged(note, target);
     uint64_t device = 0, inode = 0;
-    if (!target.identity(device, inode).ok() || device != note.head.device || inode != note.head.inode)
+    if (!target.identity(device, inode).ok() || device != h.device || inode != h.inode)
         return anotherFiles(note, target);
     useOld = true;
     return Status::Ok();
@@ -204,62 +241,40 @@ void drop(std::unique_ptr<File>& note) {
     note.reset();
 }
 
-// The old content back in the target, on the disk. Its length is set even
-// where its bytes cannot be written.
-Status putBack(File& target, std::string_view old) {
-    Status s = target.writeAt(0, old);
-    const Status cut = target.truncate(int64_t(old.size()));
-    if (s.ok()) s = cut;
-    if (s.ok()) s = target.sync();
-    return s;
-}
+// The content a write in place overwrites, or a dead writer's: in its note,
+// or in memory where there is none.
+struct Old {
+    int64_t length = 0;
+    File* note = nullptr;
+    Bytes kept;
+
+    // Back in the target, on the disk; its length set even where its bytes
+    // cannot be written.
+    Status putBack(File& target, char* buffer) const {
+        Status s = note != nullptr ? copyPieces(*note, kOldAt, &target, 0, length, buffer, nullptr)
+                                   : target.writeAt(0, kept.view());
+        const Status cut = target.truncate(length);
+        if (s.ok()) s = cut;
+        if (s.ok()) s = target.sync();
+        return s;
+    }
+};
 
 // Under the whole-file lock, before a save writes: a note a writer left is
 // completed (the target read only where there is one).
-Status settleForSave(File& target) {
+Status settleForSave(File& target, char* buffer) {
     Note note;
-    Status s = findNote(target, true, note);
+    Status s = findNote(target, true, note, buffer);
     if (!s.ok() || note.state == State::none) return s;
-    Bytes current;
-    s = readTarget(target, current, kLongest);
+    int64_t length = 0;
+    uint64_t print = 0;
     bool useOld = false;
-    if (s.ok()) s = judge(target, note, current.view(), useOld);
-    if (s.ok() && useOld) s = putBack(target, note.old.view());
+    if (note.state != State::blank) s = printOf(target, length, print, buffer);
+    if (s.ok()) s = judge(target, note, length, print, useOld);
+    if (s.ok() && useOld) s = Old{note.head.oldLength, note.file.get(), {}}.putBack(target, buffer);
     if (s.ok()) drop(note.file);
     if (note.file) (void)note.file->close();
     return s;
-}
-
-// A write in place goes through one buffer of this many bytes.
-constexpr std::size_t kPiece = std::size_t{1} << 20;
-
-class Hash {
-public:
-    Hash() : state_(XXH3_createState()) { (void)XXH3_64bits_reset(state_); }
-    ~Hash() { XXH3_freeState(state_); }
-    Hash(const Hash&) = delete;
-    Hash& operator=(const Hash&) = delete;
-    XXH3_state_t* state() { return state_; }
-    uint64_t digest() const { return XXH3_64bits_digest(state_); }
-
-private:
-    XXH3_state_t* state_;
-};
-
-// `length` bytes of `from` at `fromAt` to `to` at `toAt` (where given), piece
-// by piece through `buffer`, each also to `hash` (where given).
-Status copyPieces(File& from, int64_t fromAt, File* to, int64_t toAt, int64_t length, char* buffer, Hash* hash) {
-    for (int64_t done = 0; done < length;) {
-        const std::size_t n = std::size_t(std::min<int64_t>(int64_t(kPiece), length - done));
-        std::size_t got = 0;
-        Status s = from.readAt(fromAt + done, std::span<char>(buffer, n), got);
-        if (s.ok() && got != n) s = Status::Error(err::kDeviceIo, from.path() + ": shorter than it was");
-        if (!s.ok()) return s;
-        if (hash != nullptr) (void)XXH3_64bits_update(hash->state(), buffer, n);
-        if (to != nullptr && !(s = to->writeAt(toAt + done, std::string_view(buffer, n))).ok()) return s;
-        done += int64_t(n);
-    }
-    return Status::Ok();
 }
 
 // The new content: bytes in memory, or a file read piece by piece (a copy).
@@ -286,25 +301,6 @@ struct Content {
     }
 };
 
-// The content a write in place overwrites: in its note, or in memory where
-// there is none.
-struct Old {
-    int64_t length = 0;
-    File* note = nullptr;
-    Bytes kept;
-
-    // Back in the target, on the disk; its length set even where its bytes
-    // cannot be written.
-    Status putBack(File& target, char* buffer) const {
-        if (note == nullptr) return bau::putBack(target, kept.view());
-        Status s = copyPieces(*note, kOldAt, &target, 0, length, buffer, nullptr);
-        const Status cut = target.truncate(length);
-        if (s.ok()) s = cut;
-        if (s.ok()) s = target.sync();
-        return s;
-    }
-};
-
 // Makes the note of this write, the old content copied into it from the
 // target, its head last and all of it on the disk before the target is
 // touched. Where the folder takes no new file, there is none, and the old
@@ -312,13 +308,13 @@ struct Old {
 Status beginNote(File& target, const Content& content, char* buffer, std::unique_ptr<File>& note, Old& old) {
     Status s = target.size(old.length);
     if (!s.ok()) return s;
-    if (old.length > kLongest) return Status::Error(err::kOutOfMemory, target.path());
     s = target.openCompanion(kInPlaceNoteSuffix, true, note);
     if (!s.ok()) {
         note.reset();
         struct stat st {};
         const std::string name = derivedPath(target.path(), kInPlaceNoteSuffix);
         if (s.code == err::kPathFileAccess && !s.described && !sys::linkStatPath(cp1252ToUtf8(name), st).ok()) {
+            if (old.length > kLongest) return Status::Error(err::kOutOfMemory, target.path());
             s = readAll(target, 0, old.length, old.kept);
             if (s.ok() && int64_t(old.kept.size) != old.length)
                 s = Status::Error(err::kDeviceIo, target.path() + ": shorter than it was");
@@ -377,7 +373,7 @@ Status writeContent(File& target, const Content& content) {
     const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kPiece);
     std::unique_ptr<File> note;
     Old old;
-    s = settleForSave(target);
+    s = settleForSave(target, buffer.get());
     if (s.ok()) s = beginNote(target, content, buffer.get(), note, old);
     if (s.ok()) s = overwrite(target, content, old, buffer.get(), note);
     (void)target.unlock(0, kWholeFile);  // the close drops it should this fail
@@ -405,16 +401,24 @@ Status readSettled(File& target, std::string& bytes, int64_t limit) {
     bytes.clear();
     Status s = target.lock(0, kWholeFile, LockKind::shared, kReaderWait);
     if (!s.ok()) return s;
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kPiece);
     Note note;
-    s = findNote(target, false, note);
-    Bytes content;
-    if (s.ok()) s = readTarget(target, content, note.state == State::none ? limit : kLongest);
+    s = findNote(target, false, note, buffer.get());
+    // Where a note was found, the target is judged by its fingerprint first.
+    int64_t size = 0;
+    uint64_t print = 0;
     bool useOld = false;
-    if (s.ok()) s = judge(target, note, content.view(), useOld);
-    const std::string_view seen = useOld ? note.old.view() : content.view();
-    if (s.ok() && int64_t(seen.size()) > limit) s = Status::Error(err::kOutOfMemory, target.path());
-    if (s.ok()) bytes.assign(seen);
-    if (!s.ok()) bytes.clear();
+    if (s.ok() && note.state != State::none) s = printOf(target, size, print, buffer.get());
+    if (s.ok()) s = judge(target, note, size, print, useOld);
+    File& from = useOld ? *note.file : target;
+    const int64_t at = useOld ? kOldAt : 0;
+    if (s.ok()) s = useOld ? Status::Ok() : target.size(size);
+    if (s.ok() && useOld) size = note.head.oldLength;
+    if (s.ok() && size > limit) s = Status::Error(err::kOutOfMemory, target.path());
+    // A writer of another program may have cut the file meanwhile: what is there.
+    Bytes content;
+    if (s.ok()) s = readAll(from, at, size, content);
+    if (s.ok()) bytes.assign(content.view());
     if (note.file) (void)note.file->close();
     (void)target.unlock(0, kWholeFile);
     return s;
@@ -428,7 +432,7 @@ bool hasInPlaceNote(File& target) {
 Status settleInPlaceNote(File& target) {
     Status s = target.lock(0, kWholeFile, LockKind::exclusive, kReaderWait);
     if (!s.ok()) return s;
-    s = settleForSave(target);
+    s = settleForSave(target, std::make_unique_for_overwrite<char[]>(kPiece).get());
     (void)target.unlock(0, kWholeFile);
     return s;
 }

@@ -29,7 +29,8 @@
 //   - else (another file under the name, a copy of the folder) it is not
 //     applied, and named.
 // - A note that is damaged, or that the user may not read, is never
-//   applied: the read or save is refused (62, 70), the note named, the
+//   applied (a whole head still tells a target that holds the old or the
+//   new content whole, which needs nothing): the read or save is refused (62, 70), the note named, the
 //   target as it is, with what to do.
 // - A write that fails puts the old content back at once; where that fails
 //   too, the note stays and the refusal says that the next reader or saver
@@ -50,7 +51,9 @@
 namespace bau {
 
 inline constexpr std::string_view kInPlaceNoteSuffix = ".alt";
-// No file written in place, and no note, holds more.
+// No more than this is kept in memory for a write in place: a save's
+// content, or the old content where no note can hold it. (A note and a
+// copy go piece by piece.)
 inline constexpr int64_t kLongestInPlace = int64_t{1} << 30;
 
 // Writes `bytes` over `target`, held for writing and denying writers, as

@@ -324,7 +324,6 @@ Status copyInPlace(File& source, File& target) {
     int64_t length = 0;
     Status s = source.size(length);
     if (!s.ok()) return s;
-    if (length > kLongestInPlace) return Status::Error(err::kOutOfMemory, source.path());
     // The source must end where its length says (no file of the system's
     // that reads otherwise) before a byte of the target is written.
     char past = 0;

@@ -119,7 +119,7 @@ public:
 
 private:
     // Kept in memory as a whole-file save is: no more than a whole file may hold.
-    static constexpr int64_t kMaxWholeFile = int64_t{1} << 30;
+    static constexpr int64_t kMaxWholeFile = kLongestInPlace;
     std::string path_, bytes_;
     bool closed_ = false;
 };
@@ -243,27 +243,21 @@ std::unique_ptr<File> WrittenBeside::view() { return std::make_unique<Borrowed>(
 
 Status WrittenBeside::putInPlace() {
     if (!file_) return closedFile();
+    if (name_.empty()) return putInPlace(static_cast<KeptContent&>(*file_).take());
     std::unique_ptr<File> file = std::move(file_);
     const std::string name = std::exchange(name_, {});
-    Status s;
-    if (name.empty()) {
-        const std::string bytes = static_cast<KeptContent&>(*file).take();
-        (void)file->close();
-        s = writeInPlace(*held_, bytes);
-    } else {
-        // On the disk before it has the name: a late write error (a network
-        // drive) refuses it here. Renamed while still held, so nobody's
-        // clean-up takes it in between, and while the target is held, so
-        // nobody opens it for writing in between.
-        s = file->sync();
-        if (s.ok()) s = fileSystem().replaceHeld(*file, target_);
-        // A note of the replaced file's, left by a write in place that
-        // died, is void now: it goes while the new file is still held.
-        if (s.ok() && held_) dropVoidNote(*held_);
-        const Status closed = file->close();
-        if (!s.ok()) (void)fileSystem().remove(name);
-        if (s.ok()) s = closed;
-    }
+    // On the disk before it has the name: a late write error (a network
+    // drive) refuses it here. Renamed while still held, so nobody's
+    // clean-up takes it in between, and while the target is held, so
+    // nobody opens it for writing in between.
+    Status s = file->sync();
+    if (s.ok()) s = fileSystem().replaceHeld(*file, target_);
+    // A note of the replaced file's, left by a write in place that died, is
+    // void now: it goes while the new file is still held.
+    if (s.ok() && held_) dropVoidNote(*held_);
+    const Status closed = file->close();
+    if (!s.ok()) (void)fileSystem().remove(name);
+    if (s.ok()) s = closed;
     const Status released = releaseTarget();
     return s.ok() ? released : s;
 }

@@ -286,10 +286,11 @@ TEST_F(InPlaceSaves, AFailingWriteLeavesTheTargetAsReported) {
 
 // Notes a killed save left, each as a reader and a saver find it: one
 // whose head was never written (the target untouched) is passed over and
-// goes with the next save; a whole one beside a torn file gives the old
-// content, also after a saver putting it back was killed half-way and with
-// one head damaged; one whose heads are both damaged, or that lies beside a
-// copy of its file, is named and never applied, the target as it is.
+// goes with the next save; one damaged behind its whole head beside a whole
+// file needs nothing; a whole one beside a torn file gives the old content,
+// also after a saver putting it back was killed half-way and with one head
+// damaged; one whose heads are both damaged, or that lies beside a copy of
+// its file, is named and never applied, the target as it is.
 TEST_F(InPlaceSaves, ANoteThatCannotBeUsedIsNamedAndNeverApplied) {
     const std::string old(20000, 'o'), fresh(30000, 'n');
     const stdfs::path target = dir_.path() / "stand.xml";
@@ -306,6 +307,17 @@ TEST_F(InPlaceSaves, ANoteThatCannotBeUsedIsNamedAndNeverApplied) {
     putBytes(target, old);
     ASSERT_EQ(dying(2, DiesAtWrite::When::before), 9);
     EXPECT_EQ(readThroughServer(target), old) << "a note without its head";
+    ASSERT_TRUE(writeWholeFile(target.string(), fresh).ok());
+    EXPECT_FALSE(stdfs::exists(noteOf(target)));
+
+    // Killed after its last write: the old content damaged behind a whole
+    // head does not keep the new content from a reader or a saver.
+    putBytes(target, old);
+    ASSERT_EQ(dying(4, DiesAtWrite::When::after), 9);
+    std::string behind = bytesOf(noteOf(target));
+    behind[300] ^= 0x01;
+    putBytes(noteOf(target), behind);
+    EXPECT_EQ(readThroughServer(target), fresh) << "a note damaged behind its head beside a whole file";
     ASSERT_TRUE(writeWholeFile(target.string(), fresh).ok());
     EXPECT_FALSE(stdfs::exists(noteOf(target)));
 
