@@ -11,14 +11,15 @@
 //   denying other writers, under its whole-file lock; exclusively, never
 //   through a link, with the target's rights or narrower
 //   (File::openCompanion). Readers of the whole file take a shared lock on
-//   it, so they wait for the write (no longer than it lasts) and find a
-//   note only where its writer is gone.
+//   it, so they wait for the write (10 s at most, then 70) and find a note
+//   only where its writer is gone.
 // - Order of the writes: the old content behind the head's place, then the
 //   head, there twice, which names the target (device and file number) and
 //   the old and new content (length and fingerprint each), then the sync;
 //   only then is the target written and synced, and the note goes. A note
-//   whose head is still blank was left before the target was touched, and
-//   goes unread.
+//   whose head is still blank was left before the target was touched: a
+//   reader passes it over, a saver removes it. The note is copied, checked
+//   and put back piece by piece, so no whole content need fit in memory.
 // - A note found whole (a copy of its head stands in for a damaged one,
 //   the old content matches its fingerprint):
 //   - a target that holds the old or the new content whole needs nothing:
@@ -30,8 +31,9 @@
 //     applied, and named.
 // - A note that is damaged, or that the user may not read, is never
 //   applied (a whole head still tells a target that holds the old or the
-//   new content whole, which needs nothing): the read or save is refused (62, 70), the note named, the
-//   target as it is, with what to do.
+//   new content whole, which needs nothing): the read or save is refused
+//   (62, or the open's own error), the note named, the target as it is,
+//   with what to do.
 // - A write that fails puts the old content back at once; where that fails
 //   too, the note stays and the refusal says that the next reader or saver
 //   puts it back.
