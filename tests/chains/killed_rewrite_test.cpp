@@ -353,24 +353,32 @@ protected:
 };
 
 // Every shape killed at random moments: no read is ever a mix, and no file
-// stays torn once readers have come.
+// stays torn once readers have come. The kills must meet the rewrites, not
+// only the moments between them; on a busy machine the writer is often off
+// the processor when its kill comes, so further passes are killed until two
+// have met them (every pass's reads checked too).
 TEST_F(KilledRewrite, EveryReadAfterAKillIsOneVersionWhole) {
     std::mt19937 random(55);
     int faults = 0, cut = 0;
-    for (const Shape& shape : kShapes) {
-        const Tally t = killLoop(shape, std::string("KETTE") + std::to_string(&shape - kShapes) + ".PLT", random);
-        std::printf("%-30s %3d kills, %3d cut; faulty reads: held %d, fresh %d; left torn %d\n", shape.name, t.kills,
-                    t.cut, t.heldFaults, t.freshFaults, t.leftTorn);
-        for (const std::string& e : t.examples) std::printf("    %s\n", e.c_str());
-        faults += t.faults();
-        if (shape.way != Way::freshTail) cut += t.cut;
+    constexpr int kMostPasses = 5;
+    for (int pass = 0; pass < kMostPasses && (pass == 0 || cut < 2); ++pass) {
+        for (const Shape& shape : kShapes) {
+            const std::string name =
+                "KETTE" + std::to_string(&shape - kShapes) + (pass > 0 ? "P" + std::to_string(pass) : "") + ".PLT";
+            const Tally t = killLoop(shape, name, random);
+            std::printf("%-30s %3d kills, %3d cut; faulty reads: held %d, fresh %d; left torn %d\n", shape.name,
+                        t.kills, t.cut, t.heldFaults, t.freshFaults, t.leftTorn);
+            for (const std::string& e : t.examples) std::printf("    %s\n", e.c_str());
+            faults += t.faults();
+            if (shape.way != Way::freshTail) cut += t.cut;
+        }
+        // A sanitized writer spends its time elsewhere and is seldom met
+        // there: that build checks the memory, this one the reach.
+        if (kSanitized) break;
     }
     EXPECT_EQ(faults, 0);
-    // The kills met the rewrites, not only the moments between them. A
-    // sanitized writer spends its time elsewhere and is seldom met there:
-    // that build checks the memory, this one the reach.
     if (!kSanitized) {
-        EXPECT_GE(cut, 2);
+        EXPECT_GE(cut, 2) << "kills that met a rewrite in " << kMostPasses << " passes";
     }
 }
 

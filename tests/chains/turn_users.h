@@ -160,7 +160,7 @@ private:
         Scheduled before = scheduled();
         bool heldOff() const {
             const Scheduled d = scheduled().since(before);
-            return d.preempted > 0 || d.ready >= 1000000;
+            return d.preempted > 0 || d.ready >= 250000;
         }
     };
 
