@@ -154,13 +154,14 @@ private:
     using Clock = std::chrono::steady_clock;
 
     // A wait the machine drew out: the thread was taken off the processor,
-    // or stood ready for one a millisecond or more. Other users go on
+    // or stood ready for one a quarter of a turn or more, long enough for
+    // another user to begin a turn it would have begun. Other users go on
     // meanwhile, whatever the turns' order.
     struct Machine {
         Scheduled before = scheduled();
         bool heldOff() const {
             const Scheduled d = scheduled().since(before);
-            return d.preempted > 0 || d.ready >= 250000;
+            return d.preempted > 0 || d.ready >= std::chrono::nanoseconds(kTurnLength).count() / 4;
         }
     };
 
