@@ -45,6 +45,7 @@
 #include "base/strings.h"
 #include "base/trace.h"
 #include "base/variant.h"
+#include "platform/fs/in_place_note.h"
 #include "platform/fs/own_holds.h"
 #include "platform/fs/share_modes.h"
 #include "platform/textservice/textdienst.h"
@@ -414,6 +415,9 @@ void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, 
         (void)askAfterInternalError(Accessmode, openText(kTextUnbekannterModus), kOpenButtons);
         return;
     }
+    // A file written whole in place (a copy over it) by a process killed in
+    // the middle gets its old content back before anyone reads its records.
+    if (!step([&] { return settleForRecords(Name); })) return;
     int16_t nr = 0;
     Record kopf;
     const Found found = openExisting(Name, *typ, mode, fallBackToRead, readOnly, nr, f, kopf, numbers);

@@ -50,13 +50,9 @@ Status repairBeforeCopy(const std::string& path) {
 // a reader of it reads (`copied`); a note nobody can use refuses, named.
 Status settleBeforeCopy(const std::string& path, const std::string& ziel, bool& copied) {
     copied = false;
-    std::unique_ptr<File> own;
-    Status s = fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, own);
-    if (s.ok()) {
-        s = settleInPlaceNote(*own);
-        (void)own->close();
-        return s;
-    }
+    bool opened = false;
+    Status s = settleThroughOwnOpen(path, opened);
+    if (opened) return s;
     std::string content;
     s = readWholeFile(path, content);
     if (s.ok()) s = writeWholeFile(ziel, content);

@@ -381,6 +381,18 @@ Status writeContent(File& target, const Content& content) {
     return s;
 }
 
+// For a reader under the shared whole-file lock: what a found note means
+// for the target as it lies (`useOld`: its old content is in the note).
+Status judgeForReader(File& target, Note& note, bool& useOld, char* buffer) {
+    useOld = false;
+    Status s = findNote(target, false, note, buffer);
+    int64_t size = 0;
+    uint64_t print = 0;
+    if (s.ok() && note.state != State::none && note.state != State::blank) s = printOf(target, size, print, buffer);
+    if (s.ok()) s = judge(target, note, size, print, useOld);
+    return s;
+}
+
 }  // namespace
 
 Status writeInPlace(File& target, std::string_view bytes) {
@@ -403,15 +415,11 @@ Status readSettled(File& target, std::string& bytes, int64_t limit) {
     if (!s.ok()) return s;
     const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kPiece);
     Note note;
-    s = findNote(target, false, note, buffer.get());
-    // Where a note was found, the target is judged by its fingerprint first.
-    int64_t size = 0;
-    uint64_t print = 0;
     bool useOld = false;
-    if (s.ok() && note.state != State::none) s = printOf(target, size, print, buffer.get());
-    if (s.ok()) s = judge(target, note, size, print, useOld);
+    s = judgeForReader(target, note, useOld, buffer.get());
     File& from = useOld ? *note.file : target;
     const int64_t at = useOld ? kOldAt : 0;
+    int64_t size = 0;
     if (s.ok()) s = useOld ? Status::Ok() : target.size(size);
     if (s.ok() && useOld) size = note.head.oldLength;
     if (s.ok() && size > limit) s = Status::Error(err::kOutOfMemory, target.path());
@@ -424,16 +432,53 @@ Status readSettled(File& target, std::string& bytes, int64_t limit) {
     return s;
 }
 
-bool hasInPlaceNote(File& target) {
+bool hasInPlaceNoteAt(const std::string& path) {
     struct stat st {};
-    return sys::linkStatPath(cp1252ToUtf8(derivedPath(target.path(), kInPlaceNoteSuffix)), st).ok();
+    return sys::linkStatPath(cp1252ToUtf8(derivedPath(path, kInPlaceNoteSuffix)), st).ok();
 }
+
+bool hasInPlaceNote(File& target) { return hasInPlaceNoteAt(target.path()); }
 
 Status settleInPlaceNote(File& target) {
     Status s = target.lock(0, kWholeFile, LockKind::exclusive, kReaderWait);
     if (!s.ok()) return s;
     s = settleForSave(target, std::make_unique_for_overwrite<char[]>(kPiece).get());
     (void)target.unlock(0, kWholeFile);
+    return s;
+}
+
+Status settleThroughOwnOpen(const std::string& path, bool& opened) {
+    std::unique_ptr<File> own;
+    opened = fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, own).ok();
+    if (!opened) return Status::Ok();
+    const Status s = settleInPlaceNote(*own);
+    (void)own->close();
+    return s;
+}
+
+Status settleForRecords(const std::string& path) {
+    if (!hasInPlaceNoteAt(path)) return Status::Ok();
+    bool opened = false;
+    Status s = settleThroughOwnOpen(path, opened);
+    if (opened) return s;
+    // One who may not write the file cannot put its old content back: he
+    // goes on where it lies whole, and is told whom to ask where it does not.
+    std::unique_ptr<File> target;
+    if (!fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, target).ok())
+        return Status::Ok();  // the channel's own open reports why
+    s = target->lock(0, kWholeFile, LockKind::shared, kReaderWait);
+    Note note;
+    bool useOld = false;
+    if (s.ok()) s = judgeForReader(*target, note, useOld, std::make_unique_for_overwrite<char[]>(kPiece).get());
+    if (note.file) (void)note.file->close();
+    (void)target->close();
+    if (s.ok() && useOld)
+        s = Status::Described(err::kInputPastEnd,
+                              "Die Datei " + quoted(path) + " ist nur zum Teil gespeichert; ihr alter Inhalt liegt in "
+                              "der Notiz " + quoted(note.path) +
+                                  " und wird zurückgelegt, sobald jemand die Datei öffnet, der sie schreiben darf. "
+                                  "Bitte lassen Sie die Datei von ihm (etwa ihrem Besitzer) öffnen und versuchen Sie "
+                                  "es dann noch einmal.");
     return s;
 }
 

@@ -29,6 +29,9 @@
 //     a reader reads the old content from the note;
 //   - else (another file under the name, a copy of the folder) it is not
 //     applied, and named.
+// - A channel's open, which reads the file in records and not whole, has a
+//   dead writer's old content put back first; one who may not write the
+//   file goes on only where it lies whole, else is told whom to ask.
 // - A note that is damaged, or that the user may not read, is never
 //   applied (a whole head still tells a target that holds the old or the
 //   new content whole, which needs nothing): the read or save is refused
@@ -71,10 +74,20 @@ Status readSettled(File& target, std::string& bytes, int64_t limit);
 
 // Whether a note of a write in place lies beside `target`.
 bool hasInPlaceNote(File& target);
+bool hasInPlaceNoteAt(const std::string& path);
 // For a holder of `target` for writing who reads it whole otherwise (a
 // copy of it): a note a writer left is completed under the whole-file lock,
 // or refused as a save refuses it.
 Status settleInPlaceNote(File& target);
+
+// For a user about to read `path` other than whole (a copy of it): a note a
+// writer left is completed through an open of his own for writing.
+// `opened` false: he may not write the file, and nothing was done.
+Status settleThroughOwnOpen(const std::string& path, bool& opened);
+// Before a channel opens `path` to read it in records: a note a writer left
+// is completed as above; one who may not write the file goes on where it
+// lies whole, else is refused (62), the note named, with whom to ask.
+Status settleForRecords(const std::string& path);
 
 // Once a file has taken the place of `replaced` (still held, and the new
 // file too): the note of the replaced file, now void, goes.

@@ -9,8 +9,11 @@
 #include "platform/dialog/scripted_dialog_host.h"
 #include "platform/fs/faulty_file_system.h"
 #include "platform/fs/forwarding.h"
+#include "records/channels.h"
+#include "records/error01_form.h"
 #include "records/file_copy.h"
 #include "tests/fs/office.h"
+#include "tests/fs/prr_file.h"
 #include "tests/fs/savers.h"
 #include "tests/keyed/dies_at_write.h"
 #include "tests/support/file_bytes.h"
@@ -282,6 +285,74 @@ TEST_F(InPlaceSaves, AFailingWriteLeavesTheTargetAsReported) {
                         EXPECT_GT(notesLeft, 0) << "no run met a write that could not be undone";
                     }
                 }
+}
+
+// What a channel of the person's own sees of a record file, in a child
+// that takes his ids: its count of records, or "!" and the message of the
+// open's input/output dialog (answered Abbrechen).
+std::string openedBy(const Person& p, const stdfs::path& file, int16_t mode, const stdfs::path& said) {
+    stdfs::remove(said);
+    const int code = runForked([&] {
+        if (!become(p)) return 100;
+        auto host = std::make_shared<ScriptedDialogHost>();
+        std::string seen;
+        host->form({FormAction::call(
+            [&](FormModel& f) { seen = dynamic_cast<Error01Frm&>(f).control("L1", 4).Caption(); })});
+        setDialogHost(host);
+        std::string name = file.string();
+        Kanal kanal;
+        int32_t anz = 0;
+        bool wasOpen = false;
+        DB_Open(name, mode, kanal, anz, wasOpen);
+        const bool opened = kanal.nr > 0;
+        if (opened) DB_Close(kanal, wasOpen);
+        putBytes(said, opened ? std::to_string(anz) : "!" + seen);
+        return 0;
+    });
+    return code == 0 ? bytesOf(said) : "exit " + std::to_string(code);
+}
+
+// A record file that C's save in place left torn, killed half-way through
+// its write over the old records (the header among them): C's channel gets
+// the old records back before it reads one; D, who may only read the file,
+// is refused naming the note and whom to ask, and reads the old records
+// once C has opened it. Beside a file the save finished, D reads the new.
+TEST_F(InPlaceSaves, AChannelNeverReadsTheRecordsOfAFileASaveInPlaceLeftTorn) {
+    if (!openOffice()) return;
+    const std::string old = prr::recordFile(400, 'o'), fresh = prr::recordFile(600, 'n');
+    const stdfs::path target = folder_ / "DATEN.PRR", seen = dir_.path() / "gesehen", said = seen / "gesehen.txt";
+    stdfs::create_directories(seen);
+    ASSERT_EQ(::chmod(seen.c_str(), 0777), 0);  // where each child tells what it saw
+    // C's save dies at its 4th write, the new records over the old.
+    const auto savedBy = [&](DiesAtWrite::When when) {
+        return runForked([&] {
+            if (!become(kC)) return 100;
+            setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), 4, when));
+            return writeWholeFile(target.string(), fresh).ok() ? 0 : 1;
+        });
+    };
+    ASSERT_NO_FATAL_FAILURE(makeTarget(target, old));
+    ASSERT_EQ(savedBy(DiesAtWrite::When::half), 9);
+    const std::string torn = bytesOf(target);
+    ASSERT_NE(torn.substr(0, 64), old.substr(0, 64)) << "the header is torn too";
+    ASSERT_NE(torn, fresh);
+
+    const std::string refused = openedBy(kD, target, access::kRecordsReadOnly, said);
+    EXPECT_EQ(refused.rfind("!", 0), 0u) << refused;
+    EXPECT_NE(refused.find(noteOf(target).string()), std::string::npos) << refused;
+    EXPECT_EQ(bytesOf(target), torn);
+    EXPECT_EQ(openedBy(kC, target, access::kRecordsShared, said), "400");
+    EXPECT_EQ(bytesOf(target), old);
+    EXPECT_FALSE(stdfs::exists(noteOf(target)));
+    EXPECT_EQ(openedBy(kD, target, access::kRecordsReadOnly, said), "400");
+
+    // Killed after its last write: the file is whole, the note void.
+    ASSERT_NO_FATAL_FAILURE(makeTarget(target, old));
+    ASSERT_EQ(savedBy(DiesAtWrite::When::after), 9);
+    ASSERT_EQ(bytesOf(target), fresh);
+    EXPECT_EQ(openedBy(kD, target, access::kRecordsReadOnly, said), "600");
+    EXPECT_EQ(openedBy(kC, target, access::kBytesShared, said), "600");
+    EXPECT_FALSE(stdfs::exists(noteOf(target)));
 }
 
 // Notes a killed save left, each as a reader and a saver find it: one
