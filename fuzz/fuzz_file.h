@@ -2,6 +2,7 @@
 // A temporary file holding one fuzz input, for readers that take a path,
 // and a temporary folder for a whole run; each removed when it ends.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +71,23 @@ inline const std::filesystem::path& homeRunFolder() {
 inline void writeFile(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// An input of a data file and the side file beside it: one byte for the
+// way it is read (its lowest bit), four for the file's length n (little-
+// endian, cut to what there is), the file's n bytes, and the side file.
+struct FileAndSide {
+    bool firstWay = false;
+    std::string_view file, side;
+};
+inline bool splitFileAndSide(const uint8_t* data, size_t size, FileAndSide& out) {
+    if (size < 5) return false;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const size_t n = std::min<size_t>(uint32_t(data[1]) | uint32_t(data[2]) << 8 | uint32_t(data[3]) << 16 |
+                                          uint32_t(data[4]) << 24,
+                                      size - 5);
+    out = {(data[0] & 1) == 0, bytes.substr(5, n), bytes.substr(5 + n)};
+    return true;
 }
 
 // A broken invariant ends the run as a crash would, for the fuzzer to keep.

@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 
 namespace {
@@ -40,13 +39,10 @@ bool allowed(const std::string& bytes, std::string_view target, std::string_view
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 5) return 0;
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const bool reader = (uint8_t(bytes[0]) & 1) == 0;
-    const std::size_t n = std::min<std::size_t>(uint32_t(uint8_t(bytes[1])) | uint32_t(uint8_t(bytes[2])) << 8 |
-                                                    uint32_t(uint8_t(bytes[3])) << 16 | uint32_t(uint8_t(bytes[4])) << 24,
-                                                size - 5);
-    const std::string_view target = std::string_view(bytes).substr(5, n), note = std::string_view(bytes).substr(5 + n);
+    fuzz::FileAndSide input;
+    if (!fuzz::splitFileAndSide(data, size, input)) return 0;
+    const bool reader = input.firstWay;
+    const std::string_view target = input.file, note = input.side;
     const std::filesystem::path datei = ordner() / "stand.xml";
     fuzz::writeFile(datei, target);
     fuzz::writeFile(ordner() / "stand.xml.alt", note);
@@ -54,11 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string seen;
         if (readWholeFile(datei.string(), seen).ok()) fuzz::check(allowed(seen, target, note));
     } else {
-        std::unique_ptr<File> file;
-        if (fileSystem().open(datei.string(), OpenMode{Access::readWrite, false, Share::denyNone}, file).ok()) {
-            (void)settleInPlaceNote(*file);
-            (void)file->close();
-        }
+        bool opened = false;
+        (void)settleThroughOwnOpen(datei.string(), opened);
         // The target as it was, or the old content put back whole.
         std::ifstream in(datei, std::ios::binary);
         fuzz::check(allowed(std::string(std::istreambuf_iterator<char>(in), {}), target, note));

@@ -32,15 +32,12 @@ const std::filesystem::path& ordner() { return fuzz::runFolder().path; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 5) return 0;
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const bool recordLayer = (uint8_t(bytes[0]) & 1) == 0;
-    const std::size_t n = std::min<std::size_t>(uint32_t(uint8_t(bytes[1])) | uint32_t(uint8_t(bytes[2])) << 8 |
-                                                    uint32_t(uint8_t(bytes[3])) << 16 | uint32_t(uint8_t(bytes[4])) << 24,
-                                                size - 5);
+    fuzz::FileAndSide input;
+    if (!fuzz::splitFileAndSide(data, size, input)) return 0;
+    const bool recordLayer = input.firstWay;
     const std::filesystem::path datei = ordner() / "A.PEL";
-    fuzz::writeFile(datei, std::string_view(bytes).substr(5, n));
-    fuzz::writeFile(ordner() / "A.PEL.shift", std::string_view(bytes).substr(5 + n));
+    fuzz::writeFile(datei, input.file);
+    fuzz::writeFile(ordner() / "A.PEL.shift", input.side);
     const std::string pfad = datei.string();
     if (recordLayer) {
         (void)repairIfNoted(pfad);
@@ -59,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // range it noted: never more than the side file holds.
     std::error_code fehler;
     const auto nachher = std::filesystem::file_size(datei, fehler);
-    if (!fehler && nachher > n + (size - 5 - n)) std::abort();
+    if (!fehler && nachher > input.file.size() + input.side.size()) std::abort();
     std::filesystem::remove(ordner() / "A.PEL.shift", fehler);
     Apartment::reset();
     return 0;
