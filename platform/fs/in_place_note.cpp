@@ -471,6 +471,7 @@ Status settleForRecords(const std::string& path) {
     bool useOld = false;
     if (s.ok()) s = judgeForReader(*target, note, useOld, std::make_unique_for_overwrite<char[]>(kPiece).get());
     if (note.file) (void)note.file->close();
+    (void)target->unlock(0, kWholeFile);
     (void)target->close();
     if (s.ok() && useOld)
         s = Status::Described(err::kInputPastEnd,

@@ -52,7 +52,9 @@
 //   until the new one is whole (platform/fs/in_place_note.h): a writer
 //   killed or failing in the middle leaves the old content for the next
 //   reader or saver, and a full disk refuses the save before an old byte is
-//   overwritten. A target that does not exist yet cannot be made there
+//   overwritten. (Where the folder takes no note either, the old content
+//   is kept in memory: a failing write puts it back, a kill leaves the
+//   file cut.) A target that does not exist yet cannot be made there
 //   (75). Any other failure of the make (a network drive that did not
 //   answer in time, a full disk) refuses the
 //   save with the target as it was.
