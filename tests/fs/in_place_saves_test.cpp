@@ -290,26 +290,24 @@ TEST_F(InPlaceSaves, AFailingWriteLeavesTheTargetAsReported) {
 // What a channel of the person's own sees of a record file, in a child
 // that takes his ids: its count of records, or "!" and the message of the
 // open's input/output dialog (answered Abbrechen).
-std::string openedBy(const Person& p, const stdfs::path& file, int16_t mode, const stdfs::path& said) {
-    stdfs::remove(said);
-    const int code = runForked([&] {
+std::string openedBy(const Person& p, const stdfs::path& file, int16_t mode) {
+    return toldByChild([&](std::string& seen) {
         if (!become(p)) return 100;
         auto host = std::make_shared<ScriptedDialogHost>();
-        std::string seen;
         host->form({FormAction::call(
-            [&](FormModel& f) { seen = dynamic_cast<Error01Frm&>(f).control("L1", 4).Caption(); })});
+            [&](FormModel& f) { seen = "!" + dynamic_cast<Error01Frm&>(f).control("L1", 4).Caption(); })});
         setDialogHost(host);
         std::string name = file.string();
         Kanal kanal;
         int32_t anz = 0;
         bool wasOpen = false;
         DB_Open(name, mode, kanal, anz, wasOpen);
-        const bool opened = kanal.nr > 0;
-        if (opened) DB_Close(kanal, wasOpen);
-        putBytes(said, opened ? std::to_string(anz) : "!" + seen);
+        if (kanal.nr > 0) {
+            seen = std::to_string(anz);
+            DB_Close(kanal, wasOpen);
+        }
         return 0;
     });
-    return code == 0 ? bytesOf(said) : "exit " + std::to_string(code);
 }
 
 // A record file that C's save in place left torn, killed half-way through
@@ -320,9 +318,7 @@ std::string openedBy(const Person& p, const stdfs::path& file, int16_t mode, con
 TEST_F(InPlaceSaves, AChannelNeverReadsTheRecordsOfAFileASaveInPlaceLeftTorn) {
     if (!openOffice()) return;
     const std::string old = prr::recordFile(400, 'o'), fresh = prr::recordFile(600, 'n');
-    const stdfs::path target = folder_ / "DATEN.PRR", seen = dir_.path() / "gesehen", said = seen / "gesehen.txt";
-    stdfs::create_directories(seen);
-    ASSERT_EQ(::chmod(seen.c_str(), 0777), 0);  // where each child tells what it saw
+    const stdfs::path target = folder_ / "DATEN.PRR";
     // C's save dies at its 4th write, the new records over the old.
     const auto savedBy = [&](DiesAtWrite::When when) {
         return runForked([&] {
@@ -337,21 +333,21 @@ TEST_F(InPlaceSaves, AChannelNeverReadsTheRecordsOfAFileASaveInPlaceLeftTorn) {
     ASSERT_NE(torn.substr(0, 64), old.substr(0, 64)) << "the header is torn too";
     ASSERT_NE(torn, fresh);
 
-    const std::string refused = openedBy(kD, target, access::kRecordsReadOnly, said);
+    const std::string refused = openedBy(kD, target, access::kRecordsReadOnly);
     EXPECT_EQ(refused.rfind("!", 0), 0u) << refused;
     EXPECT_NE(refused.find(noteOf(target).string()), std::string::npos) << refused;
     EXPECT_EQ(bytesOf(target), torn);
-    EXPECT_EQ(openedBy(kC, target, access::kRecordsShared, said), "400");
+    EXPECT_EQ(openedBy(kC, target, access::kRecordsShared), "400");
     EXPECT_EQ(bytesOf(target), old);
     EXPECT_FALSE(stdfs::exists(noteOf(target)));
-    EXPECT_EQ(openedBy(kD, target, access::kRecordsReadOnly, said), "400");
+    EXPECT_EQ(openedBy(kD, target, access::kRecordsReadOnly), "400");
 
     // Killed after its last write: the file is whole, the note void.
     ASSERT_NO_FATAL_FAILURE(makeTarget(target, old));
     ASSERT_EQ(savedBy(DiesAtWrite::When::after), 9);
     ASSERT_EQ(bytesOf(target), fresh);
-    EXPECT_EQ(openedBy(kD, target, access::kRecordsReadOnly, said), "600");
-    EXPECT_EQ(openedBy(kC, target, access::kBytesShared, said), "600");
+    EXPECT_EQ(openedBy(kD, target, access::kRecordsReadOnly), "600");
+    EXPECT_EQ(openedBy(kC, target, access::kBytesShared), "600");
     EXPECT_FALSE(stdfs::exists(noteOf(target)));
 }
 

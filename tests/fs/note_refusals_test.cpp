@@ -70,14 +70,11 @@ protected:
     // What `user` sees of the change in a process of his own: the first
     // input/output dialog's message, or the error raised; "" when done.
     std::string seenBy(uid_t user, const std::function<void()>& change) {
-        const std::string said = projekt_.folder() + "said.txt";
-        stdfs::remove(said);
-        const int code = runForked([&] {
+        return toldByChild([&](std::string& seen) {
             if (!become(user)) return 100;
             Apartment::reset();
             projektBasis().AktPrjPfad = projekt_.folder() + "PROJEKT";
             auto host = std::make_shared<ScriptedDialogHost>();
-            std::string seen;
             for (int i = 0; i < 4; ++i)
                 host->form({FormAction::call([&](FormModel& f) {
                     if (seen.empty()) seen = dynamic_cast<Error01Frm&>(f).control("L1", 4).Caption();
@@ -88,10 +85,8 @@ protected:
             } catch (const AutomationError& e) {
                 seen = e.description();
             }
-            putBytes(said, seen);
             return 0;
         });
-        return code == 0 ? bytesOf(said) : "exit " + std::to_string(code);
     }
 
     TempDir elsewhere_;

@@ -57,7 +57,6 @@ protected:
         ApartmentTest::SetUp();
         if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to take the office's ids";
         ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
-        ASSERT_EQ(::chmod(talk_.path().c_str(), 0777), 0);
         if (!makeFolder(office_)) GTEST_SKIP() << "the test folder's file system keeps no access lists";
         stdfs::create_directories(open_);
         ASSERT_EQ(::chmod(open_.c_str(), 0777), 0);
@@ -71,13 +70,11 @@ protected:
     // The person's hours export over `target`, in a process of his own:
     // "done", or the error number and description raised.
     std::string exportAs(const Person& p, const stdfs::path& target) {
-        const std::string said = talk_.folder() + "said.txt";
-        stdfs::remove(said);
-        const int code = runForked([&] {
+        return toldByChild([&](std::string& seen) {
             if (!become(p)) return 100;
             Apartment::reset();
             setDialogHost(std::make_shared<ScriptedDialogHost>());
-            std::string seen = "done";
+            seen = "done";
             try {
                 rechenlauf::StundenExport stunden;
                 if (!stunden.oeffnen(target.string())) {
@@ -92,13 +89,11 @@ protected:
             } catch (const AutomationError& e) {
                 seen = std::to_string(e.number()) + " " + e.description();
             }
-            putBytes(said, seen);
             return 0;
         });
-        return code == 0 ? bytesOf(said) : "exit " + std::to_string(code);
     }
 
-    TempDir dir_, talk_;  // talk_: where a child tells what it saw
+    TempDir dir_;
     const stdfs::path office_ = dir_.path() / "buero", open_ = dir_.path() / "offen",
                       defaults_ = dir_.path() / "vorgaben";
 };

@@ -70,19 +70,15 @@ protected:
     // The change run by `user` in a process of its own: its failure's
     // description, "" when done.
     std::string changeAs(const Writer& w, uid_t user) {
-        const std::string said = projekt_.folder() + "said.txt";
-        stdfs::remove(said);
-        const int code = runForked([&] {
+        return toldByChild([&](std::string& said) {
             if (!become(user)) return 100;
             Apartment::reset();
             projektBasis().AktPrjPfad = projekt_.folder() + "PROJEKT";
             setDialogHost(std::make_shared<ScriptedDialogHost>());
             const Status s = w.change(path(w));
-            if (!s.ok()) putBytes(said, std::to_string(s.code) + " " + s.detail);
+            if (!s.ok()) said = std::to_string(s.code) + " " + s.detail;
             return s.ok() ? 0 : 1;
         });
-        if (code == 0) return "";
-        return stdfs::exists(said) ? bytesOf(said) : "exit " + std::to_string(code);
     }
 
     TempDir dir_, projekt_;

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace bau::test {
@@ -59,6 +60,29 @@ std::vector<int> runForked(int count, const std::function<int(int)>& work, std::
 
 int runForked(const std::function<int()>& work, std::chrono::seconds limit) {
     return runForked(1, [&](int) { return work(); }, limit).front();
+}
+
+std::string toldByChild(const std::function<int(std::string& told)>& work, std::chrono::seconds limit) {
+    const int fd = ::memfd_create("told", 0);
+    if (fd < 0) return "exit -1";
+    const int code = runForked(
+        [&] {
+            std::string told;
+            const int c = work(told);
+            for (std::size_t done = 0; done < told.size();) {
+                const ssize_t n = ::pwrite(fd, told.data() + done, told.size() - done, off_t(done));
+                if (n <= 0) return 101;
+                done += std::size_t(n);
+            }
+            return c;
+        },
+        limit);
+    std::string told;
+    char piece[4096];
+    for (ssize_t n; (n = ::pread(fd, piece, sizeof piece, off_t(told.size()))) > 0;) told.append(piece, std::size_t(n));
+    ::close(fd);
+    if (!told.empty()) return told;
+    return code == 0 ? std::string() : "exit " + std::to_string(code);
 }
 
 bool killAtWork(const std::function<void(int started)>& work, std::chrono::microseconds after,

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace bau::test {
@@ -35,6 +36,13 @@ std::vector<int> runForked(int count, const std::function<int(int)>& work,
 
 // The same for one child.
 int runForked(const std::function<int()>& work, std::chrono::seconds limit = kForkedLimit);
+
+// The same for one child that tells what it saw: `work` puts it in `told`,
+// which reaches the test through a file the child inherits, so a child
+// that takes another user's ids needs no folder it may write. What it told;
+// where it told nothing, "" when it ended with 0, else "exit N".
+std::string toldByChild(const std::function<int(std::string& told)>& work,
+                        std::chrono::seconds limit = kForkedLimit);
 
 // A writer killed at work: runs work(started) in a child process, which
 // writes one byte to the pipe end `started` once it is at work and then
