@@ -7,9 +7,9 @@
 // (beside) in the same run; the goal is in place within twice beside.
 //
 // `WholeSave8M`: `writeWholeFile` in this process, in place forced by a
-// file system twin whose files refuse every rights given (75), as a file
-// system refuses what it cannot keep; the note is made by the target's own
-// file, as it is without the twin (`notes` counts the notes made per save).
+// file system twin whose files refuse the target's rights given (75), as a
+// file system refuses what it cannot keep, and take a note's narrowed ones
+// (`notes` counts the notes named per save).
 //
 // `OfficeSave8M/<what>/<way>`: a save (`what` 0, `writeWholeFile`) or a
 // copy (1, `D_FileCopy` of an 8 MiB file), made by user C of the office
@@ -67,19 +67,20 @@ uint64_t inodeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? uint64_t(st.st_ino) : 0;
 }
 
-// A file whose rights given are refused (or passed on), its companions
-// (the in-place note) made by the file it wraps.
+// A file whose rights given are refused (or passed on), but for a note's
+// narrowed ones; the notes named are counted.
 class RightsFile final : public ForwardingFile {
 public:
     RightsFile(std::unique_ptr<File> target, bool refuse, int64_t& notes)
         : ForwardingFile(std::move(target)), refuse_(refuse), notes_(notes) {}
 
     Status giveRights(const FileRights& r) override {
-        return refuse_ ? Status::Error(err::kPathFileAccess, "rights refused") : ForwardingFile::giveRights(r);
+        return refuse_ && !r.narrowed ? Status::Error(err::kPathFileAccess, "rights refused")
+                                      : ForwardingFile::giveRights(r);
     }
-    Status openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) override {
-        Status s = target().openCompanion(suffix, create, companion);
-        if (s.ok() && create) ++notes_;
+    Status takeName(const std::string& name) override {
+        Status s = ForwardingFile::takeName(name);
+        if (s.ok()) ++notes_;
         return s;
     }
 

@@ -53,6 +53,12 @@ public:
     FaultyFile(std::unique_ptr<File> target, std::shared_ptr<Plan> plan)
         : ForwardingFile(std::move(target)), plan_(std::move(plan)) {}
 
+    // Where a write cut short stops (see failAt).
+    static std::size_t cutShortAt(int64_t offset, std::size_t bytes) {
+        const int64_t page = (offset + int64_t(bytes) / 2) / kPageBytes * kPageBytes;
+        return page > offset ? std::size_t(page - offset) : 0;
+    }
+
     Status readAt(int64_t offset, std::span<char> buf, std::size_t& got) override {
         got = 0;
         Status s = plan_->pass(FsCall::read);
@@ -67,7 +73,7 @@ public:
         bool cutShort = false;
         Status s = plan_->pass(FsCall::write, &cutShort);
         if (s.ok()) return ForwardingFile::writeAt(offset, data);
-        if (cutShort && data.size() > 8) (void)ForwardingFile::writeAt(offset, data.substr(0, data.size() / 2));
+        if (cutShort && data.size() > 8) (void)ForwardingFile::writeAt(offset, data.substr(0, cutShortAt(offset, data.size())));
         return s;
     }
     Status size(int64_t& bytes) override {

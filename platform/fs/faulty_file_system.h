@@ -41,8 +41,10 @@ public:
     // reaching the target; `persistent` makes every later one of them fail too
     // (a disk that stays full). With `cut` the n-th call, when it is a write
     // or a move, is cut short instead, as a disk that fills up in the middle
-    // of it leaves it: a write puts the first half of its bytes (one of at
-    // most 8 bytes, a header word, nothing: a disk writes a sector whole), a
+    // of it leaves it: a write puts its bytes up to the page of the file in
+    // which its half falls (the system copies a write into the file page by
+    // page, and a page whole or not at all: so one inside a page puts
+    // nothing), a
     // move moves part of its bytes, from the end where it starts, and
     // reports how many; then it fails. Counting restarts here.
     void failAt(FsCall kind, int n, int32_t code = err::kDeviceIo, bool persistent = false, bool cut = false);

@@ -281,6 +281,16 @@ public:
     // version goes through the apartment's file system; an opener that knows
     // its name on the system opens it there directly.)
     virtual Status openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion);
+    // Gives this file, which its opener made under a name of its own and
+    // still holds, the name `name` in the same folder, only while nothing
+    // has that name (58 else, and nothing changes), and syncs the folder, so
+    // that the name is on the disk as the file's synced bytes are. path()
+    // is `name` afterwards. 75 where the file system can give a name in one
+    // step neither by rename nor by link. (This base version cannot: 5.)
+    virtual Status takeName(const std::string& name) {
+        (void)name;
+        return Status::Error(err::kIllegalCall);
+    }
     // Removes this file's name when it still names this file (anything put
     // there in its place stays). The base version cannot (5): the caller
     // removes the name through the file system after the close.

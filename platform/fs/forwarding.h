@@ -42,6 +42,7 @@ public:
     Status giveRights(const FileRights& r) override { return target_->giveRights(r); }
     Status claimSpace(int64_t length) override { return target_->claimSpace(length); }
     Status removeOwnName() override { return target_->removeOwnName(); }
+    Status takeName(const std::string& name) override { return target_->takeName(name); }
     Status close() override {
         closeCompanion();
         return target_->close();

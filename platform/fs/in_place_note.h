@@ -1,51 +1,54 @@
 #pragma once
 // A file written whole in place (platform/fs/written_beside.h: where
 // nothing with the target's rights can be made beside it) keeps the content
-// it overwrites in a note beside it, "<target>.alt", until the new content
+// it overwrites in a note beside it, "<target>.~alt", until the new content
 // is whole on the disk. A writer killed or failing in the middle leaves the
 // old content there for whoever comes next: every later reader and saver
 // finds the old content or the new one whole, never a mix.
 //
 // Rules
 // - The note is made only by the writer that holds the target for writing,
-//   denying other writers, under its whole-file lock; exclusively, never
-//   through a link, with the target's rights or narrower
-//   (File::openCompanion). Readers of the whole file take a shared lock on
-//   it, so they wait for the write (10 s at most, then 70) and find a note
-//   only where its writer is gone.
-// - Order of the writes: the old content behind the head's place, then the
-//   head, there twice, which names the target (device and file number) and
-//   the old and new content (length and fingerprint each), then the sync;
-//   only then is the target written and synced, and the note goes. A note
-//   whose head is still blank was left before the target was touched: a
-//   reader passes it over, a saver removes it. The note is copied, checked
-//   and put back piece by piece, so no whole content need fit in memory.
-// - A note found whole (a copy of its head stands in for a damaged one,
-//   the old content matches its fingerprint):
-//   - a target that holds the old or the new content whole needs nothing:
-//     the note goes;
-//   - else, where the target is the file the note names, a saver puts the
-//     old content back under the whole-file lock before anything else, and
-//     a reader reads the old content from the note;
-//   - else (another file under the name, a copy of the folder) it is not
-//     applied, and named.
-// - A channel's open, which reads the file in records and not whole, has a
-//   dead writer's old content put back first; one who may not write the
-//   file goes on only where it lies whole, else is told whom to ask.
-// - A note that is damaged, or that the user may not read, is never
-//   applied (a whole head still tells a target that holds the old or the
-//   new content whole, which needs nothing): the read or save is refused
-//   (62, or the open's own error), the note named, the target as it is,
-//   with what to do.
+//   denying other writers, under its whole-file lock: under a name of its
+//   own beside the target (a held temporary), with the target's rights or
+//   narrower, filled and synced, and only then given the note's name where
+//   that is free, and the folder synced: so a note's name never shows a
+//   part of it, and it is on the disk before the target is touched. Readers
+//   of the whole file take a shared lock on it, so they wait for the write
+//   (10 s at most, then 70) and find a note only where its writer is gone.
+// - A file at the note's name is the server's note only where its head is
+//   whole and names the target (platform/fs/in_place_notes_found.h): a
+//   user's file there (a copy kept as "<name>.~alt", a note of another
+//   file) is never removed, written, applied or reported, and reads and
+//   saves go on as without it (a save then keeps the old content in
+//   memory, as below).
+// - A note applies only to what its writer left: the target's pieces each
+//   old or new (platform/fs/in_place_note_format.h). A target that holds
+//   the old or the new content whole, or anything else (a restore, another
+//   program, a later save), needs nothing: the note no longer applies, and
+//   a saver removes it, or, where its name cannot go (a folder with the
+//   sticky bit), makes it void, and the next saver uses it for his own.
+// - A note that applies: a saver puts the old content back under the
+//   whole-file lock before anything else, a reader reads the old content
+//   from the note, a channel's open has it put back first; one who may not
+//   write the file goes on only where it lies whole, else is told whom to
+//   ask.
+// - A note whose old content or page table is damaged beside a torn target,
+//   or that the user may not read, is never applied: the read or save is
+//   refused (62, or the open's own error), the note named, the target as it
+//   is, with who can complete it or that the file wants a restore; nobody
+//   is told to remove a note.
+// - A file with further names is read through any of them: the notes of
+//   its names in its folder are looked at.
 // - A write that fails puts the old content back at once; where that fails
 //   too, the note stays and the refusal says that the next reader or saver
 //   puts it back.
-// - A save that puts a new file in the target's place (beside) makes any
-//   note of the replaced file void: it goes while the new file is still
-//   held, so no writer in place can have begun one meanwhile.
-// - Where the folder takes no new file, no note can be made: the target is
-//   written in place as ever, the old content put back where a write fails,
-//   but a writer killed in the middle leaves it cut.
+// - A save that puts a new file in the target's place (beside) removes the
+//   note of the replaced file, void now, while the new file is still held.
+// - Where no note can be made (a folder that takes no new file, a name a
+//   file of the user's has, a file system that gives no name in one step),
+//   the target is written in place as ever, the old content kept in memory
+//   and put back where a write fails, but a writer killed in the middle
+//   leaves it cut.
 
 #include "core/status.h"
 #include "platform/fs/file_system.h"
@@ -55,7 +58,7 @@
 
 namespace bau {
 
-inline constexpr std::string_view kInPlaceNoteSuffix = ".alt";
+inline constexpr std::string_view kInPlaceNoteSuffix = ".~alt";
 // No more than this is kept in memory for a write in place: a save's
 // content, or the old content where no note can hold it. (A note and a
 // copy go piece by piece.)
@@ -72,7 +75,8 @@ Status writeInPlace(File& target, File& source, int64_t length);
 // waiting for a write in place under way; no more than `limit` bytes (7).
 Status readSettled(File& target, std::string& bytes, int64_t limit);
 
-// Whether a note of a write in place lies beside `target`.
+// Whether a note of a write in place may lie beside `target`: a file at
+// the note's name, or further names of the target.
 bool hasInPlaceNote(File& target);
 bool hasInPlaceNoteAt(const std::string& path);
 // For a holder of `target` for writing who reads it whole otherwise (a
@@ -90,7 +94,8 @@ Status settleThroughOwnOpen(const std::string& path, bool& opened);
 Status settleForRecords(const std::string& path);
 
 // Once a file has taken the place of `replaced` (still held, and the new
-// file too): the note of the replaced file, now void, goes.
+// file too): the note of the replaced file, now void, goes; a file of the
+// user's at its name stays.
 void dropVoidNote(File& replaced);
 
 }  // namespace bau

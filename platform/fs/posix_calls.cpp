@@ -368,6 +368,17 @@ Status publishNoReplace(const std::string& from, const std::string& to, bool& un
     return Status::Ok();
 }
 
+Status syncFolderOf(const std::string& osPath) {
+    const std::size_t slash = osPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : osPath.substr(0, slash);
+    const int dir = retry([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (dir < 0) return fromErrno(errno, Subject::folder, "open " + folder);
+    const int synced = retry([&] { return ::fsync(dir); });
+    const int e = errno;
+    ::close(dir);
+    return synced == 0 ? Status::Ok() : fromErrno(e, Subject::io, "fsync " + folder);
+}
+
 Status renameReplace(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return fromErrno(errno, Subject::file, "rename " + from);
     return Status::Ok();

@@ -138,6 +138,9 @@ Status renameReplace(const std::string& from, const std::string& to);
 // folder. Where the file system refuses links as well (FAT, some shares)
 // nothing changes and `unsupported` is set.
 Status publishNoReplace(const std::string& from, const std::string& to, bool& unsupported);
+// Syncs the folder of `osPath`, so that a name made or removed in it is on
+// the disk, as a file's sync puts its bytes there.
+Status syncFolderOf(const std::string& osPath);
 
 struct RawEntry {
     std::string name;  // as the system stores it (UTF-8 as a rule)

@@ -658,6 +658,19 @@ Status PosixFile::removeOwnName() {
     return sys::removeFile(os);
 }
 
+Status PosixFile::takeName(const std::string& name) {
+    Status s = checkOwnName();
+    if (!s.ok()) return s;
+    const std::string to = cp1252ToUtf8(name);
+    bool unsupported = false;
+    s = sys::publishNoReplace(cp1252ToUtf8(path_), to, unsupported);
+    if (unsupported) return Status::Error(err::kPathFileAccess, name + ": no name can be given in one step here");
+    if (!s.ok()) return s;
+    path_ = name;
+    if (!osPath_.empty()) osPath_ = to;
+    return sys::syncFolderOf(to);
+}
+
 Status PosixFile::close() {
     // The locks and share markers are given back before the close: a child
     // process may hold a copy of the descriptor.

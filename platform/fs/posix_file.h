@@ -77,6 +77,7 @@ public:
     // anew (as the base version does).
     Status openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) override;
     Status removeOwnName() override;
+    Status takeName(const std::string& name) override;
     Status close() override;
     const std::string& path() const override { return path_; }
     bool writable() const override { return writable_; }

@@ -30,18 +30,8 @@ void letGo(int fd) { sys::releaseAndCloseQuietly(fd, sys::thisProcess()); }
 
 int32_t lockError(int e) { return e == EAGAIN || e == EACCES ? kShareViolation : storageErrorOf(e); }
 
-std::string folderOf(const std::string& osPath) {
-    auto slash = osPath.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : osPath.substr(0, slash);
-}
-
-void syncFolder(const std::string& osPath) {
-    int dir = ::open(folderOf(osPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return;
-    ::fsync(dir);
-    ::close(dir);
-}
+// A store's name made or changed is on the disk before its maker goes on.
+void syncFolder(const std::string& osPath) { (void)sys::syncFolderOf(osPath); }
 
 }  // namespace
 

@@ -9,6 +9,8 @@
 #include "platform/dialog/scripted_dialog_host.h"
 #include "platform/fs/faulty_file_system.h"
 #include "platform/fs/forwarding.h"
+#include "platform/fs/in_place_note.h"
+#include "platform/fs/in_place_note_format.h"
 #include "records/channels.h"
 #include "records/error01_form.h"
 #include "records/file_copy.h"
@@ -59,7 +61,10 @@ private:
     };
 };
 
-stdfs::path noteOf(const stdfs::path& target) { return target.string() + ".alt"; }
+// The second head of a note follows the first.
+constexpr std::size_t kHeadBytesOfNote = in_place::kHeadBytes;
+
+stdfs::path noteOf(const stdfs::path& target) { return target.string() + std::string(kInPlaceNoteSuffix); }
 
 // What the server's reader of whole files gives: the bytes, or "!" and the
 // error's number and text.
@@ -117,7 +122,8 @@ protected:
 // writes (a copy's writes are the file layer's own: it dies at none): D,
 // who may only read, reads the old or the new content whole; C's next save
 // writes the new one and leaves no note; nobody's access has changed. An
-// empty note only its writer may open is passed over.
+// empty file at the note's name that only C may open (none of the
+// server's, which names a note only once it is whole) is passed over.
 TEST_F(InPlaceSaves, ASaveKilledAtAnyWriteLeavesTheOldOrTheNewForTheNextReaderAndSaver) {
     if (!openOffice()) return;
     for (const Saver& saver : savers()) {
@@ -127,12 +133,11 @@ TEST_F(InPlaceSaves, ASaveKilledAtAnyWriteLeavesTheOldOrTheNewForTheNextReaderAn
         const stdfs::path target = folder_ / saver.file;
         ASSERT_NO_FATAL_FAILURE(makeTarget(target, old));
         const std::vector<std::string> access = accessOf({target});
-        // Killed between making its note and giving it rights: an empty note
-        // only C may open.
         putBytes(noteOf(target), "");
         ASSERT_EQ(::chown(noteOf(target).c_str(), kC.uid, kC.gid), 0);
         ASSERT_EQ(::chmod(noteOf(target).c_str(), 0600), 0);
         EXPECT_EQ(readAs(kD, target, old, old), 0) << "1: a mix, 2: refused";
+        stdfs::remove(noteOf(target));
         for (const auto when : {DiesAtWrite::When::before, DiesAtWrite::When::half, DiesAtWrite::When::after}) {
             for (int n = 1;; ++n) {
                 SCOPED_TRACE(n);
@@ -319,11 +324,11 @@ TEST_F(InPlaceSaves, AChannelNeverReadsTheRecordsOfAFileASaveInPlaceLeftTorn) {
     if (!openOffice()) return;
     const std::string old = prr::recordFile(400, 'o'), fresh = prr::recordFile(600, 'n');
     const stdfs::path target = folder_ / "DATEN.PRR";
-    // C's save dies at its 4th write, the new records over the old.
+    // C's save dies at its 5th write, the new records over the old.
     const auto savedBy = [&](DiesAtWrite::When when) {
         return runForked([&] {
             if (!become(kC)) return 100;
-            setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), 4, when));
+            setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), 5, when));
             return writeWholeFile(target.string(), fresh).ok() ? 0 : 1;
         });
     };
@@ -352,17 +357,21 @@ TEST_F(InPlaceSaves, AChannelNeverReadsTheRecordsOfAFileASaveInPlaceLeftTorn) {
 }
 
 // Notes a killed save left, each as a reader and a saver find it: one
-// whose head was never written (the target untouched) is passed over and
-// goes with the next save; one damaged behind its whole head beside a whole
-// file needs nothing; a whole one beside a torn file gives the old content,
-// also after a saver putting it back was killed half-way and with one head
-// damaged; one whose heads are both damaged, or that lies beside a copy of
-// its file, is named and never applied, the target as it is.
-TEST_F(InPlaceSaves, ANoteThatCannotBeUsedIsNamedAndNeverApplied) {
+// killed before its heads were written has no name yet (the target
+// untouched); one damaged behind its whole head beside a whole file needs
+// nothing; a whole one beside a torn file gives the old content, also
+// after a saver putting it back was killed half-way and with one head
+// damaged; one whose page table is damaged beside a torn file is refused,
+// the file and the note as they are, with a word that asks for a restore
+// and for no removal. One whose heads are both damaged, or that lies
+// beside a copy of its file, cannot be shown the server's note of the file
+// it lies beside: the user's, left as it is, and the file read and saved as
+// without it.
+TEST_F(InPlaceSaves, ANoteThatCannotBeUsedIsNeverApplied) {
     const std::string old(20000, 'o'), fresh(30000, 'n');
     const stdfs::path target = dir_.path() / "stand.xml";
-    // A save dying at its n-th write: 1 the note's old content, 2 its
-    // heads, 3 the target's new tail, 4 the new over the old.
+    // A save dying at its n-th write: 1 the note's old content, 2 its page
+    // table, 3 its heads, 4 the target's new tail, 5 the new over the old.
     const auto dying = [&](int n, DiesAtWrite::When when) {
         return runForked([&] {
             setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, when));
@@ -372,15 +381,16 @@ TEST_F(InPlaceSaves, ANoteThatCannotBeUsedIsNamedAndNeverApplied) {
     setFileSystem(std::make_shared<RightsNotExact>(currentFileSystem()));
 
     putBytes(target, old);
-    ASSERT_EQ(dying(2, DiesAtWrite::When::before), 9);
-    EXPECT_EQ(readThroughServer(target), old) << "a note without its head";
+    ASSERT_EQ(dying(3, DiesAtWrite::When::before), 9);
+    EXPECT_FALSE(stdfs::exists(noteOf(target))) << "a note named before it is whole";
+    EXPECT_EQ(readThroughServer(target), old);
     ASSERT_TRUE(writeWholeFile(target.string(), fresh).ok());
     EXPECT_FALSE(stdfs::exists(noteOf(target)));
 
     // Killed after its last write: the old content damaged behind a whole
     // head does not keep the new content from a reader or a saver.
     putBytes(target, old);
-    ASSERT_EQ(dying(4, DiesAtWrite::When::after), 9);
+    ASSERT_EQ(dying(5, DiesAtWrite::When::after), 9);
     std::string behind = bytesOf(noteOf(target));
     behind[300] ^= 0x01;
     putBytes(noteOf(target), behind);
@@ -389,7 +399,7 @@ TEST_F(InPlaceSaves, ANoteThatCannotBeUsedIsNamedAndNeverApplied) {
     EXPECT_FALSE(stdfs::exists(noteOf(target)));
 
     putBytes(target, old);
-    ASSERT_EQ(dying(4, DiesAtWrite::When::half), 9);
+    ASSERT_EQ(dying(5, DiesAtWrite::When::half), 9);
     ASSERT_NE(bytesOf(target), old);
     EXPECT_EQ(readThroughServer(target), old) << "a whole note beside a torn file";
     // The next saver puts the old content back first: killed half-way.
@@ -402,26 +412,38 @@ TEST_F(InPlaceSaves, ANoteThatCannotBeUsedIsNamedAndNeverApplied) {
     putBytes(noteOf(target), note);
     EXPECT_EQ(readThroughServer(target), old) << "one head damaged";
 
+    // Its page table damaged: whether the file is what the writer left
+    // cannot be told.
+    std::string tableDamaged = note;
+    tableDamaged[tableDamaged.size() - 3] ^= 0x01;
+    putBytes(noteOf(target), tableDamaged);
+    const std::string refusal = readThroughServer(target);
+    EXPECT_EQ(refusal.rfind("!62 ", 0), 0u) << refusal.substr(0, 200);
+    EXPECT_NE(refusal.find(noteOf(target).string()), std::string::npos);
+    EXPECT_NE(refusal.find("Sicherung"), std::string::npos) << refusal;
+    for (const char* advice : {"lösch", "entfern"}) EXPECT_EQ(refusal.find(advice), std::string::npos) << refusal;
+    const Status saved = writeWholeFile(target.string(), fresh);
+    EXPECT_EQ(saved.code, err::kInputPastEnd);
+    EXPECT_EQ(bytesOf(target), torn);
+    EXPECT_EQ(bytesOf(noteOf(target)), tableDamaged);
+    putBytes(noteOf(target), note);
+
     // A copy of the folder: the note names the file it was written for.
     const stdfs::path copy = dir_.path() / "kopie";
     stdfs::create_directories(copy);
     stdfs::copy_file(target, copy / "stand.xml");
     stdfs::copy_file(noteOf(target), noteOf(copy / "stand.xml"));
-    const std::string refusal = readThroughServer(copy / "stand.xml");
-    EXPECT_EQ(refusal.rfind("!62 ", 0), 0u) << refusal.substr(0, 200);
-    EXPECT_NE(refusal.find(noteOf(copy / "stand.xml").string()), std::string::npos);
-    EXPECT_EQ(bytesOf(copy / "stand.xml"), torn);
+    EXPECT_EQ(readThroughServer(copy / "stand.xml"), torn);
+    ASSERT_TRUE(writeWholeFile((copy / "stand.xml").string(), fresh).ok());
+    EXPECT_EQ(bytesOf(copy / "stand.xml"), fresh);
+    EXPECT_EQ(bytesOf(noteOf(copy / "stand.xml")), note);
 
-    // Both heads damaged: named, refused to a reader and a saver alike.
-    note[64 + 20] ^= 0x01;
+    // Both heads damaged: nothing shows the note the server's.
+    note[kHeadBytesOfNote + 20] ^= 0x01;
     putBytes(noteOf(target), note);
-    const std::string damaged = readThroughServer(target);
-    EXPECT_EQ(damaged.rfind("!62 ", 0), 0u) << damaged.substr(0, 200);
-    EXPECT_NE(damaged.find(noteOf(target).string()), std::string::npos);
-    const Status saved = writeWholeFile(target.string(), fresh);
-    EXPECT_EQ(saved.code, err::kInputPastEnd);
-    EXPECT_TRUE(saved.described);
-    EXPECT_EQ(bytesOf(target), torn);
+    EXPECT_EQ(readThroughServer(target), torn);
+    ASSERT_TRUE(writeWholeFile(target.string(), fresh).ok());
+    EXPECT_EQ(bytesOf(target), fresh);
     EXPECT_EQ(bytesOf(noteOf(target)), note);
 }
 

@@ -1,0 +1,101 @@
+#pragma once
+// The note of a save written in place as it lies on the disk
+// (platform/fs/in_place_note.h says when it is made, applied and dropped).
+//
+// Layout, numbers little-endian in words of 8 bytes:
+// - At 0 the head, at kHeadBytes its copy, which stands in for a damaged
+//   head: "BSN2", a state (0 a save under way, 1 void), the old and the new
+//   content's length, the device and file number of the target it was
+//   written for, the fingerprints (xxh3) of the old content, of the new
+//   content and of the page table, and the fingerprint of the head's bytes
+//   before it. A file at the note's name whose head is not whole, or that
+//   names another file, is not the server's note of this file.
+// - At kOldAt the old content, then the page table: the fingerprint of each
+//   piece of the new content, cut at every page of the file (kPageBytes)
+//   and at the old content's end.
+//
+// Why the page table. A writer killed in the middle leaves each piece of
+// its target old or new (the system copies a write into the file page by
+// page), and the target's length the old one, the new one or a page's end
+// between them. A target that is no such mix was changed after its writer
+// died (a restore from a backup, another program, a later save that could
+// not remove the note), and the note does not apply to it: putting the old
+// content back would undo that change.
+
+#include "core/status.h"
+#include "platform/fs/file_system.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <xxhash.h>
+
+namespace bau::in_place {
+
+inline constexpr std::size_t kHeadBytes = 80;
+inline constexpr int64_t kOldAt = int64_t(2 * kHeadBytes);
+// Notes are read, checked and put back through one buffer of this many
+// bytes, a whole number of pages: no content need fit in memory.
+inline constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+enum class HeadState : uint64_t { underWay = 0, voided = 1 };
+
+struct Head {
+    HeadState state = HeadState::underWay;
+    int64_t oldLength = 0, newLength = 0;
+    uint64_t device = 0, inode = 0, oldPrint = 0, newPrint = 0, tablePrint = 0;
+};
+
+std::string headBytes(const Head& h);
+// The head at the start of `bytes`, when whole.
+bool parseHead(std::string_view bytes, Head& h);
+// The head of a note whose first 2 * kHeadBytes are `both`, or its copy.
+bool parseEitherHead(std::string_view both, Head& h);
+
+inline uint64_t fingerprint(std::string_view bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
+
+// A fingerprint taken piece by piece.
+class Hash {
+public:
+    Hash() : state_(XXH3_createState()) { (void)XXH3_64bits_reset(state_); }
+    ~Hash() { XXH3_freeState(state_); }
+    Hash(const Hash&) = delete;
+    Hash& operator=(const Hash&) = delete;
+    void add(std::string_view bytes) { (void)XXH3_64bits_update(state_, bytes.data(), bytes.size()); }
+    uint64_t digest() const { return XXH3_64bits_digest(state_); }
+
+private:
+    XXH3_state_t* state_;
+};
+
+// Where the page table lies, and how long it is, for a head.
+inline int64_t tableAt(const Head& h) { return kOldAt + h.oldLength; }
+int64_t tableBytes(int64_t oldLength, int64_t newLength);
+
+// The page table of a new content, fed its bytes in order in pieces that
+// begin at a page's start (as kPiece pieces from 0 do).
+class PageTable {
+public:
+    PageTable(int64_t oldLength, int64_t newLength) : oldLength_(oldLength), newLength_(newLength) {}
+    void add(int64_t at, std::string_view bytes);
+    std::string bytes() const;
+
+private:
+    int64_t oldLength_, newLength_;
+    std::vector<uint64_t> prints_;
+};
+
+// Reads and checks the page table of a note whose head is `h`: false
+// where it is cut or damaged.
+bool readTable(File& note, const Head& h, std::vector<uint64_t>& table);
+
+// Whether `target` is what the note's writer may have left: each piece old
+// (as the note holds it) or new (as its page table says), its length one a
+// writer leaves. `buffer` holds kPiece bytes.
+Status isLeftover(File& target, File& note, const Head& h, const std::vector<uint64_t>& table, char* buffer,
+                  bool& leftover);
+
+}  // namespace bau::in_place

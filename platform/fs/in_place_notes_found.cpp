@@ -1,0 +1,192 @@
+#include "platform/fs/in_place_notes_found.h"
+
+#include "platform/codepage/codepage.h"
+#include "platform/fs/in_place_note.h"
+#include "platform/fs/posix_calls.h"
+#include "platform/fs/temporary_names.h"
+
+#include <algorithm>
+#include <span>
+
+#include <sys/stat.h>
+
+namespace bau::in_place {
+
+namespace {
+
+using State = FoundNote::State;
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// The folder part of a server path, with its separator.
+std::string folderPart(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A file at the note's own name that its user may not open may hold the
+// content the target needs: nobody is told to remove it, only who can
+// complete it.
+Status unreadable(const std::string& name, const std::string& target, uid_t owner, const Status& why) {
+    if (why.described) return why;
+    return Status::Described(
+        why.code == err::kFileNotFound ? err::kPathFileAccess : why.code,
+        "Neben der Datei " + quoted(target) + " liegt die Notiz " + quoted(name) +
+            " einer unterbrochenen Speicherung, die Sie nicht lesen dürfen (" + why.detail +
+            "); sie kann den alten Inhalt der Datei halten, und die Datei bleibt, wie sie ist, bis die Speicherung "
+            "abgeschlossen ist. Abschließen kann sie, wer die Notiz lesen darf, etwa ihr Eigentümer " +
+            quoted(sys::userName(owner)) +
+            ", indem er die Datei öffnet oder speichert; versuchen Sie es danach noch einmal.");
+}
+
+Status damaged(const FoundNote& note, File& target) {
+    return Status::Described(
+        err::kInputPastEnd,
+        "Die Datei " + quoted(target.path()) + " ist nur zum Teil gespeichert, und die Notiz " + quoted(note.path) +
+            " mit ihrem alten Inhalt ist beschädigt; die Datei bleibt, wie sie ist. Bitte stellen Sie die Datei aus "
+            "einer Sicherung wieder her; die Notiz gilt danach nicht mehr.");
+}
+
+// A file's length and the fingerprint of its bytes.
+Status printOf(File& file, int64_t& length, uint64_t& print, char* buffer) {
+    Status s = file.size(length);
+    Hash hash;
+    if (s.ok()) s = copyPieces(file, 0, nullptr, 0, length, buffer, &hash);
+    print = hash.digest();
+    return s;
+}
+
+// Looks at the file at `path` as the note of `target` (identified by
+// `device` and `inode`). Only the note at the target's own name is
+// reported where it cannot be opened.
+Status lookAt(File& target, const std::string& path, bool ownName, bool forSave, uint64_t device, uint64_t inode,
+              FoundNote& note, char* buffer) {
+    note = FoundNote{};
+    note.path = path;
+    struct stat st {};
+    // Nothing shorter than the two heads, nothing but a regular file, is a
+    // note of the server's: not even opened.
+    if (!sys::linkStatPath(cp1252ToUtf8(path), st).ok() || !S_ISREG(st.st_mode) || st.st_size < kOldAt)
+        return Status::Ok();
+    Status s = Status::Error(err::kPathFileAccess);
+    if (forSave) {
+        s = fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, note.file);
+        note.writable = s.ok();
+    }
+    if (!s.ok()) s = fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, note.file);
+    if (!s.ok()) {
+        note.file.reset();
+        if (ownName && s.code != err::kFileNotFound) {
+            note.state = State::unreadable;
+            note.refusal = unreadable(path, target.path(), st.st_uid, s);
+        }
+        return Status::Ok();
+    }
+    std::string both(2 * kHeadBytes, '\0');
+    std::size_t got = 0;
+    s = note.file->readAt(0, std::span<char>(both), got);
+    if (!s.ok() || !parseEitherHead(std::string_view(both).substr(0, got), note.head) ||
+        note.head.device != device || note.head.inode != inode) {
+        (void)note.file->close();
+        note = FoundNote{};
+        return Status::Ok();
+    }
+    if (note.head.state == HeadState::voided) {
+        note.state = State::voided;
+        return Status::Ok();
+    }
+    note.state = State::damaged;
+    note.tableWhole = readTable(*note.file, note.head, note.table);
+    int64_t size = 0;
+    if (buffer == nullptr || !note.file->size(size).ok() || size - kOldAt < note.head.oldLength) return Status::Ok();
+    Hash hash;
+    if (copyPieces(*note.file, kOldAt, nullptr, 0, note.head.oldLength, buffer, &hash).ok() &&
+        hash.digest() == note.head.oldPrint)
+        note.state = State::whole;
+    return Status::Ok();
+}
+
+}  // namespace
+
+std::string notePathOf(const std::string& path) { return derivedPath(path, kInPlaceNoteSuffix); }
+
+Status copyPieces(File& from, int64_t fromAt, File* to, int64_t toAt, int64_t length, char* buffer, Hash* hash,
+                  PageTable* table) {
+    for (int64_t done = 0; done < length;) {
+        const std::size_t n = std::size_t(std::min<int64_t>(int64_t(kPiece), length - done));
+        std::size_t got = 0;
+        Status s = from.readAt(fromAt + done, std::span<char>(buffer, n), got);
+        if (s.ok() && got != n) s = Status::Error(err::kDeviceIo, from.path() + ": shorter than it was");
+        if (!s.ok()) return s;
+        if (hash != nullptr) hash->add(std::string_view(buffer, n));
+        if (table != nullptr) table->add(done, std::string_view(buffer, n));
+        if (to != nullptr && !(s = to->writeAt(toAt + done, std::string_view(buffer, n))).ok()) return s;
+        done += int64_t(n);
+    }
+    return Status::Ok();
+}
+
+Status openOwnNote(File& target, bool forSave, FoundNote& note, char* buffer) {
+    uint64_t device = 0, inode = 0;
+    note = FoundNote{};
+    // A file whose identity is unknown has no note that could be shown its own.
+    if (!target.identity(device, inode).ok()) return Status::Ok();
+    return lookAt(target, notePathOf(target.path()), true, forSave, device, inode, note, buffer);
+}
+
+Status findNote(File& target, bool forSave, FoundNote& note, char* buffer) {
+    Status s = openOwnNote(target, forSave, note, buffer);
+    int64_t links = 1;
+    if (!s.ok() || note.state != State::none || !target.links(links).ok() || links <= 1) return s;
+    // A file with further names (hard links made after its writer died)
+    // may have its note beside one of them in this folder.
+    uint64_t device = 0, inode = 0;
+    std::vector<DirEntry> entries;
+    const std::string folder = folderPart(target.path()), own = notePathOf(target.path());
+    if (!target.identity(device, inode).ok() ||
+        !fileSystem().list(folder + "*" + std::string(kInPlaceNoteSuffix), entries).ok())
+        return Status::Ok();
+    for (const DirEntry& entry : entries) {
+        if (folder + entry.name == own) continue;
+        s = lookAt(target, folder + entry.name, false, forSave, device, inode, note, buffer);
+        if (!s.ok() || note.state != State::none) return s;
+    }
+    return Status::Ok();
+}
+
+Status judge(File& target, FoundNote& note, bool& useOld, char* buffer) {
+    useOld = false;
+    if (note.state == State::unreadable) return note.refusal;
+    if (!note.ours() || note.state == State::voided) return Status::Ok();
+    const Head& h = note.head;
+    int64_t length = 0;
+    uint64_t print = 0;
+    Status s = printOf(target, length, print, buffer);
+    if (!s.ok()) return s;
+    if ((length == h.oldLength && print == h.oldPrint) || (length == h.newLength && print == h.newPrint))
+        return Status::Ok();
+    if (note.state == State::damaged || !note.tableWhole) return damaged(note, target);
+    bool leftover = false;
+    s = isLeftover(target, *note.file, h, note.table, buffer, leftover);
+    useOld = s.ok() && leftover;
+    return s;
+}
+
+void voidNote(File& note, Head head) {
+    head.state = HeadState::voided;
+    const std::string sealed = headBytes(head);
+    (void)note.writeAt(0, sealed + sealed);
+}
+
+bool retire(FoundNote& note) {
+    if (!note.file || !note.ours()) return false;
+    if (note.file->removeOwnName().ok()) return true;
+    if (note.writable && note.state != State::voided) {
+        voidNote(*note.file, note.head);
+        note.state = State::voided;
+        note.head.state = HeadState::voided;
+    }
+    return false;
+}
+
+}  // namespace bau::in_place

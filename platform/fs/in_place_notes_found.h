@@ -1,0 +1,63 @@
+#pragma once
+// How a note of a save written in place is found beside its target and
+// what it means (platform/fs/in_place_note.h has the rules, and
+// platform/fs/in_place_note_format.h its layout).
+//
+// A file at the note's name is the server's note of this target only where
+// its head is whole and names the target (device and file number); anything
+// else there (a copy the user keeps by that name, a note of another file)
+// is the user's: never opened for writing, removed, applied or reported. A
+// note is looked for at the name of the file that is read; where the file
+// has further names, at the notes of those in its folder too.
+
+#include "core/status.h"
+#include "platform/fs/file_system.h"
+#include "platform/fs/in_place_note_format.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bau::in_place {
+
+struct FoundNote {
+    enum class State { none, voided, whole, damaged, unreadable };
+    std::string path;  // the server path, for the messages
+    State state = State::none;
+    Head head;
+    bool tableWhole = false;
+    std::vector<uint64_t> table;
+    std::unique_ptr<File> file;
+    bool writable = false;
+    Status refusal;  // why a file at the note's name cannot be looked at
+
+    bool ours() const { return state == State::voided || state == State::whole || state == State::damaged; }
+};
+
+// The note's name beside the file at `path`.
+std::string notePathOf(const std::string& path);
+
+// `length` bytes of `from` at `fromAt` to `to` at `toAt` (where given), piece
+// by piece through `buffer` (kPiece bytes), each also to `hash` and `table`
+// (where given).
+Status copyPieces(File& from, int64_t fromAt, File* to, int64_t toAt, int64_t length, char* buffer, Hash* hash,
+                  PageTable* table = nullptr);
+
+// Looks at the note at the target's own name (a saver opens it to write
+// where he may).
+Status openOwnNote(File& target, bool forSave, FoundNote& note, char* buffer = nullptr);
+// Looks for the target's note at its own name, then at its other names.
+Status findNote(File& target, bool forSave, FoundNote& note, char* buffer);
+
+// What a found note means for the target as it lies: nothing (the target
+// holds the old or the new content whole, or no longer what its writer
+// left), the old content in its place (`useOld`), or a refusal.
+Status judge(File& target, FoundNote& note, bool& useOld, char* buffer);
+
+// A note of the server's that no longer applies goes; where its name
+// cannot go (a folder with the sticky bit), it is made void if it may be
+// written, so that it never acts again. True where its name went.
+bool retire(FoundNote& note);
+void voidNote(File& note, Head head);
+
+}  // namespace bau::in_place
