@@ -6,6 +6,7 @@
 #include "platform/fs/path_names.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/temporary_names.h"
+#include "platform/fs/whole_file_waits.h"
 
 #include <algorithm>
 #include <chrono>
@@ -233,7 +234,7 @@ Status overwrite(File& target, const Content& content, const Old& old, char* buf
 }
 
 Status writeContent(File& target, const Content& content) {
-    Status s = target.lock(0, kWholeFile, LockKind::exclusive);
+    Status s = lockWholeFile(target, LockKind::exclusive, {});
     if (!s.ok()) return s;
     const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kPiece);
     std::unique_ptr<File> note;
@@ -242,7 +243,7 @@ Status writeContent(File& target, const Content& content) {
     s = settleForSave(target, buffer.get(), reuse);
     if (s.ok()) s = beginNote(target, content, buffer.get(), reuse, note, old);
     if (s.ok()) s = overwrite(target, content, old, buffer.get(), note);
-    (void)target.unlock(0, kWholeFile);  // the close drops it should this fail
+    unlockWholeFile(target);  // the close drops it should this fail
     if (note) (void)note->close();
     if (reuse.file) (void)reuse.file->close();
     return s;
@@ -266,7 +267,7 @@ Status writeInPlace(File& target, File& source, int64_t length) {
 
 Status readSettled(File& target, std::string& bytes, int64_t limit) {
     bytes.clear();
-    Status s = target.lock(0, kWholeFile, LockKind::shared, kReaderWait);
+    Status s = lockWholeFile(target, LockKind::shared, kReaderWait);
     if (!s.ok()) return s;
     const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kPiece);
     FoundNote note;
@@ -284,7 +285,7 @@ Status readSettled(File& target, std::string& bytes, int64_t limit) {
     if (s.ok()) s = readAll(from, at, size, content);
     if (s.ok()) bytes.assign(content.view());
     if (note.file) (void)note.file->close();
-    (void)target.unlock(0, kWholeFile);
+    unlockWholeFile(target);
     return s;
 }
 
@@ -297,12 +298,12 @@ bool hasInPlaceNoteAt(const std::string& path) {
 bool hasInPlaceNote(File& target) { return hasInPlaceNoteAt(target.path()); }
 
 Status settleInPlaceNote(File& target) {
-    Status s = target.lock(0, kWholeFile, LockKind::exclusive, kReaderWait);
+    Status s = lockWholeFile(target, LockKind::exclusive, kReaderWait);
     if (!s.ok()) return s;
     FoundNote kept;
     s = settleForSave(target, std::make_unique_for_overwrite<char[]>(kPiece).get(), kept);
     if (kept.file) (void)kept.file->close();
-    (void)target.unlock(0, kWholeFile);
+    unlockWholeFile(target);
     return s;
 }
 
@@ -325,14 +326,14 @@ Status settleForRecords(const std::string& path) {
     std::unique_ptr<File> target;
     if (!fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, target).ok())
         return Status::Ok();  // the channel's own open reports why
-    s = target->lock(0, kWholeFile, LockKind::shared, kReaderWait);
+    s = lockWholeFile(*target, LockKind::shared, kReaderWait);
     FoundNote note;
     bool useOld = false;
     const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kPiece);
     if (s.ok()) s = findNote(*target, false, note, buffer.get());
     if (s.ok()) s = judge(*target, note, useOld, buffer.get());
     if (note.file) (void)note.file->close();
-    (void)target->unlock(0, kWholeFile);
+    unlockWholeFile(*target);
     (void)target->close();
     if (s.ok() && useOld)
         s = Status::Described(err::kInputPastEnd,

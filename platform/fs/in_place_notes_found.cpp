@@ -68,12 +68,7 @@ Status lookAt(File& target, const std::string& path, bool ownName, bool forSave,
     // note of the server's: not even opened.
     if (!sys::linkStatPath(cp1252ToUtf8(path), st).ok() || !S_ISREG(st.st_mode) || st.st_size < kOldAt)
         return Status::Ok();
-    Status s = Status::Error(err::kPathFileAccess);
-    if (forSave) {
-        s = fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, note.file);
-        note.writable = s.ok();
-    }
-    if (!s.ok()) s = fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, note.file);
+    Status s = fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, note.file);
     if (!s.ok()) {
         note.file.reset();
         if (ownName && s.code != err::kFileNotFound) {
@@ -91,6 +86,18 @@ Status lookAt(File& target, const std::string& path, bool ownName, bool forSave,
         note = FoundNote{};
         return Status::Ok();
     }
+    // Shown the server's: a saver opens it to write where he may, so that
+    // it can be made void where its name cannot go.
+    std::unique_ptr<File> writable;
+    uint64_t sameDevice = 0, sameInode = 0, readDevice = 0, readInode = 0;
+    if (forSave && fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, writable).ok() &&
+        writable->identity(sameDevice, sameInode).ok() && note.file->identity(readDevice, readInode).ok() &&
+        sameDevice == readDevice && sameInode == readInode) {
+        (void)note.file->close();
+        note.file = std::move(writable);
+        note.writable = true;
+    }
+    if (writable) (void)writable->close();
     if (note.head.state == HeadState::voided) {
         note.state = State::voided;
         return Status::Ok();

@@ -15,6 +15,7 @@
 #include "records/error01_form.h"
 #include "records/file_copy.h"
 #include "tests/fs/office.h"
+#include "tests/fs/rights_not_exact.h"
 #include "tests/fs/prr_file.h"
 #include "tests/fs/savers.h"
 #include "tests/keyed/dies_at_write.h"
@@ -38,28 +39,6 @@ namespace {
 namespace stdfs = std::filesystem;
 
 using namespace office;
-
-// The files of a file system on which no file of the saver's can say the
-// target's rights (a note's narrowed rights it can): every save over an
-// existing file is written in place.
-class RightsNotExact final : public ForwardingFileSystem {
-public:
-    using ForwardingFileSystem::ForwardingFileSystem;
-    Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) override {
-        Status s = ForwardingFileSystem::open(path, mode, file);
-        if (s.ok()) file = std::make_unique<Inexact>(std::move(file));
-        return s;
-    }
-
-private:
-    class Inexact final : public ForwardingFile {
-    public:
-        using ForwardingFile::ForwardingFile;
-        Status giveRights(const FileRights& r) override {
-            return r.narrowed ? ForwardingFile::giveRights(r) : Status::Error(err::kPathFileAccess, "no list");
-        }
-    };
-};
 
 // The second head of a note follows the first.
 constexpr std::size_t kHeadBytesOfNote = in_place::kHeadBytes;

@@ -1,0 +1,592 @@
+// A note of a save written in place stands for the content its writer
+// left beside the file it was written for, and for nothing else: a
+// person's copy at the note's name is his, untouched by every reader and
+// saver; a note outlived by a change of its file (a restore from a backup,
+// another user's channel), met through another name of the file, or beside
+// a file that a save beside has since replaced, never puts its old content
+// over that change nor refuses a reader; and a refusal over a note the
+// reader may not open names it and its owner and advises no removal.
+
+#include "base/file_text.h"
+#include "base/ini_file.h"
+#include "base/xml_document.h"
+#include "platform/dialog/scripted_dialog_host.h"
+#include "platform/fs/forwarding.h"
+#include "platform/fs/in_place_note.h"
+#include "platform/fs/temporary_names.h"
+#include "records/channels.h"
+#include "records/error01_form.h"
+#include "records/file_copy.h"
+#include "tests/fs/interposed_rights.h"
+#include "tests/fs/office.h"
+#include "tests/fs/rights_not_exact.h"
+#include "tests/fs/prr_file.h"
+#include "tests/fs/savers.h"
+#include "tests/keyed/dies_at_write.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/forked.h"
+#include "tests/support/test_support.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include <pwd.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bau::test {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+using namespace office;
+
+// A drive on which every lock call takes a round trip (1 ms) before it is
+// made: a reader of it holds the file it opened that much longer before it
+// looks beside it.
+class SlowLocks final : public ForwardingFileSystem {
+public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) override {
+        Status s = ForwardingFileSystem::open(path, mode, file);
+        if (s.ok()) file = std::make_unique<Slow>(std::move(file));
+        return s;
+    }
+
+private:
+    class Slow final : public ForwardingFile {
+    public:
+        using ForwardingFile::ForwardingFile;
+        Status lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) override {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return ForwardingFile::lock(offset, length, kind, wait);
+        }
+    };
+};
+
+// The name of a save's note beside the target.
+stdfs::path noteOf(const stdfs::path& target) { return derivedPath(target.string(), kInPlaceNoteSuffix); }
+
+// The name people give the copy of a file they keep by hand.
+constexpr std::string_view kByHand = ".alt";
+
+// What the server's reader of whole files gives: the bytes, or "!" and the
+// error's number and text.
+std::string readThroughServer(const stdfs::path& file) {
+    std::string bytes;
+    const Status s = readWholeFile(file.string(), bytes);
+    return s.ok() ? bytes : "!" + std::to_string(s.code) + " " + s.detail;
+}
+
+// Bytes as a failure shows them: a refusal whole, a content by its length
+// and ends.
+std::string shown(const std::string& bytes) {
+    if (bytes.rfind("!", 0) == 0 || bytes.size() <= 80) return "\"" + bytes + "\"";
+    return std::to_string(bytes.size()) + " bytes \"" + bytes.substr(0, 40) + "...\"...\"" +
+           bytes.substr(bytes.size() - 40) + "\"";
+}
+
+struct stat statOf(const stdfs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) st.st_ino = 0;
+    return st;
+}
+
+// Answers the next input/output dialog Abbrechen and keeps its message,
+// after a "!", in `seen`; every later dialog is closed.
+void keepMessage(std::string& seen) {
+    auto host = std::make_shared<ScriptedDialogHost>();
+    host->form({FormAction::call(
+        [&](FormModel& f) { seen = "!" + dynamic_cast<Error01Frm&>(f).control("L1", 4).Caption(); })});
+    setDialogHost(host);
+}
+
+// What a channel of this process sees of a record file: its count of
+// records, or "!" and the message of the open's input/output dialog.
+// `putAnz` above 0: the channel sets the header's count to it before it
+// closes.
+std::string openedHere(const stdfs::path& file, int16_t mode, int32_t putAnz = 0) {
+    std::string seen = "!no channel, no dialog";
+    keepMessage(seen);
+    std::string name = file.string();
+    Kanal kanal;
+    int32_t anz = 0;
+    bool wasOpen = false;
+    DB_Open(name, mode, kanal, anz, wasOpen);
+    if (kanal.nr > 0) {
+        seen = std::to_string(anz);
+        if (putAnz > 0) seen += raisedError([&] { DB_PutAnz(putAnz, kanal); }) == 0 ? "" : " (not put)";
+        DB_Close(kanal, wasOpen);
+    }
+    setDialogHost(std::make_shared<ScriptedDialogHost>());
+    return seen;
+}
+
+// The same in a child that takes the person's ids.
+std::string openedBy(const Person& p, const stdfs::path& file, int16_t mode, int32_t putAnz = 0) {
+    return toldByChild([&](std::string& seen) {
+        if (!become(p)) return 100;
+        seen = openedHere(file, mode, putAnz);
+        return 0;
+    });
+}
+
+// What a copy from the file gives: the copy's bytes, or "!" and the
+// message of the copy's input/output dialog.
+std::string copiedHere(const stdfs::path& from, const stdfs::path& to) {
+    std::string seen = "!not copied, no dialog";
+    keepMessage(seen);
+    if (D_FileCopy(from.string(), to.string())) seen = bytesOf(to);
+    setDialogHost(std::make_shared<ScriptedDialogHost>());
+    return seen;
+}
+
+// A save in place killed at its n-th write, for n = 1, 2, ... (the numbers
+// are the mechanism's own and change with it): `lay` lays the target down
+// anew, `diesAt(n)` runs the save in a child that dies at that write (9),
+// else ends (0 saved). The first n whose kill leaves what `left` looks
+// for; 0 where a save runs through first.
+int firstKill(const std::function<void()>& lay, const std::function<int(int)>& diesAt,
+              const std::function<bool()>& left) {
+    for (int n = 1; n < 40; ++n) {
+        lay();
+        const int died = diesAt(n);
+        if (died != 9) {
+            EXPECT_EQ(died, 0) << "at write " << n << ": 1: refused, 100: no ids";
+            return 0;
+        }
+        if (left()) return n;
+    }
+    ADD_FAILURE() << "a save that never ends";
+    return 0;
+}
+
+class NoteOwnership : public ApartmentTest {
+protected:
+    void SetUp() override {
+        ApartmentTest::SetUp();
+        setDialogHost(std::make_shared<ScriptedDialogHost>());  // every dialog closed: Abbrechen
+    }
+    void TearDown() override {
+        interposed::rightsCalls() = {};
+        ApartmentTest::TearDown();
+    }
+
+    // For the tests that take the office's people's ids: false (the test
+    // skipped) where they cannot be had.
+    bool openOffice() {
+        if (const std::string why = unavailable(dir_.path()); !why.empty()) {
+            [&] { GTEST_SKIP() << why; }();
+            return false;
+        }
+        return true;
+    }
+
+    TempDir dir_;
+};
+
+// One use of a file beside which its user keeps his copy: the file's name,
+// its content, an older version of it, what it holds after the use, and
+// the use, which gives what it found (`gives` where all is well).
+struct Use {
+    std::string name, file, content, older, after;
+    std::function<std::string(const stdfs::path& folder)> use;
+    std::string gives;
+};
+
+std::vector<Use> usesOfFiles(const stdfs::path& dir) {
+    std::vector<Use> all;
+    for (const Saver& saver : savers())
+        all.push_back({saver.name, saver.file, contentOf(saver, dir, 0), contentOf(saver, dir, 2),
+                       contentOf(saver, dir, 1),
+                       [&saver](const stdfs::path& folder) {
+                           return std::string(saver.save(folder.string() + "/", 1) ? "saved" : "refused");
+                       },
+                       "saved"});
+    const std::string text = "Aufmass Stiege 2\r\nWand 3,20 x 2,75\r\n";
+    all.push_back({"readWholeFile", "aufmass.txt", text, "Aufmass Stiege 1\r\n", text,
+                   [](const stdfs::path& folder) { return readThroughServer(folder / "aufmass.txt"); }, text});
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<Stand Wert=\"neu\">Mauerwerk</Stand>\r\n";
+    all.push_back({"XmlDocument::Load", "stand.xml", xml,
+                   "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<Stand Wert=\"alt\">Mauerwerk</Stand>\r\n",
+                   xml,
+                   [](const stdfs::path& folder) {
+                       XmlDocument doc;
+                       return doc.Load((folder / "stand.xml").string()) ? doc.documentElement().getAttribute("Wert")
+                                                                        : "!" + doc.parseError().reason;
+                   },
+                   "neu"});
+    const std::string ini = "[Kalkulation]\r\nStundensatz=48,50\r\n";
+    all.push_back(
+        {"INI_GetValue", "bau.ini", ini, "[Kalkulation]\r\nStundensatz=46,00\r\n", ini,
+         [](const stdfs::path& folder) {
+             return INI_GetValue("Kalkulation", "Stundensatz", "Vorgabe", (folder / "bau.ini").string()).toString();
+         },
+         "48,50"});
+    const std::string records = prr::recordFile(400, 'r');
+    for (const int16_t mode : {access::kBytesShared, access::kBytesReadOnly})
+        all.push_back({"DB_Open " + std::to_string(mode), "DATEN.PRR", records, prr::recordFile(300, 'q'), records,
+                       [mode](const stdfs::path& folder) { return openedHere(folder / "DATEN.PRR", mode); }, "400"});
+    const std::string source(7000, 'v');
+    all.push_back({"D_FileCopy from the file", "vorlage.dat", source, std::string(5000, 'u'), source,
+                   [](const stdfs::path& folder) { return copiedHere(folder / "vorlage.dat", folder / "abzug.dat"); },
+                   source});
+    return all;
+}
+
+// A person's copy beside a file, at the name people give it and at the
+// note's name, of each kind: whoever reads the file (whole, as XML, as
+// INI, through a channel, to copy it) gets its content, whoever saves it
+// (each saver, beside or in place) saves, and the copy stays as it was,
+// its mode too.
+TEST_F(NoteOwnership, APersonsCopyAtTheNotesNameIsHisForEveryReaderAndSaver) {
+    const std::shared_ptr<FileSystem> plain = currentFileSystem();
+    const std::shared_ptr<FileSystem> inPlace = std::make_shared<RightsNotExact>(plain);
+    const std::vector<Use> uses = usesOfFiles(dir_.path());
+    struct Copy {
+        const char* name;
+        std::function<std::string(const Use&)> bytes;
+    };
+    const Copy copies[] = {
+        {"the file's bytes", [](const Use& u) { return u.content; }},
+        {"an older version", [](const Use& u) { return u.older; }},
+        {"an unrelated text", [](const Use&) { return std::string("Einkaufsliste: Ziegel, Mörtel, Schalöl\r\n"); }},
+        {"an empty file", [](const Use&) { return std::string(); }},
+    };
+    int cases = 0;
+    for (const bool writtenInPlace : {false, true}) {
+        if (writtenInPlace && ::geteuid() != 0) {
+            GTEST_SKIP() << "saves in place need the superuser, to give the files away";
+        }
+        // In place: the twin, and for the copy, whose new file the file layer
+        // gives its rights itself, a share on which nobody may give a file
+        // away and no file keeps a list (the file being A's).
+        setFileSystem(writtenInPlace ? inPlace : plain);
+        interposed::rightsCalls().noLists = writtenInPlace;
+        interposed::rightsCalls().changeOwner = writtenInPlace ? interposed::Failing{EPERM, -1} : interposed::Failing{};
+        for (const Copy& copy : copies)
+            for (const Use& use : uses) {
+                SCOPED_TRACE(testing::Message() << (writtenInPlace ? "saves in place, " : "saves beside, ") << copy.name
+                                                << ", " << use.name);
+                const stdfs::path folder = dir_.path() / ("fall" + std::to_string(++cases));
+                stdfs::create_directories(folder);
+                putCopySources(folder);
+                const stdfs::path file = folder / use.file;
+                putBytes(file, use.content);
+                if (writtenInPlace) {
+                    EXPECT_EQ(::chown(file.c_str(), kA.uid, kG), 0);
+                }
+                const ino_t inode = statOf(file).st_ino;
+                const std::string kept = copy.bytes(use);
+                const std::set<stdfs::path> copyNames = {file.string() + std::string(kByHand), noteOf(file)};
+                for (const stdfs::path& name : copyNames) {
+                    putBytes(name, kept);
+                    EXPECT_EQ(::chmod(name.c_str(), 0640), 0);
+                }
+
+                const std::string gives = use.use(folder);
+                EXPECT_TRUE(gives == use.gives) << shown(gives);
+                EXPECT_TRUE(bytesOf(file) == use.after) << shown(bytesOf(file));
+                if (writtenInPlace) {
+                    EXPECT_EQ(statOf(file).st_ino, inode) << "the folder's saves go in place";
+                }
+                for (const stdfs::path& name : copyNames) {
+                    SCOPED_TRACE(name.filename().string());
+                    if (!stdfs::exists(name)) {
+                        ADD_FAILURE() << "the copy is gone";
+                        continue;
+                    }
+                    EXPECT_TRUE(bytesOf(name) == kept) << shown(bytesOf(name));
+                    EXPECT_EQ(statOf(name).st_mode & 07777, 0640u);
+                }
+            }
+    }
+}
+
+// A save in place killed once the file was whole and once half-way, its
+// note left; the user then restores the file from a backup over it (the
+// same file, its number kept). Whoever comes next finds the backup: a
+// reader of the whole file, a channel, a copy from it; the next save
+// writes its own content.
+TEST_F(NoteOwnership, ARestoreOverAKilledSaveIsWhatTheNextReaderAndSaverFind) {
+    setFileSystem(std::make_shared<RightsNotExact>(currentFileSystem()));
+    const stdfs::path target = dir_.path() / "DATEN.PRR", copy = dir_.path() / "KOPIE.PRR";
+    const stdfs::path backup = dir_.path() / "sicherung" / "DATEN.PRR";
+    const std::string old = prr::recordFile(400, 'o'), fresh = prr::recordFile(600, 'n'),
+                      restored = prr::recordFile(500, 'b'), next = prr::recordFile(700, 'x');
+    stdfs::create_directories(backup.parent_path());
+    putBytes(backup, restored);
+    const auto lay = [&] {
+        stdfs::remove(noteOf(target));
+        stdfs::remove(copy);
+        putBytes(target, old);
+    };
+    const auto savedDyingAt = [&](DiesAtWrite::When when) {
+        return [&, when](int n) {
+            return runForked([&] {
+                setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, when));
+                return writeWholeFile(target.string(), fresh).ok() ? 0 : 1;
+            });
+        };
+    };
+    struct Kill {
+        const char* name;
+        DiesAtWrite::When when;
+        std::function<bool()> left;
+    };
+    const Kill kills[] = {
+        {"killed once the file was whole", DiesAtWrite::When::after,
+         [&] { return bytesOf(target) == fresh && stdfs::exists(noteOf(target)); }},
+        {"killed half-way", DiesAtWrite::When::half,
+         [&] {
+             const std::string now = bytesOf(target);
+             return now != old && now != fresh;
+         }},
+    };
+    struct Next {
+        const char* name;
+        std::function<void()> comes;
+    };
+    const Next nextOnes[] = {
+        {"a reader of the whole file",
+         [&] { EXPECT_TRUE(readThroughServer(target) == restored) << shown(readThroughServer(target)); }},
+        {"a channel", [&] { EXPECT_EQ(openedHere(target, access::kBytesShared), "500"); }},
+        {"a copy from it", [&] { EXPECT_TRUE(copiedHere(target, copy) == restored) << shown(bytesOf(copy)); }},
+        {"the next save",
+         [&] {
+             EXPECT_TRUE(writeWholeFile(target.string(), next).ok());
+             EXPECT_TRUE(bytesOf(target) == next) << shown(bytesOf(target));
+         }},
+    };
+    for (const Kill& kill : kills) {
+        SCOPED_TRACE(kill.name);
+        const int n = firstKill(lay, savedDyingAt(kill.when), kill.left);
+        ASSERT_GT(n, 0);
+        for (const Next& one : nextOnes) {
+            SCOPED_TRACE(one.name);
+            lay();
+            ASSERT_EQ(savedDyingAt(kill.when)(n), 9);
+            ASSERT_TRUE(kill.left());
+            const ino_t inode = statOf(target).st_ino;
+            stdfs::copy_file(backup, target, stdfs::copy_options::overwrite_existing);
+            ASSERT_EQ(statOf(target).st_ino, inode) << "the restore keeps the file's number";
+            one.comes();
+            if (std::string_view(one.name) != "the next save") {
+                EXPECT_TRUE(bytesOf(target) == restored) << shown(bytesOf(target));
+            }
+        }
+    }
+}
+
+// In a folder with the sticky bit, C's save in place of a record file open
+// to all is killed once the file is whole: C's note stays, and no other
+// user can take it away, D's save in place included. D's channel then sets
+// the count of records: D's next channel sees it, and the file is as D's
+// channel left it.
+TEST_F(NoteOwnership, AChannelsChangeBesideAnotherUsersNoteStays) {
+    if (!openOffice()) return;
+    const stdfs::path folder = dir_.path() / "ablage";
+    stdfs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), kA.uid, kG), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    const stdfs::path file = folder / "LISTE.PRR";
+    const std::string first = prr::recordFile(500, 'a'), byC = prr::recordFile(550, 'c'),
+                      byD = prr::recordFile(600, 'd');
+    const auto lay = [&] {
+        stdfs::remove(noteOf(file));
+        putBytes(file, first);
+        ASSERT_EQ(::chown(file.c_str(), kA.uid, kG), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    };
+    const auto inPlaceBy = [&](const Person& p, const std::string& content, int n) {
+        return runForked([&] {
+            if (!become(p)) return 100;
+            setFileSystem(std::make_shared<RightsNotExact>(currentFileSystem()));
+            if (n > 0) setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, DiesAtWrite::When::after));
+            return writeWholeFile(file.string(), content).ok() ? 0 : 1;
+        });
+    };
+    const auto cDiesAt = [&](int n) { return inPlaceBy(kC, byC, n); };
+    const auto whole = [&] { return bytesOf(file) == byC && statOf(noteOf(file)).st_uid == kC.uid; };
+    const int n = firstKill(lay, cDiesAt, whole);
+    ASSERT_GT(n, 0);
+    lay();
+    ASSERT_EQ(cDiesAt(n), 9);
+    ASSERT_TRUE(whole());
+
+    const int savedByD = inPlaceBy(kD, byD, 0);
+    SCOPED_TRACE(savedByD == 0 ? "D's save done" : "D's save refused");
+    ASSERT_TRUE(stdfs::exists(noteOf(file))) << "C's note, which D cannot take away";
+    const std::string opened = openedBy(kD, file, access::kBytesShared, 300);
+    EXPECT_EQ(opened, savedByD == 0 ? "600" : "550");
+    const std::string left = bytesOf(file);
+    ASSERT_GE(left.size(), 4u);
+    EXPECT_EQ(Record(left.substr(0, 4)).int32(layout::DateiKopf::LetzterSatz.pos), 300) << "D's channel set it";
+    EXPECT_EQ(openedBy(kD, file, access::kBytesShared), "300");
+    EXPECT_TRUE(bytesOf(file) == left) << shown(bytesOf(file));
+}
+
+// One user saves an INI file beside it and another then saves the same
+// content in place, by turns, two contents that give its key two values
+// (so a reader who opened the file before a save beside holds the other
+// content); a third, on a drive whose every lock call takes a round trip,
+// reads it whole and asks for the key meanwhile: every read is one content
+// whole, every value one of the two, none refused.
+TEST_F(NoteOwnership, AReaderBesideSavesBesideAndInPlaceByTurnsReadsOneContentWhole) {
+    const stdfs::path file = dir_.path() / "einstellungen.ini";
+    const auto content = [](const std::string& value, int comments) {
+        std::string text = "[Stand]\r\nWert=" + value + "\r\n";
+        for (int i = 0; i < comments; ++i) text += "; Zeile " + std::to_string(i) + " " + std::string(60, '-') + "\r\n";
+        return text;
+    };
+    const std::string eins = content("eins", 60), zwei = content("zwei", 150);
+    putBytes(file, eins);
+    // What the children share: whose turn it is, and what the reader saw.
+    struct Shared {
+        std::atomic<int> turn{0};
+        int reads = 0, refused = 0, defaults = 0, mixes = 0;
+        char firstRefusal[400] = {};
+    };
+    void* mapped = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    Shared& shared = *new (mapped) Shared;
+    constexpr int kTurns = 600;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSanitized ? 9000 : 3000);
+    const auto going = [&] { return shared.turn.load() < kTurns && std::chrono::steady_clock::now() < until; };
+    const std::vector<int> results = runForked(3, [&](int who) {
+        if (who < 2) {
+            // 0 beside, 1 in place; a turn's saver writes what the turn says.
+            if (who == 1) setFileSystem(std::make_shared<RightsNotExact>(currentFileSystem()));
+            int failed = 0;
+            while (going()) {
+                const int turn = shared.turn.load();
+                if (turn % 2 != who) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                    continue;
+                }
+                failed += writeWholeFile(file.string(), (turn / 2) % 2 == 0 ? zwei : eins).ok() ? 0 : 1;
+                shared.turn.store(turn + 1);
+            }
+            return std::min(failed, 99);
+        }
+        setFileSystem(std::make_shared<SlowLocks>(currentFileSystem()));
+        while (going()) {
+            std::string bytes;
+            const Status s = readWholeFile(file.string(), bytes);
+            ++shared.reads;
+            if (!s.ok() && shared.refused++ == 0)
+                (std::to_string(s.code) + " " + s.detail).copy(shared.firstRefusal, sizeof shared.firstRefusal - 1);
+            if (s.ok() && bytes != eins && bytes != zwei) ++shared.mixes;
+            const std::string value = INI_GetValue("Stand", "Wert", "Vorgabe", file.string()).toString();
+            if (value != "eins" && value != "zwei") ++shared.defaults;
+        }
+        return 0;
+    });
+    EXPECT_EQ(results, (std::vector<int>{0, 0, 0})) << "1..99: saves that failed";
+    EXPECT_GT(shared.turn.load(), 40);
+    EXPECT_GT(shared.reads, 40);
+    EXPECT_EQ(shared.refused, 0) << "of " << shared.reads << " reads; the first: " << shared.firstRefusal;
+    EXPECT_EQ(shared.defaults, 0) << "of " << shared.reads << " values asked for";
+    EXPECT_EQ(shared.mixes, 0) << "of " << shared.reads << " reads";
+    shared.~Shared();
+    ::munmap(mapped, sizeof(Shared));
+}
+
+// A save in place killed half-way leaves its note beside the file's first
+// name; a second name of the same file, made since in its folder, reads
+// the old or the new content whole, as the first name does.
+TEST_F(NoteOwnership, ATornFileReadThroughASecondNameGivesOneContentWhole) {
+    setFileSystem(std::make_shared<RightsNotExact>(currentFileSystem()));
+    const stdfs::path target = dir_.path() / "stand.xml", second = dir_.path() / "zweitname.xml";
+    const std::string old(20000, 'o'), fresh(30000, 'n');
+    const auto lay = [&] {
+        stdfs::remove(second);
+        stdfs::remove(noteOf(target));
+        putBytes(target, old);
+    };
+    const auto diesAt = [&](int n) {
+        return runForked([&] {
+            setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, DiesAtWrite::When::half));
+            return writeWholeFile(target.string(), fresh).ok() ? 0 : 1;
+        });
+    };
+    const auto torn = [&] {
+        const std::string now = bytesOf(target);
+        return now != old && now != fresh;
+    };
+    const int n = firstKill(lay, diesAt, torn);
+    ASSERT_GT(n, 0);
+    lay();
+    ASSERT_EQ(diesAt(n), 9);
+    ASSERT_TRUE(torn());
+    ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+    for (const stdfs::path& name : {second, target}) {
+        SCOPED_TRACE(name.filename().string());
+        const std::string seen = readThroughServer(name);
+        EXPECT_TRUE(seen == old || seen == fresh) << shown(seen);
+    }
+}
+
+// On a share without lists, A saves a file of his in place, 0660 for group
+// H, of which he is no member: his note can let in nobody but him. Killed
+// half-way, it keeps D of H, who may read the file, from reading it; the
+// refusal names the note and its owner, and advises D to remove or delete
+// nothing.
+TEST_F(NoteOwnership, ARefusalOverANoteOthersMayNotReadNamesItsOwnerAndAdvisesNoRemoval) {
+    if (!openOffice()) return;
+    interposed::rightsCalls().noLists = true;
+    const stdfs::path folder = dir_.path() / "ohne-listen";
+    stdfs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), kA.uid, kG), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    const stdfs::path file = folder / "stand.xml";
+    const std::string old(20000, 'o'), fresh(30000, 'n');
+    const auto lay = [&] {
+        stdfs::remove(noteOf(file));
+        putBytes(file, old);
+        ASSERT_EQ(::chown(file.c_str(), kA.uid, kH), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+    };
+    const auto diesAt = [&](int n) {
+        return runForked([&] {
+            if (!become(kA)) return 100;
+            setFileSystem(std::make_shared<RightsNotExact>(currentFileSystem()));
+            setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, DiesAtWrite::When::half));
+            return writeWholeFile(file.string(), fresh).ok() ? 0 : 1;
+        });
+    };
+    const auto torn = [&] {
+        const std::string now = bytesOf(file);
+        return now != old && now != fresh;
+    };
+    const int n = firstKill(lay, diesAt, torn);
+    ASSERT_GT(n, 0);
+    lay();
+    ASSERT_EQ(diesAt(n), 9);
+    ASSERT_TRUE(torn());
+    const struct stat note = statOf(noteOf(file));
+    ASSERT_EQ(note.st_uid, kA.uid);
+    ASSERT_EQ(note.st_mode & 07777, 0600u) << "the note is A's alone";
+
+    const std::string refusal = toldByChild([&](std::string& seen) {
+        if (!become(kD)) return 100;
+        seen = readThroughServer(file);
+        return 0;
+    });
+    ASSERT_EQ(refusal.rfind("!", 0), 0u) << shown(refusal);
+    EXPECT_NE(refusal.find(noteOf(file).string()), std::string::npos) << refusal;
+    const struct passwd* owner = ::getpwuid(kA.uid);
+    const std::string ownerName = owner != nullptr ? owner->pw_name : std::to_string(kA.uid);
+    EXPECT_NE(refusal.find(ownerName), std::string::npos) << "its owner, " << ownerName << ": " << refusal;
+    for (const char* advice : {"entfern", "Entfern", "lösch", "Lösch"})
+        EXPECT_EQ(refusal.find(advice), std::string::npos) << advice << ": " << refusal;
+}
+
+}  // namespace
+}  // namespace bau::test
