@@ -21,6 +21,7 @@
 #include "tests/keyed/dies_at_write.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/forked.h"
+#include "tests/support/hold_wait.h"
 #include "tests/support/test_support.h"
 
 #include <cerrno>
@@ -269,6 +270,53 @@ TEST_F(InPlaceSaves, AFailingWriteLeavesTheTargetAsReported) {
                         EXPECT_GT(notesLeft, 0) << "no run met a write that could not be undone";
                     }
                 }
+}
+
+// A reader of the whole file that waits out its time while another user
+// saves in place, and a save in place that waits out its time while
+// another user reads, are refused naming the file, what holds it and that
+// nothing was read or saved.
+TEST_F(InPlaceSaves, ARefusalAfterAWaitNamesTheFileAndWhatHoldsIt) {
+    const stdfs::path target = dir_.path() / "stand.xml";
+    putBytes(target, "alt");
+    struct Case {
+        const char* what;
+        LockKind held;
+        std::function<Status()> use;
+        const char* words;
+    } const cases[] = {
+        {"a reader while a save goes on", LockKind::exclusive,
+         [&] {
+             std::string bytes;
+             return readWholeFile(target.string(), bytes);
+         },
+         "wird gerade von einem anderen Benutzer gespeichert oder geändert und war nach 0,2 Sekunden noch nicht "
+         "frei; sie wurde nicht gelesen."},
+        {"a save in place while a reader reads", LockKind::shared,
+         [&] {
+             setFileSystem(std::make_shared<RightsNotExact>(currentFileSystem()));
+             return writeWholeFile(target.string(), "neu");
+         },
+         "wird gerade von einem anderen Benutzer gelesen und war nach 0,2 Sekunden noch nicht frei; sie wurde "
+         "nicht gespeichert und bleibt, wie sie war."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<File> holder;
+        const Access access = c.held == LockKind::exclusive ? Access::readWrite : Access::read;
+        ASSERT_TRUE(fileSystem().open(target.string(), OpenMode{access, false, Share::denyNone}, holder).ok());
+        ASSERT_TRUE(holder->lock(0, kWholeFile, c.held).ok());
+        const std::string told = toldByChild([&](std::string& seen) {
+            const ShortHoldWait shortWait(std::chrono::milliseconds(200));
+            const Status s = c.use();
+            seen = std::to_string(s.code) + " " + s.detail;
+            return 0;
+        });
+        (void)holder->close();
+        EXPECT_EQ(told, "70 Die Datei \"" + target.string() + "\" " + c.words +
+                            " Bitte versuchen Sie es gleich noch einmal.");
+        EXPECT_EQ(bytesOf(target), "alt");
+    }
 }
 
 // What a channel of the person's own sees of a record file, in a child
