@@ -14,6 +14,7 @@
 #include "records/channels.h"
 #include "records/error01_form.h"
 #include "records/file_copy.h"
+#include "tests/fs/channel_opens.h"
 #include "tests/fs/office.h"
 #include "tests/fs/rights_not_exact.h"
 #include "tests/fs/prr_file.h"
@@ -317,29 +318,6 @@ TEST_F(InPlaceSaves, ARefusalAfterAWaitNamesTheFileAndWhatHoldsIt) {
                             " Bitte versuchen Sie es gleich noch einmal.");
         EXPECT_EQ(bytesOf(target), "alt");
     }
-}
-
-// What a channel of the person's own sees of a record file, in a child
-// that takes his ids: its count of records, or "!" and the message of the
-// open's input/output dialog (answered Abbrechen).
-std::string openedBy(const Person& p, const stdfs::path& file, int16_t mode) {
-    return toldByChild([&](std::string& seen) {
-        if (!become(p)) return 100;
-        auto host = std::make_shared<ScriptedDialogHost>();
-        host->form({FormAction::call(
-            [&](FormModel& f) { seen = "!" + dynamic_cast<Error01Frm&>(f).control("L1", 4).Caption(); })});
-        setDialogHost(host);
-        std::string name = file.string();
-        Kanal kanal;
-        int32_t anz = 0;
-        bool wasOpen = false;
-        DB_Open(name, mode, kanal, anz, wasOpen);
-        if (kanal.nr > 0) {
-            seen = std::to_string(anz);
-            DB_Close(kanal, wasOpen);
-        }
-        return 0;
-    });
 }
 
 // A record file that C's save in place left torn, killed half-way through

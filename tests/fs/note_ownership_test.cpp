@@ -17,6 +17,7 @@
 #include "records/channels.h"
 #include "records/error01_form.h"
 #include "records/file_copy.h"
+#include "tests/fs/channel_opens.h"
 #include "tests/fs/interposed_rights.h"
 #include "tests/fs/office.h"
 #include "tests/fs/rights_not_exact.h"
@@ -97,45 +98,6 @@ struct stat statOf(const stdfs::path& p) {
     return st;
 }
 
-// Answers the next input/output dialog Abbrechen and keeps its message,
-// after a "!", in `seen`; every later dialog is closed.
-void keepMessage(std::string& seen) {
-    auto host = std::make_shared<ScriptedDialogHost>();
-    host->form({FormAction::call(
-        [&](FormModel& f) { seen = "!" + dynamic_cast<Error01Frm&>(f).control("L1", 4).Caption(); })});
-    setDialogHost(host);
-}
-
-// What a channel of this process sees of a record file: its count of
-// records, or "!" and the message of the open's input/output dialog.
-// `putAnz` above 0: the channel sets the header's count to it before it
-// closes.
-std::string openedHere(const stdfs::path& file, int16_t mode, int32_t putAnz = 0) {
-    std::string seen = "!no channel, no dialog";
-    keepMessage(seen);
-    std::string name = file.string();
-    Kanal kanal;
-    int32_t anz = 0;
-    bool wasOpen = false;
-    DB_Open(name, mode, kanal, anz, wasOpen);
-    if (kanal.nr > 0) {
-        seen = std::to_string(anz);
-        if (putAnz > 0) seen += raisedError([&] { DB_PutAnz(putAnz, kanal); }) == 0 ? "" : " (not put)";
-        DB_Close(kanal, wasOpen);
-    }
-    setDialogHost(std::make_shared<ScriptedDialogHost>());
-    return seen;
-}
-
-// The same in a child that takes the person's ids.
-std::string openedBy(const Person& p, const stdfs::path& file, int16_t mode, int32_t putAnz = 0) {
-    return toldByChild([&](std::string& seen) {
-        if (!become(p)) return 100;
-        seen = openedHere(file, mode, putAnz);
-        return 0;
-    });
-}
-
 // What a copy from the file gives: the copy's bytes, or "!" and the
 // message of the copy's input/output dialog.
 std::string copiedHere(const stdfs::path& from, const stdfs::path& to) {
@@ -164,6 +126,24 @@ int firstKill(const std::function<void()>& lay, const std::function<int(int)>& d
     }
     ADD_FAILURE() << "a save that never ends";
     return 0;
+}
+
+// Lays the target down and kills the save at the first write whose kill
+// leaves what `left` looks for: true once it lies so.
+bool killedLeaving(const std::function<void()>& lay, const std::function<int(int)>& diesAt,
+                   const std::function<bool()>& left) {
+    const int n = firstKill(lay, diesAt, left);
+    if (n <= 0) return false;
+    lay();
+    return diesAt(n) == 9 && left();
+}
+
+// Whether `file` holds neither content whole.
+std::function<bool()> tornBetween(const stdfs::path& file, const std::string& old, const std::string& fresh) {
+    return [=] {
+        const std::string now = bytesOf(file);
+        return now != old && now != fresh;
+    };
 }
 
 class NoteOwnership : public ApartmentTest {
@@ -414,11 +394,7 @@ TEST_F(NoteOwnership, AChannelsChangeBesideAnotherUsersNoteStays) {
     };
     const auto cDiesAt = [&](int n) { return inPlaceBy(kC, byC, n); };
     const auto whole = [&] { return bytesOf(file) == byC && statOf(noteOf(file)).st_uid == kC.uid; };
-    const int n = firstKill(lay, cDiesAt, whole);
-    ASSERT_GT(n, 0);
-    lay();
-    ASSERT_EQ(cDiesAt(n), 9);
-    ASSERT_TRUE(whole());
+    ASSERT_TRUE(killedLeaving(lay, cDiesAt, whole));
 
     const int savedByD = inPlaceBy(kD, byD, 0);
     SCOPED_TRACE(savedByD == 0 ? "D's save done" : "D's save refused");
@@ -516,15 +492,7 @@ TEST_F(NoteOwnership, ATornFileReadThroughASecondNameGivesOneContentWhole) {
             return writeWholeFile(target.string(), fresh).ok() ? 0 : 1;
         });
     };
-    const auto torn = [&] {
-        const std::string now = bytesOf(target);
-        return now != old && now != fresh;
-    };
-    const int n = firstKill(lay, diesAt, torn);
-    ASSERT_GT(n, 0);
-    lay();
-    ASSERT_EQ(diesAt(n), 9);
-    ASSERT_TRUE(torn());
+    ASSERT_TRUE(killedLeaving(lay, diesAt, tornBetween(target, old, fresh)));
     ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
     for (const stdfs::path& name : {second, target}) {
         SCOPED_TRACE(name.filename().string());
@@ -561,15 +529,7 @@ TEST_F(NoteOwnership, ARefusalOverANoteOthersMayNotReadNamesItsOwnerAndAdvisesNo
             return writeWholeFile(file.string(), fresh).ok() ? 0 : 1;
         });
     };
-    const auto torn = [&] {
-        const std::string now = bytesOf(file);
-        return now != old && now != fresh;
-    };
-    const int n = firstKill(lay, diesAt, torn);
-    ASSERT_GT(n, 0);
-    lay();
-    ASSERT_EQ(diesAt(n), 9);
-    ASSERT_TRUE(torn());
+    ASSERT_TRUE(killedLeaving(lay, diesAt, tornBetween(file, old, fresh)));
     const struct stat note = statOf(noteOf(file));
     ASSERT_EQ(note.st_uid, kA.uid);
     ASSERT_EQ(note.st_mode & 07777, 0600u) << "the note is A's alone";
