@@ -141,11 +141,10 @@ Status fillNote(File& target, const Content& content, const Head& identity, char
 
 // A note of this write made under a name of its own beside the target,
 // with the target's rights or narrower, filled, and then given the note's
-// name (and the folder synced); `taken` false where the name is not free
-// or cannot be given so (the note is gone again then).
+// name (and the folder synced); none (and Ok) where the name is not free or
+// cannot be given so: the note is gone again then.
 Status makeNote(File& target, const Content& content, const Head& identity, char* buffer, int64_t oldLength,
-                std::unique_ptr<File>& note, bool& taken) {
-    taken = false;
+                std::unique_ptr<File>& note) {
     const std::string name = notePathOf(target.path());
     OpenMode mode{Access::readWrite, true, Share::denyNone};
     mode.exclusive = mode.noFollow = mode.ownerOnly = true;
@@ -158,8 +157,7 @@ Status makeNote(File& target, const Content& content, const Head& identity, char
     if (s.ok()) s = note->giveRights(rights);
     if (s.ok()) s = fillNote(target, content, identity, buffer, *note, oldLength);
     if (s.ok()) s = note->takeName(name);
-    taken = s.ok();
-    if (taken) return s;
+    if (s.ok()) return s;
     (void)note->removeOwnName();
     (void)note->close();
     note.reset();
@@ -184,8 +182,7 @@ Status beginNote(File& target, const Content& content, char* buffer, FoundNote& 
             if (!s.ok()) voidNote(*reuse.file, reuse.head);
             if (s.ok()) note = std::move(reuse.file);
         } else {
-            bool taken = false;
-            s = makeNote(target, content, identity, buffer, old.length, note, taken);
+            s = makeNote(target, content, identity, buffer, old.length, note);
             if (s.code == err::kPathFileAccess && !s.described) s = Status::Ok();  // a folder that takes no new file
         }
         if (!s.ok()) return s;
