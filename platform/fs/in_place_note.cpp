@@ -148,7 +148,12 @@ Status makeNote(File& target, const Content& content, const Head& identity, char
     const std::string name = notePathOf(target.path());
     OpenMode mode{Access::readWrite, true, Share::denyNone};
     mode.exclusive = mode.noFollow = mode.ownerOnly = true;
-    Status s = fileSystem().open(besideName(name, unpredictableTag()), mode, note);
+    // A held temporary of a file being made: where a kill leaves it a second
+    // name of the note (a file system without a rename that keeps what has
+    // the name), the folder's clean-up takes that name away.
+    const std::string os = cp1252ToUtf8(name);
+    const std::string temporary = utf8ToCp1252(folderOf(os) + "/" + makingName(nameOf(os), unpredictableTag()));
+    Status s = fileSystem().open(temporary, mode, note);
     if (!s.ok()) return s;
     removeDeadTemporaries(folderOf(cp1252ToUtf8(note->path())));
     FileRights rights;

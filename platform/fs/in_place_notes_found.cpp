@@ -77,9 +77,15 @@ Status lookAt(File& target, const std::string& path, bool ownName, bool forSave,
         }
         return Status::Ok();
     }
+    // Reached through no link: the file opened is the one the look found
+    // at the name (a note may have a second name for a moment while it is
+    // given its own, so that is not refused).
+    uint64_t openedDevice = 0, openedInode = 0;
+    const bool asFound = note.file->identity(openedDevice, openedInode).ok() &&
+                         openedDevice == uint64_t(st.st_dev) && openedInode == uint64_t(st.st_ino);
     std::string both(2 * kHeadBytes, '\0');
     std::size_t got = 0;
-    s = note.file->readAt(0, std::span<char>(both), got);
+    s = asFound ? note.file->readAt(0, std::span<char>(both), got) : Status::Error(err::kPathFileAccess);
     if (!s.ok() || !parseEitherHead(std::string_view(both).substr(0, got), note.head) ||
         note.head.device != device || note.head.inode != inode) {
         (void)note.file->close();
