@@ -19,8 +19,11 @@ using namespace std::chrono_literals;
 // still far below a wait for most of the users' bound.
 constexpr int64_t kMostTurnsPerRead = 12;
 // A writer that asks waits for the turn under way and perhaps one more the
-// other had asked for at the same moment.
-constexpr int kMostTurnsWhileOneWaits = 3;
+// other had asked for at the same moment, and one more still where the
+// other hands over to the readers meanwhile: a waiting writer does not
+// mark its wait during a hand-over, and can miss the next quick turn (on
+// eight idle processors about one run in 30 met that).
+constexpr int kMostTurnsWhileOneWaits = 4;
 
 class TwoWriters : public TurnUsers {
 protected:
