@@ -69,6 +69,10 @@ inline constexpr int64_t kPageBytes = 4096;
 // End of the lockable range: the whole-file lock is [0, kWholeFile).
 inline constexpr int64_t kWholeFile = int64_t{1} << 62;
 
+// The detail of the refusal (70) of a lock overlapping one the same File
+// holds: given at once, no other holder in the way.
+inline constexpr std::string_view kOwnLockOverlap = "range overlaps a lock of this opener";
+
 enum class Access { read, readWrite };
 enum class Share { denyNone, denyWrite, denyReadWrite };
 enum class LockKind { shared, exclusive };

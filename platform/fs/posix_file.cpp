@@ -455,7 +455,7 @@ Status PosixFile::take(int64_t offset, int64_t length, LockKind kind, std::chron
     if (length <= 0 || !validRange(offset, length)) return badRange();
     for (const Held& h : held_)
         if (h.offset < offset + length && offset < h.end())
-            return Status::Error(err::kPermissionDenied, "range overlaps a lock of this opener");
+            return Status::Error(err::kPermissionDenied, std::string(kOwnLockOverlap));
     const short type = kind == LockKind::exclusive ? F_WRLCK : F_RDLCK;
     s = wait.count() > 0 ? share::lockWithin(fd_, type, offset, length, wait, acquired)
                          : sys::setLock(fd_, type, offset, length, acquired);

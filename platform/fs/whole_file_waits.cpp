@@ -13,11 +13,6 @@ namespace bau {
 
 namespace {
 
-// File::lock refuses a range overlapping one the same File holds at once,
-// with this detail: no wait ran out and no other holder is to blame, so
-// that refusal passes as it is.
-constexpr std::string_view kOwnOverlap = "range overlaps a lock of this opener";
-
 // This process's whole-file holds, one entry per granted lock.
 struct Hold {
     const File* file;
@@ -128,7 +123,7 @@ Status lockWholeFile(File& file, LockKind kind, std::chrono::milliseconds wait) 
         enter(file, kind);
         return s;
     }
-    if (s.code != err::kPermissionDenied || s.described || s.detail == kOwnOverlap) return s;
+    if (s.code != err::kPermissionDenied || s.described || s.detail == kOwnLockOverlap) return s;
     return refusal(file, kind, bound);
 }
 
