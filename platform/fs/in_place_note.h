@@ -33,7 +33,9 @@
 //   write the file goes on only where it lies whole, else is told whom to
 //   ask.
 // - A note whose old content or page table is damaged beside a torn target,
-//   or that the user may not read, is never applied: the read or save is
+//   or that the user may not read (where the target was written after it
+//   took its name: else it holds nothing the target needs), is never
+//   applied: the read or save is
 //   refused (62, or the open's own error), the note named, the target as it
 //   is, with who can complete it or that the file wants a restore; nobody
 //   is told to remove a note.

@@ -47,6 +47,19 @@ Status damaged(const FoundNote& note, File& target) {
             "einer Sicherung wieder her; die Notiz gilt danach nicht mehr.");
 }
 
+// Whether the target was written after the file `named` (lstat) took the
+// note's name. A writer names its note before it touches the target, so
+// where the target is older, a note there holds nothing the target needs:
+// one that may not be read is then the target's as it lies (perhaps a
+// file of the user's). Where it cannot be told, it was.
+bool writtenSince(File& target, const struct stat& named) {
+    struct stat st {};
+    if (!sys::statPath(cp1252ToUtf8(target.path()), st, sys::Subject::file).ok()) return true;
+    const struct timespec written = st.st_mtim, appeared = named.st_ctim;
+    return written.tv_sec > appeared.tv_sec ||
+           (written.tv_sec == appeared.tv_sec && written.tv_nsec >= appeared.tv_nsec);
+}
+
 // A file's length and the fingerprint of its bytes.
 Status printOf(File& file, int64_t& length, uint64_t& print, char* buffer) {
     Status s = file.size(length);
@@ -71,7 +84,7 @@ Status lookAt(File& target, const std::string& path, bool ownName, bool forSave,
     Status s = fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, note.file);
     if (!s.ok()) {
         note.file.reset();
-        if (ownName && s.code != err::kFileNotFound) {
+        if (ownName && s.code != err::kFileNotFound && writtenSince(target, st)) {
             note.state = State::unreadable;
             note.refusal = unreadable(path, target.path(), st.st_uid, s);
         }

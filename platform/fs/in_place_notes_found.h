@@ -6,7 +6,9 @@
 // A file at the note's name is the server's note of this target only where
 // its head is whole and names the target (device and file number); anything
 // else there (a copy the user keeps by that name, a note of another file)
-// is the user's: never opened for writing, removed, applied or reported. A
+// is the user's: never opened for writing, removed, applied or reported.
+// One the user may not read is taken for a note only where the target was
+// written after it took the name (a writer names its note first). A
 // note is looked for at the name of the file that is read; where the file
 // has further names, at the notes of those in its folder too.
 

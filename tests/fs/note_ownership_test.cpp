@@ -546,6 +546,22 @@ TEST_F(NoteOwnership, ARefusalOverANoteOthersMayNotReadNamesItsOwnerAndAdvisesNo
     EXPECT_NE(refusal.find(ownerName), std::string::npos) << "its owner, " << ownerName << ": " << refusal;
     for (const char* advice : {"entfern", "Entfern", "lösch", "Lösch"})
         EXPECT_EQ(refusal.find(advice), std::string::npos) << advice << ": " << refusal;
+
+    // A file of A's alone at that name, made after the file's last change
+    // (the clock's tick apart), holds nothing the file needs: D reads the
+    // file as it lies.
+    lay();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    putBytes(noteOf(file), std::string(1000, 'p'));
+    ASSERT_EQ(::chown(noteOf(file).c_str(), kA.uid, kA.gid), 0);
+    ASSERT_EQ(::chmod(noteOf(file).c_str(), 0600), 0);
+    const std::string read = toldByChild([&](std::string& seen) {
+        if (!become(kD)) return 100;
+        seen = readThroughServer(file);
+        return 0;
+    });
+    EXPECT_TRUE(read == old) << shown(read);
+    EXPECT_EQ(bytesOf(noteOf(file)), std::string(1000, 'p'));
 }
 
 }  // namespace
