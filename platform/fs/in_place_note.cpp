@@ -72,7 +72,7 @@ struct Old {
 Status settleForSave(File& target, char* buffer, FoundNote& kept) {
     FoundNote note;
     bool useOld = false;
-    Status s = findNote(target, true, note, buffer);
+    Status s = findNote(target, true, note);
     if (s.ok()) s = judge(target, note, useOld, buffer);
     if (s.ok() && useOld) s = Old{note.head.oldLength, note.file.get(), {}}.putBack(target, buffer);
     const bool gone = s.ok() && note.ours() && retire(note);
@@ -274,7 +274,7 @@ Status readSettled(File& target, std::string& bytes, int64_t limit) {
     const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kPiece);
     FoundNote note;
     bool useOld = false;
-    s = findNote(target, false, note, buffer.get());
+    s = findNote(target, false, note);
     if (s.ok()) s = judge(target, note, useOld, buffer.get());
     File& from = useOld ? *note.file : target;
     const int64_t at = useOld ? kOldAt : 0;
@@ -332,7 +332,7 @@ Status settleForRecords(const std::string& path) {
     FoundNote note;
     bool useOld = false;
     const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kPiece);
-    if (s.ok()) s = findNote(*target, false, note, buffer.get());
+    if (s.ok()) s = findNote(*target, false, note);
     if (s.ok()) s = judge(*target, note, useOld, buffer.get());
     if (note.file) (void)note.file->close();
     unlockWholeFile(*target);

@@ -73,7 +73,7 @@ Status printOf(File& file, int64_t& length, uint64_t& print, char* buffer) {
 // `device` and `inode`). Only the note at the target's own name is
 // reported where it cannot be opened.
 Status lookAt(File& target, const std::string& path, bool ownName, bool forSave, uint64_t device, uint64_t inode,
-              FoundNote& note, char* buffer) {
+              FoundNote& note) {
     note = FoundNote{};
     note.path = path;
     struct stat st {};
@@ -117,19 +117,19 @@ Status lookAt(File& target, const std::string& path, bool ownName, bool forSave,
         note.writable = true;
     }
     if (writable) (void)writable->close();
-    if (note.head.state == HeadState::voided) {
-        note.state = State::voided;
-        return Status::Ok();
-    }
-    note.state = State::damaged;
-    note.tableWhole = readTable(*note.file, note.head, note.table);
-    int64_t size = 0;
-    if (buffer == nullptr || !note.file->size(size).ok() || size - kOldAt < note.head.oldLength) return Status::Ok();
-    Hash hash;
-    if (copyPieces(*note.file, kOldAt, nullptr, 0, note.head.oldLength, buffer, &hash).ok() &&
-        hash.digest() == note.head.oldPrint)
-        note.state = State::whole;
+    note.state = note.head.state == HeadState::voided ? State::voided : State::underWay;
     return Status::Ok();
+}
+
+// Whether the note's old content and page table are as its head says:
+// looked at only for a target that holds neither content whole.
+bool wholeBehindHead(FoundNote& note, std::vector<uint64_t>& table, char* buffer) {
+    int64_t size = 0;
+    if (!note.file->size(size).ok() || size - kOldAt < note.head.oldLength || !readTable(*note.file, note.head, table))
+        return false;
+    Hash hash;
+    return copyPieces(*note.file, kOldAt, nullptr, 0, note.head.oldLength, buffer, &hash).ok() &&
+           hash.digest() == note.head.oldPrint;
 }
 
 }  // namespace
@@ -152,16 +152,16 @@ Status copyPieces(File& from, int64_t fromAt, File* to, int64_t toAt, int64_t le
     return Status::Ok();
 }
 
-Status openOwnNote(File& target, bool forSave, FoundNote& note, char* buffer) {
+Status openOwnNote(File& target, bool forSave, FoundNote& note) {
     uint64_t device = 0, inode = 0;
     note = FoundNote{};
     // A file whose identity is unknown has no note that could be shown its own.
     if (!target.identity(device, inode).ok()) return Status::Ok();
-    return lookAt(target, notePathOf(target.path()), true, forSave, device, inode, note, buffer);
+    return lookAt(target, notePathOf(target.path()), true, forSave, device, inode, note);
 }
 
-Status findNote(File& target, bool forSave, FoundNote& note, char* buffer) {
-    Status s = openOwnNote(target, forSave, note, buffer);
+Status findNote(File& target, bool forSave, FoundNote& note) {
+    Status s = openOwnNote(target, forSave, note);
     int64_t links = 1;
     if (!s.ok() || note.state != State::none || !target.links(links).ok() || links <= 1) return s;
     // A file with further names (hard links made after its writer died)
@@ -174,7 +174,7 @@ Status findNote(File& target, bool forSave, FoundNote& note, char* buffer) {
         return Status::Ok();
     for (const DirEntry& entry : entries) {
         if (folder + entry.name == own) continue;
-        s = lookAt(target, folder + entry.name, false, forSave, device, inode, note, buffer);
+        s = lookAt(target, folder + entry.name, false, forSave, device, inode, note);
         if (!s.ok() || note.state != State::none) return s;
     }
     return Status::Ok();
@@ -191,9 +191,10 @@ Status judge(File& target, FoundNote& note, bool& useOld, char* buffer) {
     if (!s.ok()) return s;
     if ((length == h.oldLength && print == h.oldPrint) || (length == h.newLength && print == h.newPrint))
         return Status::Ok();
-    if (note.state == State::damaged || !note.tableWhole) return damaged(note, target);
+    std::vector<uint64_t> table;
+    if (!wholeBehindHead(note, table, buffer)) return damaged(note, target);
     bool leftover = false;
-    s = isLeftover(target, *note.file, h, note.table, buffer, leftover);
+    s = isLeftover(target, *note.file, h, table, buffer, leftover);
     useOld = s.ok() && leftover;
     return s;
 }

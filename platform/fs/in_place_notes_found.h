@@ -23,17 +23,15 @@
 namespace bau::in_place {
 
 struct FoundNote {
-    enum class State { none, voided, whole, damaged, unreadable };
+    enum class State { none, voided, underWay, unreadable };
     std::string path;  // the server path, for the messages
     State state = State::none;
     Head head;
-    bool tableWhole = false;
-    std::vector<uint64_t> table;
     std::unique_ptr<File> file;
     bool writable = false;
     Status refusal;  // why a file at the note's name cannot be looked at
 
-    bool ours() const { return state == State::voided || state == State::whole || state == State::damaged; }
+    bool ours() const { return state == State::voided || state == State::underWay; }
 };
 
 // The note's name beside the file at `path`.
@@ -47,9 +45,9 @@ Status copyPieces(File& from, int64_t fromAt, File* to, int64_t toAt, int64_t le
 
 // Looks at the note at the target's own name (a saver opens it to write
 // where he may).
-Status openOwnNote(File& target, bool forSave, FoundNote& note, char* buffer = nullptr);
+Status openOwnNote(File& target, bool forSave, FoundNote& note);
 // Looks for the target's note at its own name, then at its other names.
-Status findNote(File& target, bool forSave, FoundNote& note, char* buffer);
+Status findNote(File& target, bool forSave, FoundNote& note);
 
 // What a found note means for the target as it lies: nothing (the target
 // holds the old or the new content whole, or no longer what its writer
