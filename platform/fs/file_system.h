@@ -339,6 +339,13 @@ public:
     // link and anything but such a file. For a writer that replaces what
     // has the name: he may not replace what he may not change.
     virtual Status writeRefused(const std::string& path, bool& refused, std::string& owner) = 0;
+    // Whether the folder of `path` keeps this user from putting another
+    // file in its place (a folder with the sticky bit, where only the
+    // file's owner, the folder's and a process that may act on others'
+    // files may), found without touching the name, a link not followed.
+    // False for a missing name. For a writer that would write beside the
+    // file and rename: he writes it in place or not at all.
+    virtual Status replaceRefused(const std::string& path, bool& refused) = 0;
     // Refuses (58) when `to` exists, unless it is `from` itself in other letter case.
     virtual Status rename(const std::string& from, const std::string& to) = 0;
     // Puts `from` in the place of `to` in one step, whoever holds `to` open:

@@ -74,6 +74,9 @@ public:
     Status writeRefused(const std::string& path, bool& refused, std::string& owner) override {
         return target_->writeRefused(path, refused, owner);
     }
+    Status replaceRefused(const std::string& path, bool& refused) override {
+        return target_->replaceRefused(path, refused);
+    }
     Status rename(const std::string& from, const std::string& to) override {
         return target_->rename(from, to);
     }

@@ -11,9 +11,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <pwd.h>
 #include <sys/mman.h>
 #include <sys/random.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -181,6 +183,35 @@ Status mayWritePath(const std::string& osPath, bool& may) {
     if (::faccessat(AT_FDCWD, osPath.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) return Status::Ok();
     if (errno != EACCES && errno != EPERM) return fromErrno(errno, Subject::file, "faccessat " + osPath);
     may = false;
+    return Status::Ok();
+}
+
+namespace {
+
+// Whether the process may act on files it does not own as their owner
+// (CAP_FOWNER in its effective set); where the set cannot be read, whether
+// it acts as the superuser.
+bool actsAsAnyOwner() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
+    return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+}  // namespace
+
+Status mayReplaceName(const std::string& osPath, bool& may) {
+    may = true;
+    struct stat named {}, folder {};
+    if (::lstat(osPath.c_str(), &named) != 0)
+        return errno == ENOENT ? Status::Ok() : fromErrno(errno, Subject::file, "lstat " + osPath);
+    const std::size_t slash = osPath.rfind('/');
+    Status s = statPath(slash == std::string::npos ? "." : slash == 0 ? "/" : osPath.substr(0, slash), folder,
+                        Subject::folder);
+    if (!s.ok()) return s;
+    if ((folder.st_mode & S_ISVTX) == 0) return Status::Ok();
+    const uid_t user = processUser();
+    may = named.st_uid == user || folder.st_uid == user || actsAsAnyOwner();
     return Status::Ok();
 }
 

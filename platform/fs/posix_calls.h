@@ -76,6 +76,13 @@ bool pathExists(const std::string& osPath, bool* isFolder = nullptr);
 // not followed), by the rights the system grants his effective ids, access
 // lists included, without opening it: `may` false where that is refused.
 Status mayWritePath(const std::string& osPath, bool& may);
+// Whether the folder of the name lets the user the process acts as put
+// another file in its place or take the name away, as far as its sticky
+// bit says (his right to write the folder is not asked): in a folder with
+// it only the name's owner, the folder's owner and a process that may act
+// on others' files (CAP_FOWNER, as the superuser's) may. Asked of the name
+// itself, a link not followed; `may` true for a missing name.
+Status mayReplaceName(const std::string& osPath, bool& may);
 Status truncateFd(int fd, int64_t bytes);
 // Claims the disk space for [0, length) without changing the file's length
 // (fallocate, keeping the size), so the writes into it cannot run out of

@@ -224,6 +224,17 @@ Status PosixFileSystem::writeRefused(const std::string& path, bool& refused, std
     return s;
 }
 
+Status PosixFileSystem::replaceRefused(const std::string& path, bool& refused) {
+    refused = false;
+    ResolvedPath target;
+    Status s = resolve(path, target);
+    if (!s.ok() || !target.exists) return s;
+    bool may = true;
+    s = sys::mayReplaceName(target.os, may);
+    refused = s.ok() && !may;
+    return s;
+}
+
 Status PosixFileSystem::resolveMove(const std::string& from, const std::string& to, ResolvedPath& source,
                                     ResolvedPath& target) {
     Status s = resolve(from, source);
@@ -337,7 +348,12 @@ Status copyInPlace(File& source, File& target) {
 
 Status PosixFileSystem::copyInto(File& source, const std::string& targetOs, File* replaced) {
     // The copy goes to a new file beside the target and replaces it only
-    // when complete, so a failure leaves the old target as it was.
+    // when complete, so a failure leaves the old target as it was; where
+    // the folder lets only its owner put a file in its place (the sticky
+    // bit), the target is overwritten, before anything is made beside it.
+    bool mayReplace = true;
+    if (replaced != nullptr && sys::mayReplaceName(targetOs, mayReplace).ok() && !mayReplace)
+        return copyInPlace(source, *replaced);
     // What copies killed half-way left in the folder goes; a copy under way
     // holds its temporary (below), which keeps it.
     removeDeadTemporaries(folderOf(targetOs));

@@ -16,6 +16,7 @@ public:
     Status fileSize(const std::string& path, int64_t& bytes) override;
     Status remove(const std::string& path) override;
     Status writeRefused(const std::string& path, bool& refused, std::string& owner) override;
+    Status replaceRefused(const std::string& path, bool& refused) override;
     Status rename(const std::string& from, const std::string& to) override;
     Status replace(const std::string& from, const std::string& to) override;
     Status replaceHeld(File& made, const std::string& to) override;

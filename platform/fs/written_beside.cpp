@@ -184,16 +184,35 @@ WrittenBeside& WrittenBeside::operator=(WrittenBeside&& other) noexcept {
 
 WrittenBeside::~WrittenBeside() { discard(); }
 
+Status WrittenBeside::openInPlace(const std::string& target, std::unique_ptr<File>& held) {
+    // One the writer may not write is refused as an open for writing
+    // refuses it.
+    if (held == nullptr || !held->writable()) {
+        if (held) (void)held->close();
+        return Status::Error(err::kPathFileAccess, target + ": may not be written");
+    }
+    target_ = target;
+    held_ = std::move(held);
+    file_ = std::make_unique<KeptContent>(target);
+    return Status::Ok();
+}
+
 Status WrittenBeside::open(const std::string& target, bool replacesAnything) {
     discard();
     std::unique_ptr<File> held;
     Status s = holdExisting(target, replacesAnything, held);
     if (!s.ok()) return s;
+    const bool replaces = held != nullptr || (replacesAnything && fileSystem().exists(target));
+    // A folder that lets only the file's owner and its own put another file
+    // in its place (the sticky bit): nothing made beside it could ever take
+    // its name, so it is written in place from the start.
+    bool keptByFolder = false;
+    if (replaces && fileSystem().replaceRefused(target, keptByFolder).ok() && keptByFolder)
+        return openInPlace(target, held);
     // A file that replaces another starts as its writer's alone, and takes
     // the rights of the one it holds: where they cannot be read (no
     // descriptor left for the hold of its attributes), the save is refused,
     // never made with rights of its writer's alone.
-    const bool replaces = held != nullptr || (replacesAnything && fileSystem().exists(target));
     FileRights rights;
     const bool known = held != nullptr;
     if (known && !(s = held->rights(rights)).ok()) {
@@ -215,18 +234,10 @@ Status WrittenBeside::open(const std::string& target, bool replacesAnything) {
             (void)file->close();
             (void)fileSystem().remove(name);
         }
-        if (s.code == err::kPathFileAccess && replaces) {
-            // Nothing can be made beside it, or nothing with its rights: the
-            // target is written in place, through the hold, once the content
-            // is complete. One the writer may not write is refused as an
-            // open for writing refuses it.
-            if (held == nullptr || !held->writable())
-                return Status::Error(err::kPathFileAccess, target + ": may not be written");
-            target_ = target;
-            held_ = std::move(held);
-            file_ = std::make_unique<KeptContent>(target);
-            return Status::Ok();
-        }
+        // Nothing can be made beside it, or nothing with its rights: the
+        // target is written in place, through the hold, once the content is
+        // complete.
+        if (s.code == err::kPathFileAccess && replaces) return openInPlace(target, held);
         if (!s.ok()) break;
         removeDeadBeside(*file);
         target_ = target;

@@ -21,11 +21,11 @@
 //   save with the target as it was, and where the rights cannot be had (a
 //   file system without access lists where no mode says them, a group of
 //   the writer's that would let in a member whom a group entry held back)
-//   the target is written in place, as below. The hours export, which deletes its
-//   file and makes it anew, keeps its rights all the same; only where its
-//   writer cannot read the old file's rights does the new one stay its
-//   writer's alone. A file made new gets the usual rights (the umask's,
-//   and its folder's default entries).
+//   the target is written in place, as below. The hours export, which
+//   deletes its file and makes it anew, keeps its rights all the same;
+//   only where its writer cannot read the old file's rights does the new
+//   one stay its writer's alone. A file made new gets the usual rights
+//   (the umask's, and its folder's default entries).
 // - The target is held from the start of the write until it is replaced:
 //   open for writing and denying writers (share modes), so that nobody
 //   writes into the file that is about to lose its name, nor keeps writers
@@ -42,22 +42,27 @@
 //   through.
 // - Putting in place is one rename: a reader holding the old file keeps
 //   reading the old file.
-// - In a folder where nothing can be made beside the target (the user may
-//   write the file but not its folder, a share that allows no new files:
-//   the exclusive make is refused with 75), or nothing with the target's
-//   rights (giving them is refused with 75), an existing target is written
-//   in place: the content is kept in memory until it is complete, then
-//   the target, through its hold and under its whole-file lock (readers
-//   wait), is overwritten with a note beside it that keeps the old content
-//   until the new one is whole (platform/fs/in_place_note.h): a writer
-//   killed or failing in the middle leaves the old content for the next
-//   reader or saver, and a full disk refuses the save before an old byte is
+// - Where nothing made beside the target could take its name (a folder
+//   with the sticky bit, the target neither the writer's nor in a folder of
+//   his, and he no process that may act on others' files: told from their
+//   owners before anything is made), where nothing can be made beside it
+//   (the user may write the file but not its folder, a share that allows
+//   no new files: the exclusive make is refused with 75), or nothing with
+//   the target's rights (giving them is refused with 75), an existing
+//   target is written in place by every saver, the hours export too (a
+//   link or a file its writer may not read stays there, refused with 75):
+//   the content is kept in memory until it is complete, then the target,
+//   through its hold and under its whole-file lock (readers wait), is
+//   overwritten with a note beside it that keeps the old content until the
+//   new one is whole (platform/fs/in_place_note.h): a writer killed or
+//   failing in the middle leaves the old content for the next reader or
+//   saver, and a full disk refuses the save before an old byte is
 //   overwritten. (Where the folder takes no note either, the old content
 //   is kept in memory: a failing write puts it back, a kill leaves the
 //   file cut.) A target that does not exist yet cannot be made there
 //   (75). Any other failure of the make (a network drive that did not
-//   answer in time, a full disk) refuses the
-//   save with the target as it was.
+//   answer in time, a full disk) refuses the save with the target as it
+//   was.
 
 #include "core/status.h"
 #include "platform/fs/file_system.h"
@@ -102,6 +107,9 @@ public:
     void discard() noexcept;
 
 private:
+    // The write in place of the target `held` (which it takes), once its
+    // content is complete.
+    Status openInPlace(const std::string& target, std::unique_ptr<File>& held);
     Status releaseTarget() noexcept;
 
     std::string target_, name_;  // name_ empty for a write in place
