@@ -79,15 +79,6 @@ inline constexpr Clock::duration kBatch = std::chrono::microseconds(300);
 inline constexpr Clock::duration kGap = std::chrono::microseconds(50);
 inline constexpr Clock::duration kGapAtMost = std::chrono::milliseconds(2);
 
-// How long a hand-over waits for its marked readers to have been in, and a
-// writer for the writer it lets go first: a wake and a walk, or a look,
-// which on one processor shared with busy readers can take a few of the
-// scheduler's slices. One that does not come within it (a program stopped)
-// holds up no one for longer; a writer whose waiting writer did not come
-// is not waited for again within `kLateLook`.
-inline constexpr Clock::duration kComeWithin = std::chrono::milliseconds(20);
-inline constexpr Clock::duration kLateLook = std::chrono::milliseconds(300);
-
 // The end of a wait of at most `most` within a turn's one deadline (or the
 // call's allowance where the turn has not waited yet).
 Clock::time_point cutWait(Clock::time_point deadline, Clock::duration most) {

@@ -11,7 +11,7 @@
 // - Readers that met a turn mark their wait; every 300 µs of turns the
 //   writer lets them in before its next, waiting briefly for each.
 // - Writers take turns by turns: one waiting shows it, and the writer at
-//   work lets it go first.
+//   work lets it go first (what a waiting writer is promised: below).
 // - A turn's waits share one bound, drawn from the call's one allowance;
 //   then the dialog (70).
 //
@@ -44,9 +44,25 @@
 //   not while a hand-over is open, which is for the readers), so the writer
 //   at work meets the mark at its next quick turn. That one, finding a
 //   writer queued, lets it announce first and then waits behind it. It
-//   waits for it at most 20 ms; one that did not come (a program stopped)
-//   is not let first again for 300 ms, so it costs the writer at work a
-//   short wait now and then and the readers nothing.
+//   waits for it at most 20 ms (`kComeWithin`); one that did not come (a
+//   program stopped) is not let first again for 300 ms (`kLateLook`), so
+//   it costs the writer at work a short wait now and then and the readers
+//   nothing.
+// - What a waiting writer is promised, counted in turns, not in time (a
+//   turn lasts as long as its writer makes it): from its ask to its own
+//   turn, at most four turns of the other begin. The one the other is
+//   taking when it asks; one begun before its mark lies on the wait byte
+//   the other's next quick turn takes (a turn taken the slow way lets it
+//   go first); and, where the other hands over to the readers meanwhile
+//   (a waiting writer marks nothing while a hand-over is open), the turn
+//   of that hand-over and one begun before its mark is back. Two
+//   exceptions, in either of which the other may take every turn: while
+//   the waiting writer is off the processor (taken off, or kept waiting
+//   for one), it neither marks nor announces; and from a look of the
+//   writer at work that waited `kComeWithin` in vain for the one it let
+//   first, for `kLateLook`, it lets nobody first. So on a busy machine a
+//   writer that was late once may wait for every turn of the other for
+//   300 ms, and that is the order, not a fault.
 // - The hand-over is phase-fair: a writer's turns, then every reader that
 //   waited for them, then the writer's next turn, before the readers that
 //   came after it. A reader that finds a turn announced or taken marks its
@@ -132,6 +148,15 @@ inline constexpr int64_t kChainQueue = kChainPending + 3;
 // How long a reader waits out a writer, and a writer the readers inside
 // and the writer before it, before the user is asked.
 inline constexpr std::chrono::milliseconds kChainWait{2000};
+
+// How long a hand-over waits for its marked readers to have been in, and a
+// writer for the writer it lets go first: a wake and a walk, or a look,
+// which on one processor shared with busy readers can take a few of the
+// scheduler's slices. One that does not come within it (a program stopped)
+// holds up no one for longer; a writer whose waiting writer did not come
+// lets nobody first within `kLateLook`.
+inline constexpr std::chrono::milliseconds kComeWithin{20};
+inline constexpr std::chrono::milliseconds kLateLook{300};
 
 // A reader's hold of the side file for one walk.
 class ReadHold {

@@ -55,6 +55,7 @@
 #include "records/io_error_dialog.h"
 #include "records/record_window.h"
 #include "records/shift_journal.h"
+#include "records/whole_file_lock.h"
 
 #include <span>
 #include <utility>
@@ -178,7 +179,8 @@ std::string newHeaderArea(const DateiTyp& typ) {
 // user had written the area.
 Status headerIntoShortFile(File& file, const DateiTyp& typ, bool& whole) {
     whole = false;
-    if (Status s = file.lock(0, kWholeFile, LockKind::exclusive, kChangeWait); !s.ok()) return s;
+    WholeFileLock lock(file);
+    if (Status s = lock.take(LockKind::exclusive, kChangeWait); !s.ok()) return s;
     int64_t now = 0;
     Status s = file.size(now);
     std::string before;
@@ -196,9 +198,6 @@ Status headerIntoShortFile(File& file, const DateiTyp& typ, bool& whole) {
             }
         }
     }
-    // A lock left behind would stop every later use of the file, so a
-    // failed release is tried once more.
-    if (!file.unlock(0, kWholeFile).ok()) (void)file.unlock(0, kWholeFile);
     return s;
 }
 

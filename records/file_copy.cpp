@@ -9,6 +9,7 @@
 #include "records/io_error_dialog.h"
 #include "records/record_window.h"
 #include "records/shift_journal.h"
+#include "records/whole_file_lock.h"
 
 #include <memory>
 
@@ -34,12 +35,12 @@ namespace {
 Status repairBeforeCopy(const std::string& path) {
     std::unique_ptr<File> own;
     if (!fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, own).ok()) return Status::Ok();
-    Status s = own->lock(0, kWholeFile, LockKind::exclusive, kChangeWait);
-    if (s.ok()) {
-        s = repairNotedShift(*own);
+    Status s;
+    {
+        WholeFileLock lock(*own);
+        s = lock.take(LockKind::exclusive, kChangeWait);
+        if (s.ok()) s = repairNotedShift(*own);
         if (s.ok()) s = chain::settlePendingRewrite(*own, chain::kNotesOwnLength, chain::IfUnusable::keep);
-        // The close drops the lock should the release fail.
-        (void)own->unlock(0, kWholeFile);
     }
     (void)own->close();
     return s;
@@ -75,25 +76,20 @@ Status copyWhole(const std::string& quelle, const std::string& ziel) {
     std::unique_ptr<File> held;
     if (!fileSystem().open(quelle, OpenMode{Access::read, false, Share::denyNone}, held).ok())
         return fileSystem().copy(quelle, ziel);
-    Status s = held->lock(0, kWholeFile, LockKind::shared, kChangeWait);
+    WholeFileLock lock(*held);
+    Status s = lock.take(LockKind::shared, kChangeWait);
     bool noted = false;
     const bool writtenInPlace = s.ok() && hasInPlaceNote(*held);
+    bool copied = false;
     if (s.ok() && (writtenInPlace ||
                    (fileNotesShift(*held, noted).ok() && noted && fileSystem().exists(shiftNotePath(quelle))) ||
                    notesChainRewrite(*held, quelle))) {
-        (void)held->unlock(0, kWholeFile);
-        bool copied = false;
+        (void)lock.release();
         s = writtenInPlace ? settleBeforeCopy(quelle, ziel, copied) : repairBeforeCopy(quelle);
-        if (copied) {
-            (void)held->close();
-            return s;
-        }
-        if (s.ok()) s = held->lock(0, kWholeFile, LockKind::shared, kChangeWait);
+        if (s.ok() && !copied) s = lock.take(LockKind::shared, kChangeWait);
     }
-    if (s.ok()) {
-        s = fileSystem().copy(quelle, ziel);
-        (void)held->unlock(0, kWholeFile);
-    }
+    if (s.ok() && !copied) s = fileSystem().copy(quelle, ziel);
+    (void)lock.release();
     (void)held->close();
     return s;
 }

@@ -232,18 +232,20 @@ void sortRecordFile(const std::string& Pfad, int16_t Satzlaenge, int32_t& Erster
         return;
     }
     File& file = *fileOfNumber(nr);
+    WholeFileLock lock(file);  // given back before the file number closes
     const bool held = trapped([&] {
-        Status s = file.lock(0, kWholeFile, LockKind::exclusive);
+        Status s = lock.take(LockKind::exclusive);
         if (!s.ok()) return s;
         s = repairNotedShift(file);
         if (s.ok()) s = file.size(bytes);
         // Others may go on reading; holding the file spares each access its
         // own short lock.
-        if (!file.unlock(0, kWholeFile).ok() && s.ok()) s = Status::Error(err::kPermissionDenied);
-        if (s.ok()) s = file.lock(0, kWholeFile, LockKind::shared);
+        if (!lock.release() && s.ok()) s = Status::Error(err::kPermissionDenied);
+        if (s.ok()) s = lock.take(LockKind::shared);
         return s;
     });
     if (!held) {
+        (void)lock.release();
         (void)closeFileNumber(nr);
         Letzter = -1;
         return;
@@ -266,6 +268,7 @@ void sortRecordFile(const std::string& Pfad, int16_t Satzlaenge, int32_t& Erster
         done = bytes < kSortInMemoryBelow ? sortInMemory(range, Erster, Letzter, rule)
                                           : sortOnDisk(range, Erster, Letzter, rule);
     }
+    (void)lock.release();
     (void)closeFileNumber(nr);
     if (!done) Letzter = -1;
 }

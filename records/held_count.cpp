@@ -7,6 +7,7 @@
 #include "platform/fs/share_modes.h"
 #include "records/file_header.h"
 #include "records/record_window.h"
+#include "records/whole_file_lock.h"
 
 #include <algorithm>
 #include <set>
@@ -42,8 +43,10 @@ bool countAndLength(const Kanal& kanal, int16_t length, int32_t& count, int64_t&
 // time, one more look without it, which waits no more.
 bool countAndLengthAtOneMoment(const Kanal& kanal, int16_t length, int32_t& count, int64_t& held) {
     const share::OneWaitPerCall oneWait;
-    RangeHold hold;
-    (void)hold.takeWaiting(kanal, 0, kWholeFile, kChangeWait);
+    File* file = channelFile(kanal);
+    if (file == nullptr) return countAndLength(kanal, length, count, held);
+    WholeFileLock hold(*file);
+    (void)hold.take(LockKind::shared, kChangeWait);
     return countAndLength(kanal, length, count, held);
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // The machinery under the keyed routines: moving records of a file up or
 // down by one slot, in an order that survives a process dying half-way and
-// undone when a later step fails; the whole-file lock of a channel held for
-// a scope; and the one way their failures leave the record layer, as an
-// AutomationError.
+// undone when a later step fails; the whole-file lock held for a scope
+// (records/whole_file_lock.h); and the one way their failures leave the
+// record layer, as an AutomationError.
 
 #include "platform/fs/file_system.h"
 #include "records/shift_journal.h"
+#include "records/whole_file_lock.h"
 
 #include <cstdint>
 #include <memory>
@@ -88,24 +89,6 @@ private:
     ShiftJournal journal_;
     bool noted_ = false;   // the note is in the file
     bool broken_ = false;  // an undo failed: the note stays
-};
-
-// The whole-file lock of an open file for a scope: released when the scope
-// ends, whatever way it ends. Exclusive on a file open for writing, shared
-// (others may still read) on one open for reading.
-class WholeFileLock {
-public:
-    explicit WholeFileLock(File& file) : file_(file) {}
-    WholeFileLock(const WholeFileLock&) = delete;
-    WholeFileLock& operator=(const WholeFileLock&) = delete;
-    ~WholeFileLock() { release(); }
-
-    Status take();
-    void release();
-
-private:
-    File& file_;
-    bool held_ = false;
 };
 
 // The header of a file whose records are about to move, checked first: its

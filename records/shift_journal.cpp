@@ -5,6 +5,7 @@
 
 #include "platform/fs/temporary_names.h"
 #include "records/shift_note_bytes.h"
+#include "records/whole_file_lock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -180,11 +181,9 @@ namespace {
 // looks at it (a finished change's note does not fit and goes then).
 void letGoOfSideFile(File& data, std::unique_ptr<File>& side) {
     bool acquired = false;
-    if (data.writable() && data.tryLock(0, kWholeFile, LockKind::exclusive, acquired).ok() && acquired) {
+    if (WholeFileLock lock(data); data.writable() && lock.tryTake(LockKind::exclusive, acquired).ok() && acquired) {
         bool noted = true;
         if (fileNotesShift(data, noted).ok() && !noted) dropSideFile(data, side);
-        // The close drops the lock should the release fail.
-        (void)data.unlock(0, kWholeFile);
     }
     if (side) (void)side->close();
     side.reset();

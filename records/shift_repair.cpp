@@ -6,6 +6,7 @@
 
 #include "records/shift_note_bytes.h"
 #include "records/sort_note.h"
+#include "records/whole_file_lock.h"
 
 #include <algorithm>
 #include <memory>
@@ -364,14 +365,12 @@ Status repairIfNoted(const std::string& path) {
         if (!fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, own).ok())
             return damaged;
         bool acquired = false;
-        if (own->tryLock(0, kWholeFile, LockKind::exclusive, acquired).ok() && acquired) {
+        if (WholeFileLock lock(*own); lock.tryTake(LockKind::exclusive, acquired).ok() && acquired) {
             bool noted = false;
             if (fileNotesShift(*own, noted).ok() && noted) {
                 const Status s = repairHeld(*own, false);
                 if (s.code == err::kInputPastEnd) damaged = s;
             }
-            // The close drops the lock should the release fail.
-            (void)own->unlock(0, kWholeFile);
         }
         (void)own->close();
     } catch (...) {

@@ -1,4 +1,4 @@
-// The lock, the own file and the header checks under the record shifts.
+// The own file and the header checks under the record shifts.
 
 #include "records/record_shift.h"
 
@@ -13,20 +13,6 @@
 #include <span>
 
 namespace bau {
-
-Status WholeFileLock::take() {
-    Status s = file_.lock(0, kWholeFile, file_.writable() ? LockKind::exclusive : LockKind::shared);
-    held_ = s.ok();
-    return s;
-}
-
-void WholeFileLock::release() {
-    if (!held_) return;
-    held_ = false;
-    // A lock left behind would stop every later change through this file,
-    // so a failed release is tried once more.
-    if (!file_.unlock(0, kWholeFile).ok()) (void)file_.unlock(0, kWholeFile);
-}
 
 OwnFile::OwnFile(const std::string& path, const std::string& routine) : routine_(routine) {
     const std::optional<DateiTyp> typ = dateiTypVon(RTrim(path));

@@ -113,23 +113,32 @@ Status refusal(File& file, LockKind kind, std::chrono::milliseconds waited) {
 
 }  // namespace
 
+Status holdWholeFile(File& file, LockKind kind, std::chrono::milliseconds wait) {
+    Status s = file.lock(0, kWholeFile, kind, wait);
+    if (s.ok()) enter(file, kind);
+    return s;
+}
+
+Status tryHoldWholeFile(File& file, LockKind kind, bool& acquired) {
+    Status s = file.tryLock(0, kWholeFile, kind, acquired);
+    if (s.ok() && acquired) enter(file, kind);
+    return s;
+}
+
 Status lockWholeFile(File& file, LockKind kind, std::chrono::milliseconds wait) {
     wait = std::max(wait, share::kHoldWait);
     // What the lock will wait, told in a refusal: the call's allowance may
     // leave less.
     const std::chrono::milliseconds bound = share::allowedWait(wait);
-    Status s = file.lock(0, kWholeFile, kind, wait);
-    if (s.ok()) {
-        enter(file, kind);
-        return s;
-    }
-    if (s.code != err::kPermissionDenied || s.described || s.detail == kOwnLockOverlap) return s;
+    Status s = holdWholeFile(file, kind, wait);
+    if (s.ok() || s.code != err::kPermissionDenied || s.described || s.detail == kOwnLockOverlap) return s;
     return refusal(file, kind, bound);
 }
 
-void unlockWholeFile(File& file) {
-    (void)file.unlock(0, kWholeFile);
+bool unlockWholeFile(File& file) {
+    const bool given = file.unlock(0, kWholeFile).ok() || file.unlock(0, kWholeFile).ok();
     leave(file);
+    return given;
 }
 
 }  // namespace bau

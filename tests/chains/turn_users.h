@@ -47,8 +47,9 @@ struct TurnBoard {
         std::atomic<int> longWaits{0};   // turns had after half its bound or more
         std::atomic<int> logged{0};
         struct Turn {
-            int64_t asked, got;  // the counter when it asked, and when it had its turn
-            bool heldOff;        // the machine kept the writer off the processor meanwhile
+            int64_t asked, got;      // the counter when it asked, and when it had its turn
+            bool heldOff;            // the machine kept the writer off the processor meanwhile
+            int64_t askedAt, gotAt;  // the same on the steady clock, in its ticks (one for all processes)
         } log[kLogged];
     } writers[kWriters];
     struct Reader {
@@ -172,6 +173,7 @@ private:
         const int64_t asked = ++board_->counter;
         me.asking = asked;
         const bool had = hold.take().ok();
+        const auto gotAt = Clock::now();
         const int64_t got = ++board_->counter;
         me.asking = 0;
         if (!had) {
@@ -181,7 +183,8 @@ private:
         ++board_->turns;
         if (bound.count() > 0 && Clock::now() - start >= bound / 2) ++me.longWaits;
         if (const int at = me.logged; at < TurnBoard::kLogged) {
-            me.log[at] = {asked, got, machine.heldOff()};
+            me.log[at] = {asked, got, machine.heldOff(), start.time_since_epoch().count(),
+                          gotAt.time_since_epoch().count()};
             me.logged = at + 1;
         }
         // Each row behind its block's 19 header bytes, then the rest of the turn.

@@ -1,12 +1,17 @@
 // Two writers take 1-ms turns back to back in one side file while another
 // user reads a chain of 40 rows over and over: no read is refused, every
 // read waits through a few turns at most, and the writers take their turns
-// by turns. Turns and reads are counted on the board the users share, not
-// timed; the reads and waits for a turn that the machine drew out (the
-// user taken off the processor, or kept waiting for one) are left out of
-// the turns counted: on a busy machine the others go on meanwhile.
+// by turns, as the chain lock's order promises (records/chain_lock.h).
+// Turns and reads are counted on the board the users share, not timed; the
+// reads and waits for a turn that the machine drew out (the user taken off
+// the processor, or kept waiting for one) are left out of the turns
+// counted: on a busy machine the others go on meanwhile.
 
 #include "tests/chains/turn_users.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace bau::test {
 namespace {
@@ -18,29 +23,50 @@ using namespace std::chrono_literals;
 // room (the longest read on two busy processors waited through 7) and is
 // still far below a wait for most of the users' bound.
 constexpr int64_t kMostTurnsPerRead = 12;
-// A writer that asks waits for the turn under way and perhaps one more the
-// other had asked for at the same moment, and one more still where the
-// other hands over to the readers meanwhile: a waiting writer does not
-// mark its wait during a hand-over, and can miss the next quick turn (on
-// eight idle processors about one run in 30 met that).
+// What the order promises a writer that waits behind the other: at most
+// four of the other's turns begin meanwhile (the one it is taking, one
+// begun before the waiting writer's mark lies where its next quick turn
+// looks, and the turn of a hand-over to the readers and one begun before
+// the mark is back). On eight idle processors about one run in 30 met
+// four.
 constexpr int kMostTurnsWhileOneWaits = 4;
 
 class TwoWriters : public TurnUsers {
 protected:
-    // The most turns writer `nr` took while the other waited for one of its
-    // own, on the processor.
-    int mostTurnsWhileTheOtherWaited(int nr) const {
+    struct Waits {
+        int counted = 0;  // waits of the other where the promise holds
+        int most = 0;     // the most turns writer `nr` began in one of them
+    };
+    // The turns writer `nr` began while the other waited for one of its
+    // own, in the waits the order makes its promise for: not one the
+    // machine drew out (the other off the processor neither marks nor
+    // announces), nor one that met the `kLateLook` after a look of `nr`
+    // that waited `kComeWithin` in vain for the other (it lets nobody
+    // first then). Such a look lies in an ask of `nr` that took
+    // `kComeWithin` or longer, and every such ask is taken for one.
+    Waits turnsWhileTheOtherWaited(int nr) const {
         const TurnBoard::Writer& me = board_->writers[nr];
         const TurnBoard::Writer& other = board_->writers[1 - nr];
-        int most = 0;
+        using Ticks = std::chrono::steady_clock::duration;
+        const int64_t lookInVain = Ticks(chain::kComeWithin).count();
+        const int64_t late = Ticks(chain::kLateLook).count();
+        std::vector<std::pair<int64_t, int64_t>> nobodyFirst;
+        for (int t = 0; t < me.logged; ++t)
+            if (me.log[t].gotAt - me.log[t].askedAt >= lookInVain)
+                nobodyFirst.emplace_back(me.log[t].askedAt, me.log[t].gotAt + late);
+        Waits waits;
         for (int w = 0; w < other.logged; ++w) {
-            if (other.log[w].heldOff) continue;
+            const TurnBoard::Writer::Turn& wait = other.log[w];
+            if (wait.heldOff || std::any_of(nobodyFirst.begin(), nobodyFirst.end(), [&](const auto& span) {
+                    return wait.askedAt < span.second && wait.gotAt > span.first;
+                }))
+                continue;
+            ++waits.counted;
             int n = 0;
-            for (int t = 0; t < me.logged; ++t)
-                n += me.log[t].got > other.log[w].asked && me.log[t].got < other.log[w].got;
-            most = std::max(most, n);
+            for (int t = 0; t < me.logged; ++t) n += me.log[t].got > wait.asked && me.log[t].got < wait.got;
+            waits.most = std::max(waits.most, n);
         }
-        return most;
+        return waits;
     }
 };
 
@@ -59,11 +85,12 @@ TEST_F(TwoWriters, AReaderIsNeverRefusedAndTheWritersTakeTurnsByTurns) {
     EXPECT_EQ(second.end(), 0);
 
     const TurnBoard::Reader& r = board_->readers[0];
+    const Waits waits[2] = {turnsWhileTheOtherWaited(0), turnsWhileTheOtherWaited(1)};
     std::printf("%lld turns, %lld reads, at most %lld turns begun during a read; writers' most turns while the other "
-                "waited: %d, %d\n",
+                "waited: %d, %d (over %d, %d of the other's waits)\n",
                 static_cast<long long>(board_->turns.load()), static_cast<long long>(r.reads.load()),
-                static_cast<long long>(r.mostTurns.load()), mostTurnsWhileTheOtherWaited(0),
-                mostTurnsWhileTheOtherWaited(1));
+                static_cast<long long>(r.mostTurns.load()), waits[0].most, waits[1].most, waits[0].counted,
+                waits[1].counted);
     EXPECT_EQ(r.refused, 0) << "reads refused";
     EXPECT_EQ(r.torn, 0) << "reads not one version whole";
     EXPECT_LE(r.mostTurns, kMostTurnsPerRead) << "turns begun while a read waited";
@@ -72,7 +99,7 @@ TEST_F(TwoWriters, AReaderIsNeverRefusedAndTheWritersTakeTurnsByTurns) {
     for (int w = 0; w < 2; ++w) {
         SCOPED_TRACE("writer " + std::to_string(w));
         EXPECT_EQ(board_->writers[w].faults, 0) << "turns refused";
-        EXPECT_LE(mostTurnsWhileTheOtherWaited(w), kMostTurnsWhileOneWaits) << "turns in a row";
+        EXPECT_LE(waits[w].most, kMostTurnsWhileOneWaits) << "turns in a row";
     }
 }
 
