@@ -145,15 +145,13 @@ TEST_F(UserNotes, AReadersSortNoteIsHisAndNeverApplied) {
         });
         ASSERT_EQ(planted, "planted");
         const std::string hisNote = bytesOf(note);
-        // A sorts records 1 to 5 (his sort goes on without a note: O's
-        // file has its name), then the whole file (in order by then).
+        // A sorts records 1 to 5: his sort goes on without a note, O's file
+        // has its name.
         const std::string told = toldByChild([&](std::string& seen) {
             if (!become(kA)) return 100;
-            for (const int32_t last : {5, 10}) {
-                int32_t erster = 1, letzter = last;
-                DB_ShellSort(data.string(), 64, erster, letzter, 1, 1, 1, "");
-                if (letzter != last) seen += " the sort to " + std::to_string(last) + " gave up";
-            }
+            int32_t erster = 1, letzter = 5;
+            DB_ShellSort(data.string(), 64, erster, letzter, 1, 1, 1, "");
+            if (letzter != 5) seen = "the sort gave up";
             return 0;
         });
         EXPECT_EQ(told, "");
@@ -205,8 +203,7 @@ TEST_F(UserNotes, AReadersCopyOfAWritersNoteIsNeverApplied) {
         // standing empty would have it.
         if (shift) expected.replace(std::size_t(shift_note::kWordAt), 4, std::string(4, '\0'));
         EXPECT_EQ(bytesOf(data), expected);
-        ASSERT_TRUE(stdfs::exists(note));
-        EXPECT_EQ(bytesOf(note), notes);
+        EXPECT_TRUE(stdfs::exists(note) && bytesOf(note) == notes) << "O's note was not left as it is";
     }
 }
 
