@@ -158,6 +158,16 @@ TEST_F(UserNotes, AReadersSortNoteIsHisAndNeverApplied) {
         EXPECT_EQ(bytesOf(data), keyed("abcdefghij"));
         ASSERT_TRUE(stdfs::exists(note));
         EXPECT_EQ(bytesOf(note), hisNote);
+        // A's file removed: O's file stays.
+        ASSERT_EQ(runForked([&] {
+                      if (!become(kA)) return 100;
+                      Kanal none;
+                      DB_KillFile(0, data.string(), none);
+                      return 0;
+                  }),
+                  0);
+        EXPECT_FALSE(stdfs::exists(data));
+        EXPECT_TRUE(stdfs::exists(note)) << "O's file went with A's";
     }
 }
 
