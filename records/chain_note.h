@@ -56,6 +56,9 @@
 //   word stands, and every writer is refused (62, naming the side file)
 //   rather than clear a word that may guard a torn chain. A note of the
 //   previous build's layout is applied when its own checks hold.
+// - A note file whose owner could not write the side file
+//   (platform/fs/note_makers.h) is his, no note: never applied, written or
+//   removed; under a word it is a note that cannot be used (below).
 // - Who puts it right: the next writer (in its turn, before it numbers or
 //   overwrites anything), and a reader that holds its turn and can take a
 //   writer's turn at once on a channel that may write. Any other reader (a

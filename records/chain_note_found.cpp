@@ -12,6 +12,7 @@
 
 #include "records/chain_note.h"
 
+#include "platform/fs/note_makers.h"
 #include "platform/fs/temporary_names.h"
 #include "records/chain_lock.h"
 #include "records/chain_note_bytes.h"
@@ -113,6 +114,9 @@ bool FoundNote::load(File& file, uint32_t word, int blockLength) {
         std::unique_ptr<File>& note;
         ~Closer() { (void)note->close(); }
     } closer{note};
+    // A file whose owner could not write the side file is his, no note.
+    struct stat made {};
+    if (!note->status(made).ok() || !makerCouldWrite(made, file)) return false;
     int64_t noteBytes = 0;
     bool previous = false;
     std::string raw;

@@ -85,6 +85,13 @@
 //   (its process holds the lock) is left alone.
 // - The undo is itself a move with marks: killed at any moment, the note is
 //   still there and the next repair finishes the undo.
+// - A side file whose owner could not write the data file (by its mode and
+//   list as they stand: platform/fs/note_makers.h) is his, no note: never
+//   applied, written or removed, and every opener goes on as without it
+//   (File::openCompanion finds none there); a change that would write its
+//   note there is refused, the file named with who may remove it. A note
+//   is made only for a file held for writing, and marked where its maker
+//   may write the file only through a group.
 // - The side file is created exclusively and never reached through a link;
 //   an existing one is used only when it is a regular file with one name,
 //   else the shift is refused before anything moves. It stays open as the

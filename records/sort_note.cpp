@@ -78,7 +78,15 @@ Status SortNote::begin(std::span<const int32_t> want, std::string_view held, int
         for (int32_t k = 0; k < count_; ++k)
             prints.push_back(fingerprint(held.substr(std::size_t(k) * std::size_t(length_), std::size_t(length_))));
     }
-    if (s.ok() && !side_) s = openSideFile(file_, true, side_);
+    if (s.ok() && !side_) {
+        s = openSideFile(file_, true, side_);
+        if (s.code == err::kFileExists && s.described && !held.empty()) {
+            noteless_ = true;
+            checked_ = false;
+            oldHeld_.assign(held);
+            return Status::Ok();
+        }
+    }
     // An older note's head goes first: the entries below it count only once
     // the new head is written after them.
     if (s.ok()) s = side_->writeAt(0, std::string(2 * kHeadBytes, '\0'));

@@ -67,6 +67,9 @@
 //   and refused as damaged when not; it is never written. A note of a
 //   layout this server does not know is refused by every user, the sort
 //   and the copy among them (shift_note::noteForeign), never dropped.
+// - Like every note beside a data file (records/shift_journal.h), it acts
+//   only where its owner could write the file (platform/fs/note_makers.h):
+//   one that anybody who may read the file could leave is no note.
 // - A `Reserve` that begins with "V" reads as a note's word to every
 //   opener: with no note of its own beside the file it is emptied by the
 //   first repair.
@@ -101,7 +104,11 @@ public:
     // Notes the range before anything in it is written: `want[s]` the slot
     // whose record goes to slot s, `held` the range's records as they are
     // (empty: copied from the file), `sizeBefore` the file's length.
-    // Nothing may be written into the range when it fails.
+    // Nothing may be written into the range when it fails. Where a file of
+    // a user's who may not write this one has the note's name, that file
+    // stays his: a sort that holds its records goes on without a note
+    // (killed, it leaves the range as far as it came), one that does not is
+    // refused.
     Status begin(std::span<const int32_t> want, std::string_view held, int64_t sizeBefore);
     // The record slot `slot` held before the sort, from the side file.
     Status oldRecord(int32_t slot, std::string& bytes);
@@ -179,6 +186,7 @@ private:
     uint64_t bodyCheck_ = 0;   // the last build's layout: the checksum of the order and the old records
     bool checked_ = true;      // entries with checks of their own
     bool headerless_ = false;
+    bool noteless_ = false;    // the old records kept in memory alone
     bool ownWord_ = false;     // the header's word is this note's
     std::string oldHeld_;      // the old records or the entries, when the check holds them
     bool entriesHeld_ = false;

@@ -215,6 +215,16 @@ Status SortNote::checkFits(bool& fits) {
 }
 
 Status SortNote::undo() {
+    // Without a note the old records are in memory: they go back, and the
+    // file gets its length back where the sort grew it.
+    if (noteless_) {
+        Status s = file_.writeAt(int64_t(first_ - 1) * length_, oldHeld_);
+        int64_t size = 0;
+        if (s.ok()) s = file_.size(size);
+        if (s.ok() && size > sizeBefore_ && size <= (int64_t(first_) + count_ - 1) * length_)
+            s = file_.truncate(sizeBefore_);
+        return s;
+    }
     bool fits = false;
     Status s = checkFits(fits);
     // The sort's own note always fits; when it does not, the range was

@@ -100,6 +100,12 @@ public:
         if (cutShort && part > 0 && from != to) cutMove(from, to, length, part, marks, done);
         return s;
     }
+    // A note's mark counts as a write: it changes what the system keeps
+    // of the file.
+    Status giveMakersGroup(int64_t group, const FileRights& r) override {
+        Status s = plan_->pass(FsCall::write);
+        return s.ok() ? ForwardingFile::giveMakersGroup(group, r) : s;
+    }
     // A claim of disk space counts as a write: a full disk refuses it.
     Status claimSpace(int64_t length) override {
         Status s = plan_->pass(FsCall::write);

@@ -1,6 +1,7 @@
 #include "platform/fs/file_system.h"
 
 #include "core/apartment.h"
+#include "platform/fs/note_makers.h"
 #include "platform/fs/posix_file_system.h"
 #include "platform/fs/temporary_names.h"
 
@@ -42,8 +43,25 @@ void File::closeCompanion() noexcept {
     companion_.reset();
 }
 
+namespace {
+// Whether the file at `name` (beside `data`) was made by someone who could
+// write `data`: only such a one's empty file is a killed maker's.
+bool madeByAWriter(const std::string& name, File& data) {
+    std::unique_ptr<File> look;
+    OpenMode mode{Access::read, false, Share::denyNone};
+    mode.noFollow = true;
+    mode.guardedElsewhere = true;
+    struct stat st {};
+    const bool known = fileSystem().open(name, mode, look).ok() && look->status(st).ok();
+    if (look) (void)look->close();
+    return known && makerCouldWrite(st, data);
+}
+}  // namespace
+
 Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) {
     const std::string name = derivedPath(path(), suffix);
+    if (create && !writable())
+        return Status::Error(err::kPathFileAccess, name + ": no note is written for a file held only for reading");
     OpenMode mode{Access::readWrite, create, Share::denyNone};
     mode.exclusive = create;
     mode.noFollow = true;
@@ -54,7 +72,7 @@ Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr
     // (as PosixFile's).
     int64_t bytes = -1;
     if (create && s.code == err::kFileExists && fileSystem().fileSize(name, bytes).ok() && bytes == 0 &&
-        fileSystem().remove(name).ok())
+        madeByAWriter(name, *this) && fileSystem().remove(name).ok())
         s = fileSystem().open(name, mode, companion);
     const bool made = create && s.ok();
     if (create && s.code == err::kFileExists) {
@@ -64,6 +82,12 @@ Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr
     int64_t count = 0;
     if (s.ok()) s = companion->links(count);
     if (s.ok() && count != 1) s = Status::Error(err::kPathFileAccess, name + ": has another name as well");
+    // A file whose owner could not write this one is his, no note (as
+    // PosixFile's).
+    struct stat st {};
+    if (s.ok() && !made && companion->status(st).ok() && !makerCouldWrite(st, *this))
+        s = Status::Error(create ? err::kFileExists : err::kFileNotFound,
+                          name + ": a file of a user who may not write " + path() + ", no note");
     // Made its maker's alone, it lets in whom this file lets in before a
     // byte is written (as PosixFile's does), or goes.
     if (s.ok() && made) {
@@ -71,6 +95,7 @@ Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr
         s = rights(own);
         own.narrowed = true;
         if (s.ok()) s = companion->giveRights(own);
+        if (s.ok()) s = markMaker(*companion, *this);
         if (!s.ok()) (void)companion->removeOwnName();
     }
     if (!s.ok() && companion) {

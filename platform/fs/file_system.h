@@ -60,6 +60,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace bau {
 
 // The page of the system's file cache: a write is copied into the cache one
@@ -246,6 +248,25 @@ public:
         out = FileRights{};
         return Status::Error(err::kIllegalCall);
     }
+    // What the system keeps of the open file itself (its fstat): owner,
+    // group and the mode with its set-id bits, for a look at who made a
+    // note (platform/fs/note_makers.h). (This base version knows none: 5.)
+    virtual Status status(struct stat& out) {
+        out = {};
+        return Status::Error(err::kIllegalCall);
+    }
+    // Gives the file, which this process made and holds, the group `group`
+    // (one of the process's) and the set-group-id bit, its permission bits
+    // kept, and gives it anew, for that group, the access of the file whose
+    // rights `r` are, narrowed as a note's (FileRights::narrowed): the mark
+    // of a note's maker (platform/fs/note_makers.h). 5, and nothing
+    // changed, where the group cannot be given (and in this base version);
+    // any other failure is the status, the mark perhaps half given.
+    virtual Status giveMakersGroup(int64_t group, const FileRights& r) {
+        (void)group;
+        (void)r;
+        return Status::Error(err::kIllegalCall);
+    }
     // Gives the file, made by this user, the rights of a file it is to
     // replace: whoever could read or write that file may read or write this
     // one, and nobody else. Its owner and group as far as the user may give
@@ -280,8 +301,12 @@ public:
     // link, and refused unless it is a regular file with one name. Never
     // waits. One it makes lets in whom this file lets in before it is used:
     // exactly, where a file of its maker's can; else nobody further, and
-    // nobody shut out who could be let in (FileRights::narrowed). Where its
-    // rights cannot be given it is removed and the open refused. (This base
+    // nobody shut out who could be let in (FileRights::narrowed), and it
+    // gets its maker's mark (platform/fs/note_makers.h). Where its
+    // rights cannot be given it is removed and the open refused. Nothing is
+    // made for a file held only for reading (75). A file there whose owner
+    // could not write this one is his, no companion: not there (53) for an
+    // open, a name taken (58, never removed nor written) for a create. (This base
     // version goes through the apartment's file system; an opener that knows
     // its name on the system opens it there directly.)
     virtual Status openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion);

@@ -39,6 +39,8 @@ public:
     Status links(int64_t& count) override { return target_->links(count); }
     Status identity(uint64_t& device, uint64_t& inode) override { return target_->identity(device, inode); }
     Status rights(FileRights& out) override { return target_->rights(out); }
+    Status status(struct stat& out) override { return target_->status(out); }
+    Status giveMakersGroup(int64_t group, const FileRights& r) override { return target_->giveMakersGroup(group, r); }
     Status giveRights(const FileRights& r) override { return target_->giveRights(r); }
     Status claimSpace(int64_t length) override { return target_->claimSpace(length); }
     Status removeOwnName() override { return target_->removeOwnName(); }

@@ -228,6 +228,52 @@ bool listOf(const Entries& e, ListHold& hold) {
 
 }  // namespace
 
+Status accessFor(const FileRights& r, uid_t user, const std::vector<gid_t>& groups, AccessFor& out) {
+    out = AccessFor{};
+    ListHold list;
+    bool unsupported = true;
+    if (r.attributes != nullptr) {
+        Status s = readAccessList(r.attributes->fd, list.list, unsupported);
+        if (!s.ok()) return s;
+    }
+    const Entries e = list.list != nullptr ? entriesOf(list.list) : entriesOfMode(r.mode);
+    if (r.owner >= 0 && user == uid_t(r.owner)) {
+        out.by = AccessFor::By::owner;
+        out.bits = e.owner;
+        return Status::Ok();
+    }
+    if (const Named* n = find(e.users, user)) {
+        out.by = AccessFor::By::user;
+        out.bits = e.through(n->bits);
+        return Status::Ok();
+    }
+    // Every entry of his groups counts: one that gives a right gives it.
+    bool matched = false;
+    for (const gid_t g : groups) {
+        uint32_t bits = 0;
+        bool named = false;
+        if (r.group >= 0 && g == gid_t(r.group)) {
+            named = true;
+            bits |= e.through(e.group);
+        }
+        if (const Named* n = find(e.groups, g)) {
+            named = true;
+            bits |= e.through(n->bits);
+        }
+        if (!named) continue;
+        matched = true;
+        out.bits |= bits;
+        if ((bits & 2) != 0 && std::find(out.writingGroups.begin(), out.writingGroups.end(), g) == out.writingGroups.end())
+            out.writingGroups.push_back(g);
+    }
+    if (matched) {
+        out.by = AccessFor::By::group;
+        return Status::Ok();
+    }
+    out.bits = e.other;
+    return Status::Ok();
+}
+
 Status giveAccessOf(const FileRights& r, int to) {
     struct stat made {};
     Status s = statFd(to, made);

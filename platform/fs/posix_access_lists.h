@@ -47,7 +47,25 @@
 #include "core/status.h"
 #include "platform/fs/file_system.h"
 
+#include <cstdint>
+#include <vector>
+
+#include <sys/types.h>
+
 namespace bau::sys {
+
+// How the file whose rights `r` are (its list read through
+// `r.attributes`, else its mode) lets in the user `user` acting for
+// `groups`, as the system's access check goes, the superuser aside: the
+// class that decides, the bits it gives (rwx as 4, 2, 1, through the mask)
+// and, where his groups decide, which of them give write.
+struct AccessFor {
+    enum class By { owner, user, group, others };
+    By by = By::others;
+    uint32_t bits = 0;
+    std::vector<gid_t> writingGroups;
+};
+Status accessFor(const FileRights& r, uid_t user, const std::vector<gid_t>& groups, AccessFor& out);
 
 // Gives the file open as `to`, whose owner and group are what they will
 // stay, the access of the file whose rights `r` are (its list read through

@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <pwd.h>
 #include <sys/mman.h>
@@ -263,6 +264,36 @@ std::vector<gid_t> processGroups() {
     groups.resize(std::size_t(std::max(n, 0)) + 1);
     groups[0] = ::getegid();
     return groups;
+}
+
+Status groupsOfUser(uid_t user, std::vector<gid_t>& groups, bool& known) {
+    groups.clear();
+    known = false;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    int e = 0;
+    while ((e = ::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    // No entry (or none the lists can give): nothing known of him.
+    if (found == nullptr || found->pw_name == nullptr)
+        return e == 0 || e == ENOENT || e == ESRCH || e == EBADF || e == EPERM
+                   ? Status::Ok()
+                   : fromErrno(e, Subject::io, "getpwuid_r");
+    int count = 32;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        groups.assign(std::size_t(count), 0);
+        const int want = count;
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) >= 0) {
+            groups.resize(std::size_t(count));
+            known = true;
+            return Status::Ok();
+        }
+        if (count <= want) count = want * 2;
+    }
+    groups.clear();
+    return Status::Error(err::kOutOfMemory, "getgrouplist");
 }
 
 namespace {

@@ -101,6 +101,10 @@ uid_t processUser();
 // The user's name as the system's user list knows it, else his number.
 std::string userName(uid_t user);
 std::vector<gid_t> processGroups();
+// The groups the system's user and group lists give the user `user`
+// (getpwuid_r, getgrouplist): his primary group and the others; `known`
+// false, and none, where he has no entry in the user list.
+Status groupsOfUser(uid_t user, std::vector<gid_t>& groups, bool& known);
 // The access list of the file open as `fd` (acl_get_fd: one made from the
 // mode where the file has none); null with `unsupported` set where its
 // file system keeps no lists. The caller frees it (acl_free).

@@ -27,6 +27,7 @@
 #include "platform/fs/posix_file.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/fs/note_makers.h"
 #include "platform/fs/posix_access_lists.h"
 #include "platform/fs/posix_attributes.h"
 #include "platform/fs/posix_calls.h"
@@ -569,6 +570,37 @@ Status PosixFile::giveRights(const FileRights& r) {
     return s.ok() ? giveRightsTo(fd_, r) : s;
 }
 
+Status PosixFile::status(struct stat& out) {
+    out = {};
+    Status s = usable(false);
+    return s.ok() ? sys::statFd(fd_, out) : s;
+}
+
+Status PosixFile::giveMakersGroup(int64_t group, const FileRights& r) {
+    Status s = usable(false);
+    if (!s.ok()) return s;
+    struct stat st {};
+    if (!(s = sys::statFd(fd_, st)).ok()) return s;
+    if (group >= 0 && gid_t(group) != st.st_gid) {
+        bool refused = false;
+        s = sys::changeOwner(fd_, uid_t(-1), gid_t(group), refused);
+        if (s.ok() && refused)
+            s = Status::Error(err::kIllegalCall, path_ + ": the group " + std::to_string(group) + " cannot be given");
+        // The list was reckoned for the group the file had: reckoned anew
+        // for this one, narrowed as before. A group the old list names gets
+        // what it gave its members; any other, where every group entry gave
+        // what all others had, that, else the least of them all: nobody of
+        // the new group gets further than the file lets him.
+        FileRights narrowed = r;
+        narrowed.narrowed = true;
+        if (s.ok()) s = sys::giveAccessOf(narrowed, fd_);
+        if (s.ok()) s = sys::statFd(fd_, st);
+        if (!s.ok()) return s;
+    }
+    // Last: a change of the list or of the group takes the bit away.
+    return sys::changeMode(fd_, mode_t(st.st_mode & 07777) | S_ISGID);
+}
+
 Status PosixFile::claimSpace(int64_t length) {
     Status s = usable(true);
     if (!s.ok()) return s;
@@ -584,11 +616,12 @@ namespace {
 // it anew with its rights (taking a file away needs only the folder). Where
 // that is refused, it is used as it is if the maker may; else the refusal
 // names it and says what to do. `made` tells whether it was made here.
-Status openOverUnwritten(const std::string& os, const std::string& name, const std::string& data, int flags, int& fd,
-                         bool& made) {
+Status openOverUnwritten(File& self, const std::string& os, const std::string& name, const std::string& data, int flags,
+                         int& fd, bool& made) {
     struct stat st {};
+    // One whose owner could not write the file is his, empty or not.
     const bool unwritten = sys::linkStatPath(os, st).ok() && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-                           st.st_size == 0;
+                           st.st_size == 0 && makerCouldWrite(st, self);
     const Status removed = unwritten ? sys::removeFile(os) : Status::Error(err::kFileExists);
     if (removed.ok()) {
         Status s = sys::openFile(os, flags | O_CREAT | O_EXCL, fd, 0600);
@@ -601,27 +634,58 @@ Status openOverUnwritten(const std::string& os, const std::string& name, const s
 }
 }  // namespace
 
+namespace {
+// A companion made here that is not to be used goes, where its name is
+// still its own.
+void dropMade(const std::string& os, const struct stat& made) {
+    struct stat named {};
+    if (sys::linkStatPath(os, named).ok() && named.st_dev == made.st_dev && named.st_ino == made.st_ino)
+        (void)sys::removeFile(os);
+}
+}  // namespace
+
+Status PosixFile::usersFile(const struct stat& named, const std::string& os, const std::string& name,
+                            bool create) const {
+    if (create) return userFileAtNote(named, os, name, path_);
+    return Status::Error(err::kFileNotFound, name + ": a file of a user who may not write " + path_ + ", no note");
+}
+
 Status PosixFile::openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) {
     companion.reset();
     Status s = usable(false);
     if (!s.ok()) return s;
     const std::string name = derivedPath(path_, suffix);
     const std::string os = cp1252ToUtf8(name);
+    // A note is written only for a file its writer holds for writing: one
+    // held for reading may not be changed through a note either.
+    if (create && !writable_)
+        return Status::Error(err::kPathFileAccess, name + ": no note is written for a file held only for reading");
     // O_EXCL never follows a link; O_NOFOLLOW refuses one that is there;
     // O_NONBLOCK keeps a pipe from holding the open.
     const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK;
     int fd = -1;
     bool made = create;
     s = sys::openFile(os, flags | (create ? O_CREAT | O_EXCL : 0), fd, 0600);
-    if (create && s.code == err::kFileExists) s = openOverUnwritten(os, name, path_, flags, fd, made);
+    if (create && s.code == err::kFileExists) s = openOverUnwritten(*this, os, name, path_, flags, fd, made);
     else if (!s.ok()) s = noteRefusal(os, name, path_, s, false);
-    if (!s.ok()) return s;
+    if (!s.ok()) {
+        // One that cannot be opened is no note either where its owner
+        // could not write this file.
+        struct stat named {};
+        if (sys::linkStatPath(os, named).ok() && S_ISREG(named.st_mode) && named.st_nlink == 1 &&
+            !makerCouldWrite(named, *this))
+            return usersFile(named, os, name, create);
+        return s;
+    }
     struct stat st {};
     s = sys::statFd(fd, st);
     if (s.ok() && !S_ISREG(st.st_mode)) s = Status::Error(err::kDeviceIo, name + ": is no regular file");
     if (s.ok() && st.st_nlink != 1) s = Status::Error(err::kPathFileAccess, name + ": has another name as well");
     // Nothing of it is used: the refusal says what stands there.
     if (!s.ok() && !made) s = noteRefusal(os, name, path_, s, false);
+    // A file whose owner could not write this one is his, no note: the
+    // finder goes on as without it, the maker is told what is in the way.
+    if (s.ok() && !made && !makerCouldWrite(st, *this)) s = usersFile(st, os, name, create);
     // A companion holds the file's records or bytes: made its maker's alone,
     // it lets in whom the file lets in before one is written. Where its
     // maker's group cannot say that, it is narrowed: nobody gets in further
@@ -632,16 +696,21 @@ Status PosixFile::openCompanion(std::string_view suffix, bool create, std::uniqu
         s = rightsOf(fd_, own);
         own.narrowed = true;
         if (s.ok()) s = giveRightsTo(fd, own);
-        struct stat named {};
-        if (!s.ok() && sys::linkStatPath(os, named).ok() && named.st_dev == st.st_dev && named.st_ino == st.st_ino)
-            (void)sys::removeFile(os);
     }
+    if (!s.ok() && made) dropMade(os, st);
     if (!s.ok()) {
         sys::closeQuietly(fd);
         return s;
     }
     companion = std::make_unique<PosixFile>(fd, name, true, true,
                                             KeptMapping::FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)});
+    // Its owner shows later finders that he could write this file, where
+    // only a group of his lets him (platform/fs/note_makers.h).
+    if (made && !(s = markMaker(*companion, *this)).ok()) {
+        dropMade(os, st);
+        (void)companion->close();
+        companion.reset();
+    }
     return s;
 }
 

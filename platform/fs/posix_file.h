@@ -35,6 +35,13 @@ Status giveRightsTo(int fd, const FileRights& r);
 Status noteRefusal(const std::string& os, const std::string& name, const std::string& data, const Status& failure,
                    bool removalRefused);
 
+// The refusal of a maker of the note `name` (at `os`) beside the data file
+// `data` who finds there a file `named` (its stat) of a user who could not
+// write `data`: that user's own, not used, not removed, and named with
+// who can remove it (posix_note_refusals.cpp): 58, as for a name taken.
+Status userFileAtNote(const struct stat& named, const std::string& os, const std::string& name,
+                      const std::string& data);
+
 class PosixFile final : public File {
 public:
     // Takes over fd, whose share markers are already claimed; `osPath` is
@@ -68,6 +75,8 @@ public:
     Status identity(uint64_t& device, uint64_t& inode) override;
     Status rights(FileRights& out) override;
     Status giveRights(const FileRights& r) override;
+    Status status(struct stat& out) override;
+    Status giveMakersGroup(int64_t group, const FileRights& r) override;
     Status claimSpace(int64_t length) override;
     // Straight at the system under this file's own name: no case-insensitive
     // lookup of a name the server makes itself. `create` is asked only by a
@@ -116,6 +125,9 @@ private:
     Status growTo(int64_t bytes, int64_t end);
     // The move up without the mapping, the range already guarded.
     Status moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks);
+    // A file at the companion `name` (at `os`) whose owner could not write
+    // this one: none there (53) for an open, a name taken (58) for a create.
+    Status usersFile(const struct stat& named, const std::string& os, const std::string& name, bool create) const;
     // Takes [offset, offset + length) for this opener, trying for `wait`.
     Status take(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait, bool& acquired);
     // Locks the parts of [offset, offset + length) that this opener does not

@@ -73,4 +73,15 @@ Status noteRefusal(const std::string& os, const std::string& name, const std::st
             quoted(data) + " ändert; versuchen Sie es danach noch einmal.");
 }
 
+Status userFileAtNote(const struct stat& named, const std::string& os, const std::string& name,
+                      const std::string& data) {
+    return Status::Described(err::kFileExists,
+                             "An der Stelle der Notiz " + quoted(name) + " zu " + quoted(data) + " steht eine Datei von " +
+                                 quoted(sys::userName(named.st_uid)) + ", der " + quoted(data) +
+                                 " nicht ändern darf; sie ist keine Notiz und bleibt, wie sie ist. Solange sie dort "
+                                 "steht, kann " + quoted(data) + " so nicht geändert werden. Bitte lassen Sie sie " +
+                                 removers(named, folderPart(os), folderPart(name)) +
+                                 " entfernen und versuchen Sie es dann noch einmal.");
+}
+
 }  // namespace bau

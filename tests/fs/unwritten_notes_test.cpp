@@ -109,13 +109,13 @@ TEST_F(UnwrittenNotes, AnEmptyNoteOfAKilledWriterRefusesNobody) {
 
 // The test's own user may open the killed writer's note, but the note he
 // works with is made anew with the data file's rights, not the dead
-// writer's.
+// writer's (one of all others, who may write the file).
 TEST_F(UnwrittenNotes, AnEmptyNoteThatCanBeOpenedIsMadeAnewWithTheDataFilesRights) {
     const Writer& w = kWriters[1];  // the shift keeps its note open beside the file
     const std::string data = path(w), note = data + w.note;
     w.make(data);
     ASSERT_EQ(::chown(data.c_str(), kNext, kNext + 1), 0);
-    ASSERT_EQ(::chmod(data.c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(data.c_str(), 0646), 0);
     plantNote(note, kDead, "");
     std::unique_ptr<File> file;
     ASSERT_TRUE(fileSystem().open(data, OpenMode{}, file).ok());
@@ -129,7 +129,7 @@ TEST_F(UnwrittenNotes, AnEmptyNoteThatCanBeOpenedIsMadeAnewWithTheDataFilesRight
     struct stat st {};
     ASSERT_EQ(::lstat(note.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, kNext);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_mode & 0777, 0646u);
     (void)file->unlock(0, kWholeFile);
     (void)file->close();
 }

@@ -1,0 +1,34 @@
+#pragma once
+// Who made a note beside a file, and whether he could have written that
+// file. A note's bytes are no secret: whoever may read a file and make a
+// file in its folder can write one that reads as the server's. So a note
+// acts on its file only where its owner could write the file himself, by
+// the file's mode and access list as they stand; else it is a file of that
+// user's, never applied, written, removed or reported as the server's.
+//
+// - Could write, for the note's owner U, in the system's own order of the
+//   access check: the superuser; the file's owner by the owner's bits; a
+//   named user entry of U through the mask; else U's groups: what the
+//   system knows of U (his entry in the user list and the group list) and
+//   the note's own group where the note carries the set-group-id bit (the
+//   system takes that bit away from a file whose group its setter is not
+//   in, unless he is privileged: so it shows its owner a member). A group of
+//   his that is the file's group or a named group entry and gives write
+//   (through the mask): yes; in a group the list names, but none that
+//   gives write: no; in none: all others' bits.
+// - A writer whose ids the system knows no user entry for may write a file
+//   through a group the note could not show: its maker marks it (its group
+//   one of his that gives write on the file, and the set-group-id bit), and
+//   its rights are given anew for that group, narrowed as before.
+
+#include "core/status.h"
+#include "platform/fs/file_system.h"
+
+#include <sys/stat.h>
+
+namespace bau {
+// Whether the owner of a note, as `note` (its lstat or fstat) shows it, could write `target` (open) by the target's mode and access list as they stand.
+bool makerCouldWrite(const struct stat& note, File& target);
+// For a note this process has just made for `target` (open for writing), before it holds anything: gives it the mark that shows later finders its owner could write the target (below). Ok where no mark is needed or none can be given (the note then shows only what its owner and mode show).
+Status markMaker(File& note, File& target);
+}  // namespace bau

@@ -1,0 +1,268 @@
+// A note beside a data file acts on it only where its owner could write
+// the file (platform/fs/note_makers.h). In a shared folder (one that gives
+// its files its group, and one with the sticky bit) O, who may read A's
+// files but not write them, puts a note of his own beside one: a sort's
+// note made by the server's own writer, or a copy of A's own note of a
+// killed shift or chain rewrite in its place. Nobody applies, writes or
+// removes it; every user goes on as without it. And a writer who may write
+// only through his group (B, whom the system's lists do not know) still
+// has his killed change put right.
+
+#include "base/project_basics.h"
+#include "platform/dialog/scripted_dialog_host.h"
+#include "records/chain_note.h"
+#include "records/shift_journal.h"
+#include "records/shift_note_bytes.h"
+#include "records/sort_note.h"
+#include "tests/fs/note_writers.h"
+#include "tests/fs/office.h"
+#include "tests/keyed/dies_at_write.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/forked.h"
+#include "tests/support/test_support.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bau::test {
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace office;
+using note_writers::Writer;
+
+// A's files: B (through G) may write them, O only read them.
+constexpr const char* kAsFile = "u::rw-,g::rw-,o::r--";
+
+struct FolderKind {
+    const char* name;
+    mode_t mode;
+};
+const FolderKind kFolders[] = {{"a folder that gives its files its group", 02775},
+                               {"a folder with the sticky bit", 01777}};
+
+class UserNotes : public ApartmentTest {
+protected:
+    void SetUp() override {
+        ApartmentTest::SetUp();
+        if (const std::string why = unavailable(dir_.path()); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_EQ(::chmod(projekt_.path().c_str(), 0777), 0);
+        projektBasis().AktPrjPfad = projekt_.folder() + "PROJEKT";
+        setDialogHost(std::make_shared<ScriptedDialogHost>());
+    }
+
+    // The office's folder of the kind: A's, group G, O may make files in it.
+    bool folder(const FolderKind& kind) {
+        folder_ = dir_.path() / "buero";
+        stdfs::remove_all(folder_);
+        return makeFolder(folder_) && ::chmod(folder_.c_str(), kind.mode) == 0;
+    }
+
+    void givenToA(const stdfs::path& file) {
+        ASSERT_EQ(::chown(file.c_str(), kA.uid, kG), 0);
+        ASSERT_TRUE(setList(file, kAsFile));
+    }
+
+    // The killed change of `w` by `who` on `data`: dead at its first write
+    // after which its note counts (`noted` says, from the file and its note).
+    bool killedChange(const Person& who, const Writer& w, const std::string& data,
+                      const std::function<bool(const std::string& file, const std::string& note)>& noted) {
+        for (int n = 1; n < 40; ++n) {
+            const std::string before = bytesOf(data);
+            (void)runForked([&] {
+                if (!become(who)) return 100;
+                setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, DiesAtWrite::When::after));
+                (void)w.change(data);
+                return 0;
+            });
+            const std::string note = stdfs::exists(data + w.note) ? bytesOf(data + w.note) : std::string();
+            const std::string now = bytesOf(data);
+            if (noted(now, note)) return true;
+            // Not yet noted: the file as before, for the next try.
+            putBytes(data, before);
+            givenToA(data);
+            stdfs::remove(data + w.note);
+        }
+        return false;
+    }
+
+    TempDir dir_, projekt_;
+    stdfs::path folder_;
+};
+
+// When a killed change's note counts: a sort's of a file without a header
+// by its head, a shift's and a rewrite's by the header's word.
+bool sortNoted(const std::string&, const std::string& note) { return note.compare(0, 4, shift_note::kMagic) == 0; }
+bool shiftNoted(const std::string& file, const std::string& note) {
+    return !note.empty() && headerNotesShift(file);
+}
+bool rewriteNoted(const std::string& file, const std::string& note) {
+    return !note.empty() && chain::headerNotesRewrite(file);
+}
+
+std::string keyed(const char* keys) {
+    std::string bytes;
+    for (const char* k = keys; *k != '\0'; ++k) bytes += std::string(64, *k);
+    return bytes;
+}
+
+// The scene seen before: O makes a sort's note for records 6 to 10 of A's
+// file of records without a header, with the server's writer, and puts it
+// beside A's file; A's sort of records 1 to 5 sorts them, leaves records 6
+// to 10 as they are and O's file as it is.
+TEST_F(UserNotes, AReadersSortNoteIsHisAndNeverApplied) {
+    for (const FolderKind& kind : kFolders) {
+        SCOPED_TRACE(kind.name);
+        ASSERT_TRUE(folder(kind));
+        const stdfs::path data = folder_ / "ZEILEN.DAT", note = folder_ / "ZEILEN.DAT.shift";
+        const std::string before = keyed("edcbafghij");
+        putBytes(data, before);
+        givenToA(data);
+        const std::string planted = toldByChild([&](std::string& seen) {
+            if (!become(kO)) return 100;
+            // His own copy, whose note he then gives A's file's note name.
+            const std::string own = (folder_ / "EIGEN.DAT").string();
+            putBytes(own, bytesOf(data));
+            std::unique_ptr<File> file;
+            if (!fileSystem().open(own, OpenMode{}, file).ok()) return 101;
+            {
+                const std::vector<int32_t> want{4, 3, 2, 1, 0};
+                SortNote sortNote(*file, 64, 6, 5);
+                if (!sortNote.begin(want, keyed("jihgf"), int64_t(before.size())).ok()) return 102;
+            }
+            (void)file->close();
+            if (::rename((own + ".shift").c_str(), note.c_str()) != 0) return 103;
+            stdfs::remove(own);
+            seen = "planted";
+            return 0;
+        });
+        ASSERT_EQ(planted, "planted");
+        const std::string hisNote = bytesOf(note);
+        // A sorts records 1 to 5: his sort goes on without a note, O's file
+        // has its name.
+        const std::string told = toldByChild([&](std::string& seen) {
+            if (!become(kA)) return 100;
+            int32_t erster = 1, letzter = 5;
+            DB_ShellSort(data.string(), 64, erster, letzter, 1, 1, 1, "");
+            if (letzter != 5) seen = "the sort gave up";
+            return 0;
+        });
+        EXPECT_EQ(told, "");
+        EXPECT_EQ(bytesOf(data), keyed("abcdefghij"));
+        ASSERT_TRUE(stdfs::exists(note));
+        EXPECT_EQ(bytesOf(note), hisNote);
+        // A's file removed: O's file stays.
+        ASSERT_EQ(runForked([&] {
+                      if (!become(kA)) return 100;
+                      Kanal none;
+                      DB_KillFile(0, data.string(), none);
+                      return 0;
+                  }),
+                  0);
+        EXPECT_FALSE(stdfs::exists(data));
+        EXPECT_TRUE(stdfs::exists(note)) << "O's file went with A's";
+    }
+}
+
+// A's killed shift or chain rewrite left its note and the word in the
+// file; in the folder that gives its files its group O takes A's note
+// away and puts a copy of his own in its place. Whoever comes next goes on
+// as without a note (a shift's word with no note is dropped, a rewrite's
+// note is one that cannot be used): O's copy is never applied nor removed.
+TEST_F(UserNotes, AReadersCopyOfAWritersNoteIsNeverApplied) {
+    ASSERT_TRUE(folder(kFolders[0]));
+    const std::vector<Writer> writers = note_writers::writers(30);
+    for (const Writer* w : {&writers[1], &writers[2]}) {
+        SCOPED_TRACE(w->name);
+        const stdfs::path data = folder_ / w->file, note = data.string() + w->note;
+        stdfs::remove(note);
+        w->make(data.string());
+        givenToA(data);
+        const bool shift = std::string(w->note) == ".shift";
+        ASSERT_TRUE(killedChange(kA, *w, data.string(), shift ? shiftNoted : rewriteNoted));
+        const std::string left = bytesOf(data), notes = bytesOf(note);
+        const std::string copied = toldByChild([&](std::string& seen) {
+            if (!become(kO)) return 100;
+            stdfs::remove(note);
+            putBytes(note, notes);
+            seen = "copied";
+            return 0;
+        });
+        ASSERT_EQ(copied, "copied");
+        struct stat st {};
+        ASSERT_EQ(::stat(note.c_str(), &st), 0);
+        ASSERT_EQ(st.st_uid, kO.uid);
+        const std::string seen = toldByChild([&](std::string& out) {
+            if (!become(kA)) return 100;
+            // A reader's repair of a shift; the next rewrite, which is
+            // refused as for a note that cannot be used.
+            if (shift) out = repairIfNoted(data.string()).ok() ? "" : "refused";
+            else out = w->change(data.string()).ok() ? "rewritten" : "";
+            return 0;
+        });
+        EXPECT_EQ(seen, "");
+        std::string expected = left;
+        // The shift's word without its note goes, as the note's own name
+        // standing empty would have it.
+        if (shift) expected.replace(std::size_t(shift_note::kWordAt), 4, std::string(4, '\0'));
+        EXPECT_EQ(bytesOf(data), expected);
+        EXPECT_TRUE(stdfs::exists(note) && bytesOf(note) == notes) << "O's note was not left as it is";
+    }
+}
+
+// B, a member of A's files' group whom the system's lists do not know,
+// sorts, shifts and rewrites A's file and is killed: his note shows by its
+// mark that he could write the file, and the next user puts the change
+// right, in either folder.
+TEST_F(UserNotes, AGroupMembersKilledChangeIsPutRight) {
+    const std::vector<Writer> writers = note_writers::writers(30);
+    for (const FolderKind& kind : kFolders) {
+        for (const Writer& w : writers) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + w.name);
+            ASSERT_TRUE(folder(kind));
+            const stdfs::path data = folder_ / w.file, note = data.string() + w.note;
+            w.make(data.string());
+            givenToA(data);
+            const std::string before = bytesOf(data);
+            const bool sort = std::string(w.name) == "a sort";
+            const bool shift = !sort && std::string(w.note) == ".shift";
+            ASSERT_TRUE(killedChange(kB, w, data.string(), sort ? sortNoted : shift ? shiftNoted : rewriteNoted));
+            struct stat st {};
+            ASSERT_EQ(::stat(note.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, kB.uid);
+            // The next user: A's sort of the whole file, a reader's repair,
+            // A's next rewrite.
+            const std::string seen = toldByChild([&](std::string& out) {
+                if (!become(kA)) return 100;
+                if (sort) {
+                    int32_t erster = 1, letzter = 30;
+                    DB_ShellSort(data.string(), note_writers::kLength, erster, letzter, 1, 7, 1, "");
+                } else if (shift) {
+                    out = repairIfNoted(data.string()).ok() ? "" : "refused";
+                } else {
+                    out = w.change(data.string()).ok() ? "" : "refused";
+                }
+                return 0;
+            });
+            EXPECT_EQ(seen, "");
+            EXPECT_FALSE(stdfs::exists(note)) << "the note was not put right";
+            // The shift undone; the sort undone and sorted; a rewrite's
+            // word cleared.
+            const std::string now = bytesOf(data);
+            if (shift) {
+                EXPECT_EQ(now, before);
+            }
+            EXPECT_FALSE(chain::headerNotesRewrite(now));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bau::test
