@@ -8,9 +8,10 @@
 // and the note. Whatever is found must end, never crash, and never give or
 // leave anything but the target as it was or the old content the note
 // holds whole: a note is applied whole or not at all. The corpus holds a
-// note whole (its target cut, whole old, whole new, changed since), one
-// with a head damaged, one with its page table damaged, one of another
-// file and a file of the user's at the note's name.
+// note whole (its target cut, torn by sectors, with a sector of zeros, cut
+// by its length, whole old, whole new, changed since), one with a head
+// damaged, one with its piece table damaged, notes of the build before,
+// one of another file and a file of the user's at the note's name.
 
 #include "core/apartment.h"
 #include "base/file_text.h"

@@ -3,6 +3,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/fs/in_place_note_format.h"
 #include "platform/fs/in_place_notes_found.h"
+#include "platform/fs/note_makers.h"
 #include "platform/fs/path_names.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/temporary_names.h"
@@ -14,6 +15,7 @@
 #include <span>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace bau {
 
@@ -51,12 +53,13 @@ Status readAll(File& file, int64_t at, int64_t length, Bytes& bytes) {
 struct Old {
     int64_t length = 0;
     File* note = nullptr;
+    int64_t at = kOldAt;  // where the note holds it
     Bytes kept;
 
     // Back in the target, on the disk; its length set even where its bytes
     // cannot be written.
     Status putBack(File& target, char* buffer) const {
-        Status s = note != nullptr ? copyPieces(*note, kOldAt, &target, 0, length, buffer, nullptr)
+        Status s = note != nullptr ? copyPieces(*note, at, &target, 0, length, buffer, nullptr)
                                    : target.writeAt(0, kept.view());
         const Status cut = target.truncate(length);
         if (s.ok()) s = cut;
@@ -66,17 +69,21 @@ struct Old {
 };
 
 // Under the whole-file lock, before a save writes: a note a writer left is
-// completed, and one that no longer applies goes. A note of the server's
-// that cannot go and that the saver may write stays open in `kept`, void,
-// for this save to use.
-Status settleForSave(File& target, char* buffer, FoundNote& kept) {
+// completed, and one that no longer applies goes. A note of the saver's own
+// that cannot go stays open in `kept`, void, for this save to use; another
+// user's is never filled with the file's content. `replacing`: a save, not
+// a holder who reads the file (a copy of it).
+Status settleForSave(File& target, char* buffer, bool replacing, FoundNote& kept) {
     FoundNote note;
     bool useOld = false;
     Status s = findNote(target, true, note);
     if (s.ok()) s = judge(target, note, useOld, buffer);
-    if (s.ok() && useOld) s = Old{note.head.oldLength, note.file.get(), {}}.putBack(target, buffer);
+    // A first build's note that cannot tell: a save replaces the file
+    // whole, and the note with it.
+    if (note.undecided && replacing) s = Status::Ok();
+    if (s.ok() && useOld) s = Old{note.head.oldLength, note.file.get(), oldAt(note.head), {}}.putBack(target, buffer);
     const bool gone = s.ok() && note.ours() && retire(note);
-    if (s.ok() && !gone && note.writable && note.state == FoundNote::State::voided &&
+    if (s.ok() && !gone && note.writable && note.state == FoundNote::State::voided && note.owner == ::geteuid() &&
         note.path == notePathOf(target.path()))
         kept = std::move(note);
     if (note.file) (void)note.file->close();
@@ -90,7 +97,7 @@ struct Content {
     int64_t length = 0;
 
     // Its fingerprint and its page table.
-    Status print(uint64_t& out, PageTable& table, char* buffer) const {
+    Status print(uint64_t& out, PieceTable& table, char* buffer) const {
         if (source == nullptr) {
             out = fingerprint(bytes);
             table.add(0, bytes);
@@ -128,7 +135,7 @@ Status fillNote(File& target, const Content& content, const Head& identity, char
     Hash oldHash;
     Status s = copyPieces(target, 0, &note, kOldAt, oldLength, buffer, &oldHash);
     head.oldPrint = oldHash.digest();
-    PageTable table(oldLength, content.length);
+    PieceTable table(oldLength, content.length);
     if (s.ok()) s = content.print(head.newPrint, table, buffer);
     const std::string prints = table.bytes();
     head.tablePrint = fingerprint(prints);
@@ -160,6 +167,7 @@ Status makeNote(File& target, const Content& content, const Head& identity, char
     s = target.rights(rights);
     rights.narrowed = true;
     if (s.ok()) s = note->giveRights(rights);
+    if (s.ok()) s = markMaker(*note, target);
     if (s.ok()) s = fillNote(target, content, identity, buffer, *note, oldLength);
     if (s.ok()) s = note->takeName(name);
     if (s.ok()) return s;
@@ -183,7 +191,15 @@ Status beginNote(File& target, const Content& content, char* buffer, FoundNote& 
     Head identity;
     if (target.identity(identity.device, identity.inode).ok()) {
         if (reuse.file) {
-            s = fillNote(target, content, identity, buffer, *reuse.file, old.length);
+            // Its rights may have grown wider than the file's since it was
+            // made: narrowed first, so that nobody reads from it what he
+            // could not read from the file.
+            FileRights rights;
+            s = target.rights(rights);
+            rights.narrowed = true;
+            if (s.ok()) s = reuse.file->giveRights(rights);
+            if (s.ok()) s = markMaker(*reuse.file, target);
+            if (s.ok()) s = fillNote(target, content, identity, buffer, *reuse.file, old.length);
             if (!s.ok()) voidNote(*reuse.file, reuse.head);
             if (s.ok()) note = std::move(reuse.file);
         } else {
@@ -209,12 +225,15 @@ void finishNote(std::unique_ptr<File>& note) {
 }
 
 // The new content over the old: the space claimed, the bytes past the old
-// end first, so that a full disk shows before an old byte is overwritten.
+// end first, so that a full disk shows before an old byte is overwritten;
+// each write begins at a sector's start, so that a share that sends it in
+// pieces cuts it only there (in_place_note_format.h).
 Status overwrite(File& target, const Content& content, const Old& old, char* buffer, std::unique_ptr<File>& note) {
     const int64_t length = content.length;
+    const int64_t tail = std::min(length, old.length / kSectorBytes * kSectorBytes);
     Status s = target.claimSpace(length);
-    if (s.ok()) s = content.writeTo(target, old.length, length, buffer);
-    if (s.ok()) s = content.writeTo(target, 0, std::min(old.length, length), buffer);
+    if (s.ok() && length > old.length) s = content.writeTo(target, tail, length, buffer);
+    if (s.ok()) s = content.writeTo(target, 0, length > old.length ? tail : length, buffer);
     if (s.ok() && length < old.length) s = target.truncate(length);
     if (s.ok()) s = target.sync();
     if (s.ok() || old.putBack(target, buffer).ok()) {
@@ -242,7 +261,7 @@ Status writeContent(File& target, const Content& content) {
     std::unique_ptr<File> note;
     FoundNote reuse;
     Old old;
-    s = settleForSave(target, buffer.get(), reuse);
+    s = settleForSave(target, buffer.get(), true, reuse);
     if (s.ok()) s = beginNote(target, content, buffer.get(), reuse, note, old);
     if (s.ok()) s = overwrite(target, content, old, buffer.get(), note);
     unlockWholeFile(target);  // the close drops it should this fail
@@ -277,7 +296,7 @@ Status readSettled(File& target, std::string& bytes, int64_t limit) {
     s = findNote(target, false, note);
     if (s.ok()) s = judge(target, note, useOld, buffer.get());
     File& from = useOld ? *note.file : target;
-    const int64_t at = useOld ? kOldAt : 0;
+    const int64_t at = useOld ? oldAt(note.head) : 0;
     int64_t size = 0;
     if (s.ok()) s = useOld ? Status::Ok() : target.size(size);
     if (s.ok() && useOld) size = note.head.oldLength;
@@ -293,7 +312,9 @@ Status readSettled(File& target, std::string& bytes, int64_t limit) {
 
 bool hasInPlaceNoteAt(const std::string& path) {
     struct stat st {};
-    if (sys::linkStatPath(cp1252ToUtf8(notePathOf(path)), st).ok()) return true;
+    if (sys::linkStatPath(cp1252ToUtf8(notePathOf(path)), st).ok() ||
+        sys::linkStatPath(cp1252ToUtf8(derivedPath(path, kFirstNoteSuffix)), st).ok())
+        return true;
     return sys::statPath(cp1252ToUtf8(path), st, sys::Subject::file).ok() && st.st_nlink > 1;
 }
 
@@ -303,7 +324,7 @@ Status settleInPlaceNote(File& target) {
     Status s = lockWholeFile(target, LockKind::exclusive, kReaderWait);
     if (!s.ok()) return s;
     FoundNote kept;
-    s = settleForSave(target, std::make_unique_for_overwrite<char[]>(kPiece).get(), kept);
+    s = settleForSave(target, std::make_unique_for_overwrite<char[]>(kPiece).get(), false, kept);
     if (kept.file) (void)kept.file->close();
     unlockWholeFile(target);
     return s;

@@ -16,17 +16,22 @@
 //   of the whole file take a shared lock on it, so they wait for the write
 //   (10 s at most, then 70) and find a note only where its writer is gone.
 // - A file at the note's name is the server's note only where its head is
-//   whole and names the target (platform/fs/in_place_notes_found.h): a
-//   user's file there (a copy kept as "<name>.~alt", a note of another
-//   file) is never removed, written, applied or reported, and reads and
+//   whole and its owner could write the target, by its mode and lists as
+//   they stand (platform/fs/in_place_notes_found.h): anything else there (a
+//   copy kept as "<name>.~alt", a note another user wrote by hand) is the
+//   user's, never removed, written, applied or reported, and reads and
 //   saves go on as without it (a save then keeps the old content in
-//   memory, as below).
-// - A note applies only to what its writer left: the target's pieces each
-//   old or new (platform/fs/in_place_note_format.h). A target that holds
-//   the old or the new content whole, or anything else (a restore, another
-//   program, a later save), needs nothing: the note no longer applies, and
-//   a saver removes it, or, where its name cannot go (a folder with the
-//   sticky bit), makes it void, and the next saver uses it for his own.
+//   memory, as below). A note is paired with its file by name and content,
+//   not by device and file number: it holds after a remount and in a copy
+//   of the folder.
+// - A note applies only to what its writer left, whatever cut it
+//   (platform/fs/in_place_note_format.h). A target that holds the old or
+//   the new content whole, or anything else (a restore, another program, a
+//   later save, a file renamed onto the name), needs nothing: the note no
+//   longer applies, and a saver removes it, or, where its name cannot go
+//   (a folder with the sticky bit), makes it void; the next saver uses a
+//   void note of his own for his save, its rights narrowed to the file's
+//   first, never another user's.
 // - A note that applies: a saver puts the old content back under the
 //   whole-file lock before anything else, a reader reads the old content
 //   from the note, a channel's open has it put back first; one who may not
@@ -61,6 +66,8 @@
 namespace bau {
 
 inline constexpr std::string_view kInPlaceNoteSuffix = ".~alt";
+// Where the first build left its note: still applied as it applied it.
+inline constexpr std::string_view kFirstNoteSuffix = ".alt";
 // No more than this is kept in memory for a write in place: a save's
 // content, or the old content where no note can hold it. (A note and a
 // copy go piece by piece.)

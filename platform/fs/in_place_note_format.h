@@ -4,23 +4,30 @@
 //
 // Layout, numbers little-endian in words of 8 bytes:
 // - At 0 the head, at kHeadBytes its copy, which stands in for a damaged
-//   head: "BSN2", a state (0 a save under way, 1 void), the old and the new
+//   head: "BSN3", a state (0 a save under way, 1 void), the old and the new
 //   content's length, the device and file number of the target it was
-//   written for, the fingerprints (xxh3) of the old content, of the new
-//   content and of the page table, and the fingerprint of the head's bytes
-//   before it. A file at the note's name whose head is not whole, or that
-//   names another file, is not the server's note of this file.
-// - At kOldAt the old content, then the page table: the fingerprint of each
-//   piece of the new content, cut at every page of the file (kPageBytes)
-//   and at the old content's end.
+//   written for (where its other names look for it), the fingerprints
+//   (xxh3) of the old content, of the new content and of the piece table,
+//   and the fingerprint of the head's bytes before it.
+// - At kOldAt the old content, then the piece table: the fingerprint of
+//   each piece of the new content, cut at every sector (kSectorBytes), at
+//   the old content's end and at its own.
+// A note of the build before, "BSN2", is the same with pieces cut at every
+// page of the file; one of the build before that, "BSI1" at "<file>.alt",
+// has a head of 64 bytes with no state and no table (`Layout`).
 //
-// Why the page table. A writer killed in the middle leaves each piece of
-// its target old or new (the system copies a write into the file page by
-// page), and the target's length the old one, the new one or a page's end
-// between them. A target that is no such mix was changed after its writer
-// died (a restore from a backup, another program, a later save that could
-// not remove the note), and the note does not apply to it: putting the old
-// content back would undo that change.
+// What a writer leaves. The target is written in calls that begin at a
+// sector's start, its new tail first; a kill leaves each page old or new,
+// a power cut each sector old, new or zeros (a block claimed but never
+// written), a share that sends a call in pieces cuts it at a multiple of
+// its piece size from the call's start, and the length is committed
+// anywhere between the old and the new one. So a target whose every piece
+// is old (as the note holds it), new (as its table says) or zeros, of a
+// length between the two, the last piece cut by its length and past the
+// old end taken for new, is a leftover; anything else was changed after
+// its writer died (a restore from a backup, another program, a later save
+// that could not remove the note), and the note does not apply to it:
+// putting the old content back would undo that change.
 
 #include "core/status.h"
 #include "platform/fs/file_system.h"
@@ -37,20 +44,28 @@ namespace bau::in_place {
 
 inline constexpr std::size_t kHeadBytes = 80;
 inline constexpr int64_t kOldAt = int64_t(2 * kHeadBytes);
+// Where the first build's note holds the old content.
+inline constexpr int64_t kFirstOldAt = 128;
+// What a disk writes whole, and so the piece the table prints.
+inline constexpr int64_t kSectorBytes = 512;
 // Notes are read, checked and put back through one buffer of this many
 // bytes, a whole number of pages: no content need fit in memory.
 inline constexpr std::size_t kPiece = std::size_t{1} << 20;
 
 enum class HeadState : uint64_t { underWay = 0, voided = 1 };
+// This build's note, the build before's and the one before that's.
+enum class Layout { current, pages, first };
 
 struct Head {
+    Layout layout = Layout::current;
     HeadState state = HeadState::underWay;
     int64_t oldLength = 0, newLength = 0;
     uint64_t device = 0, inode = 0, oldPrint = 0, newPrint = 0, tablePrint = 0;
 };
 
+// A head of this build's layout.
 std::string headBytes(const Head& h);
-// The head at the start of `bytes`, when whole.
+// The head at the start of `bytes`, when whole (any layout).
 bool parseHead(std::string_view bytes, Head& h);
 // The head of a note whose first 2 * kHeadBytes are `both`, or its copy.
 bool parseEitherHead(std::string_view both, Head& h);
@@ -71,15 +86,18 @@ private:
     XXH3_state_t* state_;
 };
 
-// Where the page table lies, and how long it is, for a head.
-inline int64_t tableAt(const Head& h) { return kOldAt + h.oldLength; }
-int64_t tableBytes(int64_t oldLength, int64_t newLength);
+// Where the old content and the table lie, and how long the table is.
+int64_t oldAt(const Head& h);
+inline int64_t tableAt(const Head& h) { return oldAt(h) + h.oldLength; }
+int64_t tableBytes(const Head& h);
+// The piece a layout's table prints.
+inline int64_t pieceBytesOf(Layout layout) { return layout == Layout::pages ? kPageBytes : kSectorBytes; }
 
-// The page table of a new content, fed its bytes in order in pieces that
+// The piece table of a new content, fed its bytes in order in pieces that
 // begin at a page's start (as kPiece pieces from 0 do).
-class PageTable {
+class PieceTable {
 public:
-    PageTable(int64_t oldLength, int64_t newLength) : oldLength_(oldLength), newLength_(newLength) {}
+    PieceTable(int64_t oldLength, int64_t newLength) : oldLength_(oldLength), newLength_(newLength) {}
     void add(int64_t at, std::string_view bytes);
     std::string bytes() const;
 
@@ -88,13 +106,12 @@ private:
     std::vector<uint64_t> prints_;
 };
 
-// Reads and checks the page table of a note whose head is `h`: false
+// Reads and checks the piece table of a note whose head is `h`: false
 // where it is cut or damaged.
 bool readTable(File& note, const Head& h, std::vector<uint64_t>& table);
 
-// Whether `target` is what the note's writer may have left: each piece old
-// (as the note holds it) or new (as its page table says), its length one a
-// writer leaves. `buffer` holds kPiece bytes.
+// Whether `target` is what the note's writer may have left (above).
+// `buffer` holds kPiece bytes.
 Status isLeftover(File& target, File& note, const Head& h, const std::vector<uint64_t>& table, char* buffer,
                   bool& leftover);
 

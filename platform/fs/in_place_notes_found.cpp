@@ -2,6 +2,7 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/fs/in_place_note.h"
+#include "platform/fs/note_makers.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/temporary_names.h"
 
@@ -39,6 +40,19 @@ Status unreadable(const std::string& name, const std::string& target, uid_t owne
             ", indem er die Datei öffnet oder speichert; versuchen Sie es danach noch einmal.");
 }
 
+// A note of the first build beside a file that is neither content whole
+// and not the file it was written for (a copy, a remount): whether the file
+// is what its writer left cannot be told.
+Status anotherFiles(const FoundNote& note, File& target) {
+    return Status::Described(
+        err::kInputPastEnd,
+        "Die Datei " + quoted(target.path()) + " ist vielleicht nur zum Teil gespeichert: neben ihr liegt die Notiz " +
+            quoted(note.path) +
+            " einer unterbrochenen Speicherung, die ihren alten Inhalt hält, aber nicht zeigt, ob die Datei seither "
+            "geändert wurde. Die Datei bleibt, wie sie ist. Bitte stellen Sie die Datei aus einer Sicherung wieder "
+            "her oder speichern Sie sie neu; die Notiz gilt danach nicht mehr.");
+}
+
 Status damaged(const FoundNote& note, File& target) {
     return Status::Described(
         err::kInputPastEnd,
@@ -69,22 +83,27 @@ Status printOf(File& file, int64_t& length, uint64_t& print, char* buffer) {
     return s;
 }
 
-// Looks at the file at `path` as the note of `target` (identified by
-// `device` and `inode`). Only the note at the target's own name is
-// reported where it cannot be opened.
-Status lookAt(File& target, const std::string& path, bool ownName, bool forSave, uint64_t device, uint64_t inode,
+// Looks at the file at `path` as the note of `target`. A note at another
+// name of the target's must name its file number (`inode`, 0 at its own
+// names); only the note at the target's own name is reported where it
+// cannot be opened. `legacy`: the first build's name, where only its
+// layout counts.
+Status lookAt(File& target, const std::string& path, bool ownName, bool forSave, uint64_t inode, bool legacy,
               FoundNote& note) {
     note = FoundNote{};
     note.path = path;
     struct stat st {};
     // Nothing shorter than the two heads, nothing but a regular file, is a
-    // note of the server's: not even opened.
-    if (!sys::linkStatPath(cp1252ToUtf8(path), st).ok() || !S_ISREG(st.st_mode) || st.st_size < kOldAt)
+    // note of the server's: not even opened. Nor is a file whose owner may
+    // not write the target: whatever it says, it is that user's.
+    if (!sys::linkStatPath(cp1252ToUtf8(path), st).ok() || !S_ISREG(st.st_mode) ||
+        st.st_size < (legacy ? kFirstOldAt : kOldAt) ||
+        !makerCouldWrite(st, target))
         return Status::Ok();
     Status s = fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, note.file);
     if (!s.ok()) {
         note.file.reset();
-        if (ownName && s.code != err::kFileNotFound && writtenSince(target, st)) {
+        if (ownName && !legacy && s.code != err::kFileNotFound && writtenSince(target, st)) {
             note.state = State::unreadable;
             note.refusal = unreadable(path, target.path(), st.st_uid, s);
         }
@@ -99,19 +118,21 @@ Status lookAt(File& target, const std::string& path, bool ownName, bool forSave,
     std::string both(2 * kHeadBytes, '\0');
     std::size_t got = 0;
     s = asFound ? note.file->readAt(0, std::span<char>(both), got) : Status::Error(err::kPathFileAccess);
+    // The note is paired with its file by name and by what the file holds,
+    // not by device and file number, which a remount or a copy changes.
     if (!s.ok() || !parseEitherHead(std::string_view(both).substr(0, got), note.head) ||
-        note.head.device != device || note.head.inode != inode) {
+        legacy != (note.head.layout == Layout::first) || (inode != 0 && note.head.inode != inode)) {
         (void)note.file->close();
         note = FoundNote{};
         return Status::Ok();
     }
+    note.owner = st.st_uid;
     // Shown the server's: a saver opens it to write where he may, so that
     // it can be made void where its name cannot go.
     std::unique_ptr<File> writable;
-    uint64_t sameDevice = 0, sameInode = 0, readDevice = 0, readInode = 0;
+    uint64_t sameDevice = 0, sameInode = 0;
     if (forSave && fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, writable).ok() &&
-        writable->identity(sameDevice, sameInode).ok() && note.file->identity(readDevice, readInode).ok() &&
-        sameDevice == readDevice && sameInode == readInode) {
+        writable->identity(sameDevice, sameInode).ok() && sameDevice == openedDevice && sameInode == openedInode) {
         (void)note.file->close();
         note.file = std::move(writable);
         note.writable = true;
@@ -125,10 +146,11 @@ Status lookAt(File& target, const std::string& path, bool ownName, bool forSave,
 // looked at only for a target that holds neither content whole.
 bool wholeBehindHead(FoundNote& note, std::vector<uint64_t>& table, char* buffer) {
     int64_t size = 0;
-    if (!note.file->size(size).ok() || size - kOldAt < note.head.oldLength || !readTable(*note.file, note.head, table))
+    if (!note.file->size(size).ok() || size - oldAt(note.head) < note.head.oldLength ||
+        (note.head.layout != Layout::first && !readTable(*note.file, note.head, table)))
         return false;
     Hash hash;
-    return copyPieces(*note.file, kOldAt, nullptr, 0, note.head.oldLength, buffer, &hash).ok() &&
+    return copyPieces(*note.file, oldAt(note.head), nullptr, 0, note.head.oldLength, buffer, &hash).ok() &&
            hash.digest() == note.head.oldPrint;
 }
 
@@ -137,7 +159,7 @@ bool wholeBehindHead(FoundNote& note, std::vector<uint64_t>& table, char* buffer
 std::string notePathOf(const std::string& path) { return derivedPath(path, kInPlaceNoteSuffix); }
 
 Status copyPieces(File& from, int64_t fromAt, File* to, int64_t toAt, int64_t length, char* buffer, Hash* hash,
-                  PageTable* table) {
+                  PieceTable* table) {
     for (int64_t done = 0; done < length;) {
         const std::size_t n = std::size_t(std::min<int64_t>(int64_t(kPiece), length - done));
         std::size_t got = 0;
@@ -153,11 +175,12 @@ Status copyPieces(File& from, int64_t fromAt, File* to, int64_t toAt, int64_t le
 }
 
 Status openOwnNote(File& target, bool forSave, FoundNote& note) {
-    uint64_t device = 0, inode = 0;
-    note = FoundNote{};
-    // A file whose identity is unknown has no note that could be shown its own.
-    if (!target.identity(device, inode).ok()) return Status::Ok();
-    return lookAt(target, notePathOf(target.path()), true, forSave, device, inode, note);
+    Status s = lookAt(target, notePathOf(target.path()), true, forSave, 0, false, note);
+    // A save in place killed under the first build left its note at
+    // "<file>.alt": applied as that build applied it.
+    if (s.ok() && note.state == State::none)
+        s = lookAt(target, derivedPath(target.path(), kFirstNoteSuffix), true, forSave, 0, true, note);
+    return s;
 }
 
 Status findNote(File& target, bool forSave, FoundNote& note) {
@@ -174,7 +197,7 @@ Status findNote(File& target, bool forSave, FoundNote& note) {
         return Status::Ok();
     for (const DirEntry& entry : entries) {
         if (folder + entry.name == own) continue;
-        s = lookAt(target, folder + entry.name, false, forSave, device, inode, note);
+        s = lookAt(target, folder + entry.name, false, forSave, inode, false, note);
         if (!s.ok() || note.state != State::none) return s;
     }
     return Status::Ok();
@@ -193,6 +216,13 @@ Status judge(File& target, FoundNote& note, bool& useOld, char* buffer) {
         return Status::Ok();
     std::vector<uint64_t> table;
     if (!wholeBehindHead(note, table, buffer)) return damaged(note, target);
+    if (h.layout == Layout::first) {
+        // That build told a leftover by the file it was written for alone.
+        uint64_t device = 0, inode = 0;
+        useOld = target.identity(device, inode).ok() && device == h.device && inode == h.inode;
+        note.undecided = !useOld;
+        return useOld ? Status::Ok() : anotherFiles(note, target);
+    }
     bool leftover = false;
     s = isLeftover(target, *note.file, h, table, buffer, leftover);
     useOld = s.ok() && leftover;

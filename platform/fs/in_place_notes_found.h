@@ -4,19 +4,24 @@
 // platform/fs/in_place_note_format.h its layout).
 //
 // A file at the note's name is the server's note of this target only where
-// its head is whole and names the target (device and file number); anything
-// else there (a copy the user keeps by that name, a note of another file)
-// is the user's: never opened for writing, removed, applied or reported.
-// One the user may not read is taken for a note only where the target was
-// written after it took the name (a writer names its note first). A
-// note is looked for at the name of the file that is read; where the file
-// has further names, at the notes of those in its folder too.
+// its head is whole and its owner could have written the target
+// (platform/fs/note_makers.h); anything else there (a copy the user keeps
+// by that name, a head written by one who may only read the file) is that
+// user's: never opened for writing, removed, applied or reported. Which
+// file it was written for is told by its name and by what the target holds
+// against it, never by device and file number, which a remount or a copy
+// changes. One the user may not read is taken for a note only where the
+// target was written after it took the name (a writer names its note
+// first). A note is looked for at the name of the file that is read (and
+// at "<name>.alt", the first build's note); where the file has further
+// names, at the notes of those in its folder that name its file number.
 
 #include "core/status.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/in_place_note_format.h"
 
 #include <memory>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -29,6 +34,10 @@ struct FoundNote {
     Head head;
     std::unique_ptr<File> file;
     bool writable = false;
+    uid_t owner = 0;
+    // A note of the first build that cannot tell whether the file is what
+    // its writer left: readers are refused, a saver replaces it.
+    bool undecided = false;
     Status refusal;  // why a file at the note's name cannot be looked at
 
     bool ours() const { return state == State::voided || state == State::underWay; }
@@ -41,7 +50,7 @@ std::string notePathOf(const std::string& path);
 // by piece through `buffer` (kPiece bytes), each also to `hash` and `table`
 // (where given).
 Status copyPieces(File& from, int64_t fromAt, File* to, int64_t toAt, int64_t length, char* buffer, Hash* hash,
-                  PageTable* table = nullptr);
+                  PieceTable* table = nullptr);
 
 // Looks at the note at the target's own name (a saver opens it to write
 // where he may).

@@ -375,7 +375,7 @@ TEST_F(InPlaceSaves, AChannelNeverReadsTheRecordsOfAFileASaveInPlaceLeftTorn) {
 TEST_F(InPlaceSaves, ANoteThatCannotBeUsedIsNeverApplied) {
     const std::string old(20000, 'o'), fresh(30000, 'n');
     const stdfs::path target = dir_.path() / "stand.xml";
-    // A save dying at its n-th write: 1 the note's old content, 2 its page
+    // A save dying at its n-th write: 1 the note's old content, 2 its piece
     // table, 3 its heads, 4 the target's new tail, 5 the new over the old.
     const auto dying = [&](int n, DiesAtWrite::When when) {
         return runForked([&] {
@@ -417,7 +417,7 @@ TEST_F(InPlaceSaves, ANoteThatCannotBeUsedIsNeverApplied) {
     putBytes(noteOf(target), note);
     EXPECT_EQ(readThroughServer(target), old) << "one head damaged";
 
-    // Its page table damaged: whether the file is what the writer left
+    // Its piece table damaged: whether the file is what the writer left
     // cannot be told.
     std::string tableDamaged = note;
     tableDamaged[tableDamaged.size() - 3] ^= 0x01;
@@ -433,15 +433,15 @@ TEST_F(InPlaceSaves, ANoteThatCannotBeUsedIsNeverApplied) {
     EXPECT_EQ(bytesOf(noteOf(target)), tableDamaged);
     putBytes(noteOf(target), note);
 
-    // A copy of the folder: the note names the file it was written for.
+    // A copy of the folder: the note goes with its file.
     const stdfs::path copy = dir_.path() / "kopie";
     stdfs::create_directories(copy);
     stdfs::copy_file(target, copy / "stand.xml");
     stdfs::copy_file(noteOf(target), noteOf(copy / "stand.xml"));
-    EXPECT_EQ(readThroughServer(copy / "stand.xml"), torn);
+    EXPECT_EQ(readThroughServer(copy / "stand.xml"), old);
     ASSERT_TRUE(writeWholeFile((copy / "stand.xml").string(), fresh).ok());
     EXPECT_EQ(bytesOf(copy / "stand.xml"), fresh);
-    EXPECT_EQ(bytesOf(noteOf(copy / "stand.xml")), note);
+    EXPECT_FALSE(stdfs::exists(noteOf(copy / "stand.xml")));
 
     // Both heads damaged: nothing shows the note the server's.
     note[kHeadBytesOfNote + 20] ^= 0x01;

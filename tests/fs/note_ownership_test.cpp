@@ -13,6 +13,7 @@
 #include "platform/dialog/scripted_dialog_host.h"
 #include "platform/fs/forwarding.h"
 #include "platform/fs/in_place_note.h"
+#include "platform/fs/in_place_note_format.h"
 #include "platform/fs/temporary_names.h"
 #include "records/channels.h"
 #include "records/error01_form.h"
@@ -35,6 +36,7 @@
 #include <set>
 #include <thread>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -562,6 +564,164 @@ TEST_F(NoteOwnership, ARefusalOverANoteOthersMayNotReadNamesItsOwnerAndAdvisesNo
     });
     EXPECT_TRUE(read == old) << shown(read);
     EXPECT_EQ(bytesOf(noteOf(file)), std::string(1000, 'p'));
+}
+
+// A shared folder of the office (the setgid one of group U, in which every
+// member may make files, and one with the sticky bit): O, who may read A's
+// file (0664, group G) and not write it, lays a note beside it by hand, a
+// whole head over an old content of his choosing and a piece table that
+// fits the file as it lies (under way, and made void), or a file of his
+// own at the note's name that nobody else may read. Whoever may write the
+// file (A, its owner, and B, of G) reads, opens, copies and saves it as
+// without it, and O's file stays as it was.
+TEST_F(NoteOwnership, ANoteOfOneWhoMayNotWriteTheFileIsHis) {
+    if (!openOffice()) return;
+    const std::vector<Use> uses = usesOfFiles(dir_.path());
+    struct Planted {
+        const char* name;
+        std::function<std::string(const std::string& file)> bytes;
+        mode_t mode;
+    };
+    const auto forged = [](const std::string& file, in_place::HeadState state) {
+        const std::string mine = "Wert=gefaelscht\r\n" + std::string(900, 'g');
+        in_place::Head head;
+        head.state = state;
+        head.oldLength = int64_t(mine.size());
+        head.newLength = int64_t(file.size());
+        head.oldPrint = in_place::fingerprint(mine);
+        head.newPrint = in_place::fingerprint(file) + 1;  // so that the file looks torn
+        in_place::PieceTable table(head.oldLength, head.newLength);
+        table.add(0, file);
+        head.tablePrint = in_place::fingerprint(table.bytes());
+        const std::string sealed = in_place::headBytes(head);
+        return sealed + sealed + mine + table.bytes();
+    };
+    const Planted planted[] = {
+        {"a note under way", [&](const std::string& f) { return forged(f, in_place::HeadState::underWay); }, 0666},
+        {"a void note", [&](const std::string& f) { return forged(f, in_place::HeadState::voided); }, 0666},
+        {"a private file of 300 bytes", [](const std::string&) { return std::string(300, 'p'); }, 0600},
+        {"a private file of 4,096 bytes", [](const std::string&) { return std::string(4096, 'p'); }, 0600},
+    };
+    struct Folder {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    const Folder folders[] = {{"setgid", kA.uid, kU, 02775}, {"sticky", 0, 0, 01777}};
+    int cases = 0;
+    for (const Folder& f : folders)
+        for (const Planted& p : planted)
+            for (const Person* user : {&kA, &kB})
+                for (const Use& use : uses) {
+                    SCOPED_TRACE(testing::Message() << f.name << ", " << p.name << ", " << user->name << ", "
+                                                    << use.name);
+                    const stdfs::path folder = dir_.path() / ("ordner" + std::to_string(++cases));
+                    stdfs::create_directories(folder);
+                    putCopySources(folder);
+                    ASSERT_EQ(::chown(folder.c_str(), f.owner, f.group), 0);
+                    ASSERT_EQ(::chmod(folder.c_str(), f.mode), 0);
+                    const stdfs::path file = folder / use.file;
+                    putBytes(file, use.content);
+                    ASSERT_EQ(::chown(file.c_str(), kA.uid, kG), 0);
+                    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+                    const std::string note = p.bytes(use.content);
+                    ASSERT_EQ(runForked([&] {
+                                  if (!become(kO)) return 100;
+                                  ::umask(0);
+                                  const int fd = ::open(noteOf(file).c_str(), O_WRONLY | O_CREAT | O_EXCL, p.mode);
+                                  const bool put = fd >= 0 && ::write(fd, note.data(), note.size()) == ssize_t(note.size());
+                                  if (fd >= 0) ::close(fd);
+                                  return put ? 0 : 1;
+                              }),
+                              0);
+                    // The file changed after the name was taken, as by a save.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    putBytes(file, use.content);
+
+                    const std::string gives = toldByChild([&](std::string& seen) {
+                        if (!become(*user)) return 100;
+                        seen = use.use(folder);
+                        return 0;
+                    });
+                    EXPECT_TRUE(gives == use.gives) << shown(gives);
+                    EXPECT_TRUE(bytesOf(file) == use.after) << shown(bytesOf(file));
+                    EXPECT_TRUE(stdfs::exists(noteOf(file)) && bytesOf(noteOf(file)) == note) << "O's file changed";
+                }
+}
+
+// A save never fills a note that lets in someone the file does not: not
+// one another user laid at its name (A's 0600 file in a folder of B's team
+// that A may not write, so that his saves go in place), nor a void note of
+// another user's that outlived a save killed in a folder with the sticky
+// bit, after the file was narrowed.
+TEST_F(NoteOwnership, ASaveFillsNoNoteThatLetsInMoreThanTheFile) {
+    if (!openOffice()) return;
+    const std::string first(6000, '1'), second(7000, '2'), third(8000, '3');
+    const auto holdsNone = [](const std::string& note, std::initializer_list<const std::string*> contents) {
+        for (const std::string* c : contents)
+            if (note.find(c->substr(0, 100)) != std::string::npos) return false;
+        return true;
+    };
+    const auto saveAs = [](const Person& p, const stdfs::path& file, const std::string& bytes, int dieAt = 0) {
+        return runForked([&] {
+            if (!become(p)) return 100;
+            setFileSystem(std::make_shared<RightsNotExact>(currentFileSystem()));
+            if (dieAt > 0)
+                setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), dieAt, DiesAtWrite::When::after));
+            return writeWholeFile(file.string(), bytes).ok() ? 0 : 1;
+        });
+    };
+
+    // B's planted note, under way and void, naming A's file.
+    const stdfs::path team = dir_.path() / "team";
+    stdfs::create_directories(team);
+    ASSERT_EQ(::chown(team.c_str(), kB.uid, kU), 0);
+    ASSERT_EQ(::chmod(team.c_str(), 0775), 0);
+    const stdfs::path file = team / "stand.xml";
+    for (const in_place::HeadState state : {in_place::HeadState::underWay, in_place::HeadState::voided}) {
+        stdfs::remove(noteOf(file));
+        putBytes(file, first);
+        ASSERT_EQ(::chown(file.c_str(), kA.uid, kA.gid), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+        struct stat st = statOf(file);
+        in_place::Head head;
+        head.state = state;
+        head.oldLength = head.newLength = int64_t(first.size());
+        head.device = uint64_t(st.st_dev);
+        head.inode = uint64_t(st.st_ino);
+        const std::string sealed = in_place::headBytes(head);
+        const std::string planted = sealed + sealed + std::string(first.size(), 'b');
+        putBytes(noteOf(file), planted);
+        ASSERT_EQ(::chown(noteOf(file).c_str(), kB.uid, kU), 0);
+        ASSERT_EQ(::chmod(noteOf(file).c_str(), 0666), 0);
+        EXPECT_EQ(saveAs(kA, file, second), 0);
+        EXPECT_EQ(bytesOf(file), second);
+        EXPECT_EQ(bytesOf(noteOf(file)), planted) << "A's content in B's note";
+    }
+
+    // B's save in place killed once the file was whole: his note stays, and
+    // A's next save makes it void, as he may not remove it there.
+    const stdfs::path shared = dir_.path() / "gemeinsam";
+    stdfs::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const stdfs::path stand = shared / "stand.xml";
+    putBytes(stand, first);
+    ASSERT_EQ(::chown(stand.c_str(), kA.uid, kG), 0);
+    ASSERT_EQ(::chmod(stand.c_str(), 0664), 0);
+    ASSERT_EQ(saveAs(kB, stand, second, 5), 9);
+    ASSERT_EQ(bytesOf(stand), second);
+    ASSERT_TRUE(stdfs::exists(noteOf(stand)));
+    ASSERT_EQ(statOf(noteOf(stand)).st_uid, kB.uid);
+    ASSERT_EQ(::chmod(stand.c_str(), 0660), 0);
+    for (const std::string* next : {&third, &second}) {
+        EXPECT_EQ(saveAs(kA, stand, *next), 0);
+        EXPECT_EQ(bytesOf(stand), *next);
+        if (stdfs::exists(noteOf(stand))) {
+            EXPECT_TRUE(holdsNone(bytesOf(noteOf(stand)), {&second, &third}))
+                << "a version others may not read lies in a note they may";
+        }
+    }
 }
 
 }  // namespace
