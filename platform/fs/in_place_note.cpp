@@ -96,7 +96,7 @@ struct Content {
     File* source = nullptr;
     int64_t length = 0;
 
-    // Its fingerprint and its page table.
+    // Its fingerprint and its piece table.
     Status print(uint64_t& out, PieceTable& table, char* buffer) const {
         if (source == nullptr) {
             out = fingerprint(bytes);
@@ -126,7 +126,7 @@ Status keepInMemory(File& target, Old& old) {
 }
 
 // Writes the note's content into `note`: the old content from the target,
-// the page table, the head twice, all of it on the disk.
+// the piece table, the head twice, all of it on the disk.
 Status fillNote(File& target, const Content& content, const Head& identity, char* buffer, File& note,
                 int64_t oldLength) {
     Head head = identity;

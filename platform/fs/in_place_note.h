@@ -37,13 +37,19 @@
 //   from the note, a channel's open has it put back first; one who may not
 //   write the file goes on only where it lies whole, else is told whom to
 //   ask.
-// - A note whose old content or page table is damaged beside a torn target,
+// - A note whose old content or piece table is damaged beside a torn target,
 //   or that the user may not read (where the target was written after it
 //   took its name: else it holds nothing the target needs), is never
 //   applied: the read or save is
 //   refused (62, or the open's own error), the note named, the target as it
 //   is, with who can complete it or that the file wants a restore; nobody
 //   is told to remove a note.
+// - The notes earlier builds left are applied as they applied them: the
+//   build before's (".~alt", its table cut at pages) by the same rule; the
+//   first build's ("<target>.alt") to the file whose device and file
+//   number it names, and beside any other file that holds neither content
+//   whole it refuses readers and openers (62), both named, while a save
+//   replaces the file and the note with it.
 // - A file with further names is read through any of them: the notes of
 //   its names in its folder are looked at.
 // - A write that fails puts the old content back at once; where that fails

@@ -142,7 +142,7 @@ Status lookAt(File& target, const std::string& path, bool ownName, bool forSave,
     return Status::Ok();
 }
 
-// Whether the note's old content and page table are as its head says:
+// Whether the note's old content and piece table are as its head says:
 // looked at only for a target that holds neither content whole.
 bool wholeBehindHead(FoundNote& note, std::vector<uint64_t>& table, char* buffer) {
     int64_t size = 0;

@@ -366,7 +366,7 @@ TEST_F(InPlaceSaves, AChannelNeverReadsTheRecordsOfAFileASaveInPlaceLeftTorn) {
 // untouched); one damaged behind its whole head beside a whole file needs
 // nothing; a whole one beside a torn file gives the old content, also
 // after a saver putting it back was killed half-way and with one head
-// damaged; one whose page table is damaged beside a torn file is refused,
+// damaged; one whose piece table is damaged beside a torn file is refused,
 // the file and the note as they are, with a word that asks for a restore
 // and for no removal. One whose heads are both damaged, or that lies
 // beside a copy of its file, cannot be shown the server's note of the file
