@@ -95,9 +95,11 @@ TEST_F(WholeFileSaves, ADocumentSaveKilledAtAnyMomentLeavesTheOldOrTheNewWhole) 
         ASSERT_TRUE(first.save(path).ok());
     }
     std::mt19937 random(55);
-    int broken = 0, afterSaves = 0;
-    constexpr int kRounds = 40;
-    for (int round = 0; round < kRounds; ++round) {
+    int broken = 0, afterSaves = 0, rounds = 0;
+    // At least 40 kills, and more where a loaded machine let few of them
+    // come while the saves went on.
+    constexpr int kRounds = 40, kMostRounds = 400;
+    for (int round = 0; round < kMostRounds && (round < kRounds || afterSaves < 5); ++round, ++rounds) {
         const bool killed = killAtWork(
             [&](int started) {
                 XmlDocument longer, shorter;
@@ -114,11 +116,13 @@ TEST_F(WholeFileSaves, ADocumentSaveKilledAtAnyMomentLeavesTheOldOrTheNewWhole) 
         // A kill inside a save leaves the file broken or something beside it.
         if (generation > 2 * round) ++afterSaves;
         const std::vector<std::string> left = othersIn(dir_.path(), {"export.xml"});
-        if (round + 1 < kRounds)  // the last one's for the save below to take away
+        // The last one's for the save below to take away.
+        const bool last = round + 1 >= kMostRounds || (round + 1 >= kRounds && afterSaves >= 5);
+        if (!last)
             for (const std::string& name : left) stdfs::remove(dir_.path() / name);
     }
-    EXPECT_EQ(broken, 0) << "of " << kRounds << " kills";
-    EXPECT_GE(afterSaves, 5) << "of " << kRounds << " kills came while the saves went on";
+    EXPECT_EQ(broken, 0) << "of " << rounds << " kills";
+    EXPECT_GE(afterSaves, 5) << "of " << rounds << " kills came while the saves went on";
     XmlDocument last;
     fillDocument(last, 999, 10);
     ASSERT_TRUE(last.save(path).ok());
