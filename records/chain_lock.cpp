@@ -43,7 +43,9 @@ Status turnRefused() { return Status::Error(err::kPermissionDenied, errorText(er
 //   writer among four readers on three processors kept a fifth of its
 //   speed), and a hand-over waits for them only once per `kBatch`. Only
 //   once: the system puts a thread that yields behind the others for a
-//   while, each time.
+//   while, each time. Its pauses end at 200 µs: with the system's lateness
+//   (50 µs) it looks within every `kBatch`, the wait of a hand-over after
+//   one that waited in vain, which it thus never sleeps through.
 struct Pace {
     Clock::duration spin;
     Clock::duration shortest;
@@ -56,28 +58,7 @@ inline constexpr Pace kHandOverPace{std::chrono::microseconds(50), std::chrono::
 inline constexpr Pace kQueuedPace{Clock::duration::zero(), std::chrono::microseconds(20),
                                   std::chrono::milliseconds(1), false};
 inline constexpr Pace kReaderPace{Clock::duration::zero(), std::chrono::microseconds(20),
-                                  std::chrono::microseconds(250), false, true};
-
-// How long a writer's turns go on, one after the other, before it hands
-// over to the readers that waited meanwhile, counted from the start of the
-// first turn they met: it then waits until they have been in. A hand-over
-// costs a writer its readers' wake and walk; one after every turn cost a
-// writer in a tight loop among four readers most of its speed. A turn this
-// long or longer hands over after each.
-inline constexpr Clock::duration kBatch = std::chrono::microseconds(300);
-
-// A writer whose last turn ended this long before its next one has had a
-// gap the readers that met it could use: where none of them is marked any
-// more, they went in, and its turns count anew from the next one, without
-// a hand-over. A writer with work between its turns then never waits for
-// the readers (waiting for them each time cost a writer with 100 µs of work
-// among four readers on three processors most of its speed); one that finds
-// them still marked (asleep through the gap) hands over as before. Marks on
-// the lower byte cannot be told from readers inside, so it still hands
-// over once `kGapAtMost` after the last: a reader marked there that slept
-// through the gaps waits no longer.
-inline constexpr Clock::duration kGap = std::chrono::microseconds(50);
-inline constexpr Clock::duration kGapAtMost = std::chrono::milliseconds(2);
+                                  std::chrono::microseconds(200), false, true};
 
 // The end of a wait of at most `most` within a turn's one deadline (or the
 // call's allowance where the turn has not waited yet).

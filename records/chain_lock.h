@@ -75,18 +75,30 @@
 //   hand-over do not mark and wait for its turn. Behind another writer it
 //   waits for the announcement holding nothing but its place: readers that
 //   meet the writer at work go on marking, and that writer hands over to
-//   them (one stopped in that wait holds nobody up). So a reader waits at
-//   most 300 µs from the start of the turn it met, and the turn then under
-//   way (behind two writers, the turn of the one let first too); the
-//   hand-over's cost (the
-//   readers' wake and walk) is not paid after every turn of a writer in a
-//   tight loop; a writer with work between its turns lets the readers in
-//   meanwhile, and one whose turns last 300 µs or longer hands over after
-//   each. A writer whose last turn ended 50 µs or more before and finds no
-//   reader marked above any more (they went in during its gap) counts its
-//   turns anew without a hand-over; but not for longer than 2 ms after
-//   its last hand-over, since a reader marked below that slept through the
-//   gaps cannot be told from one inside.
+//   them (one stopped in that wait holds nobody up). So the hand-over's
+//   cost (the readers' wake and walk) is not paid after every turn of a
+//   writer in a tight loop; a writer with work between its turns lets the
+//   readers in meanwhile, and one whose turns last `kBatch` or longer hands
+//   over after each. A writer whose last turn ended `kGap` or more before
+//   and finds no reader marked above any more (they went in during its
+//   gap) counts its turns anew without a hand-over; but not for longer
+//   than `kGapAtMost` after its last hand-over, since a reader marked below
+//   that slept through the gaps cannot be told from one inside.
+// - What a waiting reader is promised, counted in turns where each lasts
+//   `kBatch` or longer to its writer's next ask (of shorter ones, those
+//   begun within `kBatch` of the first it met go by as well): from its ask
+//   to its read at most two turns begin, the one under way when it asks
+//   (or the turn of a hand-over open then: it marks only after it) and one
+//   begun before its mark lies where the next quick turn looks; the next
+//   turn, whichever writer takes it, hands over to it. Two exceptions, in
+//   which more turns may go by: while the reader is off the processor
+//   (taken off, or kept waiting for one), it may sleep through a
+//   hand-over; and within `kGapAtMost` of a writer's last hand-over, that
+//   writer back from a gap of `kGap` or more passes a reader marked below
+//   once. A hand-over that waited 20 ms in vain is none: the later ones
+//   wait `kBatch`, and a reader on the processor looks at least every
+//   250 µs. So no stream of turns keeps a reader out for longer than a few
+//   milliseconds.
 // - A quick turn holds one wait byte, the lower and the upper by turns in
 //   each apartment and channel, and the readers that meet it mark the
 //   other; a turn taken otherwise holds neither, and they mark the upper.
@@ -105,7 +117,7 @@
 //   Marked readers that do not come in within 20 ms (a program stopped)
 //   are not waited for: the turn goes on without them, the readers that
 //   came during that hand-over wait for one turn, and until a hand-over is
-//   complete again the next ones wait for them no longer than 300 µs. A
+//   complete again the next ones wait for them no longer than `kBatch`. A
 //   reader's mark goes with its wait, whatever way it ends.
 // - A read lets its hold go before any message or dialog of its own. A
 //   writer keeps its bytes across its dialogs: a rewrite half done keeps
@@ -157,6 +169,27 @@ inline constexpr std::chrono::milliseconds kChainWait{2000};
 // lets nobody first within `kLateLook`.
 inline constexpr std::chrono::milliseconds kComeWithin{20};
 inline constexpr std::chrono::milliseconds kLateLook{300};
+
+// How long a writer's turns go on, one after the other, before it hands
+// over to the readers that waited meanwhile, counted from the start of the
+// first turn they met: it then waits until they have been in. A hand-over
+// costs a writer its readers' wake and walk; one after every turn cost a
+// writer in a tight loop among four readers most of its speed. A turn this
+// long or longer hands over after each.
+inline constexpr std::chrono::microseconds kBatch{300};
+
+// A writer whose last turn ended this long before its next one has had a
+// gap the readers that met it could use: where none of them is marked any
+// more, they went in, and its turns count anew from the next one, without
+// a hand-over. A writer with work between its turns then never waits for
+// the readers (waiting for them each time cost a writer with 100 µs of work
+// among four readers on three processors most of its speed); one that finds
+// them still marked (asleep through the gap) hands over as before. Marks on
+// the lower byte cannot be told from readers inside, so it still hands
+// over once `kGapAtMost` after the last: a reader marked there that slept
+// through the gaps waits no longer.
+inline constexpr std::chrono::microseconds kGap{50};
+inline constexpr std::chrono::milliseconds kGapAtMost{2};
 
 // A reader's hold of the side file for one walk.
 class ReadHold {

@@ -5,7 +5,8 @@
 // the other readers none and the writer at most one wait a stop. The
 // waiter is stopped (SIGSTOP) once it has asked and had time to be inside
 // its wait; every user's waits are bounded by `kBound` for the test (the
-// users' two seconds), and refusals and waits are counted, not timed.
+// users' two seconds), and refusals and waits are counted, not timed (of
+// the reads, those the machine left on the processor).
 
 #include "tests/chains/turn_users.h"
 

@@ -1,11 +1,12 @@
 #pragma once
 // Users of one side file for the tests of the chain turns, each a process
 // of its own with its apartment and channel: writers that take 1-ms turns
-// (a rewrite of a long text on a slow drive) as the test asks, and readers
-// that read a chain of 40 rows over and over, or once. Each notes its steps
-// on a board in shared memory, numbered from one counter that all share,
-// so the order of events is known without a clock. A child is let go on,
-// killed and reaped on every way out, and every wait is bounded.
+// (a rewrite of a long text on a slow drive), each held `kBatch` at least,
+// as the test asks, and readers that read a chain of 40 rows over and
+// over, or once. Each notes its steps on a board in shared memory,
+// numbered from one counter that all share, so the order of events is
+// known without a clock. A child is let go on, killed and reaped on every
+// way out, and every wait is bounded.
 
 #include "records/chain_lock.h"
 #include "tests/chains/chain_fixture.h"
@@ -49,6 +50,7 @@ struct TurnBoard {
         struct Turn {
             int64_t asked, got;      // the counter when it asked, and when it had its turn
             bool heldOff;            // the machine kept the writer off the processor meanwhile
+            bool afterGap;           // asked `kGap` / 2 or more after it gave its last turn back
             int64_t askedAt, gotAt;  // the same on the steady clock, in its ticks (one for all processes)
         } log[kLogged];
     } writers[kWriters];
@@ -58,10 +60,12 @@ struct TurnBoard {
         std::atomic<int64_t> reads{0};
         std::atomic<int64_t> refused{0};  // reads that brought up the error dialog
         std::atomic<int64_t> torn{0};     // reads not one version whole
-        std::atomic<int64_t> heldUp{0};   // reads that took half its bound or more
-        // Of the reads the machine left on the processor, the most turns
-        // begun while one waited.
-        std::atomic<int64_t> mostTurns{0};
+        std::atomic<int64_t> heldUp{0};   // reads of half its bound or more the machine left on the processor
+        std::atomic<int> logged{0};
+        struct Read {
+            int64_t asked, done;  // the counter when it asked, and once the read was done
+            bool heldOff;         // the machine kept the reader off the processor meanwhile
+        } log[kLogged];
     } readers[kReaders];
 };
 
@@ -158,17 +162,26 @@ private:
     // or stood ready for one a quarter of a turn or more, long enough for
     // another user to begin a turn it would have begun. Other users go on
     // meanwhile, whatever the turns' order.
+    // A reader that stood ready for a few tens of microseconds may look
+    // later than every 250 µs and sleep through a hand-over of `kBatch`.
     struct Machine {
         Scheduled before = scheduled();
-        bool heldOff() const {
+        bool heldOff(std::chrono::nanoseconds ready = std::chrono::nanoseconds(kTurnLength) / 4) const {
             const Scheduled d = scheduled().since(before);
-            return d.preempted > 0 || d.ready >= std::chrono::nanoseconds(kTurnLength).count() / 4;
+            return d.preempted > 0 || d.ready >= ready.count();
         }
     };
+    static constexpr std::chrono::microseconds kReaderReady{20};
 
-    bool turn(int nr, chain::WriteHold& hold, const Kanal& kanal, std::chrono::milliseconds bound, int64_t& version) {
+    // `gaveBack`: when the writer began to give its last turn back, if that
+    // was just before (else the turn comes after a gap).
+    bool turn(int nr, chain::WriteHold& hold, const Kanal& kanal, std::chrono::milliseconds bound, int64_t& version,
+              Clock::time_point gaveBack) {
         TurnBoard::Writer& me = board_->writers[nr];
         const auto start = Clock::now();
+        // A writer back from a gap may pass a reader marked below
+        // (chain_lock.h); half of `kGap` is left for the take's first look.
+        const bool afterGap = gaveBack == Clock::time_point{} || start - gaveBack >= chain::kGap / 2;
         const Machine machine;
         const int64_t asked = ++board_->counter;
         me.asking = asked;
@@ -183,7 +196,7 @@ private:
         ++board_->turns;
         if (bound.count() > 0 && Clock::now() - start >= bound / 2) ++me.longWaits;
         if (const int at = me.logged; at < TurnBoard::kLogged) {
-            me.log[at] = {asked, got, machine.heldOff(), start.time_since_epoch().count(),
+            me.log[at] = {asked, got, machine.heldOff(), afterGap, start.time_since_epoch().count(),
                           gotAt.time_since_epoch().count()};
             me.logged = at + 1;
         }
@@ -191,7 +204,9 @@ private:
         ++version;
         for (int i = 1; i <= kRows; ++i)
             if (!writeBytes(kanal, int64_t(blocks_[std::size_t(i)] - 1) * 128 + 20, row(version, i)).ok()) ++me.faults;
-        std::this_thread::sleep_until(start + kTurnLength);
+        // Held `kBatch` at least, so that the writer hands over after each turn
+        // that met a reader.
+        std::this_thread::sleep_until(std::max(start + kTurnLength, gotAt + chain::kBatch));
         return true;
     }
 
@@ -199,20 +214,26 @@ private:
         TurnBoard::Writer& me = board_->writers[nr];
         chain::WriteHold hold(kanal);
         int64_t version = int64_t(nr + 1) * 1000000;
+        Clock::time_point gaveBack{};
+        const auto giveBack = [&] {
+            gaveBack = Clock::now();
+            hold.release();
+        };
         for (int n = 1;; ++n) {
             if (!within([&] { return me.asked >= n; }, std::chrono::seconds(20))) return 2;
             const int ask = me.ask;
             if (ask == kEnd) return 0;
-            if (ask == kHold) (void)turn(nr, hold, kanal, bound, version);
+            gaveBack = {};  // the test's ask came between
+            if (ask == kHold) (void)turn(nr, hold, kanal, bound, version, gaveBack);
             if (ask == kGiveBack) hold.release();
             if (ask == kOneTurn) {
-                (void)turn(nr, hold, kanal, bound, version);
-                hold.release();
+                (void)turn(nr, hold, kanal, bound, version, gaveBack);
+                giveBack();
             }
             me.done = n;
             while (ask == kTurns && me.asked == n) {
-                (void)turn(nr, hold, kanal, bound, version);
-                hold.release();
+                (void)turn(nr, hold, kanal, bound, version, gaveBack);
+                giveBack();
             }
         }
     }
@@ -229,16 +250,23 @@ private:
             me.paused = false;
             if (!once && board_->stopReading) return 0;
             const std::size_t shown = host_->forms().size();
-            const int64_t turnsBefore = board_->turns;
+            // The counter's two steps lie within what the machine is asked
+            // about: a reader taken off the processor before or after its
+            // read is not taken for one that waited.
             const Machine machine;
             const auto start = Clock::now();
-            me.asking = ++board_->counter;
+            const int64_t asked = ++board_->counter;
+            me.asking = asked;
             const ChainRead r = readChain(kanal, count, "F", kSheet, kC, blocks_[1], kRows);
+            const int64_t done = ++board_->counter;
             me.asking = 0;
+            const bool heldOff = machine.heldOff(kReaderReady);
+            if (const int at = me.logged; at < TurnBoard::kLogged) {
+                me.log[at] = {asked, done, heldOff};
+                me.logged = at + 1;
+            }
             ++me.reads;
-            if (Clock::now() - start >= heldUp) ++me.heldUp;
-            if (!machine.heldOff())
-                me.mostTurns = std::max<int64_t>(me.mostTurns, board_->turns - turnsBefore);
+            if (Clock::now() - start >= heldUp && !heldOff) ++me.heldUp;
             const std::string_view first = r.n > 0 ? std::string_view(r.chunks[1]).substr(0, 8) : "";
             bool whole = r.result == ChainResult::Complete && r.n == kRows;
             for (int i = 1; whole && i <= r.n; ++i)

@@ -5,7 +5,8 @@
 // Turns and reads are counted on the board the users share, not timed; the
 // reads and waits for a turn that the machine drew out (the user taken off
 // the processor, or kept waiting for one) are left out of the turns
-// counted: on a busy machine the others go on meanwhile.
+// counted: on a busy machine the others go on meanwhile. So are the reads
+// during which a writer came back from a gap between its turns.
 
 #include "tests/chains/turn_users.h"
 
@@ -18,11 +19,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A reader waits for the turn under way and at most one turn of the writer
-// that was waiting before it, as a rule; the limit leaves a loaded machine
-// room (the longest read on two busy processors waited through 7) and is
-// still far below a wait for most of the users' bound.
-constexpr int64_t kMostTurnsPerRead = 12;
+// What the order promises a reader whose writers' turns last `kBatch` or
+// longer (the users' do): at most two turns begin before it goes in (the
+// one under way when it asks, or that of a hand-over open then, and one
+// begun before its mark lies); the next hands over to it, and that turn
+// may begin before its read is seen done.
+constexpr int kMostTurnsPerRead = 3;
 // What the order promises a writer that waits behind the other: at most
 // four of the other's turns begin meanwhile (the one it is taking, one
 // begun before the waiting writer's mark lies where its next quick turn
@@ -34,9 +36,33 @@ constexpr int kMostTurnsWhileOneWaits = 4;
 class TwoWriters : public TurnUsers {
 protected:
     struct Waits {
-        int counted = 0;  // waits of the other where the promise holds
-        int most = 0;     // the most turns writer `nr` began in one of them
+        int counted = 0;  // waits where the promise holds
+        int most = 0;     // the most turns begun in one of them
     };
+    // The turns both writers began while reader `nr` read, in the reads the
+    // order makes its promise for: not one the machine drew out, nor one
+    // during which a writer came back from a gap (it may pass a reader
+    // marked below once).
+    Waits turnsWhileAReaderWaited(int nr) const {
+        const TurnBoard::Reader& reader = board_->readers[nr];
+        Waits waits;
+        for (int r = 0; r < reader.logged; ++r) {
+            const TurnBoard::Reader::Read& read = reader.log[r];
+            if (read.heldOff) continue;
+            int n = 0;
+            bool gap = false;
+            for (const TurnBoard::Writer& w : board_->writers)
+                for (int t = 0; t < w.logged; ++t)
+                    if (w.log[t].got > read.asked && w.log[t].got < read.done) {
+                        ++n;
+                        gap = gap || w.log[t].afterGap;
+                    }
+            if (gap) continue;
+            ++waits.counted;
+            waits.most = std::max(waits.most, n);
+        }
+        return waits;
+    }
     // The turns writer `nr` began while the other waited for one of its
     // own, in the waits the order makes its promise for: not one the
     // machine drew out (the other off the processor neither marks nor
@@ -85,15 +111,15 @@ TEST_F(TwoWriters, AReaderIsNeverRefusedAndTheWritersTakeTurnsByTurns) {
     EXPECT_EQ(second.end(), 0);
 
     const TurnBoard::Reader& r = board_->readers[0];
+    const Waits reads = turnsWhileAReaderWaited(0);
     const Waits waits[2] = {turnsWhileTheOtherWaited(0), turnsWhileTheOtherWaited(1)};
-    std::printf("%lld turns, %lld reads, at most %lld turns begun during a read; writers' most turns while the other "
-                "waited: %d, %d (over %d, %d of the other's waits)\n",
-                static_cast<long long>(board_->turns.load()), static_cast<long long>(r.reads.load()),
-                static_cast<long long>(r.mostTurns.load()), waits[0].most, waits[1].most, waits[0].counted,
-                waits[1].counted);
+    std::printf("%lld turns, %lld reads, at most %d turns begun during a read (over %d reads); writers' most turns "
+                "while the other waited: %d, %d (over %d, %d of the other's waits)\n",
+                static_cast<long long>(board_->turns.load()), static_cast<long long>(r.reads.load()), reads.most,
+                reads.counted, waits[0].most, waits[1].most, waits[0].counted, waits[1].counted);
     EXPECT_EQ(r.refused, 0) << "reads refused";
     EXPECT_EQ(r.torn, 0) << "reads not one version whole";
-    EXPECT_LE(r.mostTurns, kMostTurnsPerRead) << "turns begun while a read waited";
+    EXPECT_LE(reads.most, kMostTurnsPerRead) << "turns begun while a read waited";
     EXPECT_GE(board_->turns, 200) << "turns taken in 1.5 s";
     EXPECT_GE(r.reads, board_->turns / 10) << "reads done";
     for (int w = 0; w < 2; ++w) {
