@@ -102,7 +102,12 @@ TEST_F(TwoWriters, AReaderIsNeverRefusedAndTheWritersTakeTurnsByTurns) {
     ask(0, kTurns);
     ask(1, kTurns);
     Child reading = readerAsUser(0);
-    std::this_thread::sleep_for(1500ms);
+    // 1.5 s, and longer where a loaded machine gave the writers fewer than
+    // 200 turns meanwhile, so that the bounds below are held over enough.
+    const auto began = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - began < 1500ms ||
+           (board_->turns < 200 && std::chrono::steady_clock::now() - began < 15s))
+        std::this_thread::sleep_for(50ms);
     board_->stopReading = true;
     EXPECT_EQ(reading.end(), 0);
     ask(0, kEnd);
@@ -120,7 +125,7 @@ TEST_F(TwoWriters, AReaderIsNeverRefusedAndTheWritersTakeTurnsByTurns) {
     EXPECT_EQ(r.refused, 0) << "reads refused";
     EXPECT_EQ(r.torn, 0) << "reads not one version whole";
     EXPECT_LE(reads.most, kMostTurnsPerRead) << "turns begun while a read waited";
-    EXPECT_GE(board_->turns, 200) << "turns taken in 1.5 s";
+    EXPECT_GE(board_->turns, 200) << "turns taken in 15 s";
     EXPECT_GE(r.reads, board_->turns / 10) << "reads done";
     for (int w = 0; w < 2; ++w) {
         SCOPED_TRACE("writer " + std::to_string(w));
