@@ -3,6 +3,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/fs/in_place_note_format.h"
 #include "platform/fs/in_place_notes_found.h"
+#include "platform/fs/note_other_names.h"
 #include "platform/fs/path_names.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/temporary_names.h"
@@ -294,10 +295,19 @@ Status readSettled(File& target, std::string& bytes, int64_t limit) {
 bool hasInPlaceNoteAt(const std::string& path) {
     struct stat st {};
     if (sys::linkStatPath(cp1252ToUtf8(notePathOf(path)), st).ok()) return true;
-    return sys::statPath(cp1252ToUtf8(path), st, sys::Subject::file).ok() && st.st_nlink > 1;
+    return sys::statPath(cp1252ToUtf8(path), st, sys::Subject::file).ok() && st.st_nlink > 1 &&
+           noteOfAnotherNameMayLie(path, uint64_t(st.st_ino));
 }
 
-bool hasInPlaceNote(File& target) { return hasInPlaceNoteAt(target.path()); }
+bool hasInPlaceNote(File& target) {
+    // The count of names from the file held: no look at its name.
+    struct stat st {};
+    if (sys::linkStatPath(cp1252ToUtf8(notePathOf(target.path())), st).ok()) return true;
+    int64_t links = 1;
+    uint64_t device = 0, inode = 0;
+    return target.links(links).ok() && links > 1 && target.identity(device, inode).ok() &&
+           noteOfAnotherNameMayLie(target.path(), inode);
+}
 
 Status settleInPlaceNote(File& target) {
     Status s = lockWholeFile(target, LockKind::exclusive, kReaderWait);
