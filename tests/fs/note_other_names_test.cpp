@@ -35,10 +35,13 @@ using std::chrono::milliseconds;
 
 stdfs::path noteOf(const stdfs::path& target) { return derivedPath(target.string(), kInPlaceNoteSuffix); }
 
-std::string readThroughServer(const stdfs::path& file) {
+// What the server's reader of whole files gives, by name: "old", "torn",
+// or a refusal.
+std::string readThroughServer(const stdfs::path& file, const std::string& old, const std::string& torn) {
     std::string bytes;
     const Status s = readWholeFile(file.string(), bytes);
-    return s.ok() ? bytes : "!" + std::to_string(s.code) + " " + s.detail;
+    if (!s.ok()) return "!" + std::to_string(s.code) + " " + s.detail;
+    return bytes == old ? "old" : bytes == torn ? "torn" : std::to_string(bytes.size()) + " other bytes";
 }
 
 class NotesOfOtherNames : public ApartmentTest {
@@ -105,20 +108,20 @@ TEST_F(NotesOfOtherNames, ANoteOfAnotherNameIsFoundAfterEveryChangeOfItsFolder) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         std::this_thread::sleep_for(milliseconds(30));  // more than a tick since the folder changed
-        ASSERT_EQ(readThroughServer(second), torn) << "no note in the folder";
+        ASSERT_EQ(readThroughServer(second, old, torn), "torn") << "no note in the folder";
         const uint64_t listed = in_place::noteListings();
-        for (int i = 0; i < 20; ++i) ASSERT_EQ(readThroughServer(second), torn);
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(readThroughServer(second, old, torn), "torn");
         EXPECT_EQ(in_place::noteListings(), listed) << "the folder as it was is not listed again";
 
         if (c.way == withinTheTick) {
             std::ofstream(folder_ / "neu.txt") << "x";
-            ASSERT_EQ(readThroughServer(second), torn);
+            ASSERT_EQ(readThroughServer(second, old, torn), "torn");
         }
         const auto seen = stdfs::last_write_time(folder_);
         stdfs::rename(aside, noteOf(target));
         if (c.way == timeSetBack) stdfs::last_write_time(folder_, seen);
-        EXPECT_EQ(readThroughServer(second), old);
-        EXPECT_EQ(bytesOf(target), torn) << "a reader puts nothing back";
+        EXPECT_EQ(readThroughServer(second, old, torn), "old");
+        EXPECT_TRUE(bytesOf(target) == torn) << "a reader puts nothing back";
         stdfs::rename(noteOf(target), aside);
         stdfs::remove(folder_ / "neu.txt");
     }
