@@ -29,6 +29,9 @@
 //   shift's repair) share one allowance of that length
 //   (share::OneWaitPerCall): a hold that outlasts it brings up the error
 //   dialog once, after the one wait, and a hold shorter is waited out.
+// - A file written whole in place (a copy over it) by a process killed in
+//   the middle gets its old content back before its header is read: its
+//   note is looked for on the file opened (openSettled).
 // - An aborted open closes every number it opened and leaves no
 //   half-written header: a file it was making never gets its name, a short
 //   file gets its old bytes back.
@@ -316,6 +319,31 @@ Status openInMode(const std::string& name, const OpenMode& mode, bool fallBackTo
     return s;
 }
 
+// The open in the channel's mode, after a save in place killed in the
+// middle has had its old content put back (platform/fs/in_place_note.h),
+// and the file's `length`: its note is looked for on the file opened, at
+// its note's name and, where it has further names, among the notes beside
+// it, so that an open of a file with one name looks once (its length is
+// taken first, as the open saw it, before the look uses the file); the
+// channel's open is given back while a note is settled, and made again.
+// One who cannot open the file is told first what a torn file asks of him.
+Status openSettled(const std::string& name, const OpenMode& mode, bool fallBackToRead, int16_t& nr,
+                   OpenedNumbers& numbers, int64_t& length) {
+    Status s = openInMode(name, mode, fallBackToRead, nr, numbers);
+    if (s.code == err::kFileNotFound) return s;
+    if (!s.ok()) {
+        const Status settled = settleForRecords(name);
+        return settled.ok() ? s : settled;
+    }
+    if (s = fileOfNumber(nr)->size(length); !s.ok() || !hasInPlaceNote(*fileOfNumber(nr))) return s;
+    const std::string path = fileOfNumber(nr)->path();
+    numbers.close(nr);
+    nr = 0;
+    if (s = settleForRecords(path); !s.ok()) return s;
+    s = openInMode(name, mode, fallBackToRead, nr, numbers);
+    return s.ok() ? fileOfNumber(nr)->size(length) : s;
+}
+
 enum class Found { opened, needsHeader, gaveUp };
 
 // An existing file is opened once, in the channel's mode: its length comes
@@ -326,17 +354,19 @@ enum class Found { opened, needsHeader, gaveUp };
 Found openExisting(const std::string& name, const DateiTyp& typ, const OpenMode& mode, bool fallBackToRead,
                    bool readOnly, int16_t& nr, int16_t& f, Record& kopf, OpenedNumbers& numbers) {
     bool missing = false;
+    int64_t length = 0;
     if (!step([&] {
-            Status s = openInMode(name, mode, fallBackToRead, nr, numbers);
+            Status s = openSettled(name, mode, fallBackToRead, nr, numbers, length);
             missing = s.code == err::kFileNotFound;
             return missing ? Status::Ok() : s;
         }))
         return Found::gaveUp;
     if (missing) return Found::needsHeader;
     const int64_t h = typ.kopfbereich();
-    int64_t length = 0;
+    bool measured = true;  // by the open; a retry measures again
     if (!step([&] {
-            if (Status s = fileOfNumber(nr)->size(length); !s.ok()) return s;
+            if (Status s = measured ? Status::Ok() : fileOfNumber(nr)->size(length); !s.ok()) return s;
+            measured = false;
             return readOnly && length > 0 && length < h ? fail(err::kInputPastEnd) : Status::Ok();
         }))
         return Found::gaveUp;
@@ -414,9 +444,6 @@ void DB_Open(std::string& Name, int16_t Accessmode, Kanal& kanal, int32_t& Anz, 
         (void)askAfterInternalError(Accessmode, openText(kTextUnbekannterModus), kOpenButtons);
         return;
     }
-    // A file written whole in place (a copy over it) by a process killed in
-    // the middle gets its old content back before anyone reads its records.
-    if (!step([&] { return settleForRecords(Name); })) return;
     int16_t nr = 0;
     Record kopf;
     const Found found = openExisting(Name, *typ, mode, fallBackToRead, readOnly, nr, f, kopf, numbers);

@@ -20,18 +20,10 @@
 //
 // Folder times come from a coarse clock (the kernel's tick; a file server's
 // clock; two seconds on FAT), so an entry made within the tick of the
-// change before it leaves the times as they were. A listing is settled when
-// no later change can leave the stat as it saw it: its folder time lies
-// behind the listing's start by more than a tick (20 ms where the file
-// system is local and stamps finely, 3 s elsewhere); or, on a local file
-// system, its two times differ (a time set ahead by hand or by an archive);
-// or a listing of the folder that ended more than a tick before it began
-// saw the same stat (a file server's clock running ahead of ours). The
-// names of an unsettled listing serve the resolution, or the call, that
-// listed them, and the next one lists the folder again; so a folder whose
-// time lies ahead is listed again within a tick of its first listing and
-// once after, while it stays as it was. case_variants.cpp says why each
-// way holds.
+// change before it leaves the times as they were: names are taken only
+// from a listing that is settled (platform/fs/folder_stamps.h says when).
+// The names of an unsettled listing serve the resolution, or the call, that
+// listed them, and the next one lists the folder again.
 //
 // A folder is looked at once per resolution, or once per call while a
 // `OneFolderLookPerCall` is alive in the thread: the project open resolves
@@ -77,10 +69,6 @@ void dropCaseVariant(const std::string& dirOs, const std::string& serverName);
 
 // How many folders the apartment has listed to find case variants.
 uint64_t caseListings();
-
-// For tests: folder times are judged as if this machine's clock ran `ns`
-// behind, as beside a file server whose clock runs ahead of ours.
-void judgeFolderTimesWithClockBehind(int64_t ns);
 
 // One public call that opens many files through the same folders (the
 // project open): while one of these is alive in the thread, each folder

@@ -4,6 +4,7 @@
 #include "platform/fs/in_place_note_format.h"
 #include "platform/fs/in_place_notes_found.h"
 #include "platform/fs/note_makers.h"
+#include "platform/fs/note_other_names.h"
 #include "platform/fs/path_names.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/temporary_names.h"
@@ -310,15 +311,32 @@ Status readSettled(File& target, std::string& bytes, int64_t limit) {
     return s;
 }
 
-bool hasInPlaceNoteAt(const std::string& path) {
+namespace {
+
+// Whether something has the note's name, or the first build's.
+bool noteNamesTaken(const std::string& path) {
     struct stat st {};
-    if (sys::linkStatPath(cp1252ToUtf8(notePathOf(path)), st).ok() ||
-        sys::linkStatPath(cp1252ToUtf8(derivedPath(path, kFirstNoteSuffix)), st).ok())
-        return true;
-    return sys::statPath(cp1252ToUtf8(path), st, sys::Subject::file).ok() && st.st_nlink > 1;
+    return sys::linkStatPath(cp1252ToUtf8(notePathOf(path)), st).ok() ||
+           sys::linkStatPath(cp1252ToUtf8(derivedPath(path, kFirstNoteSuffix)), st).ok();
 }
 
-bool hasInPlaceNote(File& target) { return hasInPlaceNoteAt(target.path()); }
+}  // namespace
+
+bool hasInPlaceNoteAt(const std::string& path) {
+    struct stat st {};
+    if (noteNamesTaken(path)) return true;
+    return sys::statPath(cp1252ToUtf8(path), st, sys::Subject::file).ok() && st.st_nlink > 1 &&
+           noteOfAnotherNameMayLie(path, uint64_t(st.st_ino));
+}
+
+bool hasInPlaceNote(File& target) {
+    // The count of names from the file held: no look at its name.
+    if (noteNamesTaken(target.path())) return true;
+    int64_t links = 1;
+    uint64_t device = 0, inode = 0;
+    return target.links(links).ok() && links > 1 && target.identity(device, inode).ok() &&
+           noteOfAnotherNameMayLie(target.path(), inode);
+}
 
 Status settleInPlaceNote(File& target) {
     Status s = lockWholeFile(target, LockKind::exclusive, kReaderWait);

@@ -3,6 +3,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/fs/in_place_note.h"
 #include "platform/fs/note_makers.h"
+#include "platform/fs/note_other_names.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/temporary_names.h"
 
@@ -18,12 +19,6 @@ namespace {
 using State = FoundNote::State;
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
-
-// The folder part of a server path, with its separator.
-std::string folderPart(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // A file at the note's own name that its user may not open may hold the
 // content the target needs: nobody is told to remove it, only who can
@@ -188,16 +183,14 @@ Status findNote(File& target, bool forSave, FoundNote& note) {
     int64_t links = 1;
     if (!s.ok() || note.state != State::none || !target.links(links).ok() || links <= 1) return s;
     // A file with further names (hard links made after its writer died)
-    // may have its note beside one of them in this folder.
+    // may have its note beside one of them in this folder: the notes there
+    // whose head may name it (platform/fs/note_other_names.h).
     uint64_t device = 0, inode = 0;
-    std::vector<DirEntry> entries;
-    const std::string folder = folderPart(target.path()), own = notePathOf(target.path());
-    if (!target.identity(device, inode).ok() ||
-        !fileSystem().list(folder + "*" + std::string(kInPlaceNoteSuffix), entries).ok())
+    std::vector<std::string> notes;
+    if (!target.identity(device, inode).ok() || !notesOfOtherNames(target.path(), inode, notes).ok())
         return Status::Ok();
-    for (const DirEntry& entry : entries) {
-        if (folder + entry.name == own) continue;
-        s = lookAt(target, folder + entry.name, false, forSave, inode, false, note);
+    for (const std::string& path : notes) {
+        s = lookAt(target, path, false, forSave, inode, false, note);
         if (!s.ok() || note.state != State::none) return s;
     }
     return Status::Ok();

@@ -1,6 +1,7 @@
 #include "tests/fs/fs_fixture.h"
 
 #include "platform/fs/case_variants.h"
+#include "platform/fs/folder_stamps.h"
 
 #include <chrono>
 #include <filesystem>
