@@ -43,13 +43,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-std::vector<std::string> namesIn(const stdfs::path& folder) {
-    std::vector<std::string> out;
-    for (const auto& e : stdfs::directory_iterator(folder)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // A user other than the one running the tests, who owns no file here.
 constexpr uid_t kOther = 4321;
 constexpr gid_t kOtherGroup = 4322;

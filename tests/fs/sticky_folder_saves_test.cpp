@@ -33,13 +33,6 @@ namespace stdfs = std::filesystem;
 
 using namespace office;
 
-std::vector<std::string> namesIn(const stdfs::path& folder) {
-    std::vector<std::string> out;
-    for (const auto& e : stdfs::directory_iterator(folder)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // The file's owner, group, mode and access list.
 std::string rightsOf(const stdfs::path& file) {
     struct stat st {};

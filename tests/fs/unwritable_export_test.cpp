@@ -44,13 +44,6 @@ std::string stateOf(const stdfs::path& file) {
            " " + list + " [" + bytesOf(file) + "]";
 }
 
-std::vector<std::string> namesIn(const stdfs::path& folder) {
-    std::vector<std::string> out;
-    for (const auto& e : stdfs::directory_iterator(folder)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 class UnwritableExports : public ApartmentTest {
 protected:
     void SetUp() override {
