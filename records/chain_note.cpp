@@ -90,7 +90,7 @@ Status openNote(File& file, std::unique_ptr<File>& note) {
 // Whether `companion` is the note file of `file` (and not another's).
 bool isNoteOf(const File& companion, const File& file) {
     const std::string& name = companion.path();
-    return name == derivedPath(file.path(), kNoteSuffix);
+    return isCompanionName(name, file.path(), kNoteSuffix);
 }
 
 uint64_t check(std::string_view bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }

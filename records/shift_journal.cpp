@@ -161,10 +161,13 @@ bool mixOf(std::string_view slot, std::string_view below, std::string_view above
 }
 
 void dropSideFile(File& data, std::unique_ptr<File>& side) {
+    (void)data;
+    // By the name it was found at, either of the two.
+    const std::string name = side->path();
     const bool gone = side->removeOwnName().code != err::kIllegalCall;
     (void)side->close();
     side.reset();
-    if (!gone) removeShiftNote(data.path());
+    if (!gone) (void)fileSystem().remove(name);
 }
 
 }  // namespace shift_note
@@ -405,6 +408,11 @@ Status fileHoldsNoteByte(File& file, bool& held) {
 void removeShiftNote(const std::string& path) {
     // Removing never follows a link; a side file another opener holds stays.
     (void)fileSystem().remove(shiftNotePath(path));
+}
+
+bool shiftNoteNamed(const std::string& path) {
+    return fileSystem().exists(shiftNotePath(path)) ||
+           fileSystem().exists(derivedPath(path, secondCompanionSuffix(".shift")));
 }
 
 }  // namespace bau
