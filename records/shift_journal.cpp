@@ -72,9 +72,14 @@ bool sealed(std::string_view head) {
            getLE(head, kHeadCheckAt, 8) == checksum(head.substr(0, kHeadCheckAt));
 }
 
-// The side file of `data` and the data file, quoted, for a description.
+// The side file of `data` and the data file, quoted, for a description:
+// the side file by the name it stands at, either of the two.
 std::string noteOf(File& data, bool sort) {
-    return "Die Notiz \"" + shiftNotePath(data.path()) + "\" einer unterbrochenen " +
+    std::string name = shiftNotePath(data.path());
+    std::unique_ptr<File> side;
+    if (data.openCompanion(".shift", false, side).ok()) name = side->path();
+    if (side) (void)side->close();
+    return "Die Notiz \"" + name + "\" einer unterbrochenen " +
            (sort ? "Sortierung" : "Änderung") + " von \"" + data.path() + "\"";
 }
 
