@@ -90,7 +90,7 @@ Status openNote(File& file, std::unique_ptr<File>& note) {
 // Whether `companion` is the note file of `file` (and not another's).
 bool isNoteOf(const File& companion, const File& file) {
     const std::string& name = companion.path();
-    return name == derivedPath(file.path(), kNoteSuffix);
+    return isCompanionName(name, file.path(), kNoteSuffix);
 }
 
 uint64_t check(std::string_view bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
@@ -285,9 +285,13 @@ Status noteFile(File& file, File*& note, std::unique_ptr<File>& own) {
 
 // Said in one place: the fuzz build knows no charset but UTF-8.
 Status noteRefused(File& file) {
+    // The note by the name it stands at, either of the two.
+    std::string name = derivedPath(file.path(), kNoteSuffix);
+    std::unique_ptr<File> note;
+    if (file.openCompanion(kNoteSuffix, false, note).ok()) name = note->path();
+    if (note) (void)note->close();
     return Status::Described(err::kInputPastEnd,
-                         "Die Folgedatei " + file.path() + " kann nicht geschrieben werden: die Notiz " +
-                             derivedPath(file.path(), kNoteSuffix) +
+                         "Die Folgedatei " + file.path() + " kann nicht geschrieben werden: die Notiz " + name +
                              " einer abgebrochenen Änderung ist beschädigt oder fehlt. Eine Folgekette darin "
                              "ist vielleicht unvollständig; sie wird beim Lesen gemeldet (F005).");
 }

@@ -58,7 +58,10 @@
 //   previous build's layout is applied when its own checks hold.
 // - A note file whose owner could not write the side file
 //   (platform/fs/note_makers.h) is his, no note: never applied, written or
-//   removed; under a word it is a note that cannot be used (below).
+//   removed; under a word it is a note that cannot be used (below). It
+//   stops no rewrite: the note goes under its second name (".chain~",
+//   File::openCompanion), the word as at the first, and every finder that
+//   finds no note at the first name looks there, under the same rule.
 // - Who puts it right: the next writer (in its turn, before it numbers or
 //   overwrites anything), and a reader that holds its turn and can take a
 //   writer's turn at once on a channel that may write. Any other reader (a

@@ -102,21 +102,34 @@ void FoundNote::clear() {
     finished_ = false;
 }
 
-bool FoundNote::load(File& file, uint32_t word, int blockLength) {
-    clear();
-    std::unique_ptr<File> note;
+namespace {
+// The note file beside `file`, for reading: at its name, else at its second
+// name (File::openCompanion). A file whose owner could not write the side
+// file is his, no note, at either.
+bool openFound(File& file, std::unique_ptr<File>& note) {
     OpenMode mode{Access::read};
     mode.noFollow = true;
     mode.guardedElsewhere = true;
-    if (!fileSystem().open(derivedPath(file.path(), kNoteSuffix), mode, note).ok()) return false;
+    for (const std::string& suffix : {std::string(kNoteSuffix), secondCompanionSuffix(kNoteSuffix)}) {
+        if (!fileSystem().open(derivedPath(file.path(), suffix), mode, note).ok()) continue;
+        struct stat made {};
+        if (note->status(made).ok() && makerCouldWrite(made, file)) return true;
+        (void)note->close();
+        note.reset();
+    }
+    return false;
+}
+}  // namespace
+
+bool FoundNote::load(File& file, uint32_t word, int blockLength) {
+    clear();
+    std::unique_ptr<File> note;
+    if (!openFound(file, note)) return false;
     // Closed on every way out.
     struct Closer {
         std::unique_ptr<File>& note;
         ~Closer() { (void)note->close(); }
     } closer{note};
-    // A file whose owner could not write the side file is his, no note.
-    struct stat made {};
-    if (!note->status(made).ok() || !makerCouldWrite(made, file)) return false;
     int64_t noteBytes = 0;
     bool previous = false;
     std::string raw;

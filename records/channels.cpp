@@ -552,17 +552,26 @@ void DB_KillFile(int16_t Modus, const std::string& Pfad, Kanal& kanal) {
     }
     int64_t length = 0;
     // A file held by another opener stays (the removal is refused), and its
-    // side file with it; one that goes takes its side file along, but for
-    // a file at its name whose owner could not write the data file: his.
+    // side file with it; one that goes takes its side file along, at
+    // whichever of its names it stands, but for a file there whose owner
+    // could not write the data file: his.
     if (!fileSystem().fileSize(Pfad, length).ok() || length <= 0) return;
     bool sideIsOurs = true;
     std::unique_ptr<File> file, side;
     if (fileSystem().open(Pfad, OpenMode{Access::read, false, Share::denyNone}, file).ok()) {
         sideIsOurs = file->openCompanion(".shift", false, side).code != err::kFileNotFound;
-        if (side) (void)side->close();
         (void)file->close();
     }
-    if (fileSystem().remove(Pfad).ok() && sideIsOurs) removeShiftNote(Pfad);
+    const bool gone = fileSystem().remove(Pfad).ok();
+    if (side) {
+        // Its own name, the one it was found at.
+        const std::string name = side->path();
+        const bool byName = gone && side->removeOwnName().code == err::kIllegalCall;
+        (void)side->close();
+        if (byName) (void)fileSystem().remove(name);
+    } else if (gone && sideIsOurs) {
+        removeShiftNote(Pfad);
+    }
 }
 
 }  // namespace bau

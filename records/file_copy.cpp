@@ -5,6 +5,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/in_place_note.h"
 #include "platform/fs/share_modes.h"
+#include "platform/fs/temporary_names.h"
 #include "records/chain_note.h"
 #include "records/io_error_dialog.h"
 #include "records/record_window.h"
@@ -65,7 +66,8 @@ Status settleBeforeCopy(const std::string& path, const std::string& ziel, bool& 
 bool notesChainRewrite(File& file, const std::string& path) {
     std::string header(std::size_t(chain::kNoteWordAt) + 4, '\0');
     return readPadded(file, 0, std::span<char>(header)).ok() && chain::headerNotesRewrite(header) &&
-           fileSystem().exists(path + std::string(chain::kNoteSuffix));
+           (fileSystem().exists(derivedPath(path, chain::kNoteSuffix)) ||
+            fileSystem().exists(derivedPath(path, secondCompanionSuffix(chain::kNoteSuffix))));
 }
 
 // The copy of a record file never catches a change of the record layer half
@@ -82,7 +84,7 @@ Status copyWhole(const std::string& quelle, const std::string& ziel) {
     const bool writtenInPlace = s.ok() && hasInPlaceNote(*held);
     bool copied = false;
     if (s.ok() && (writtenInPlace ||
-                   (fileNotesShift(*held, noted).ok() && noted && fileSystem().exists(shiftNotePath(quelle))) ||
+                   (fileNotesShift(*held, noted).ok() && noted && shiftNoteNamed(quelle)) ||
                    notesChainRewrite(*held, quelle))) {
         (void)lock.release();
         s = writtenInPlace ? settleBeforeCopy(quelle, ziel, copied) : repairBeforeCopy(quelle);

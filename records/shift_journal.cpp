@@ -72,9 +72,14 @@ bool sealed(std::string_view head) {
            getLE(head, kHeadCheckAt, 8) == checksum(head.substr(0, kHeadCheckAt));
 }
 
-// The side file of `data` and the data file, quoted, for a description.
+// The side file of `data` and the data file, quoted, for a description:
+// the side file by the name it stands at, either of the two.
 std::string noteOf(File& data, bool sort) {
-    return "Die Notiz \"" + shiftNotePath(data.path()) + "\" einer unterbrochenen " +
+    std::string name = shiftNotePath(data.path());
+    std::unique_ptr<File> side;
+    if (data.openCompanion(".shift", false, side).ok()) name = side->path();
+    if (side) (void)side->close();
+    return "Die Notiz \"" + name + "\" einer unterbrochenen " +
            (sort ? "Sortierung" : "Änderung") + " von \"" + data.path() + "\"";
 }
 
@@ -161,10 +166,13 @@ bool mixOf(std::string_view slot, std::string_view below, std::string_view above
 }
 
 void dropSideFile(File& data, std::unique_ptr<File>& side) {
+    (void)data;
+    // By the name it was found at, either of the two.
+    const std::string name = side->path();
     const bool gone = side->removeOwnName().code != err::kIllegalCall;
     (void)side->close();
     side.reset();
-    if (!gone) removeShiftNote(data.path());
+    if (!gone) (void)fileSystem().remove(name);
 }
 
 }  // namespace shift_note
@@ -405,6 +413,11 @@ Status fileHoldsNoteByte(File& file, bool& held) {
 void removeShiftNote(const std::string& path) {
     // Removing never follows a link; a side file another opener holds stays.
     (void)fileSystem().remove(shiftNotePath(path));
+}
+
+bool shiftNoteNamed(const std::string& path) {
+    return fileSystem().exists(shiftNotePath(path)) ||
+           fileSystem().exists(derivedPath(path, secondCompanionSuffix(".shift")));
 }
 
 }  // namespace bau

@@ -88,8 +88,17 @@
 // - A side file whose owner could not write the data file (by its mode and
 //   list as they stand: platform/fs/note_makers.h) is his, no note: never
 //   applied, written or removed, and every opener goes on as without it
-//   (File::openCompanion finds none there); a change that would write its
-//   note there is refused, the file named with who may remove it. A note
+//   (File::openCompanion finds none there). It stops no change: the note
+//   goes under the side file's second name (".shift~"), and every finder
+//   that finds none at the first name looks there, under the same rule.
+//   The header's word is the same at either name (no mark value of its
+//   own: the base the side file carries pairs them), so the stored layouts
+//   stay as they were. (A build before this one looks at the first name
+//   alone: it drops the word where nothing stands there, or a user's file
+//   since the rule above; before the rule it refuses his file as damaged.
+//   So a note under the second name is safe only with this build on.)
+//   Only where users' files hold both names is a change refused, the file
+//   named with who may remove it. A note
 //   is made only for a file held for writing, and marked where its maker
 //   may write the file only through a group.
 // - The side file is created exclusively and never reached through a link;
@@ -302,6 +311,9 @@ Status repairNotedShift(File& file);
 // Removes the side file of the data file at `path` when nobody holds it
 // (a data file removed, a note dropped). Never raises.
 void removeShiftNote(const std::string& path);
+// Whether anything stands at either name of the side file of the data file
+// at `path` (a first look: openSideFile decides what it is).
+bool shiftNoteNamed(const std::string& path);
 
 // The same for a reader that holds no lock of its own on the file (a
 // lookup, an open): done through an open of its own, and only when the

@@ -69,7 +69,8 @@
 //   and the copy among them (shift_note::noteForeign), never dropped.
 // - Like every note beside a data file (records/shift_journal.h), it acts
 //   only where its owner could write the file (platform/fs/note_makers.h):
-//   one that anybody who may read the file could leave is no note.
+//   one that anybody who may read the file could leave is no note; past
+//   such a file at its name it goes under the second name (".shift~").
 // - A `Reserve` that begins with "V" reads as a note's word to every
 //   opener: with no note of its own beside the file it is emptied by the
 //   first repair.
@@ -104,9 +105,9 @@ public:
     // Notes the range before anything in it is written: `want[s]` the slot
     // whose record goes to slot s, `held` the range's records as they are
     // (empty: copied from the file), `sizeBefore` the file's length.
-    // Nothing may be written into the range when it fails. Where a file of
-    // a user's who may not write this one has the note's name, that file
-    // stays his: a sort that holds its records goes on without a note
+    // Nothing may be written into the range when it fails. Where files of
+    // users who may not write this one hold both of the note's names, they
+    // stay theirs: a sort that holds its records goes on without a note
     // (killed, it leaves the range as far as it came), one that does not is
     // refused.
     Status begin(std::span<const int32_t> want, std::string_view held, int64_t sizeBefore);

@@ -44,9 +44,11 @@ void File::closeCompanion() noexcept {
 }
 
 namespace {
-// Whether the file at `name` (beside `data`) was made by someone who could
-// write `data`: only such a one's empty file is a killed maker's.
-bool madeByAWriter(const std::string& name, File& data) {
+// Who made the file at `name` (beside `data`), as a look at it shows:
+// someone who could write `data` (only such a one's empty file is a killed
+// maker's), a user who could not, or nobody known (it cannot be looked at).
+enum class Maker { unknown, writer, user };
+Maker makerOf(const std::string& name, File& data) {
     std::unique_ptr<File> look;
     OpenMode mode{Access::read, false, Share::denyNone};
     mode.noFollow = true;
@@ -54,11 +56,30 @@ bool madeByAWriter(const std::string& name, File& data) {
     struct stat st {};
     const bool known = fileSystem().open(name, mode, look).ok() && look->status(st).ok();
     if (look) (void)look->close();
-    return known && makerCouldWrite(st, data);
+    return !known ? Maker::unknown : makerCouldWrite(st, data) ? Maker::writer : Maker::user;
 }
 }  // namespace
 
+std::string secondCompanionSuffix(std::string_view suffix) { return std::string(suffix) + "~"; }
+
+bool isCompanionName(std::string_view name, std::string_view path, std::string_view suffix) {
+    return name == derivedPath(path, suffix) || name == derivedPath(path, secondCompanionSuffix(suffix));
+}
+
 Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) {
+    bool usersFile = false;
+    Status s = openCompanionAt(suffix, create, companion, usersFile);
+    // A maker goes to the second name only past a user's file; a finder
+    // looks there wherever the first holds no companion.
+    if (!usersFile && (create || s.code != err::kFileNotFound)) return s;
+    bool usersSecond = false;
+    Status second = openCompanionAt(secondCompanionSuffix(suffix), create, companion, usersSecond);
+    return !create && second.code == err::kFileNotFound ? s : second;
+}
+
+Status File::openCompanionAt(std::string_view suffix, bool create, std::unique_ptr<File>& companion,
+                             bool& usersFile) {
+    usersFile = false;
     const std::string name = derivedPath(path(), suffix);
     if (create && !writable())
         return Status::Error(err::kPathFileAccess, name + ": no note is written for a file held only for reading");
@@ -72,7 +93,7 @@ Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr
     // (as PosixFile's).
     int64_t bytes = -1;
     if (create && s.code == err::kFileExists && fileSystem().fileSize(name, bytes).ok() && bytes == 0 &&
-        madeByAWriter(name, *this) && fileSystem().remove(name).ok())
+        makerOf(name, *this) == Maker::writer && fileSystem().remove(name).ok())
         s = fileSystem().open(name, mode, companion);
     const bool made = create && s.ok();
     if (create && s.code == err::kFileExists) {
@@ -82,12 +103,17 @@ Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr
     int64_t count = 0;
     if (s.ok()) s = companion->links(count);
     if (s.ok() && count != 1) s = Status::Error(err::kPathFileAccess, name + ": has another name as well");
-    // A file whose owner could not write this one is his, no note (as
+    // A file whose owner could not write this one is his, no note, and so
+    // is one that cannot be opened where a look shows such an owner (as
     // PosixFile's).
     struct stat st {};
-    if (s.ok() && !made && companion->status(st).ok() && !makerCouldWrite(st, *this))
+    if ((s.ok() && !made && companion->status(st).ok() && !makerCouldWrite(st, *this)) ||
+        (!s.ok() && s.code != err::kFileNotFound && s.code != err::kPathNotFound &&
+         makerOf(name, *this) == Maker::user)) {
+        usersFile = true;
         s = Status::Error(create ? err::kFileExists : err::kFileNotFound,
                           name + ": a file of a user who may not write " + path() + ", no note");
+    }
     // Made its maker's alone, it lets in whom this file lets in before a
     // byte is written (as PosixFile's does), or goes.
     if (s.ok() && made) {

@@ -306,10 +306,19 @@ public:
     // rights cannot be given it is removed and the open refused. Nothing is
     // made for a file held only for reading (75). A file there whose owner
     // could not write this one is his, no companion: not there (53) for an
-    // open, a name taken (58, never removed nor written) for a create. (This base
-    // version goes through the apartment's file system; an opener that knows
-    // its name on the system opens it there directly.)
-    virtual Status openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion);
+    // open, a name taken (58, never removed nor written) for a create.
+    // Such a file keeps nobody from his note: it goes under the second name
+    // (`secondCompanionSuffix`), made there only where the first is his,
+    // and an open that finds none at the first name (nothing there, or his
+    // file) looks at the second, under the same rules. So a note stands at
+    // one of the two names, and each finder looks at both.
+    Status openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion);
+    // The same at the one name `suffix` gives; `usersFile` set where a file
+    // of a user who could not write this one is in the way. (This base
+    // version goes through the apartment's file system; an opener that
+    // knows its name on the system opens it there directly.)
+    virtual Status openCompanionAt(std::string_view suffix, bool create, std::unique_ptr<File>& companion,
+                                   bool& usersFile);
     // Gives this file, which its opener made under a name of its own and
     // still holds, the name `name` in the same folder, only while nothing
     // has that name (58 else, and nothing changes), and syncs the folder, so
@@ -334,6 +343,14 @@ private:
     std::unique_ptr<File> companion_;
     CompanionClose companionClose_ = nullptr;
 };
+
+// The second name of a companion (a note) beside a file: its suffix with
+// "~" added. Used only where a file of a user who could not write the data
+// file holds the first (File::openCompanion).
+std::string secondCompanionSuffix(std::string_view suffix);
+// Whether `name` is the companion `suffix` of the file at `path`, at
+// either of its names.
+bool isCompanionName(std::string_view name, std::string_view path, std::string_view suffix);
 
 // Reads `buf.size()` bytes at `offset`; what lies past the end of the file
 // reads as NUL (only that part is filled, so a buffer kept from one read to

@@ -644,14 +644,16 @@ void dropMade(const std::string& os, const struct stat& made) {
 }
 }  // namespace
 
-Status PosixFile::usersFile(const struct stat& named, const std::string& os, const std::string& name,
-                            bool create) const {
+Status PosixFile::refuseUsersFile(const struct stat& named, const std::string& os, const std::string& name,
+                                  bool create) const {
     if (create) return userFileAtNote(named, os, name, path_);
     return Status::Error(err::kFileNotFound, name + ": a file of a user who may not write " + path_ + ", no note");
 }
 
-Status PosixFile::openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) {
+Status PosixFile::openCompanionAt(std::string_view suffix, bool create, std::unique_ptr<File>& companion,
+                                  bool& usersFile) {
     companion.reset();
+    usersFile = false;
     Status s = usable(false);
     if (!s.ok()) return s;
     const std::string name = derivedPath(path_, suffix);
@@ -669,23 +671,28 @@ Status PosixFile::openCompanion(std::string_view suffix, bool create, std::uniqu
     if (create && s.code == err::kFileExists) s = openOverUnwritten(*this, os, name, path_, flags, fd, made);
     else if (!s.ok()) s = noteRefusal(os, name, path_, s, false);
     if (!s.ok()) {
-        // One that cannot be opened is no note either where its owner
-        // could not write this file.
+        // One that cannot be opened (a link, a folder among them) is no
+        // note either where its owner could not write this file.
         struct stat named {};
-        if (sys::linkStatPath(os, named).ok() && S_ISREG(named.st_mode) && named.st_nlink == 1 &&
-            !makerCouldWrite(named, *this))
-            return usersFile(named, os, name, create);
+        if (sys::linkStatPath(os, named).ok() && !makerCouldWrite(named, *this)) {
+            usersFile = true;
+            return refuseUsersFile(named, os, name, create);
+        }
         return s;
     }
     struct stat st {};
     s = sys::statFd(fd, st);
+    // A file whose owner could not write this one is his, no note, whatever
+    // it is: the finder goes on as without it, the maker is told what is in
+    // the way.
+    if (s.ok() && !made && !makerCouldWrite(st, *this)) {
+        usersFile = true;
+        s = refuseUsersFile(st, os, name, create);
+    }
     if (s.ok() && !S_ISREG(st.st_mode)) s = Status::Error(err::kDeviceIo, name + ": is no regular file");
     if (s.ok() && st.st_nlink != 1) s = Status::Error(err::kPathFileAccess, name + ": has another name as well");
     // Nothing of it is used: the refusal says what stands there.
-    if (!s.ok() && !made) s = noteRefusal(os, name, path_, s, false);
-    // A file whose owner could not write this one is his, no note: the
-    // finder goes on as without it, the maker is told what is in the way.
-    if (s.ok() && !made && !makerCouldWrite(st, *this)) s = usersFile(st, os, name, create);
+    if (!s.ok() && !made && !usersFile) s = noteRefusal(os, name, path_, s, false);
     // A companion holds the file's records or bytes: made its maker's alone,
     // it lets in whom the file lets in before one is written. Where its
     // maker's group cannot say that, it is narrowed: nobody gets in further

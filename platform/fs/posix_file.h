@@ -84,7 +84,8 @@ public:
     // or a sort's hold of the file, a chain writer's turn): one it finds
     // there with no byte in it is a killed writer's, taken away and made
     // anew (as the base version does).
-    Status openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) override;
+    Status openCompanionAt(std::string_view suffix, bool create, std::unique_ptr<File>& companion,
+                           bool& usersFile) override;
     Status removeOwnName() override;
     Status takeName(const std::string& name) override;
     Status close() override;
@@ -127,7 +128,8 @@ private:
     Status moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks);
     // A file at the companion `name` (at `os`) whose owner could not write
     // this one: none there (53) for an open, a name taken (58) for a create.
-    Status usersFile(const struct stat& named, const std::string& os, const std::string& name, bool create) const;
+    Status refuseUsersFile(const struct stat& named, const std::string& os, const std::string& name,
+                           bool create) const;
     // Takes [offset, offset + length) for this opener, trying for `wait`.
     Status take(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait, bool& acquired);
     // Locks the parts of [offset, offset + length) that this opener does not

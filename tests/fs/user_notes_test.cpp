@@ -22,7 +22,9 @@
 #include "tests/support/test_support.h"
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,8 +74,11 @@ protected:
 
     // The killed change of `w` by `who` on `data`: dead at its first write
     // after which its note counts (`noted` says, from the file and its note).
+    // `suffix` the name its note goes under (the writer's own by default).
     bool killedChange(const Person& who, const Writer& w, const std::string& data,
-                      const std::function<bool(const std::string& file, const std::string& note)>& noted) {
+                      const std::function<bool(const std::string& file, const std::string& note)>& noted,
+                      std::string suffix = {}) {
+        if (suffix.empty()) suffix = w.note;
         for (int n = 1; n < 40; ++n) {
             const std::string before = bytesOf(data);
             (void)runForked([&] {
@@ -82,13 +87,13 @@ protected:
                 (void)w.change(data);
                 return 0;
             });
-            const std::string note = stdfs::exists(data + w.note) ? bytesOf(data + w.note) : std::string();
+            const std::string note = stdfs::exists(data + suffix) ? bytesOf(data + suffix) : std::string();
             const std::string now = bytesOf(data);
             if (noted(now, note)) return true;
             // Not yet noted: the file as before, for the next try.
             putBytes(data, before);
             givenToA(data);
-            stdfs::remove(data + w.note);
+            stdfs::remove(data + suffix);
         }
         return false;
     }
@@ -255,6 +260,129 @@ TEST_F(UserNotes, AGroupMembersKilledChangeIsPutRight) {
             EXPECT_FALSE(stdfs::exists(note)) << "the note was not put right";
             // The shift undone; the sort undone and sorted; a rewrite's
             // word cleared.
+            const std::string now = bytesOf(data);
+            if (shift) {
+                EXPECT_EQ(now, before);
+            }
+            EXPECT_FALSE(chain::headerNotesRewrite(now));
+        }
+    }
+}
+
+// O's own file at the name of a note of A's file, made before A's change;
+// `link` a link of his there to a file of his beside it.
+void plantAt(const stdfs::path& name, bool link = false) {
+    const std::string planted = toldByChild([&](std::string& seen) {
+        if (!become(kO)) return 100;
+        const stdfs::path own = link ? stdfs::path(name.string() + ".eigen") : name;
+        putBytes(own, "Os eigene Datei");
+        if (link && ::symlink(own.c_str(), name.c_str()) != 0) return 101;
+        seen = "planted";
+        return 0;
+    });
+    ASSERT_EQ(planted, "planted");
+}
+
+// O's file at a note's name keeps nobody from his change: A's sort, insert
+// and rewrite go on with their note under its second name, which goes
+// again once they are done; O's file stays as it is.
+TEST_F(UserNotes, AUsersFileAtTheNotesNameStopsNoWriter) {
+    const std::vector<Writer> writers = note_writers::writers(30);
+    for (const FolderKind& kind : kFolders) {
+        for (const Writer& w : writers) {
+            for (const bool link : {false, true}) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + w.name + (link ? ", a link of his" : ", a file of his"));
+                ASSERT_TRUE(folder(kind));
+                const stdfs::path data = folder_ / w.file, his = data.string() + w.note;
+                w.make(data.string());
+                givenToA(data);
+                plantAt(his, link);
+                const std::string before = bytesOf(data), hisBytes = bytesOf(his);
+                const std::string seen = toldByChild([&](std::string& out) {
+                    if (!become(kA)) return 100;
+                    const Status s = w.change(data.string());
+                    out = s.ok() ? "" : std::to_string(s.code) + " " + s.detail;
+                    return 0;
+                });
+                EXPECT_EQ(seen, "");
+                EXPECT_NE(bytesOf(data), before);
+                EXPECT_EQ(bytesOf(his), hisBytes);
+                EXPECT_EQ(stdfs::is_symlink(his), link);
+                EXPECT_FALSE(stdfs::exists(data.string() + w.note + "~")) << "the note stayed";
+            }
+        }
+    }
+}
+
+// A sort too large to hold its records (past 256 MiB they are taken back
+// from its note) beside O's file: it sorts, with its note under the
+// second name, and O's file stays.
+TEST_F(UserNotes, ALargeSortBesideAUsersFileGoesOn) {
+    ASSERT_TRUE(folder(kFolders[1]));
+    const stdfs::path data = folder_ / "ZEILEN.DAT", his = data.string() + ".shift";
+    constexpr int32_t kRecords = int32_t((int64_t{256} << 20) / note_writers::kLength) + 64;
+    constexpr std::size_t kKey = 9;
+    {
+        std::vector<int32_t> keys(static_cast<std::size_t>(kRecords));
+        for (int32_t i = 0; i < kRecords; ++i) keys[std::size_t(i)] = 10000000 + i;
+        std::shuffle(keys.begin(), keys.end(), std::mt19937(7));
+        std::string bytes;
+        bytes.reserve(std::size_t(kRecords) * note_writers::kLength);
+        for (const int32_t key : keys) bytes += note_writers::record(key);
+        putBytes(data, bytes);
+    }
+    givenToA(data);
+    plantAt(his);
+    const std::string hisBytes = bytesOf(his);
+    const std::string seen = toldByChild([&](std::string& out) {
+        if (!become(kA)) return 100;
+        int32_t erster = 1, letzter = kRecords;
+        DB_ShellSort(data.string(), note_writers::kLength, erster, letzter, 1, int16_t(kKey), 1, "");
+        if (letzter != kRecords) out = "the sort gave up";
+        return 0;
+    });
+    EXPECT_EQ(seen, "");
+    const std::string sorted = bytesOf(data);
+    ASSERT_EQ(sorted.size(), std::size_t(kRecords) * note_writers::kLength);
+    for (int32_t i = 0; i < kRecords; ++i)
+        ASSERT_EQ(sorted.substr(std::size_t(i) * note_writers::kLength, kKey), "K" + std::to_string(10000000 + i));
+    EXPECT_EQ(bytesOf(his), hisBytes);
+    EXPECT_FALSE(stdfs::exists(data.string() + ".shift~")) << "the note stayed";
+}
+
+// The same changes killed once their note counts: the next user finds the
+// note under its second name and puts the change right; O's file stays.
+TEST_F(UserNotes, AKilledChangeBesideAUsersFileIsPutRight) {
+    const std::vector<Writer> writers = note_writers::writers(30);
+    for (const FolderKind& kind : kFolders) {
+        for (const Writer& w : writers) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + w.name);
+            ASSERT_TRUE(folder(kind));
+            const stdfs::path data = folder_ / w.file, his = data.string() + w.note;
+            const std::string second = std::string(w.note) + "~";
+            w.make(data.string());
+            givenToA(data);
+            plantAt(his);
+            const std::string before = bytesOf(data), hisBytes = bytesOf(his);
+            const bool sort = std::string(w.name) == "a sort";
+            const bool shift = !sort && std::string(w.note) == ".shift";
+            ASSERT_TRUE(
+                killedChange(kA, w, data.string(), sort ? sortNoted : shift ? shiftNoted : rewriteNoted, second));
+            const std::string seen = toldByChild([&](std::string& out) {
+                if (!become(kA)) return 100;
+                if (sort) {
+                    int32_t erster = 1, letzter = 30;
+                    DB_ShellSort(data.string(), note_writers::kLength, erster, letzter, 1, 7, 1, "");
+                } else if (shift) {
+                    out = repairIfNoted(data.string()).ok() ? "" : "refused";
+                } else {
+                    out = w.change(data.string()).ok() ? "" : "refused";
+                }
+                return 0;
+            });
+            EXPECT_EQ(seen, "");
+            EXPECT_FALSE(stdfs::exists(data.string() + second)) << "the note was not put right";
+            EXPECT_EQ(bytesOf(his), hisBytes) << "O's file was not left as it is";
             const std::string now = bytesOf(data);
             if (shift) {
                 EXPECT_EQ(now, before);
