@@ -31,6 +31,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace bau::test {
@@ -319,6 +320,10 @@ TEST_F(UserNotes, AUsersFileAtTheNotesNameStopsNoWriter) {
 // second name, and O's file stays.
 TEST_F(UserNotes, ALargeSortBesideAUsersFileGoesOn) {
     ASSERT_TRUE(folder(kFolders[1]));
+    // The file and the note beside it: some 600 MiB.
+    struct statvfs disk {};
+    if (::statvfs(folder_.c_str(), &disk) != 0 || uint64_t(disk.f_bavail) * disk.f_frsize < (uint64_t{2} << 30))
+        GTEST_SKIP() << "less than 2 GiB free beside the test's folder";
     const stdfs::path data = folder_ / "ZEILEN.DAT", his = data.string() + ".shift";
     constexpr int32_t kRecords = int32_t((int64_t{256} << 20) / note_writers::kLength) + 64;
     constexpr std::size_t kKey = 9;
