@@ -223,6 +223,26 @@ TEST_F(UserNotes, AReadersCopyOfAWritersNoteIsNeverApplied) {
     }
 }
 
+// The next user after a killed change, in a child as A: his sort of the
+// whole file, a reader's repair of a shift, his next rewrite; "" where it
+// went through.
+std::string nextUserAfter(const Writer& w, const std::string& data) {
+    const bool sort = std::string(w.name) == "a sort";
+    const bool shift = !sort && std::string(w.note) == ".shift";
+    return toldByChild([&](std::string& out) {
+        if (!become(kA)) return 100;
+        if (sort) {
+            int32_t erster = 1, letzter = 30;
+            DB_ShellSort(data, note_writers::kLength, erster, letzter, 1, 7, 1, "");
+        } else if (shift) {
+            out = repairIfNoted(data).ok() ? "" : "refused";
+        } else {
+            out = w.change(data).ok() ? "" : "refused";
+        }
+        return 0;
+    });
+}
+
 // B, a member of A's files' group whom the system's lists do not know,
 // sorts, shifts and rewrites A's file and is killed: his note shows by its
 // mark that he could write the file, and the next user puts the change
@@ -243,20 +263,7 @@ TEST_F(UserNotes, AGroupMembersKilledChangeIsPutRight) {
             struct stat st {};
             ASSERT_EQ(::stat(note.c_str(), &st), 0);
             EXPECT_EQ(st.st_uid, kB.uid);
-            // The next user: A's sort of the whole file, a reader's repair,
-            // A's next rewrite.
-            const std::string seen = toldByChild([&](std::string& out) {
-                if (!become(kA)) return 100;
-                if (sort) {
-                    int32_t erster = 1, letzter = 30;
-                    DB_ShellSort(data.string(), note_writers::kLength, erster, letzter, 1, 7, 1, "");
-                } else if (shift) {
-                    out = repairIfNoted(data.string()).ok() ? "" : "refused";
-                } else {
-                    out = w.change(data.string()).ok() ? "" : "refused";
-                }
-                return 0;
-            });
+            const std::string seen = nextUserAfter(w, data.string());
             EXPECT_EQ(seen, "");
             EXPECT_FALSE(stdfs::exists(note)) << "the note was not put right";
             // The shift undone; the sort undone and sorted; a rewrite's
@@ -373,18 +380,7 @@ TEST_F(UserNotes, AKilledChangeBesideAUsersFileIsPutRight) {
             const bool shift = !sort && std::string(w.note) == ".shift";
             ASSERT_TRUE(
                 killedChange(kA, w, data.string(), sort ? sortNoted : shift ? shiftNoted : rewriteNoted, second));
-            const std::string seen = toldByChild([&](std::string& out) {
-                if (!become(kA)) return 100;
-                if (sort) {
-                    int32_t erster = 1, letzter = 30;
-                    DB_ShellSort(data.string(), note_writers::kLength, erster, letzter, 1, 7, 1, "");
-                } else if (shift) {
-                    out = repairIfNoted(data.string()).ok() ? "" : "refused";
-                } else {
-                    out = w.change(data.string()).ok() ? "" : "refused";
-                }
-                return 0;
-            });
+            const std::string seen = nextUserAfter(w, data.string());
             EXPECT_EQ(seen, "");
             EXPECT_FALSE(stdfs::exists(data.string() + second)) << "the note was not put right";
             EXPECT_EQ(bytesOf(his), hisBytes) << "O's file was not left as it is";
