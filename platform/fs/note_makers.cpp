@@ -26,6 +26,21 @@ bool makerCouldWrite(const struct stat& note, File& target) {
     return sys::accessFor(r, note.st_uid, groups, access).ok() && (access.bits & 2) != 0;
 }
 
+bool mayBeServers(const struct stat& note, File& target) {
+    return S_ISREG(note.st_mode) && note.st_nlink == 1 && makerCouldWrite(note, target);
+}
+
+NoteBytes noteBytesOf(const struct stat& st, File& note, File& target) {
+    if (!mayBeServers(st, target)) return NoteBytes::users;
+    // Only its owner may write it: he could write the file.
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return NoteBytes::servers;
+    FileRights mine, theirs;
+    bool within = false;
+    if (!note.rights(mine).ok() || !target.rights(theirs).ok() || !sys::writersWithin(mine, theirs, within).ok())
+        return NoteBytes::widened;
+    return within ? NoteBytes::servers : NoteBytes::widened;
+}
+
 Status markMaker(File& note, File& target) {
     // The superuser's note shows itself.
     const uid_t me = sys::processUser();

@@ -274,6 +274,83 @@ Status accessFor(const FileRights& r, uid_t user, const std::vector<gid_t>& grou
     return Status::Ok();
 }
 
+namespace {
+
+// The entries of the file whose rights are `r`.
+Status entriesFor(const FileRights& r, Entries& out) {
+    ListHold list;
+    bool unsupported = true;
+    if (r.attributes != nullptr) {
+        Status s = readAccessList(r.attributes->fd, list.list, unsupported);
+        if (!s.ok()) return s;
+    }
+    out = list.list != nullptr ? entriesOf(list.list) : entriesOfMode(r.mode);
+    return Status::Ok();
+}
+
+// Whether every member of `group` may write the file of `t` (owned by
+// `owner`, of `own`): a group entry of his gives write, and no entry that
+// comes first in the check (the owner's, a user's) holds back one the
+// system's lists show a member.
+bool groupWrites(const Entries& t, int64_t owner, int64_t own, gid_t group) {
+    bool named = false;
+    uint32_t bits = 0;
+    if (own >= 0 && group == gid_t(own)) {
+        named = true;
+        bits |= t.through(t.group);
+    }
+    if (const Named* n = find(t.groups, group)) {
+        named = true;
+        bits |= t.through(n->bits);
+    }
+    // One in no group entry: what all others have, where every group entry
+    // (any of which a member may also match) gives write as well.
+    if (!named) bits = (leastOfTheGroups(t) & 2) != 0 ? t.other : 0;
+    if ((bits & 2) == 0) return false;
+    const auto member = [group](uid_t user) {
+        std::vector<gid_t> groups;
+        bool known = false;
+        if (!groupsOfUser(user, groups, known).ok()) return true;
+        return std::find(groups.begin(), groups.end(), group) != groups.end();
+    };
+    if (owner >= 0 && (t.owner & 2) == 0 && member(uid_t(owner))) return false;
+    for (const Named& n : t.users)
+        if ((t.through(n.bits) & 2) == 0 && member(uid_t(n.id))) return false;
+    return true;
+}
+
+}  // namespace
+
+Status writersWithin(const FileRights& note, const FileRights& target, bool& within) {
+    within = false;
+    Entries n, t;
+    Status s = entriesFor(note, n);
+    if (s.ok()) s = entriesFor(target, t);
+    if (!s.ok()) return s;
+    // All others: nobody may be held back.
+    if ((n.other & 2) != 0) {
+        bool all = (t.owner & 2) != 0 && (t.other & 2) != 0 && (t.through(t.group) & 2) != 0;
+        for (const Named& u : t.users) all = all && (t.through(u.bits) & 2) != 0;
+        for (const Named& g : t.groups) all = all && (t.through(g.bits) & 2) != 0;
+        if (!all) return Status::Ok();
+    }
+    for (const Named& u : n.users) {
+        if ((n.through(u.bits) & 2) == 0) continue;
+        std::vector<gid_t> groups;
+        bool known = false;
+        if (!groupsOfUser(uid_t(u.id), groups, known).ok()) groups.clear();
+        AccessFor access;
+        if (!(s = accessFor(target, uid_t(u.id), groups, access)).ok()) return s;
+        if ((access.bits & 2) == 0) return Status::Ok();
+    }
+    if ((n.through(n.group) & 2) != 0 && (note.group < 0 || !groupWrites(t, target.owner, target.group, gid_t(note.group))))
+        return Status::Ok();
+    for (const Named& g : n.groups)
+        if ((n.through(g.bits) & 2) != 0 && !groupWrites(t, target.owner, target.group, gid_t(g.id))) return Status::Ok();
+    within = true;
+    return Status::Ok();
+}
+
 Status giveAccessOf(const FileRights& r, int to) {
     struct stat made {};
     Status s = statFd(to, made);

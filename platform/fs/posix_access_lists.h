@@ -67,6 +67,15 @@ struct AccessFor {
 };
 Status accessFor(const FileRights& r, uid_t user, const std::vector<gid_t>& groups, AccessFor& out);
 
+// Whether everyone the file whose rights are `note` lets write (its owner
+// aside: the caller asks for him) may write the file whose rights are
+// `target`, as the system's lists know their groups. A group's member who
+// is held back by a user entry of the target, or is its owner without the
+// owner's write bit, counts as one who may not; all others (a note open to
+// everybody) may write the target only where no entry of it holds anybody
+// back.
+Status writersWithin(const FileRights& note, const FileRights& target, bool& within);
+
 // Gives the file open as `to`, whose owner and group are what they will
 // stay, the access of the file whose rights `r` are (its list read through
 // `r.attributes`, else its mode). 75 where that cannot be had.
