@@ -82,10 +82,13 @@ Status settleForSave(File& target, char* buffer, bool replacing, FoundNote& kept
     // A first build's note that cannot tell: a save replaces the file
     // whole, and the note with it.
     if (note.undecided && replacing) s = Status::Ok();
+    // One that anybody it lets in may have written: a save goes on as
+    // without it, and its note goes under the second name.
+    if (note.widened && replacing) s = Status::Ok();
     if (s.ok() && useOld) s = Old{note.head.oldLength, note.file.get(), oldAt(note.head), {}}.putBack(target, buffer);
     const bool gone = s.ok() && note.ours() && retire(note);
     if (s.ok() && !gone && note.writable && note.state == FoundNote::State::voided && note.owner == ::geteuid() &&
-        note.path == notePathOf(target.path()))
+        (note.path == notePathOf(target.path()) || note.path == secondNotePathOf(target.path())))
         kept = std::move(note);
     if (note.file) (void)note.file->close();
     return s;
@@ -170,7 +173,11 @@ Status makeNote(File& target, const Content& content, const Head& identity, char
     if (s.ok()) s = note->giveRights(rights);
     if (s.ok()) s = markMaker(*note, target);
     if (s.ok()) s = fillNote(target, content, identity, buffer, *note, oldLength);
+    // Past a file at the note's name that is not this writer's to fill (a
+    // user's, another user's void note in a folder with the sticky bit),
+    // the note takes the second name, where every finder looks as well.
     if (s.ok()) s = note->takeName(name);
+    if (s.code == err::kFileExists) s = note->takeName(secondNotePathOf(target.path()));
     if (s.ok()) return s;
     (void)note->removeOwnName();
     (void)note->close();
@@ -313,10 +320,11 @@ Status readSettled(File& target, std::string& bytes, int64_t limit) {
 
 namespace {
 
-// Whether something has the note's name, or the first build's.
+// Whether something has the note's name, its second, or the first build's.
 bool noteNamesTaken(const std::string& path) {
     struct stat st {};
     return sys::linkStatPath(cp1252ToUtf8(notePathOf(path)), st).ok() ||
+           sys::linkStatPath(cp1252ToUtf8(secondNotePathOf(path)), st).ok() ||
            sys::linkStatPath(cp1252ToUtf8(derivedPath(path, kFirstNoteSuffix)), st).ok();
 }
 

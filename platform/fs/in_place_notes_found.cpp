@@ -56,6 +56,20 @@ Status damaged(const FoundNote& note, File& target) {
             "einer Sicherung wieder her; die Notiz gilt danach nicht mehr.");
 }
 
+// A note of one who could write the file, but whose rights let write it
+// others who may not (the file narrowed since its writer died, or a file
+// of his open to more): whatever it holds may be theirs, so it is never
+// applied; a file that looks cut where it would apply is not served.
+Status widenedNote(const FoundNote& note, File& target) {
+    return Status::Described(
+        err::kInputPastEnd,
+        "Die Datei " + quoted(target.path()) + " ist vielleicht nur zum Teil gespeichert: neben ihr liegt die Notiz " +
+            quoted(note.path) + " einer unterbrochenen Speicherung von " + quoted(sys::userName(note.owner)) +
+            ", die aber auch Benutzer ändern können, die die Datei selbst nicht schreiben dürfen; ihr Inhalt wird "
+            "darum nicht verwendet, und die Datei bleibt, wie sie ist. Bitte stellen Sie die Datei aus einer "
+            "Sicherung wieder her oder speichern Sie sie neu; die Notiz gilt danach nicht mehr.");
+}
+
 // Whether the target was written after the file `named` (lstat) took the
 // note's name. A writer names its note before it touches the target, so
 // where the target is older, a note there holds nothing the target needs:
@@ -91,15 +105,15 @@ Status lookAt(File& target, const std::string& path, bool ownName, bool forSave,
     // Nothing shorter than the two heads, nothing but a regular file, is a
     // note of the server's: not even opened. Nor is a file whose owner may
     // not write the target: whatever it says, it is that user's.
-    if (!sys::linkStatPath(cp1252ToUtf8(path), st).ok() || !S_ISREG(st.st_mode) ||
-        st.st_size < (legacy ? kFirstOldAt : kOldAt) ||
-        !makerCouldWrite(st, target))
+    if (!sys::linkStatPath(cp1252ToUtf8(path), st).ok() || st.st_size < (legacy ? kFirstOldAt : kOldAt) ||
+        !mayBeServers(st, target))
         return Status::Ok();
     Status s = fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, note.file);
     if (!s.ok()) {
         note.file.reset();
         if (ownName && !legacy && s.code != err::kFileNotFound && writtenSince(target, st)) {
             note.state = State::unreadable;
+            note.named = st.st_ctim;
             note.refusal = unreadable(path, target.path(), st.st_uid, s);
         }
         return Status::Ok();
@@ -107,9 +121,9 @@ Status lookAt(File& target, const std::string& path, bool ownName, bool forSave,
     // Reached through no link: the file opened is the one the look found
     // at the name (a note may have a second name for a moment while it is
     // given its own, so that is not refused).
-    uint64_t openedDevice = 0, openedInode = 0;
-    const bool asFound = note.file->identity(openedDevice, openedInode).ok() &&
-                         openedDevice == uint64_t(st.st_dev) && openedInode == uint64_t(st.st_ino);
+    struct stat opened {};
+    const bool asFound = note.file->status(opened).ok() && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
+    const uint64_t openedDevice = uint64_t(opened.st_dev), openedInode = uint64_t(opened.st_ino);
     std::string both(2 * kHeadBytes, '\0');
     std::size_t got = 0;
     s = asFound ? note.file->readAt(0, std::span<char>(both), got) : Status::Error(err::kPathFileAccess);
@@ -121,12 +135,22 @@ Status lookAt(File& target, const std::string& path, bool ownName, bool forSave,
         note = FoundNote{};
         return Status::Ok();
     }
+    // Its bytes may have been written by whoever its rights let write it,
+    // as they stand now: one who may not write the file makes it his.
+    const NoteBytes bytes = noteBytesOf(opened, *note.file, target);
+    if (bytes == NoteBytes::users) {
+        (void)note.file->close();
+        note = FoundNote{};
+        return Status::Ok();
+    }
+    note.widened = bytes == NoteBytes::widened;
     note.owner = st.st_uid;
+    note.named = st.st_ctim;
     // Shown the server's: a saver opens it to write where he may, so that
     // it can be made void where its name cannot go.
     std::unique_ptr<File> writable;
     uint64_t sameDevice = 0, sameInode = 0;
-    if (forSave && fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, writable).ok() &&
+    if (forSave && !note.widened && fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, writable).ok() &&
         writable->identity(sameDevice, sameInode).ok() && sameDevice == openedDevice && sameInode == openedInode) {
         (void)note.file->close();
         note.file = std::move(writable);
@@ -149,6 +173,25 @@ bool wholeBehindHead(FoundNote& note, std::vector<uint64_t>& table, char* buffer
            hash.digest() == note.head.oldPrint;
 }
 
+// Which of the notes at the two names counts: one under way before one
+// that is void, the server's before one it may only tell of; of two under
+// way, the later.
+int rankOf(const FoundNote& n) {
+    switch (n.state) {
+    case State::none: return 0;
+    case State::unreadable: return 7;
+    case State::underWay: return n.widened ? 6 : 8;
+    case State::voided: return n.widened ? 2 : 4;
+    }
+    return 0;
+}
+bool takesPrecedence(const FoundNote& second, const FoundNote& first) {
+    const int a = rankOf(second), b = rankOf(first);
+    if (a != b) return a > b;
+    return a != 0 && (second.named.tv_sec > first.named.tv_sec ||
+                      (second.named.tv_sec == first.named.tv_sec && second.named.tv_nsec > first.named.tv_nsec));
+}
+
 }  // namespace
 
 std::string notePathOf(const std::string& path) { return derivedPath(path, kInPlaceNoteSuffix); }
@@ -169,8 +212,25 @@ Status copyPieces(File& from, int64_t fromAt, File* to, int64_t toAt, int64_t le
     return Status::Ok();
 }
 
+std::string secondNotePathOf(const std::string& path) {
+    return derivedPath(path, secondCompanionSuffix(kInPlaceNoteSuffix));
+}
+
 Status openOwnNote(File& target, bool forSave, FoundNote& note) {
     Status s = lookAt(target, notePathOf(target.path()), true, forSave, 0, false, note);
+    // A writer goes to the second name past a file at the first that is not
+    // his to fill: a note under way there is the one that applies, and the
+    // later of two (the first's was put back before the second was made).
+    if (s.ok()) {
+        FoundNote second;
+        s = lookAt(target, secondNotePathOf(target.path()), true, forSave, 0, false, second);
+        if (s.ok() && takesPrecedence(second, note)) {
+            if (note.file) (void)note.file->close();
+            note = std::move(second);
+        } else if (second.file) {
+            (void)second.file->close();
+        }
+    }
     // A save in place killed under the first build left its note at
     // "<file>.alt": applied as that build applied it.
     if (s.ok() && note.state == State::none)
@@ -196,10 +256,25 @@ Status findNote(File& target, bool forSave, FoundNote& note) {
     return Status::Ok();
 }
 
+// What a note of the server's means for the target as it lies.
+Status judgeOurs(File& target, FoundNote& note, bool& useOld, char* buffer);
+
 Status judge(File& target, FoundNote& note, bool& useOld, char* buffer) {
     useOld = false;
+    if (!note.widened) return judgeOurs(target, note, useOld, buffer);
+    // Its bytes may be anybody's it lets write: never applied, but where it
+    // would have been, the file may be torn, and the reader is told so.
+    const Status s = note.state == State::underWay ? judgeOurs(target, note, useOld, buffer) : Status::Ok();
+    const bool wouldApply = useOld || (!s.ok() && s.described);
+    useOld = false;
+    note.undecided = false;
+    return wouldApply ? widenedNote(note, target) : s;
+}
+
+Status judgeOurs(File& target, FoundNote& note, bool& useOld, char* buffer) {
+    useOld = false;
     if (note.state == State::unreadable) return note.refusal;
-    if (!note.ours() || note.state == State::voided) return Status::Ok();
+    if (note.state != State::underWay) return Status::Ok();
     const Head& h = note.head;
     int64_t length = 0;
     uint64_t print = 0;

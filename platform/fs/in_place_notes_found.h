@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <sys/types.h>
+#include <time.h>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,13 @@ struct FoundNote {
     // its writer left: readers are refused, a saver replaces it.
     bool undecided = false;
     Status refusal;  // why a file at the note's name cannot be looked at
+    // A note whose rights let write it someone who may not write the file
+    // (platform/fs/note_makers.h: widened): looked at only to tell a reader
+    // that the file may be torn, never applied, written or removed.
+    bool widened = false;
+    struct timespec named {};  // when the file took the note's name (its change time)
 
-    bool ours() const { return state == State::voided || state == State::underWay; }
+    bool ours() const { return !widened && (state == State::voided || state == State::underWay); }
 };
 
 // The note's name beside the file at `path`.
@@ -52,8 +58,11 @@ std::string notePathOf(const std::string& path);
 Status copyPieces(File& from, int64_t fromAt, File* to, int64_t toAt, int64_t length, char* buffer, Hash* hash,
                   PieceTable* table = nullptr);
 
-// Looks at the note at the target's own name (a saver opens it to write
-// where he may).
+// The second name of the note, where a file of a user's holds the first.
+std::string secondNotePathOf(const std::string& path);
+
+// Looks at the note at the target's own name, or its second name (a saver
+// opens it to write where he may).
 Status openOwnNote(File& target, bool forSave, FoundNote& note);
 // Looks for the target's note at its own name, then at its other names.
 Status findNote(File& target, bool forSave, FoundNote& note);

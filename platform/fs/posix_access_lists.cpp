@@ -288,11 +288,11 @@ Status entriesFor(const FileRights& r, Entries& out) {
     return Status::Ok();
 }
 
-// Whether every member of `group` may write the file of `t` (owned by
-// `owner`, of `own`): a group entry of his gives write, and no entry that
-// comes first in the check (the owner's, a user's) holds back one the
-// system's lists show a member.
-bool groupWrites(const Entries& t, int64_t owner, int64_t own, gid_t group) {
+// Whether every member of `group` may write the file of `t` (of group
+// `own`): a group entry of his gives write, and no user entry, which comes
+// first in the check, holds back one the system's lists show a member. (Its
+// owner may change its rights: he counts as one who may write it.)
+bool groupWrites(const Entries& t, int64_t own, gid_t group) {
     bool named = false;
     uint32_t bits = 0;
     if (own >= 0 && group == gid_t(own)) {
@@ -307,15 +307,14 @@ bool groupWrites(const Entries& t, int64_t owner, int64_t own, gid_t group) {
     // (any of which a member may also match) gives write as well.
     if (!named) bits = (leastOfTheGroups(t) & 2) != 0 ? t.other : 0;
     if ((bits & 2) == 0) return false;
-    const auto member = [group](uid_t user) {
+    for (const Named& n : t.users) {
+        if ((t.through(n.bits) & 2) != 0) continue;
         std::vector<gid_t> groups;
         bool known = false;
-        if (!groupsOfUser(user, groups, known).ok()) return true;
-        return std::find(groups.begin(), groups.end(), group) != groups.end();
-    };
-    if (owner >= 0 && (t.owner & 2) == 0 && member(uid_t(owner))) return false;
-    for (const Named& n : t.users)
-        if ((t.through(n.bits) & 2) == 0 && member(uid_t(n.id))) return false;
+        if (!groupsOfUser(uid_t(n.id), groups, known).ok() ||
+            std::find(groups.begin(), groups.end(), group) != groups.end())
+            return false;
+    }
     return true;
 }
 
@@ -327,11 +326,14 @@ Status writersWithin(const FileRights& note, const FileRights& target, bool& wit
     Status s = entriesFor(note, n);
     if (s.ok()) s = entriesFor(target, t);
     if (!s.ok()) return s;
-    // All others: nobody may be held back.
+    // All others of the note: whatever entry of the target that the note
+    // names not may name one of them must give write, and its all others.
     if ((n.other & 2) != 0) {
-        bool all = (t.owner & 2) != 0 && (t.other & 2) != 0 && (t.through(t.group) & 2) != 0;
-        for (const Named& u : t.users) all = all && (t.through(u.bits) & 2) != 0;
-        for (const Named& g : t.groups) all = all && (t.through(g.bits) & 2) != 0;
+        const auto namedUser = [&](uint32_t id) { return int64_t(id) == note.owner || find(n.users, id) != nullptr; };
+        const auto namedGroup = [&](uint32_t id) { return int64_t(id) == note.group || find(n.groups, id) != nullptr; };
+        bool all = (t.other & 2) != 0 && (namedGroup(uint32_t(target.group)) || (t.through(t.group) & 2) != 0);
+        for (const Named& u : t.users) all = all && (namedUser(u.id) || (t.through(u.bits) & 2) != 0);
+        for (const Named& g : t.groups) all = all && (namedGroup(g.id) || (t.through(g.bits) & 2) != 0);
         if (!all) return Status::Ok();
     }
     for (const Named& u : n.users) {
@@ -341,12 +343,12 @@ Status writersWithin(const FileRights& note, const FileRights& target, bool& wit
         if (!groupsOfUser(uid_t(u.id), groups, known).ok()) groups.clear();
         AccessFor access;
         if (!(s = accessFor(target, uid_t(u.id), groups, access)).ok()) return s;
-        if ((access.bits & 2) == 0) return Status::Ok();
+        if ((access.bits & 2) == 0 && access.by != AccessFor::By::owner) return Status::Ok();
     }
-    if ((n.through(n.group) & 2) != 0 && (note.group < 0 || !groupWrites(t, target.owner, target.group, gid_t(note.group))))
+    if ((n.through(n.group) & 2) != 0 && (note.group < 0 || !groupWrites(t, target.group, gid_t(note.group))))
         return Status::Ok();
     for (const Named& g : n.groups)
-        if ((n.through(g.bits) & 2) != 0 && !groupWrites(t, target.owner, target.group, gid_t(g.id))) return Status::Ok();
+        if ((n.through(g.bits) & 2) != 0 && !groupWrites(t, target.group, gid_t(g.id))) return Status::Ok();
     within = true;
     return Status::Ok();
 }
