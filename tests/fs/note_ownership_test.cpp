@@ -148,6 +148,41 @@ std::function<bool()> tornBetween(const stdfs::path& file, const std::string& ol
     };
 }
 
+// The old content a forger puts in the notes he writes by hand.
+const std::string kForgedOld = "Wert=gefaelscht\r\n" + std::string(900, 'g');
+
+// A note written by hand for `file` as it lies: a whole head over the
+// forger's old content and a piece table that fits the file, which looks
+// torn by it (its new content's print is not the file's).
+std::string forgedNote(const std::string& file, in_place::HeadState state) {
+    in_place::Head head;
+    head.state = state;
+    head.oldLength = int64_t(kForgedOld.size());
+    head.newLength = int64_t(file.size());
+    head.oldPrint = in_place::fingerprint(kForgedOld);
+    head.newPrint = in_place::fingerprint(file) + 1;
+    in_place::PieceTable table(head.oldLength, head.newLength);
+    table.add(0, file);
+    head.tablePrint = in_place::fingerprint(table.bytes());
+    const std::string sealed = in_place::headBytes(head);
+    return sealed + sealed + kForgedOld + table.bytes();
+}
+
+// The same in the first build's layout ("<file>.alt"), naming the file's
+// device and number as that build did.
+std::string forgedFirstNote(const std::string& file, const struct stat& st) {
+    std::string head("BSI1");
+    head.append(4, '\0');
+    const auto put = [&head](uint64_t v) {
+        for (int i = 0; i < 8; ++i) head.push_back(char((v >> (8 * i)) & 0xff));
+    };
+    for (const uint64_t v : {uint64_t(kForgedOld.size()), uint64_t(file.size()), uint64_t(st.st_dev),
+                             uint64_t(st.st_ino), in_place::fingerprint(kForgedOld), in_place::fingerprint(file) + 1})
+        put(v);
+    put(in_place::fingerprint(head));
+    return head + head + kForgedOld;
+}
+
 class NoteOwnership : public ApartmentTest {
 protected:
     void SetUp() override {
@@ -582,20 +617,7 @@ TEST_F(NoteOwnership, ANoteOfOneWhoMayNotWriteTheFileIsHis) {
         std::function<std::string(const std::string& file)> bytes;
         mode_t mode;
     };
-    const auto forged = [](const std::string& file, in_place::HeadState state) {
-        const std::string mine = "Wert=gefaelscht\r\n" + std::string(900, 'g');
-        in_place::Head head;
-        head.state = state;
-        head.oldLength = int64_t(mine.size());
-        head.newLength = int64_t(file.size());
-        head.oldPrint = in_place::fingerprint(mine);
-        head.newPrint = in_place::fingerprint(file) + 1;  // so that the file looks torn
-        in_place::PieceTable table(head.oldLength, head.newLength);
-        table.add(0, file);
-        head.tablePrint = in_place::fingerprint(table.bytes());
-        const std::string sealed = in_place::headBytes(head);
-        return sealed + sealed + mine + table.bytes();
-    };
+    const auto forged = [](const std::string& file, in_place::HeadState state) { return forgedNote(file, state); };
     const Planted planted[] = {
         {"a note under way", [&](const std::string& f) { return forged(f, in_place::HeadState::underWay); }, 0666},
         {"a void note", [&](const std::string& f) { return forged(f, in_place::HeadState::voided); }, 0666},
@@ -725,4 +747,168 @@ TEST_F(NoteOwnership, ASaveFillsNoNoteThatLetsInMoreThanTheFile) {
 }
 
 }  // namespace
+// A shared folder of the office (the setgid one of group U, and one with
+// the sticky bit), A's file that D may write through its group (0664 of
+// group H) or C through an entry (0640, u:C:rw). The owner or the writer
+// keeps a scratch file open to all elsewhere on the drive; B, who may not
+// write A's file, gives it the note's name (".~alt", or the first build's
+// ".alt") and writes a note into it by hand. Whoever may write the file
+// reads, opens, copies and saves it as without it, the file and the
+// scratch file as they were.
+TEST_F(NoteOwnership, ALinkOfAWritersFileAtTheNotesNameIsNoNote) {
+    if (!openOffice()) return;
+    const std::vector<Use> uses = usesOfFiles(dir_.path());
+    const stdfs::path scratch = dir_.path() / "eigenes";
+    stdfs::create_directories(scratch);
+    ASSERT_EQ(::chmod(scratch.c_str(), 0777), 0);
+    struct Kind {
+        const char* name;
+        gid_t group;
+        const char* list;
+        const Person* writer;
+    };
+    const Kind kinds[] = {{"0664 of group H", kH, "u::rw-,g::rw-,o::r--", &kD},
+                          {"0640 with C rw", kG, "u::rw-,u:5103:rw-,g::r--,m::rw-,o::---", &kC}};
+    struct Folder {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    const Folder folders[] = {{"setgid", kA.uid, kU, 02775}, {"sticky", 0, 0, 01777}};
+    int cases = 0;
+    for (const Folder& f : folders)
+        for (const Kind& k : kinds)
+            for (const Person* linked : {&kA, k.writer})
+                for (const bool first : {false, true})
+                    for (const Use& use : uses)
+                        for (const Person* user : {&kA, k.writer}) {
+                            SCOPED_TRACE(testing::Message() << f.name << ", " << k.name << ", " << linked->name
+                                                            << "'s scratch at " << (first ? ".alt" : ".~alt") << ", "
+                                                            << use.name << ", " << user->name);
+                            const stdfs::path folder = dir_.path() / ("ordner" + std::to_string(++cases));
+                            stdfs::create_directories(folder);
+                            putCopySources(folder);
+                            ASSERT_EQ(::chown(folder.c_str(), f.owner, f.group), 0);
+                            ASSERT_EQ(::chmod(folder.c_str(), f.mode), 0);
+                            const stdfs::path file = folder / use.file;
+                            putBytes(file, use.content);
+                            ASSERT_EQ(::chown(file.c_str(), kA.uid, k.group), 0);
+                            ASSERT_TRUE(setList(file, k.list));
+                            const stdfs::path own = scratch / ("notiz" + std::to_string(cases));
+                            putBytes(own, "");
+                            ASSERT_EQ(::chown(own.c_str(), linked->uid, linked->gid), 0);
+                            ASSERT_EQ(::chmod(own.c_str(), 0666), 0);
+                            const stdfs::path at = first ? stdfs::path(file.string() + ".alt") : noteOf(file);
+                            const std::string note = first ? forgedFirstNote(use.content, statOf(file))
+                                                           : forgedNote(use.content, in_place::HeadState::underWay);
+                            ASSERT_EQ(runForked([&] {
+                                          if (!become(kB)) return 100;
+                                          if (::link(own.c_str(), at.c_str()) != 0) return 1;
+                                          const int fd = ::open(at.c_str(), O_WRONLY | O_TRUNC);
+                                          const bool put =
+                                              fd >= 0 && ::write(fd, note.data(), note.size()) == ssize_t(note.size());
+                                          if (fd >= 0) ::close(fd);
+                                          return put ? 0 : 2;
+                                      }),
+                                      0);
+                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                            putBytes(file, use.content);
+
+                            const std::string gives = toldByChild([&](std::string& seen) {
+                                if (!become(*user)) return 100;
+                                seen = use.use(folder);
+                                return 0;
+                            });
+                            EXPECT_TRUE(gives == use.gives) << shown(gives);
+                            EXPECT_TRUE(bytesOf(file) == use.after) << shown(bytesOf(file));
+                            EXPECT_TRUE(bytesOf(own) == note) << "the scratch file changed";
+                        }
+}
+
+// In a folder with the sticky bit, C's save in place of A's file is
+// killed half-way, its note left with the rights the file had then (open
+// to all; or a list that names B). A then narrows the file (0640, u:C:rw;
+// or B's entry taken out), and B, who may still write the note, writes a
+// head of his own into it. Nothing of B's is served or written: a reader
+// and an opener are told the file may be torn, a copy is refused, and the
+// file stays as C's killed save left it.
+TEST_F(NoteOwnership, ANoteLeftWiderThanItsFileActsNoMore) {
+    if (!openOffice()) return;
+    const stdfs::path folder = dir_.path() / "ablage";
+    stdfs::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    struct Narrowing {
+        const char* name;
+        const char* before;
+        const char* after;
+    };
+    const Narrowing narrowings[] = {
+        {"0666 narrowed to 0640 with C rw", "u::rw-,g::rw-,o::rw-", "u::rw-,u:5103:rw-,g::r--,m::rw-,o::---"},
+        {"B's entry taken out", "u::rw-,u:5102:rw-,u:5103:rw-,g::r--,m::rw-,o::r--",
+         "u::rw-,u:5103:rw-,g::r--,m::rw-,o::r--"},
+    };
+    const std::string old(6000, 'o'), fresh(10000, 'n');
+    const stdfs::path file = folder / "stand.txt";
+    for (const Narrowing& n : narrowings) {
+        SCOPED_TRACE(n.name);
+        const auto lay = [&] {
+            stdfs::remove(noteOf(file));
+            putBytes(file, old);
+            ASSERT_EQ(::chown(file.c_str(), kA.uid, kG), 0);
+            ASSERT_TRUE(setList(file, n.before));
+        };
+        const auto diesAt = [&](int at) {
+            return runForked([&] {
+                if (!become(kC)) return 100;
+                setFileSystem(std::make_shared<RightsNotExact>(currentFileSystem()));
+                setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), at, DiesAtWrite::When::after));
+                return writeWholeFile(file.string(), fresh).ok() ? 0 : 1;
+            });
+        };
+        ASSERT_TRUE(killedLeaving(lay, diesAt, tornBetween(file, old, fresh)));
+        ASSERT_TRUE(stdfs::exists(noteOf(file)));
+        ASSERT_TRUE(setList(file, n.after));
+        const std::string torn = bytesOf(file);
+        const std::string planted = forgedNote(torn, in_place::HeadState::underWay);
+        ASSERT_EQ(runForked([&] {
+                      if (!become(kB)) return 100;
+                      const int fd = ::open(noteOf(file).c_str(), O_WRONLY | O_TRUNC);
+                      const bool put = fd >= 0 && ::write(fd, planted.data(), planted.size()) == ssize_t(planted.size());
+                      if (fd >= 0) ::close(fd);
+                      return put ? 0 : 1;
+                  }),
+                  0);
+        for (const Person* user : {&kA, &kC}) {
+            SCOPED_TRACE(user->name);
+            const std::string read = toldByChild([&](std::string& seen) {
+                if (!become(*user)) return 100;
+                seen = readThroughServer(file);
+                return 0;
+            });
+            EXPECT_EQ(read.find("gefaelscht"), std::string::npos) << shown(read);
+            EXPECT_EQ(read.rfind("!", 0), 0u) << "served torn without a word: " << shown(read);
+            EXPECT_NE(read.find(noteOf(file).string()), std::string::npos) << read;
+            const std::string opened = toldByChild([&](std::string& seen) {
+                if (!become(*user)) return 100;
+                seen = openedHere(file, access::kBytesShared);
+                return 0;
+            });
+            EXPECT_EQ(opened.rfind("!", 0), 0u) << opened;
+            const std::string copied = toldByChild([&](std::string& seen) {
+                if (!become(*user)) return 100;
+                seen = copiedHere(file, folder / "abzug.txt");
+                return 0;
+            });
+            EXPECT_EQ(copied.find("gefaelscht"), std::string::npos) << shown(copied);
+            EXPECT_TRUE(bytesOf(file) == torn) << shown(bytesOf(file));
+        }
+        EXPECT_TRUE(bytesOf(noteOf(file)) == planted);
+        // A save of the file's writer goes on, as without the note.
+        EXPECT_EQ(runForked([&] { return become(kC) && writeWholeFile(file.string(), fresh).ok() ? 0 : 1; }), 0);
+        EXPECT_TRUE(bytesOf(file) == fresh);
+        EXPECT_TRUE(readThroughServer(file) == fresh);
+    }
+}
+
 }  // namespace bau::test
