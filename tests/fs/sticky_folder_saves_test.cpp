@@ -5,11 +5,13 @@
 // left beside it and the file's rights as they were; C's own and root's go
 // beside it as anywhere; a file E may not write (or not read, for the
 // hours export that replaces it) stays refused, untouched. A kill in the
-// middle of E's save leaves the old content or the new whole.
+// middle of E's save leaves the old content or the new whole, also where
+// another writer's void note holds the note's name.
 
 #include "base/file_text.h"
 #include "platform/dialog/scripted_dialog_host.h"
 #include "platform/fs/in_place_note.h"
+#include "platform/fs/in_place_note_format.h"
 #include "tests/fs/interposed_rights.h"
 #include "tests/fs/office.h"
 #include "tests/fs/savers.h"
@@ -148,12 +150,28 @@ TEST_F(StickyFolderSaves, ASaveInPlaceKilledAtAnyWriteLeavesOneContentWhole) {
             return bytes == old || bytes == fresh ? 0 : 1;
         });
     };
-    ASSERT_NO_FATAL_FAILURE(makeTarget(target, old, kU, 0666));
-    const std::vector<std::string> names = namesIn(folder_);
+    // A void note another writer's killed save left at the note's name,
+    // which E may neither take away nor fill: E's note takes the second.
+    const stdfs::path voidNote = target.string() + std::string(kInPlaceNoteSuffix);
+    const auto leaveVoidNote = [&] {
+        in_place::Head head;
+        head.state = in_place::HeadState::voided;
+        head.oldLength = head.newLength = int64_t(old.size());
+        const std::string sealed = in_place::headBytes(head);
+        putBytes(voidNote, sealed + sealed + std::string(old.size(), 'v'));
+        ASSERT_EQ(::chown(voidNote.c_str(), kA.uid, kU), 0);
+        ASSERT_EQ(::chmod(voidNote.c_str(), 0666), 0);
+    };
+    for (const bool besideVoidNote : {false, true})
     for (const auto when : {DiesAtWrite::When::before, DiesAtWrite::When::half, DiesAtWrite::When::after}) {
+        ASSERT_NO_FATAL_FAILURE(makeTarget(target, old, kU, 0666));
+        if (besideVoidNote) ASSERT_NO_FATAL_FAILURE(leaveVoidNote());
+        const std::vector<std::string> names = namesIn(folder_);
         for (int n = 1;; ++n) {
-            SCOPED_TRACE(testing::Message() << int(when) << " at write " << n);
+            SCOPED_TRACE(testing::Message() << (besideVoidNote ? "beside A's void note, " : "") << int(when)
+                                            << " at write " << n);
             ASSERT_NO_FATAL_FAILURE(makeTarget(target, old, kU, 0666));
+            if (besideVoidNote) ASSERT_NO_FATAL_FAILURE(leaveVoidNote());
             const int died = saveAsE([&] { setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, when)); });
             if (died == 0) {
                 EXPECT_EQ(contentIn(target, old, fresh), "new") << "the save ran through";
