@@ -16,12 +16,16 @@
 //   of the whole file take a shared lock on it, so they wait for the write
 //   (10 s at most, then 70) and find a note only where its writer is gone.
 // - A file at the note's name is the server's note only where its head is
-//   whole and its owner could write the target, by its mode and lists as
-//   they stand (platform/fs/in_place_notes_found.h): anything else there (a
-//   copy kept as "<name>.~alt", a note another user wrote by hand) is the
-//   user's, never removed, written, applied or reported, and reads and
-//   saves go on as without it (a save then keeps the old content in
-//   memory, as below). A note is paired with its file by name and content,
+//   whole, it has one name and everyone who may write it may write the
+//   target, by their modes and lists as they stand
+//   (platform/fs/note_makers.h): anything else there (a copy kept as
+//   "<name>.~alt", a note another user wrote by hand, a link of a writer's
+//   file) is the user's, never removed, written, applied or reported, and
+//   reads and saves go on as without it: a save's note then takes the
+//   second name, "<target>.~alt~", where every finder looks too. A note of
+//   a writer that others may write as well (the target narrowed after the
+//   writer died) is never applied; where it would have been, readers and
+//   openers are refused (62), the note named, and a save goes on. A note is paired with its file by name and content,
 //   not by device and file number: it holds after a remount and in a copy
 //   of the folder.
 // - A note applies only to what its writer left, whatever cut it
@@ -57,8 +61,9 @@
 //   puts it back.
 // - A save that puts a new file in the target's place (beside) removes the
 //   note of the replaced file, void now, while the new file is still held.
-// - Where no note can be made (a folder that takes no new file, a name a
-//   file of the user's has, a file system that gives no name in one step),
+// - Where no note can be made (a folder that takes no new file, both
+//   names held by files not the writer's to fill, a file system that gives
+//   no name in one step),
 //   the target is written in place as ever, the old content kept in memory
 //   and put back where a write fails, but a writer killed in the middle
 //   leaves it cut.
