@@ -14,7 +14,7 @@
 // target was written after it took the name (a writer names its note
 // first). A note is looked for at the name of the file that is read (and
 // at "<name>.alt", the first build's note); where the file has further
-// names, at the notes of those in its folder that name its file number.
+// names, at the notes of those in its folder, each as at its own name.
 
 #include "core/status.h"
 #include "platform/fs/file_system.h"
