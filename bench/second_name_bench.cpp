@@ -5,6 +5,12 @@
 // argument). The second argument is the count of names. The note of a save
 // in place may lie beside any name of a file in its folder: what looking
 // for it costs must not grow with the folder.
+//
+// `SecondNameReadChanging`: the same read in the folder of 100,000 files
+// while another process changes it (a file made or removed) every
+// `every` µs (the first argument), the second name beside the first in
+// the folder; the second argument is the count of names. What the look
+// costs must not grow with the folder's changes either.
 
 #include "base/file_text.h"
 #include "bench/bench_folder.h"
@@ -18,6 +24,10 @@
 #include <string>
 #include <thread>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -72,6 +82,49 @@ void SecondNameOpen(benchmark::State& state) {
     }
 }
 
+// "EINS.PRR" (made by fileIn), or "NEBEN.PRR" with the second name
+// "NEBEN2.PRR" beside it, in the folder of 100,000 files; its server path.
+std::string fileBesideItsSecondName(int64_t names) {
+    const std::string one = fileIn(100000, 1);
+    if (names == 1) return one;
+    const std::string path = bench::folderWith("zweitname", 100000) + "NEBEN.PRR";
+    if (std::filesystem::exists(path)) return path;
+    std::filesystem::copy_file(one, path);
+    if (::link(path.c_str(), (path.substr(0, path.size() - 4) + "2.PRR").c_str()) != 0) std::abort();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return path;
+}
+
+// A process that makes and removes a file in `folder` by turns, a change
+// every `every` µs, until it is killed.
+pid_t changing(const std::string& folder, int64_t every) {
+    const std::string name = folder + "WECHSEL.TMP";
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    for (;;) {
+        const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+        ::usleep(useconds_t(every));
+        ::unlink(name.c_str());
+        ::usleep(useconds_t(every));
+    }
+}
+
+void SecondNameReadChanging(benchmark::State& state) {
+    const std::string path = fileBesideItsSecondName(state.range(1));
+    const pid_t changer = changing(bench::folderWith("zweitname", 100000), state.range(0));
+    if (changer < 0) state.SkipWithError("no changing process");
+    std::string bytes;
+    for (auto _ : state) {
+        if (!readWholeFile(path, bytes).ok()) state.SkipWithError("not read");
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    if (changer > 0) {
+        ::kill(changer, SIGKILL);
+        ::waitpid(changer, nullptr, 0);
+    }
+}
+
 void folders(benchmark::internal::Benchmark* b) {
     for (int64_t neighbours : {10, 1000, 10000, 100000})
         for (int64_t names : {1, 2}) b->Args({neighbours, names});
@@ -79,5 +132,9 @@ void folders(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(SecondNameRead)->Apply(folders)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SecondNameOpen)->Apply(folders)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SecondNameReadChanging)
+    ->ArgsProduct({{1000, 10000}, {1, 2}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace

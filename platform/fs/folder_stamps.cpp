@@ -33,6 +33,16 @@ bool stampedHere(int64_t fileSystem) {
     }
 }
 
+// The tick of the clock that stamped `time` on the file system of `look`.
+int64_t tickOf(const sys::FolderLook& look, const struct timespec& time) {
+    return stampedHere(look.fileSystem) && time.tv_nsec != 0 ? 20'000'000 : 3'000'000'000;
+}
+
+// Way 1: the time lies behind the listing's start by more than a tick.
+bool stampedBefore(const sys::FolderLook& look, const struct timespec& time) {
+    return nanos(time) + tickOf(look, time) < nanos(look.before) - gFolderClock->clockBehind;
+}
+
 }  // namespace
 
 FolderStamp stampOf(const struct stat& st) {
@@ -48,11 +58,15 @@ int64_t monotonicNow() {
 
 bool listingSettled(const sys::FolderLook& look, int64_t startedAt, std::optional<int64_t> seenSince) {
     const FolderStamp seen = stampOf(look.folder);
-    const bool here = stampedHere(look.fileSystem);
-    const int64_t tick = here && look.folder.st_mtim.tv_nsec != 0 ? 20'000'000 : 3'000'000'000;
-    if (seen.modified + tick < nanos(look.before) - gFolderClock->clockBehind) return true;
-    if (here && seen.modified != seen.statusChanged) return true;
-    return seenSince && *seenSince + tick < startedAt;
+    if (stampedBefore(look, look.folder.st_mtim)) return true;
+    if (stampedHere(look.fileSystem) && seen.modified != seen.statusChanged) return true;
+    return seenSince && *seenSince + tickOf(look, look.folder.st_mtim) < startedAt;
+}
+
+bool namesSettled(const struct stat& file, const sys::FolderLook& look, int64_t startedAt,
+                  std::optional<int64_t> seenSince) {
+    if (stampedBefore(look, file.st_ctim)) return true;
+    return seenSince && *seenSince + tickOf(look, file.st_ctim) < startedAt;
 }
 
 void judgeFolderTimesWithClockBehind(int64_t ns) { gFolderClock->clockBehind = ns; }

@@ -75,6 +75,14 @@ int64_t monotonicNow();
 // same stat, if one did.
 bool listingSettled(const sys::FolderLook& look, int64_t startedAt, std::optional<int64_t> seenSince);
 
+// The same for what a listing found of a file's names (its other names in
+// the folder): a link, an unlink or a rename of any of its names stamps the
+// file's status-change time and moves its count of names, whatever else
+// the folder goes through. `file`: its stat, taken before the listing
+// began; ways 1 and 3 above, by that time.
+bool namesSettled(const struct stat& file, const sys::FolderLook& look, int64_t startedAt,
+                  std::optional<int64_t> seenSince);
+
 // For tests: folder times are judged as if this machine's clock ran `ns`
 // behind, as beside a file server whose clock runs ahead of ours.
 void judgeFolderTimesWithClockBehind(int64_t ns);

@@ -334,16 +334,14 @@ bool hasInPlaceNoteAt(const std::string& path) {
     struct stat st {};
     if (noteNamesTaken(path)) return true;
     return sys::statPath(cp1252ToUtf8(path), st, sys::Subject::file).ok() && st.st_nlink > 1 &&
-           noteOfAnotherNameMayLie(path, uint64_t(st.st_ino));
+           noteOfAnotherNameMayLie(path, st);
 }
 
 bool hasInPlaceNote(File& target) {
     // The count of names from the file held: no look at its name.
     if (noteNamesTaken(target.path())) return true;
-    int64_t links = 1;
-    uint64_t device = 0, inode = 0;
-    return target.links(links).ok() && links > 1 && target.identity(device, inode).ok() &&
-           noteOfAnotherNameMayLie(target.path(), inode);
+    struct stat st {};
+    return target.status(st).ok() && st.st_nlink > 1 && noteOfAnotherNameMayLie(target.path(), st);
 }
 
 Status settleInPlaceNote(File& target) {

@@ -240,17 +240,16 @@ Status openOwnNote(File& target, bool forSave, FoundNote& note) {
 
 Status findNote(File& target, bool forSave, FoundNote& note) {
     Status s = openOwnNote(target, forSave, note);
-    int64_t links = 1;
-    if (!s.ok() || note.state != State::none || !target.links(links).ok() || links <= 1) return s;
-    // A file with further names (hard links made after its writer died)
-    // may have its note beside one of them in this folder: the notes there
-    // whose head may name it (platform/fs/note_other_names.h).
-    uint64_t device = 0, inode = 0;
+    struct stat file {};
+    if (!s.ok() || note.state != State::none || !target.status(file).ok() || file.st_nlink <= 1) return s;
+    // A file with further names (hard links made after its writer died, or
+    // before, in a copy of its folder) may have its note beside one of them
+    // in this folder: a note paired with such a name as with the file's own
+    // (platform/fs/note_other_names.h), whatever file number its head names.
     std::vector<std::string> notes;
-    if (!target.identity(device, inode).ok() || !notesOfOtherNames(target.path(), inode, notes).ok())
-        return Status::Ok();
+    if (!notesOfOtherNames(target.path(), file, notes).ok()) return Status::Ok();
     for (const std::string& path : notes) {
-        s = lookAt(target, path, false, forSave, inode, false, note);
+        s = lookAt(target, path, true, forSave, 0, false, note);
         if (!s.ok() || note.state != State::none) return s;
     }
     return Status::Ok();

@@ -5,17 +5,17 @@
 //
 // A file at the note's name is the server's note of this target only where
 // its head is whole, it has one name and all who may write it may write
-// the target (platform/fs/note_makers.h); anything else there (a copy the user keeps
-// by that name, a head written by one who may only read the file) is that
-// user's: never opened for writing, removed, applied or reported. Which
-// file it was written for is told by its name and by what the target holds
-// against it, never by device and file number, which a remount or a copy
-// changes. One the user may not read is taken for a note only where the
+// the target (platform/fs/note_makers.h); anything else there (a copy the
+// user keeps by that name, a head written by one who may only read the
+// file) is that user's: never opened for writing, removed, applied or
+// reported. Which file it was written for is told by its name and by what
+// the target holds against it, never by device and file number, which a
+// remount or a copy changes. One the user may not read is taken for a note only where the
 // target was written after it took the name (a writer names its note
 // first). A note is looked for at the name of the file that is read, at
 // its second name "<name>.~alt~" (the later of two under way counts), and
 // at "<name>.alt", the first build's note; where the file has further
-// names, at the notes of those in its folder that name its file number.
+// names, at the notes of those in its folder, each as at its own name.
 
 #include "core/status.h"
 #include "platform/fs/file_system.h"

@@ -484,6 +484,18 @@ Status scanDir(const std::string& osPath, const std::function<void(std::string_v
     return Status::Ok();
 }
 
+Status scanDirNumbered(const std::string& osPath,
+                       const std::function<void(std::string_view name, bool isFolder, uint64_t number)>& each,
+                       FolderLook* look) {
+    DIR* dir = nullptr;
+    int dfd = -1;
+    if (Status s = openListing(osPath, look, dir, dfd); !s.ok()) return s;
+    while (struct dirent* d = ::readdir(dir))
+        if (!dots(d->d_name)) each(d->d_name, d->d_type == DT_DIR, uint64_t(d->d_ino));
+    ::closedir(dir);
+    return Status::Ok();
+}
+
 Status readDir(const std::string& osPath, std::vector<RawEntry>& entries, bool details, FolderLook* look) {
     entries.clear();
     DIR* dir = nullptr;

@@ -174,6 +174,11 @@ Status readDir(const std::string& osPath, std::vector<RawEntry>& entries, bool d
 // whether the listing marks it a folder; nothing is kept or looked at.
 Status scanDir(const std::string& osPath, const std::function<void(std::string_view name, bool isFolder)>& each,
                FolderLook* look = nullptr);
+// The same, each name with the file number its entry gives (a hint: some
+// file systems number entries otherwise than the files a stat shows).
+Status scanDirNumbered(const std::string& osPath,
+                       const std::function<void(std::string_view name, bool isFolder, uint64_t number)>& each,
+                       FolderLook* look = nullptr);
 Status processCwd(std::string& osPath);
 // "<process>-<thread>": tells apart temporary names of concurrent users.
 std::string processTag();

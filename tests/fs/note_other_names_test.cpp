@@ -127,6 +127,39 @@ TEST_F(NotesOfOtherNames, ANoteOfAnotherNameIsFoundAfterEveryChangeOfItsFolder) 
     }
 }
 
+// A folder that another user changes between every two reads is not
+// listed again for a file whose names stay as they were: its other names'
+// notes are looked at directly. A note put at one of them is found at the
+// next read; so is one beside a name the file was given since, by a rename
+// that leaves its count of names as it was.
+TEST_F(NotesOfOtherNames, AChangingFolderIsNotListedAgainWhileTheFilesNamesStay) {
+    const stdfs::path target = folder_ / "stand.xml", second = folder_ / "zweitname.xml";
+    const stdfs::path renamed = folder_ / "umbenannt.xml", aside = dir_.path() / "beiseite";
+    const std::string old(20000, 'o'), fresh(30000, 'n');
+    ASSERT_TRUE(tornWithNote(target, old, fresh));
+    const std::string torn = bytesOf(target);
+    stdfs::rename(noteOf(target), aside);
+    ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+    std::this_thread::sleep_for(milliseconds(30));  // more than a tick since the file's names changed
+
+    ASSERT_EQ(readThroughServer(second, old, torn), "torn") << "no note in the folder";
+    const uint64_t listed = in_place::noteListings();
+    for (int i = 0; i < 20; ++i) {
+        std::ofstream(folder_ / ("neu" + std::to_string(i) + ".txt")) << "x";
+        ASSERT_EQ(readThroughServer(second, old, torn), "torn");
+    }
+    EXPECT_EQ(in_place::noteListings(), listed) << "listed again for changes that bring no name of the file";
+
+    stdfs::rename(aside, noteOf(target));
+    EXPECT_EQ(readThroughServer(second, old, torn), "old") << "the note put at the first name";
+    EXPECT_EQ(in_place::noteListings(), listed);
+
+    stdfs::rename(target, renamed);
+    stdfs::rename(noteOf(target), noteOf(renamed));
+    EXPECT_EQ(readThroughServer(second, old, torn), "old") << "the note beside the renamed first name";
+    EXPECT_TRUE(bytesOf(second) == torn) << "a reader puts nothing back";
+}
+
 // Another user reads a record file whole (a copy of it), holding it
 // shared, while a channel opens it through either of its two names, one
 // beside it and one in a backup's folder: no note lies beside either, so
