@@ -7,10 +7,9 @@
 //
 // A note is paired with a file by name: the notes of a file's other names
 // are the files at "<name>.~alt" (or its second, ".~alt~") in its folder
-// whose "<name>" is now the
-// same file (device and file number by a look at the name itself), never
-// by the file number a note's head names, which a copy of the folder or a
-// remount changes.
+// whose "<name>" is now the same file (device and file number by a look
+// at the name itself), never by the file number a note's head names, which
+// a copy of the folder or a remount changes.
 //
 // Two things are kept by the apartment, each taken once settled
 // (platform/fs/folder_stamps.h: a change within a listing's tick is never
