@@ -8,6 +8,7 @@
 #include "platform/dialog/scripted_dialog_host.h"
 #include "platform/fs/faulty_file_system.h"
 #include "platform/fs/in_place_note.h"
+#include "platform/fs/in_place_note_format.h"
 #include "records/file_copy.h"
 #include "tests/fs/rights_not_exact.h"
 #include "tests/support/file_bytes.h"
@@ -85,6 +86,14 @@ private:
     int left_;
     bool after_;
 };
+
+// Whether a note of a save under way lies beside `target`, as a reader
+// takes it: one at its name whose head, or its copy, is whole and not void.
+bool noteUnderWay(const stdfs::path& target) {
+    in_place::Head head;
+    return stdfs::exists(noteOf(target)) && in_place::parseEitherHead(bytesOf(noteOf(target)), head) &&
+           head.state == in_place::HeadState::underWay;
+}
 
 // What a user does to the file he was given: his editor writes the result
 // over it, or as a new file renamed onto its name.
@@ -172,6 +181,7 @@ TEST_F(KeptChanges, ASaveThatReturnedSurvivesAPowerCutAndTheNextEdit) {
             twin->cutPower();
             setFileSystem(before);
             EXPECT_TRUE(bytesOf(target) == fresh);
+            EXPECT_FALSE(noteUnderWay(target)) << "the note came back";
             EXPECT_TRUE(readThroughServer(target) == fresh);
             // The editor drops the final newline.
             const std::string edited = fresh.substr(0, fresh.size() - 1);
