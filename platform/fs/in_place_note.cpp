@@ -58,10 +58,15 @@ struct Old {
     Bytes kept;
 
     // Back in the target, on the disk; its length set even where its bytes
-    // cannot be written.
+    // cannot be written. A target shorter than the old content gets its
+    // length first, as a writer gives it (in_place_note_format.h): a kill
+    // in the middle leaves a length the note still applies to.
     Status putBack(File& target, char* buffer) const {
-        Status s = note != nullptr ? copyPieces(*note, at, &target, 0, length, buffer, nullptr)
-                                   : target.writeAt(0, kept.view());
+        int64_t now = length;
+        Status s = Status::Ok();
+        if (target.size(now).ok() && now < length) s = target.truncate(length);
+        if (s.ok()) s = note != nullptr ? copyPieces(*note, at, &target, 0, length, buffer, nullptr)
+                                        : target.writeAt(0, kept.view());
         const Status cut = target.truncate(length);
         if (s.ok()) s = cut;
         if (s.ok()) s = target.sync();

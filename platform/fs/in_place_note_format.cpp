@@ -170,10 +170,7 @@ Status isLeftover(File& target, File& note, const Head& h, const std::vector<uin
             // The piece as the table cuts it, and as much of it as the target holds.
             const int64_t whole = pieceEnd(from, oldLength, newLength, longer, unit), to = std::min(whole, end);
             const std::string_view piece(buffer + (from - at), std::size_t(to - from));
-            // Past the new end of a file that shrinks nothing is written:
-            // this build's writer leaves the old bytes there.
-            bool known = (!lengthFirst || from < newLength) &&
-                         std::all_of(piece.begin(), piece.end(), [](char c) { return c == '\0'; });
+            bool known = std::all_of(piece.begin(), piece.end(), [](char c) { return c == '\0'; });
             if (!known && to <= oldLength) known = std::memcmp(piece.data(), old.get() + (from - at), piece.size()) == 0;
             if (from < newLength) {
                 if (!known && to == whole && entry < table.size()) known = fingerprint(piece) == table[entry];

@@ -191,6 +191,31 @@ TEST_F(TornLeftovers, AnEarlierBuildsWriteCutAtAnyByteGivesTheOldContent) {
     }
 }
 
+// A save that shrank its file, its new length on the disk before some of
+// its sectors (a power cut): the opener that puts the old content back is
+// killed half-way through it, and again the next one; every reader still
+// gets the old content, and the third opener puts it back.
+TEST_F(TornLeftovers, APutBackKilledHalfWayGivesTheOldContent) {
+    const std::string old = records(5000, 'o'), fresh = records(1000, 'n');
+    const stdfs::path target = dir_.path() / "STAND.PRR";
+    killedSave(target, old, fresh);
+    putBytes(target, with(fresh, 0, 4 * kSector, old));
+    for (int kill = 0; kill < 2; ++kill) {
+        ASSERT_EQ(runForked([&] {
+                      setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), 1, DiesAtWrite::When::half));
+                      bool opened = false;
+                      return settleThroughOwnOpen(target.string(), opened).ok() ? 0 : 1;
+                  }),
+                  9);
+        EXPECT_NE(bytesOf(target), old);
+        EXPECT_TRUE(readThroughServer(target) == old);
+    }
+    bool opened = false;
+    ASSERT_TRUE(settleThroughOwnOpen(target.string(), opened).ok());
+    EXPECT_TRUE(bytesOf(target) == old);
+    EXPECT_FALSE(stdfs::exists(noteOf(target)));
+}
+
 // A note pairs with its file by name and content: a device number that
 // moved (a remount) or a file number that did (a copy of the folder) still
 // gets the old content back.
