@@ -247,27 +247,36 @@ TEST_F(KeptChanges, AFirstBuildsNoteLeavesAFileMadeAfterIt) {
     const stdfs::path target = dir_.path() / "stand.txt", note = target.string() + ".alt";
     for (const bool copy : {false, true}) {
         SCOPED_TRACE(copy ? "a copy" : "a channel");
-        putBytes(target, old);
-        struct stat st {};
-        ASSERT_EQ(::stat(target.c_str(), &st), 0);
-        std::string head("BSI1");
-        head.append(4, '\0');
-        for (uint64_t v : {uint64_t(old.size()), uint64_t(fresh.size()), uint64_t(st.st_dev), uint64_t(st.st_ino),
-                           print(old), print(fresh)})
-            putWord(head, v);
-        putWord(head, print(head));
-        putBytes(note, head + head + old);
-        // The user makes his file some time after the note (the clock of
-        // the file times moves in ticks of some milliseconds).
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        // Made again until the system hands back the number.
-        struct stat again {};
-        for (int tries = 0; tries < 50 && again.st_ino != st.st_ino; ++tries) {
+        bool again = false;
+        for (int round = 0; round < 10 && !again; ++round) {
+            putBytes(target, old);
+            struct stat st {};
+            ASSERT_EQ(::stat(target.c_str(), &st), 0);
+            std::string head("BSI1");
+            head.append(4, '\0');
+            for (uint64_t v : {uint64_t(old.size()), uint64_t(fresh.size()), uint64_t(st.st_dev),
+                               uint64_t(st.st_ino), print(old), print(fresh)})
+                putWord(head, v);
+            putWord(head, print(head));
+            putBytes(note, head + head + old);
+            // The user makes his file some time after the note (the clock
+            // of the file times moves in ticks of some milliseconds).
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
             stdfs::remove(target);
-            putBytes(target, users);
-            ASSERT_EQ(::stat(target.c_str(), &again), 0);
+            // Files are made until the system hands back the number (those
+            // with lower free numbers kept meanwhile), and that one is put at
+            // the name.
+            std::vector<stdfs::path> made;
+            for (int n = 0; n < 300 && !again; ++n) {
+                made.push_back(dir_.path() / ("neu" + std::to_string(n) + ".txt"));
+                putBytes(made.back(), users);
+                struct stat mine {};
+                ASSERT_EQ(::stat(made.back().c_str(), &mine), 0);
+                if ((again = mine.st_ino == st.st_ino)) stdfs::rename(made.back(), target);
+            }
+            for (const stdfs::path& file : made) stdfs::remove(file);
         }
-        ASSERT_EQ(again.st_ino, st.st_ino) << "the file system hands out no number twice";
+        ASSERT_TRUE(again) << "the file system hands out no number twice";
         keptByAll(target, users, copy);
     }
 }
