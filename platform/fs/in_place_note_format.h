@@ -20,9 +20,12 @@
 // What a writer leaves. The target gets its new length before a byte of
 // it is written where it grows, and loses its tail only after all of it is
 // written where it shrinks: so its length is the old or the new one, never
-// one between. It is written in calls that begin at a sector's start, its
-// new tail first; a kill leaves each page old or new, a power cut each
-// sector old, new or zeros (a block claimed but never written). So a
+// one between (and so does one who puts the old content back). It is
+// written in calls that begin at a sector's start, its new tail first; a
+// kill leaves each page old or new, a power cut each sector old, new or
+// zeros (a block claimed but never written), a share that sends a call in
+// pieces cuts it at a multiple of its piece size, a whole number of
+// sectors, from the call's start. So a
 // target of the old or the new length whose every piece is old (as the
 // note holds it), new (as its table says, the last one cut by the new
 // length) or zeros is a leftover; anything else was changed after its
