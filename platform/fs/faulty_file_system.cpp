@@ -1,9 +1,18 @@
 #include "platform/fs/faulty_file_system.h"
 
+#include "platform/codepage/codepage.h"
+
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace bau {
 
@@ -18,6 +27,35 @@ struct FaultyFileSystem::Plan {
     int hits = 0;
     std::string cutPath;  // cutThrough: the file, and where its write stops
     int64_t cutAt = -1;
+
+    // keepDisk: the folder (on the system), its names on the disk, and what
+    // the disk holds of each file by its number (none where never synced).
+    struct Disk {
+        std::string folder;
+        std::map<std::string, uint64_t> names;
+        std::map<uint64_t, std::string> contents;
+        std::map<uint64_t, mode_t> modes;
+    };
+    std::optional<Disk> disk;
+
+    // The folder's files as they are named now.
+    std::map<std::string, uint64_t> namesNow() const {
+        std::map<std::string, uint64_t> names;
+        for (const auto& entry : std::filesystem::directory_iterator(disk->folder)) {
+            struct stat st {};
+            if (::lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                names[entry.path().filename().string()] = uint64_t(st.st_ino);
+        }
+        return names;
+    }
+    void namesSynced() {
+        if (!disk) return;
+        disk->names = namesNow();
+        for (const auto& [name, inode] : disk->names) {
+            struct stat st {};
+            if (::lstat((disk->folder + "/" + name).c_str(), &st) == 0) disk->modes[inode] = st.st_mode & 07777;
+        }
+    }
 
     // How many bytes of a write of `bytes` at `offset` to `path` go to the
     // file before it stops, when it is the one to stop at `cutAt` (which is
@@ -113,7 +151,15 @@ public:
     }
     Status sync() override {
         Status s = plan_->pass(FsCall::sync);
-        return s.ok() ? ForwardingFile::sync() : s;
+        if (s.ok()) s = ForwardingFile::sync();
+        if (s.ok() && plan_->disk) keepContent();
+        return s;
+    }
+    Status takeName(const std::string& name) override {
+        // The system's own gives the name and syncs the folder.
+        Status s = ForwardingFile::takeName(name);
+        if (s.ok()) plan_->namesSynced();
+        return s;
     }
     Status lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) override {
         Status s = plan_->pass(FsCall::lock);
@@ -141,6 +187,18 @@ public:
     }
 
 private:
+    // What the disk now holds of this file: its bytes as they are.
+    void keepContent() {
+        uint64_t device = 0, inode = 0;
+        int64_t length = 0;
+        if (!ForwardingFile::identity(device, inode).ok() || !ForwardingFile::size(length).ok()) return;
+        std::string bytes(std::size_t(length), '\0');
+        std::size_t got = 0;
+        if (!ForwardingFile::readAt(0, std::span<char>(bytes), got).ok()) return;
+        bytes.resize(got);
+        plan_->disk->contents[inode] = std::move(bytes);
+    }
+
     void cutMove(int64_t from, int64_t to, int64_t length, int64_t part, const MoveMarks& marks, int64_t& done) {
         const bool up = to > from;
         const int64_t unit = std::max<int64_t>(marks.unit, 1);
@@ -189,6 +247,34 @@ void FaultyFileSystem::disarm() {
     plan_->armed = false;
     plan_->cutAt = -1;
 }
+void FaultyFileSystem::keepDisk(const std::string& folder) {
+    std::string os = cp1252ToUtf8(folder);
+    while (os.size() > 1 && os.back() == '/') os.pop_back();
+    plan_->disk = Plan::Disk{os, {}, {}, {}};
+    plan_->namesSynced();
+    for (const auto& [name, inode] : plan_->disk->names) {
+        std::ifstream in(os + "/" + name, std::ios::binary);
+        plan_->disk->contents[inode] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+}
+
+void FaultyFileSystem::cutPower() {
+    if (!plan_->disk) return;
+    const Plan::Disk& disk = *plan_->disk;
+    const std::map<std::string, uint64_t> now = plan_->namesNow();
+    for (const auto& [name, inode] : now) {
+        const auto kept = disk.names.find(name);
+        if (kept == disk.names.end() || kept->second != inode) std::filesystem::remove(disk.folder + "/" + name);
+    }
+    for (const auto& [name, inode] : disk.names) {
+        const std::string path = disk.folder + "/" + name;
+        const auto content = disk.contents.find(inode);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << (content == disk.contents.end() ? std::string() : content->second);
+        if (const auto mode = disk.modes.find(inode); mode != disk.modes.end()) (void)::chmod(path.c_str(), mode->second);
+    }
+}
+
 int FaultyFileSystem::calls(FsCall kind) const { return plan_->counts[std::size_t(kind)]; }
 int FaultyFileSystem::faultsHit() const { return plan_->hits; }
 

@@ -55,6 +55,18 @@ public:
     void cutThrough(const std::string& path, int64_t at);
     // No more faults; counts are kept.
     void disarm();
+
+    // Power cuts in the folder `folder` (a server path): from now on the
+    // twin keeps what its disk holds, the names it has now and each file's
+    // content as it is now. A file's sync through the twin puts its content
+    // as it is then on the disk, a name given through the twin (which syncs
+    // the folder) the folder's names as they are then; nothing else does.
+    void keepDisk(const std::string& folder);
+    // Lays the folder as its disk holds it when the power fails now: a name
+    // made since it was last synced is gone, a name removed since is back
+    // (a file made anew there), and each file has the content it had at its
+    // last sync (a file never synced: none). Files must be closed.
+    void cutPower();
     int calls(FsCall kind) const;
     int faultsHit() const;
 

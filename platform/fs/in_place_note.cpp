@@ -58,10 +58,15 @@ struct Old {
     Bytes kept;
 
     // Back in the target, on the disk; its length set even where its bytes
-    // cannot be written.
+    // cannot be written. A target shorter than the old content gets its
+    // length first, as a writer gives it (in_place_note_format.h): a kill
+    // in the middle leaves a length the note still applies to.
     Status putBack(File& target, char* buffer) const {
-        Status s = note != nullptr ? copyPieces(*note, at, &target, 0, length, buffer, nullptr)
-                                   : target.writeAt(0, kept.view());
+        int64_t now = length;
+        Status s = Status::Ok();
+        if (target.size(now).ok() && now < length) s = target.truncate(length);
+        if (s.ok()) s = note != nullptr ? copyPieces(*note, at, &target, 0, length, buffer, nullptr)
+                                        : target.writeAt(0, kept.view());
         const Status cut = target.truncate(length);
         if (s.ok()) s = cut;
         if (s.ok()) s = target.sync();
@@ -220,26 +225,31 @@ Status beginNote(File& target, const Content& content, char* buffer, FoundNote& 
     return note ? Status::Ok() : keepInMemory(target, old);
 }
 
-// Once the target holds its new content on the disk: the note goes, or,
-// where its name cannot go, is made void.
+// Once the target holds its new content on the disk: the note is made
+// void on the disk before its name goes (a power cut may bring back a name
+// whose removal the folder never got, and so only a note that never acts),
+// and where its name cannot go it stays so.
 void finishNote(std::unique_ptr<File>& note) {
     if (!note) return;
-    if (note->removeOwnName().ok()) return;
     Head head;
     std::string both(2 * kHeadBytes, '\0');
     std::size_t got = 0;
     if (note->readAt(0, std::span<char>(both), got).ok() && parseEitherHead(both.substr(0, got), head))
         voidNote(*note, head);
+    (void)note->removeOwnName();
 }
 
-// The new content over the old: the space claimed, the bytes past the old
-// end first, so that a full disk shows before an old byte is overwritten;
+// The new content over the old: the space claimed, so that a full disk
+// shows before an old byte is overwritten; a file that grows gets its new
+// length first and then the bytes past the old end, one that shrinks loses
+// its tail last, so that no length between the two is ever on the disk;
 // each write begins at a sector's start, so that a share that sends it in
 // pieces cuts it only there (in_place_note_format.h).
 Status overwrite(File& target, const Content& content, const Old& old, char* buffer, std::unique_ptr<File>& note) {
     const int64_t length = content.length;
     const int64_t tail = std::min(length, old.length / kSectorBytes * kSectorBytes);
     Status s = target.claimSpace(length);
+    if (s.ok() && length > old.length) s = target.truncate(length);
     if (s.ok() && length > old.length) s = content.writeTo(target, tail, length, buffer);
     if (s.ok()) s = content.writeTo(target, 0, length > old.length ? tail : length, buffer);
     if (s.ok() && length < old.length) s = target.truncate(length);

@@ -49,13 +49,19 @@
 //   is, with who can complete it or that the file wants a restore; nobody
 //   is told to remove a note.
 // - The notes earlier builds left are applied as they applied them: the
-//   build before's (".~alt", its table cut at pages) by the same rule; the
+//   builds before's (".~alt", a length between the two contents taken
+//   for theirs, the oldest's table cut at pages) by the same rule; the
 //   first build's ("<target>.alt") to the file whose device and file
-//   number it names, and beside any other file that holds neither content
-//   whole it refuses readers and openers (62), both named, while a save
-//   replaces the file and the note with it.
+//   number it names where that file was made before the note (one made
+//   again at the name gets the number back from the system: it is left as
+//   it is), and beside any other file that holds neither content whole,
+//   or where its birth cannot be told, it refuses readers and openers
+//   (62), both named, while a save replaces the file and the note with it.
 // - A file with further names is read through any of them: the notes of
 //   its names in its folder are looked at.
+// - A save returns done only once its note is void on the disk, before
+//   its name goes: a power cut that brings the name back brings nothing
+//   that acts, and the saved content stays.
 // - A write that fails puts the old content back at once; where that fails
 //   too, the note stays and the refusal says that the next reader or saver
 //   puts it back.

@@ -10,7 +10,7 @@ namespace bau::in_place {
 
 namespace {
 
-constexpr std::string_view kMagic = "BSN3", kPagesMagic = "BSN2", kFirstMagic = "BSI1";
+constexpr std::string_view kMagic = "BSN4", kSectorsMagic = "BSN3", kPagesMagic = "BSN2", kFirstMagic = "BSI1";
 // The first build's head: no state, no table.
 constexpr std::size_t kFirstHeadBytes = 64;
 
@@ -65,7 +65,8 @@ bool parseFirst(std::string_view bytes, Head& h) {
 }  // namespace
 
 std::string headBytes(const Head& h) {
-    std::string out(kMagic);
+    // A note voided keeps its layout.
+    std::string out(h.layout == Layout::sectors ? kSectorsMagic : h.layout == Layout::pages ? kPagesMagic : kMagic);
     out.append(4, '\0');
     for (uint64_t v : {uint64_t(h.state), uint64_t(h.oldLength), uint64_t(h.newLength), h.device, h.inode,
                        h.oldPrint, h.newPrint, h.tablePrint})
@@ -77,9 +78,10 @@ std::string headBytes(const Head& h) {
 bool parseHead(std::string_view bytes, Head& h) {
     const std::string_view magic = bytes.substr(0, kMagic.size());
     if (magic == kFirstMagic) return parseFirst(bytes, h);
-    if ((magic != kMagic && magic != kPagesMagic) || !sealedAt(bytes, kHeadBytes)) return false;
+    if ((magic != kMagic && magic != kSectorsMagic && magic != kPagesMagic) || !sealedAt(bytes, kHeadBytes))
+        return false;
     const uint64_t state = wordAt(bytes, 8);
-    h.layout = magic == kMagic ? Layout::current : Layout::pages;
+    h.layout = magic == kMagic ? Layout::current : magic == kSectorsMagic ? Layout::sectors : Layout::pages;
     h.state = HeadState(state);
     h.oldLength = int64_t(wordAt(bytes, 16));
     h.newLength = int64_t(wordAt(bytes, 24));
@@ -146,10 +148,15 @@ Status isLeftover(File& target, File& note, const Head& h, const std::vector<uin
     leftover = false;
     const int64_t oldLength = h.oldLength, newLength = h.newLength, longer = std::max(oldLength, newLength);
     const int64_t unit = pieceBytesOf(h.layout);
+    // This build's writer leaves the old length or the new one; an earlier
+    // build's, anything between.
+    const bool lengthFirst = h.layout == Layout::current;
     int64_t length = 0;
     Status s = target.size(length);
     if (!s.ok()) return s;
-    if (length < std::min(oldLength, newLength) || length > longer) return Status::Ok();
+    if (lengthFirst ? length != oldLength && length != newLength
+                    : length < std::min(oldLength, newLength) || length > longer)
+        return Status::Ok();
     const std::unique_ptr<char[]> old = std::make_unique_for_overwrite<char[]>(kPiece);
     std::size_t entry = 0;
     for (int64_t at = 0; at < length; at += int64_t(kPiece)) {
@@ -167,9 +174,9 @@ Status isLeftover(File& target, File& note, const Head& h, const std::vector<uin
             if (!known && to <= oldLength) known = std::memcmp(piece.data(), old.get() + (from - at), piece.size()) == 0;
             if (from < newLength) {
                 if (!known && to == whole && entry < table.size()) known = fingerprint(piece) == table[entry];
-                // A write cut by the target's length, past the old end: its
-                // bytes are new as far as they go.
-                if (!known && to < whole && from >= oldLength) known = true;
+                // An earlier build's write cut by the target's length, past
+                // the old end: its bytes are new as far as they go.
+                if (!known && !lengthFirst && to < whole && from >= oldLength) known = true;
                 ++entry;
             }
             if (!known) return Status::Ok();

@@ -4,7 +4,7 @@
 //
 // Layout, numbers little-endian in words of 8 bytes:
 // - At 0 the head, at kHeadBytes its copy, which stands in for a damaged
-//   head: "BSN3", a state (0 a save under way, 1 void), the old and the new
+//   head: "BSN4", a state (0 a save under way, 1 void), the old and the new
 //   content's length, the device and file number of the target it was
 //   written for (where its other names look for it), the fingerprints
 //   (xxh3) of the old content, of the new content and of the piece table,
@@ -12,22 +12,34 @@
 // - At kOldAt the old content, then the piece table: the fingerprint of
 //   each piece of the new content, cut at every sector (kSectorBytes), at
 //   the old content's end and at its own.
-// A note of the build before, "BSN2", is the same with pieces cut at every
-// page of the file; one of the build before that, "BSI1" at "<file>.alt",
-// has a head of 64 bytes with no state and no table (`Layout`).
+// The notes of earlier builds: "BSN3" is the same, of a writer that let
+// the length grow with its writes; "BSN2" has its pieces cut at every page
+// of the file; "BSI1" at "<file>.alt" has a head of 64 bytes with no state
+// and no table (`Layout`).
 //
-// What a writer leaves. The target is written in calls that begin at a
-// sector's start, its new tail first; a kill leaves each page old or new,
-// a power cut each sector old, new or zeros (a block claimed but never
-// written), a share that sends a call in pieces cuts it at a multiple of
-// its piece size from the call's start, and the length is committed
-// anywhere between the old and the new one. So a target whose every piece
-// is old (as the note holds it), new (as its table says) or zeros, of a
-// length between the two, the last piece cut by its length and past the
-// old end taken for new, is a leftover; anything else was changed after
-// its writer died (a restore from a backup, another program, a later save
-// that could not remove the note), and the note does not apply to it:
-// putting the old content back would undo that change.
+// What a writer leaves. The target gets its new length before a byte of
+// it is written where it grows, and loses its tail only after all of it is
+// written where it shrinks: so its length is the old or the new one, never
+// one between (and so does one who puts the old content back). It is
+// written in calls that begin at a sector's start, its new tail first; a
+// kill leaves each page old or new, a power cut each sector old, new or
+// zeros (a block claimed but never written), a share that sends a call in
+// pieces cuts it at a multiple of its piece size, a whole number of
+// sectors, from the call's start. So a
+// target of the old or the new length whose every piece is old (as the
+// note holds it), new (as its table says, the last one cut by the new
+// length) or zeros is a leftover; anything else was changed after its
+// writer died (an edit, a line added, a file written anew at the name, a
+// restore from a backup, a later save that could not remove the note), and
+// the note does not apply to it: putting the old content back would undo
+// that change. A change that leaves such a shape (a sector made zeros or
+// the new one's, at the old or the new length) cannot be told from a
+// leftover, and is taken back.
+//
+// An earlier build's writer let the length be committed anywhere between
+// the old and the new one, and a share could cut its calls at any byte:
+// beside its notes ("BSN3", "BSN2") a length between counts too, and a
+// last piece cut by the length past the old end is taken for new.
 
 #include "core/status.h"
 #include "platform/fs/file_system.h"
@@ -53,8 +65,8 @@ inline constexpr int64_t kSectorBytes = 512;
 inline constexpr std::size_t kPiece = std::size_t{1} << 20;
 
 enum class HeadState : uint64_t { underWay = 0, voided = 1 };
-// This build's note, the build before's and the one before that's.
-enum class Layout { current, pages, first };
+// This build's note, and those of the builds before it, newest first.
+enum class Layout { current, sectors, pages, first };
 
 struct Head {
     Layout layout = Layout::current;

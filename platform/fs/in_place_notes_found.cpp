@@ -192,6 +192,30 @@ bool takesPrecedence(const FoundNote& second, const FoundNote& first) {
                       (second.named.tv_sec == first.named.tv_sec && second.named.tv_nsec > first.named.tv_nsec));
 }
 
+// Whether a file was made before a note took its name, after it, or
+// whether that cannot be told.
+enum class Birth { before, after, unknown };
+
+bool earlier(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// The file a note was written for was there before the note: one made
+// after the note's birth (or, where that is not kept, its last change) is
+// another file, whatever its number. Where the file system keeps no birth
+// time, or a time is equal, it cannot be told.
+Birth bornAgainstNote(File& target, File& note) {
+    sys::FileTimes file, noted;
+    uint64_t device = 0, inode = 0, noteDevice = 0, noteInode = 0;
+    if (!target.identity(device, inode).ok() || !note.identity(noteDevice, noteInode).ok() ||
+        !sys::timesOfPath(cp1252ToUtf8(target.path()), file).ok() ||
+        !sys::timesOfPath(cp1252ToUtf8(note.path()), noted).ok() || file.device != device || file.inode != inode ||
+        noted.device != noteDevice || noted.inode != noteInode || !file.bornKnown)
+        return Birth::unknown;
+    const struct timespec& made = noted.bornKnown ? noted.born : noted.changed;
+    return earlier(file.born, made) ? Birth::before : earlier(made, file.born) ? Birth::after : Birth::unknown;
+}
+
 }  // namespace
 
 std::string notePathOf(const std::string& path) { return derivedPath(path, kInPlaceNoteSuffix); }
@@ -284,9 +308,13 @@ Status judgeOurs(File& target, FoundNote& note, bool& useOld, char* buffer) {
     std::vector<uint64_t> table;
     if (!wholeBehindHead(note, table, buffer)) return damaged(note, target);
     if (h.layout == Layout::first) {
-        // That build told a leftover by the file it was written for alone.
+        // That build told a leftover by the file it was written for alone,
+        // by a number the system hands to a file made again at its name.
         uint64_t device = 0, inode = 0;
-        useOld = target.identity(device, inode).ok() && device == h.device && inode == h.inode;
+        const bool named = target.identity(device, inode).ok() && device == h.device && inode == h.inode;
+        const Birth birth = named ? bornAgainstNote(target, *note.file) : Birth::unknown;
+        if (birth == Birth::after) return Status::Ok();
+        useOld = birth == Birth::before;
         note.undecided = !useOld;
         return useOld ? Status::Ok() : anotherFiles(note, target);
     }
@@ -299,18 +327,22 @@ Status judgeOurs(File& target, FoundNote& note, bool& useOld, char* buffer) {
 void voidNote(File& note, Head head) {
     head.state = HeadState::voided;
     const std::string sealed = headBytes(head);
-    (void)note.writeAt(0, sealed + sealed);
+    // On the disk before anything counts on it: a note void only in memory
+    // comes back under way after a power cut.
+    if (note.writeAt(0, sealed + sealed).ok()) (void)note.sync();
 }
 
 bool retire(FoundNote& note) {
     if (!note.file || !note.ours()) return false;
-    if (note.file->removeOwnName().ok()) return true;
+    // Void on the disk before its name goes, where it may be written: a
+    // name a power cut brings back then holds a note that never acts, and
+    // one that cannot go (a folder with the sticky bit) never acts again.
     if (note.writable && note.state != State::voided) {
         voidNote(*note.file, note.head);
         note.state = State::voided;
         note.head.state = HeadState::voided;
     }
-    return false;
+    return note.file->removeOwnName().ok();
 }
 
 }  // namespace bau::in_place

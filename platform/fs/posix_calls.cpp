@@ -17,6 +17,7 @@
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -169,6 +170,19 @@ Status statPath(const std::string& osPath, struct stat& st, Subject subject) {
 
 Status linkStatPath(const std::string& osPath, struct stat& st) {
     if (::lstat(osPath.c_str(), &st) != 0) return fromErrno(errno, Subject::file, "lstat " + osPath);
+    return Status::Ok();
+}
+
+Status timesOfPath(const std::string& osPath, FileTimes& times) {
+    times = FileTimes{};
+    struct statx stx {};
+    if (::statx(AT_FDCWD, osPath.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_CTIME | STATX_INO, &stx) != 0)
+        return fromErrno(errno, Subject::file, "statx " + osPath);
+    times.bornKnown = (stx.stx_mask & STATX_BTIME) != 0;
+    times.born = {time_t(stx.stx_btime.tv_sec), long(stx.stx_btime.tv_nsec)};
+    times.changed = {time_t(stx.stx_ctime.tv_sec), long(stx.stx_ctime.tv_nsec)};
+    times.device = uint64_t(makedev(stx.stx_dev_major, stx.stx_dev_minor));
+    times.inode = uint64_t(stx.stx_ino);
     return Status::Ok();
 }
 

@@ -71,6 +71,16 @@ Status statFd(int fd, struct stat& st);
 Status statPath(const std::string& osPath, struct stat& st, Subject subject);
 // The name itself: a link is not followed.
 Status linkStatPath(const std::string& osPath, struct stat& st);
+// When the file at the name (a link not followed) was made and last
+// changed, where its file system keeps a birth time (`bornKnown`), with
+// its device and file number, so that a caller holding the file can tell
+// it is the one he holds.
+struct FileTimes {
+    bool bornKnown = false;
+    struct timespec born {}, changed {};
+    uint64_t device = 0, inode = 0;
+};
+Status timesOfPath(const std::string& osPath, FileTimes& times);
 bool pathExists(const std::string& osPath, bool* isFolder = nullptr);
 // Whether the user the process acts as may write the name itself (a link
 // not followed), by the rights the system grants his effective ids, access

@@ -1,8 +1,8 @@
 // Whatever a save in place leaves when it is killed or the power fails
-// (sectors old or new in any order, blocks of zeros, a length anywhere
-// between the two contents, a write cut at any byte), every reader gets
-// the old content and every opener puts it back; the note stays until
-// then. It does so wherever the file went (a remount that renumbered its
+// (sectors old or new in any order, blocks of zeros, the old or the new
+// length; beside an earlier build's note also a length anywhere between
+// the two contents and a write cut at any byte), every reader gets the old
+// content and every opener puts it back; the note stays until then. It does so wherever the file went (a remount that renumbered its
 // device, a copy of its folder) and beside the notes earlier builds left;
 // a note outlived by a file renamed onto its name is retired by the next
 // saver, whose own save is guarded.
@@ -23,8 +23,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <chrono>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -90,12 +92,24 @@ protected:
         ASSERT_TRUE(stdfs::exists(noteOf(target)));
     }
 
+    // The note beside `target` as an earlier build's writer, which let the
+    // length grow with its writes, left it.
+    static void asEarlierBuilds(const stdfs::path& target) {
+        std::string note = bytesOf(noteOf(target));
+        in_place::Head head;
+        ASSERT_TRUE(in_place::parseEitherHead(note, head));
+        head.layout = in_place::Layout::sectors;
+        const std::string sealed = in_place::headBytes(head);
+        putBytes(noteOf(target), note.replace(0, sealed.size() * 2, sealed + sealed));
+    }
+
     TempDir dir_;
 };
 
 struct Shape {
     const char* what;
     std::function<std::string(const std::string& old, const std::string& fresh)> lay;
+    bool earlierBuilds = false;  // only an earlier build's writer leaves it
 };
 
 // A note whole beside each shape a writer can leave, of a record file of
@@ -113,7 +127,8 @@ TEST_F(TornLeftovers, EveryShapeAWriterLeavesGivesTheOldContent) {
         {"the new length with a tail of zeros",
          [](auto& o, auto& n) { return o.size() < n.size() ? o + std::string(n.size() - o.size(), '\0') : zeroed(n, n.size() - kSector, kSector); }},
         {"a length at a sector that is no page end",
-         [](auto& o, auto& n) { return o.size() < n.size() ? o + n.substr(o.size(), 3 * kSector) : o.substr(0, n.size() + 3 * kSector); }},
+         [](auto& o, auto& n) { return o.size() < n.size() ? o + n.substr(o.size(), 3 * kSector) : o.substr(0, n.size() + 3 * kSector); },
+         true},
         {"sectors old, new and zeros in any order",
          [&](auto& o, auto& n) {
              std::string t = n.size() > o.size() ? n : o.substr(0, n.size());
@@ -135,6 +150,7 @@ TEST_F(TornLeftovers, EveryShapeAWriterLeavesGivesTheOldContent) {
                 SCOPED_TRACE(std::string(shape.what) + (growing ? ", growing" : ", shrinking") +
                              (channel ? ", a channel" : ", a copy"));
                 killedSave(target, old, fresh);
+                if (shape.earlierBuilds) asEarlierBuilds(target);
                 const std::string torn = shape.lay(old, fresh);
                 ASSERT_NE(torn, old);
                 ASSERT_NE(torn, fresh);
@@ -153,16 +169,18 @@ TEST_F(TornLeftovers, EveryShapeAWriterLeavesGivesTheOldContent) {
     }
 }
 
-// A write cut at a byte that is no sector's end, as a share that sends a
-// write in pieces of its own size may leave it: a file of 6,000 bytes
-// saved as 10,000, cut after 8,000.
-TEST_F(TornLeftovers, AWriteCutAtAnyByteGivesTheOldContent) {
+// An earlier build's write cut at a byte that is no sector's end, as a
+// share that sends a write in pieces of its own size may leave it, with
+// the length cut there too: a file of 6,000 bytes saved as 10,000, cut
+// after 8,000.
+TEST_F(TornLeftovers, AnEarlierBuildsWriteCutAtAnyByteGivesTheOldContent) {
     const std::string old(6000, 'o');
     std::string fresh(10000, 'n');
     for (std::size_t i = 0; i < fresh.size(); i += 7) fresh[i] = char('a' + i % 26);
     const stdfs::path target = dir_.path() / "stand.xml";
     for (const std::string& torn : {old + fresh.substr(6000, 2000), fresh.substr(0, 8000), old + fresh.substr(6000, 1)}) {
         killedSave(target, old, fresh);
+        asEarlierBuilds(target);
         putBytes(target, torn);
         EXPECT_TRUE(readThroughServer(target) == old);
         bool opened = false;
@@ -171,6 +189,31 @@ TEST_F(TornLeftovers, AWriteCutAtAnyByteGivesTheOldContent) {
         EXPECT_TRUE(bytesOf(target) == old);
         EXPECT_FALSE(stdfs::exists(noteOf(target)));
     }
+}
+
+// A save that shrank its file, its new length on the disk before some of
+// its sectors (a power cut): the opener that puts the old content back is
+// killed half-way through it, and again the next one; every reader still
+// gets the old content, and the third opener puts it back.
+TEST_F(TornLeftovers, APutBackKilledHalfWayGivesTheOldContent) {
+    const std::string old = records(5000, 'o'), fresh = records(1000, 'n');
+    const stdfs::path target = dir_.path() / "STAND.PRR";
+    killedSave(target, old, fresh);
+    putBytes(target, with(fresh, 0, 4 * kSector, old));
+    for (int kill = 0; kill < 2; ++kill) {
+        ASSERT_EQ(runForked([&] {
+                      setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), 1, DiesAtWrite::When::half));
+                      bool opened = false;
+                      return settleThroughOwnOpen(target.string(), opened).ok() ? 0 : 1;
+                  }),
+                  9);
+        EXPECT_NE(bytesOf(target), old);
+        EXPECT_TRUE(readThroughServer(target) == old);
+    }
+    bool opened = false;
+    ASSERT_TRUE(settleThroughOwnOpen(target.string(), opened).ok());
+    EXPECT_TRUE(bytesOf(target) == old);
+    EXPECT_FALSE(stdfs::exists(noteOf(target)));
 }
 
 // A note pairs with its file by name and content: a device number that
@@ -238,6 +281,9 @@ TEST_F(TornLeftovers, NotesOfEarlierBuildsAreAppliedAsTheyWere) {
         putBytes(target, torn);
         struct stat st {};
         ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        // A writer made its note some time after the file was made (the
+        // clock of the file times moves in ticks of some milliseconds).
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
         std::string head(first ? "BSI1" : "BSN2");
         head.append(4, '\0');
         if (!first) putWord(head, 0);  // under way
