@@ -91,7 +91,7 @@ Status lookAt(File& target, const std::string& path, bool ownName, bool forSave,
     // Nothing shorter than the two heads, nothing but a regular file, is a
     // note of the server's: not even opened. Nor is a file whose owner may
     // not write the target: whatever it says, it is that user's.
-    if (!sys::linkStatPath(cp1252ToUtf8(path), st).ok() || !S_ISREG(st.st_mode) ||
+    if (!sys::linkStatQuiet(cp1252ToUtf8(path), st) || !S_ISREG(st.st_mode) ||
         st.st_size < (legacy ? kFirstOldAt : kOldAt) ||
         !makerCouldWrite(st, target))
         return Status::Ok();

@@ -172,6 +172,8 @@ Status linkStatPath(const std::string& osPath, struct stat& st) {
     return Status::Ok();
 }
 
+bool linkStatQuiet(const std::string& osPath, struct stat& st) { return ::lstat(osPath.c_str(), &st) == 0; }
+
 bool pathExists(const std::string& osPath, bool* isFolder) {
     struct stat st {};
     if (::stat(osPath.c_str(), &st) != 0) return false;

@@ -71,6 +71,10 @@ Status statFd(int fd, struct stat& st);
 Status statPath(const std::string& osPath, struct stat& st, Subject subject);
 // The name itself: a link is not followed.
 Status linkStatPath(const std::string& osPath, struct stat& st);
+// The same for a look that is no failure where nothing is there (a note's
+// name, mostly free): whether something has the name, without a word
+// about why not (errno tells). Every read and open looks so.
+bool linkStatQuiet(const std::string& osPath, struct stat& st);
 bool pathExists(const std::string& osPath, bool* isFolder = nullptr);
 // Whether the user the process acts as may write the name itself (a link
 // not followed), by the rights the system grants his effective ids, access
