@@ -153,7 +153,7 @@ Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std:
             // its length is as fresh as a query right after the open.
             file = std::make_unique<PosixFile>(holder.release(), utf8ToCp1252(target.os), writes,
                                                mode.guardedElsewhere, fileIdOf(opened), target.os,
-                                               int64_t(named.st_size));
+                                               int64_t(named.st_size), int64_t(named.st_nlink));
             return Status::Ok();
         }
     }
