@@ -85,8 +85,9 @@ Status mayWritePath(const std::string& osPath, bool& may);
 // bit says (his right to write the folder is not asked): in a folder with
 // it only the name's owner, the folder's owner and a process that may act
 // on others' files (CAP_FOWNER, as the superuser's) may. Asked of the name
-// itself, a link not followed; `may` true for a missing name.
-Status mayReplaceName(const std::string& osPath, bool& may);
+// itself, a link not followed; `may` true for a missing name, and
+// `missing` set where the folder has the bit and the name is missing.
+Status mayReplaceName(const std::string& osPath, bool& may, bool* missing = nullptr);
 Status truncateFd(int fd, int64_t bytes);
 // Claims the disk space for [0, length) without changing the file's length
 // (fallocate, keeping the size), so the writes into it cannot run out of
