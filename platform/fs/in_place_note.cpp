@@ -333,9 +333,9 @@ namespace {
 // Whether something has the note's name, its second, or the first build's.
 bool noteNamesTaken(const std::string& path) {
     struct stat st {};
-    return sys::linkStatPath(cp1252ToUtf8(notePathOf(path)), st).ok() ||
-           sys::linkStatPath(cp1252ToUtf8(secondNotePathOf(path)), st).ok() ||
-           sys::linkStatPath(cp1252ToUtf8(derivedPath(path, kFirstNoteSuffix)), st).ok();
+    return sys::linkStatQuiet(cp1252ToUtf8(notePathOf(path)), st) ||
+           sys::linkStatQuiet(cp1252ToUtf8(secondNotePathOf(path)), st) ||
+           sys::linkStatQuiet(cp1252ToUtf8(derivedPath(path, kFirstNoteSuffix)), st);
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ Status lookAt(File& target, const std::string& path, bool ownName, bool forSave,
     // Nothing shorter than the two heads, nothing but a regular file, is a
     // note of the server's: not even opened. Nor is a file whose owner may
     // not write the target: whatever it says, it is that user's.
-    if (!sys::linkStatPath(cp1252ToUtf8(path), st).ok() || st.st_size < (legacy ? kFirstOldAt : kOldAt) ||
+    if (!sys::linkStatQuiet(cp1252ToUtf8(path), st) || st.st_size < (legacy ? kFirstOldAt : kOldAt) ||
         !mayBeServers(st, target))
         return Status::Ok();
     Status s = fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, note.file);

@@ -185,6 +185,7 @@ Status timesOfPath(const std::string& osPath, FileTimes& times) {
     times.inode = uint64_t(stx.stx_ino);
     return Status::Ok();
 }
+bool linkStatQuiet(const std::string& osPath, struct stat& st) { return ::lstat(osPath.c_str(), &st) == 0; }
 
 bool pathExists(const std::string& osPath, bool* isFolder) {
     struct stat st {};
@@ -215,16 +216,20 @@ bool actsAsAnyOwner() {
 
 }  // namespace
 
-Status mayReplaceName(const std::string& osPath, bool& may) {
+Status mayReplaceName(const std::string& osPath, bool& may, bool* missing) {
     may = true;
+    if (missing != nullptr) *missing = false;
     struct stat named {}, folder {};
-    if (::lstat(osPath.c_str(), &named) != 0)
-        return errno == ENOENT ? Status::Ok() : fromErrno(errno, Subject::file, "lstat " + osPath);
+    // The folder first: without the bit (most folders) the name is not asked.
     const std::size_t slash = osPath.rfind('/');
     Status s = statPath(slash == std::string::npos ? "." : slash == 0 ? "/" : osPath.substr(0, slash), folder,
                         Subject::folder);
-    if (!s.ok()) return s;
-    if ((folder.st_mode & S_ISVTX) == 0) return Status::Ok();
+    if (!s.ok() || (folder.st_mode & S_ISVTX) == 0) return s;
+    if (::lstat(osPath.c_str(), &named) != 0) {
+        if (errno != ENOENT) return fromErrno(errno, Subject::file, "lstat " + osPath);
+        if (missing != nullptr) *missing = true;
+        return Status::Ok();
+    }
     const uid_t user = processUser();
     may = named.st_uid == user || folder.st_uid == user || actsAsAnyOwner();
     return Status::Ok();

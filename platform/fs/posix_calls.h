@@ -81,6 +81,10 @@ struct FileTimes {
     uint64_t device = 0, inode = 0;
 };
 Status timesOfPath(const std::string& osPath, FileTimes& times);
+// The same for a look that is no failure where nothing is there (a note's
+// name, mostly free): whether something has the name, without a word
+// about why not (errno tells). Every read and open looks so.
+bool linkStatQuiet(const std::string& osPath, struct stat& st);
 bool pathExists(const std::string& osPath, bool* isFolder = nullptr);
 // Whether the user the process acts as may write the name itself (a link
 // not followed), by the rights the system grants his effective ids, access
@@ -91,8 +95,9 @@ Status mayWritePath(const std::string& osPath, bool& may);
 // bit says (his right to write the folder is not asked): in a folder with
 // it only the name's owner, the folder's owner and a process that may act
 // on others' files (CAP_FOWNER, as the superuser's) may. Asked of the name
-// itself, a link not followed; `may` true for a missing name.
-Status mayReplaceName(const std::string& osPath, bool& may);
+// itself, a link not followed; `may` true for a missing name, and
+// `missing` set where the folder has the bit and the name is missing.
+Status mayReplaceName(const std::string& osPath, bool& may, bool* missing = nullptr);
 Status truncateFd(int fd, int64_t bytes);
 // Claims the disk space for [0, length) without changing the file's length
 // (fallocate, keeping the size), so the writes into it cannot run out of

@@ -50,15 +50,18 @@ bool validRange(int64_t offset, int64_t length) {
     return offset >= 0 && length >= 0 && offset <= kWholeFile - length;
 }
 
-// Uses of open files in this process, so that an open's length is given
-// only where no file was used since: a change another opener made there
-// must be seen by the next size query.
+// Uses of open files in this process (queries of their length or names
+// among them), so that a look at a file is given again only where no file
+// was used since: a change another opener made there must be seen by the
+// next query.
 std::atomic<uint64_t> fileUses{0};
 
-// And only for a moment after the open: what this process learns of other
+// And only for a moment after the look: what this process learns of other
 // openers by other ways than its files (a child it waited for, a user it
 // heard) comes later than that.
-constexpr std::chrono::microseconds kOpenedSizeFresh{1000};
+constexpr std::chrono::microseconds kLookFresh{1000};
+
+Status closedFile() { return Status::Error(err::kBadFileNumber, "file is closed"); }
 
 Status lockConflict() { return Status::Error(err::kPermissionDenied, "range locked by another user"); }
 
@@ -96,15 +99,13 @@ private:
 };
 
 PosixFile::PosixFile(int fd, std::string path, bool writable, bool guardedElsewhere, KeptMapping::FileId id,
-                     std::string osPath, int64_t openedSize)
+                     std::string osPath, int64_t openedSize, int64_t openedLinks)
     : fd_(fd),
       opener_(sys::thisProcess()),
       path_(std::move(path)),
       writable_(writable),
       guardedElsewhere_(guardedElsewhere),
-      openedSize_(openedSize),
-      usesAtOpen_(fileUses.load()),
-      openedAt_(std::chrono::steady_clock::now()),
+      looked_{openedSize, openedLinks, fileUses.load(), std::chrono::steady_clock::now()},
       id_(id),
       osPath_(std::move(osPath)) {
     // A writer takes up the mapping the apartment's last opener of the file
@@ -126,9 +127,8 @@ bool PosixFile::holdsWholeFile() const {
 PosixFile::~PosixFile() { sys::releaseAndCloseQuietly(fd_, opener_); }
 
 Status PosixFile::usable(bool forWriting) {
-    openedSize_ = -1;
     fileUses.fetch_add(1);
-    if (fd_ < 0) return Status::Error(err::kBadFileNumber, "file is closed");
+    if (fd_ < 0) return closedFile();
     if (forWriting && !writable_) return Status::Error(err::kPathFileAccess, path_ + ": opened for reading only");
     return Status::Ok();
 }
@@ -229,25 +229,33 @@ Status PosixFile::writeAt(int64_t offset, std::string_view data) {
     return s;
 }
 
+Status PosixFile::look() {
+    // A query of this file right after the look, or after another query
+    // the look answered, is answered by it: the two would have seen the same.
+    const uint64_t before = fileUses.fetch_add(1);
+    if (fd_ < 0) return closedFile();
+    const auto now = std::chrono::steady_clock::now();
+    if (looked_.size >= 0 && looked_.links >= 0 && looked_.uses == before && now - looked_.at < kLookFresh) {
+        looked_.uses = before + 1;
+        return Status::Ok();
+    }
+    looked_ = {};
+    struct stat st {};
+    Status s = sys::statFd(fd_, st);
+    if (s.ok()) looked_ = {int64_t(st.st_size), int64_t(st.st_nlink), before + 1, now};
+    return s;
+}
+
 Status PosixFile::size(int64_t& bytes) {
     bytes = 0;
-    const bool fresh = fileUses.load() == usesAtOpen_ &&
-                       std::chrono::steady_clock::now() - openedAt_ < kOpenedSizeFresh;
-    const int64_t opened = fresh ? openedSize_ : -1;
-    Status s = usable(false);
-    if (!s.ok()) return s;
-    if (opened >= 0) {
-        bytes = opened;
-        return s;
-    }
     if (knownSize_ >= 0 && holdsWholeFile()) {
-        bytes = knownSize_;
+        Status s = usable(false);
+        if (s.ok()) bytes = knownSize_;
         return s;
     }
-    struct stat st {};
-    s = sys::statFd(fd_, st);
+    Status s = look();
     if (s.ok()) {
-        bytes = st.st_size;
+        bytes = looked_.size;
         sizeKnown(bytes);
     }
     return s;
@@ -504,20 +512,22 @@ Status PosixFile::lockIsFree(int64_t offset, int64_t length, LockKind kind, bool
 
 Status PosixFile::links(int64_t& count) {
     count = 0;
-    Status s = usable(false);
-    if (!s.ok()) return s;
-    struct stat st {};
-    s = sys::statFd(fd_, st);
-    if (s.ok()) count = int64_t(st.st_nlink);
+    Status s = look();
+    if (s.ok()) count = looked_.links;
     return s;
 }
 
 Status PosixFile::identity(uint64_t& device, uint64_t& inode) {
     device = inode = 0;
-    Status s = usable(false);
-    if (!s.ok()) return s;
+    // The open's fstat named them, and a descriptor keeps its file: no use
+    // of the file, nothing learnt of other openers.
+    if (fd_ < 0) return closedFile();
+    if (id_.inode != 0) {
+        device = id_.device, inode = id_.inode;
+        return Status::Ok();
+    }
     struct stat st {};
-    s = sys::statFd(fd_, st);
+    Status s = sys::statFd(fd_, st);
     if (s.ok()) device = uint64_t(st.st_dev), inode = uint64_t(st.st_ino);
     return s;
 }

@@ -44,11 +44,14 @@ Status userFileAtNote(const struct stat& named, const std::string& os, const std
 
 class PosixFile final : public File {
 public:
-    // Takes over fd, whose share markers are already claimed; `osPath` is
-    // the name it was opened by, as the system spells it; `openedSize` the
-    // length the open saw once its markers were claimed (-1: none).
+    // Takes over fd, whose share markers are already claimed; `id` its
+    // device and file number (from its fstat); `osPath` is the name it was
+    // opened by, as the system spells it; `openedSize` and `openedLinks` the
+    // length and count of names the open saw once its markers were claimed
+    // (-1: none).
     PosixFile(int fd, std::string path, bool writable, bool guardedElsewhere = false,
-              KeptMapping::FileId id = {}, std::string osPath = {}, int64_t openedSize = -1);
+              KeptMapping::FileId id = {}, std::string osPath = {}, int64_t openedSize = -1,
+              int64_t openedLinks = -1);
     ~PosixFile() override;
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
@@ -102,8 +105,12 @@ private:
     };
     class AccessGuard;
 
-    // Every use of the file goes through here, and ends the open's length.
+    // Every use of the file goes through here, and ends what the last look
+    // answered.
     Status usable(bool forWriting);
+    // The file's length and count of names as the system gives them now,
+    // into `looked_`: a query of either.
+    Status look();
     // Whether this opener holds the exclusive lock of the whole file: then
     // no other opener changes the file's length.
     bool holdsWholeFile() const;
@@ -149,13 +156,19 @@ private:
     // The file's length while this opener holds the whole file exclusively
     // (read once, then kept by its own writes and cuts); -1 when unknown.
     int64_t knownSize_ = -1;
-    // The length the open saw after its claim: it answers the first size
-    // query when no file of the process was used since the open and it
-    // comes at once, as a query right after the open would (no lock of this
-    // opener makes it safe to keep for longer); -1 once used.
-    int64_t openedSize_;
-    uint64_t usesAtOpen_;
-    std::chrono::steady_clock::time_point openedAt_;
+    // The system's last word on the file's length and count of names: the
+    // open's look at its name after the claim, or the last fstat. It
+    // answers the next query of either while no file of the process was
+    // used in between (a change of another opener's may be learnt so, and
+    // must then be seen) and it comes at once, as a query made then would
+    // (no lock of this opener makes it safe to keep for longer). The file's
+    // device and file number never change: `id_` answers them.
+    struct Looked {
+        int64_t size = -1;  // -1: none
+        int64_t links = -1;
+        uint64_t uses = 0;  // the count of uses it holds for
+        std::chrono::steady_clock::time_point at;
+    } looked_;
     std::vector<Held> held_;  // disjoint, sorted by offset
     // The range [from, end) a marked move up made through the mapping under
     // the whole-file lock held now, and its mark word (none: -1).

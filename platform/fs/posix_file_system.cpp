@@ -153,7 +153,7 @@ Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std:
             // its length is as fresh as a query right after the open.
             file = std::make_unique<PosixFile>(holder.release(), utf8ToCp1252(target.os), writes,
                                                mode.guardedElsewhere, fileIdOf(opened), target.os,
-                                               int64_t(named.st_size));
+                                               int64_t(named.st_size), int64_t(named.st_nlink));
             return Status::Ok();
         }
     }
@@ -227,10 +227,17 @@ Status PosixFileSystem::writeRefused(const std::string& path, bool& refused, std
 Status PosixFileSystem::replaceRefused(const std::string& path, bool& refused) {
     refused = false;
     ResolvedPath target;
-    Status s = resolve(path, target);
+    // The question looks at the folder, and at the name only where the
+    // folder has the sticky bit: only then is the name walked for, where
+    // it is not there as spelled.
+    Status s = resolvePath(cwd(), path, target, Look::none);
     if (!s.ok() || !target.exists) return s;
-    bool may = true;
-    s = sys::mayReplaceName(target.os, may);
+    bool may = true, missing = false;
+    s = sys::mayReplaceName(target.os, may, &missing);
+    if (s.ok() && missing && target.unlooked) {
+        if (!(s = resolve(path, target)).ok() || !target.exists) return s;
+        s = sys::mayReplaceName(target.os, may);
+    }
     refused = s.ok() && !may;
     return s;
 }
