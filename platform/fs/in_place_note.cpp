@@ -350,8 +350,10 @@ bool hasInPlaceNoteAt(const std::string& path) {
 bool hasInPlaceNote(File& target) {
     // The count of names from the file held: no look at its name.
     if (noteNamesTaken(target.path())) return true;
+    int64_t links = 1;
     struct stat st {};
-    return target.status(st).ok() && st.st_nlink > 1 && noteOfAnotherNameMayLie(target.path(), st);
+    return target.links(links).ok() && links > 1 && target.status(st).ok() && st.st_nlink > 1 &&
+           noteOfAnotherNameMayLie(target.path(), st);
 }
 
 Status settleInPlaceNote(File& target) {

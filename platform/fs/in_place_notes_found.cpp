@@ -264,8 +264,13 @@ Status openOwnNote(File& target, bool forSave, FoundNote& note) {
 
 Status findNote(File& target, bool forSave, FoundNote& note) {
     Status s = openOwnNote(target, forSave, note);
+    // The count of names from the open's look: a file of one name asks its
+    // descriptor nothing more.
+    int64_t links = 1;
     struct stat file {};
-    if (!s.ok() || note.state != State::none || !target.status(file).ok() || file.st_nlink <= 1) return s;
+    if (!s.ok() || note.state != State::none || !target.links(links).ok() || links <= 1 ||
+        !target.status(file).ok() || file.st_nlink <= 1)
+        return s;
     // A file with further names (hard links made after its writer died, or
     // before, in a copy of its folder) may have its note beside one of them
     // in this folder: a note paired with such a name as with the file's own
