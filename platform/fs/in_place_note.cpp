@@ -331,12 +331,7 @@ Status readSettled(File& target, std::string& bytes, int64_t limit) {
 namespace {
 
 // Whether something has the note's name, its second, or the first build's.
-bool noteNamesTaken(const std::string& path) {
-    struct stat st {};
-    return sys::linkStatQuiet(cp1252ToUtf8(notePathOf(path)), st) ||
-           sys::linkStatQuiet(cp1252ToUtf8(secondNotePathOf(path)), st) ||
-           sys::linkStatQuiet(cp1252ToUtf8(derivedPath(path, kFirstNoteSuffix)), st);
-}
+bool noteNamesTaken(const std::string& path) { return takenNoteNames(path).any(); }
 
 }  // namespace
 

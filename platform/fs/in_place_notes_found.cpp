@@ -240,12 +240,35 @@ std::string secondNotePathOf(const std::string& path) {
     return derivedPath(path, secondCompanionSuffix(kInPlaceNoteSuffix));
 }
 
+TakenNames takenNoteNames(const std::string& path) {
+    // The system's spelling of the path once; a name that needs no cut (all
+    // but the longest) takes the suffixes as they are, which are ASCII.
+    const std::string os = cp1252ToUtf8(path);
+    const std::size_t slash = os.find_last_of("/\\");
+    const std::size_t nameLength = os.size() - (slash == std::string::npos ? 0 : slash + 1);
+    static const std::string second = secondCompanionSuffix(kInPlaceNoteSuffix);
+    const auto taken = [&](std::string_view suffix) {
+        struct stat st {};
+        return sys::linkStatQuiet(nameLength + suffix.size() <= kLongestName
+                                      ? os + std::string(suffix)
+                                      : cp1252ToUtf8(derivedPath(path, suffix)),
+                                  st);
+    };
+    TakenNames out;
+    out.first = taken(kInPlaceNoteSuffix);
+    out.second = taken(second);
+    out.firstBuild = taken(kFirstNoteSuffix);
+    return out;
+}
+
 Status openOwnNote(File& target, bool forSave, FoundNote& note) {
-    Status s = lookAt(target, notePathOf(target.path()), true, forSave, 0, false, note);
+    note = FoundNote{};
+    const TakenNames taken = takenNoteNames(target.path());
+    Status s = taken.first ? lookAt(target, notePathOf(target.path()), true, forSave, 0, false, note) : Status::Ok();
     // A writer goes to the second name past a file at the first that is not
     // his to fill: a note under way there is the one that applies, and the
     // later of two (the first's was put back before the second was made).
-    if (s.ok()) {
+    if (s.ok() && taken.second) {
         FoundNote second;
         s = lookAt(target, secondNotePathOf(target.path()), true, forSave, 0, false, second);
         if (s.ok() && takesPrecedence(second, note)) {
@@ -257,7 +280,7 @@ Status openOwnNote(File& target, bool forSave, FoundNote& note) {
     }
     // A save in place killed under the first build left its note at
     // "<file>.alt": applied as that build applied it.
-    if (s.ok() && note.state == State::none)
+    if (s.ok() && note.state == State::none && taken.firstBuild)
         s = lookAt(target, derivedPath(target.path(), kFirstNoteSuffix), true, forSave, 0, true, note);
     return s;
 }

@@ -62,6 +62,14 @@ Status copyPieces(File& from, int64_t fromAt, File* to, int64_t toAt, int64_t le
 // The second name of the note, where a file of a user's holds the first.
 std::string secondNotePathOf(const std::string& path);
 
+// Which of the names of the note of the file at `path` something has (a
+// look at each that builds no text where nothing is there).
+struct TakenNames {
+    bool first = false, second = false, firstBuild = false;
+    bool any() const { return first || second || firstBuild; }
+};
+TakenNames takenNoteNames(const std::string& path);
+
 // Looks at the note at the target's own name, or its second name (a saver
 // opens it to write where he may).
 Status openOwnNote(File& target, bool forSave, FoundNote& note);
