@@ -105,17 +105,13 @@ struct Content {
     File* source = nullptr;
     int64_t length = 0;
 
-    // Its fingerprint and its piece table.
-    Status print(uint64_t& out, PieceTable& table, char* buffer) const {
+    // Its piece table, which its fingerprint is the print of: one pass.
+    Status tabulate(PieceTable& table, char* buffer) const {
         if (source == nullptr) {
-            out = fingerprint(bytes);
             table.add(0, bytes);
             return Status::Ok();
         }
-        Hash hash;
-        const Status s = copyPieces(*source, 0, nullptr, 0, length, buffer, &hash, &table);
-        out = hash.digest();
-        return s;
+        return copyPieces(*source, 0, nullptr, 0, length, buffer, nullptr, &table);
     }
     // Its bytes [from, to) at the same place of `target`.
     Status writeTo(File& target, int64_t from, int64_t to, char* buffer) const {
@@ -145,9 +141,9 @@ Status fillNote(File& target, const Content& content, const Head& identity, char
     Status s = copyPieces(target, 0, &note, kOldAt, oldLength, buffer, &oldHash);
     head.oldPrint = oldHash.digest();
     PieceTable table(oldLength, content.length);
-    if (s.ok()) s = content.print(head.newPrint, table, buffer);
+    if (s.ok()) s = content.tabulate(table, buffer);
     const std::string prints = table.bytes();
-    head.tablePrint = fingerprint(prints);
+    head.tablePrint = head.newPrint = fingerprint(prints);
     if (s.ok()) s = note.writeAt(tableAt(head), prints);
     const std::string sealed = headBytes(head);
     if (s.ok()) s = note.writeAt(0, sealed + sealed);

@@ -6,14 +6,16 @@
 // - At 0 the head, at kHeadBytes its copy, which stands in for a damaged
 //   head: "BSN4", a state (0 a save under way, 1 void), the old and the new
 //   content's length, the device and file number of the target it was
-//   written for (where its other names look for it), the fingerprints
-//   (xxh3) of the old content, of the new content and of the piece table,
-//   and the fingerprint of the head's bytes before it.
+//   written for, the fingerprints (xxh3) of the old content, of the new
+//   content (the print of its piece table, so that a save reads its new
+//   content once) and of the piece table, and the fingerprint of the
+//   head's bytes before it.
 // - At kOldAt the old content, then the piece table: the fingerprint of
 //   each piece of the new content, cut at every sector (kSectorBytes), at
 //   the old content's end and at its own.
 // The notes of earlier builds: "BSN3" is the same, of a writer that let
-// the length grow with its writes; "BSN2" has its pieces cut at every page
+// the length grow with its writes, its new content's print that of its
+// bytes; "BSN2" has its pieces cut at every page
 // of the file; "BSI1" at "<file>.alt" has a head of 64 bytes with no state
 // and no table (`Layout`).
 //
@@ -25,10 +27,9 @@
 // kill leaves each page old or new, a power cut each sector old, new or
 // zeros (a block claimed but never written), a share that sends a call in
 // pieces cuts it at a multiple of its piece size, a whole number of
-// sectors, from the call's start. So a
-// target of the old or the new length whose every piece is old (as the
-// note holds it), new (as its table says, the last one cut by the new
-// length) or zeros is a leftover; anything else was changed after its
+// sectors, from the call's start. So a target of the old or the new
+// length whose every piece is old (as the note holds it), new (as its
+// table says, the last one cut by the new length) or zeros is a leftover; anything else was changed after its
 // writer died (an edit, a line added, a file written anew at the name, a
 // restore from a backup, a later save that could not remove the note), and
 // the note does not apply to it: putting the old content back would undo

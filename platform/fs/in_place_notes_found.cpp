@@ -83,12 +83,17 @@ bool writtenSince(File& target, const struct stat& named) {
            (written.tv_sec == appeared.tv_sec && written.tv_nsec >= appeared.tv_nsec);
 }
 
-// A file's length and the fingerprint of its bytes.
-Status printOf(File& file, int64_t& length, uint64_t& print, char* buffer) {
+// A file's length, the fingerprint of its bytes and, where it has the new
+// content's length, the print of its piece table (this build's note knows
+// its new content by that), in one pass.
+Status printOf(File& file, const Head& h, int64_t& length, uint64_t& print, uint64_t& tablePrint, char* buffer) {
     Status s = file.size(length);
     Hash hash;
-    if (s.ok()) s = copyPieces(file, 0, nullptr, 0, length, buffer, &hash);
+    PieceTable table(h.oldLength, h.newLength);
+    const bool byTable = h.layout == Layout::current && length == h.newLength;
+    if (s.ok()) s = copyPieces(file, 0, nullptr, 0, length, buffer, &hash, byTable ? &table : nullptr);
     print = hash.digest();
+    tablePrint = byTable ? fingerprint(table.bytes()) : print;
     return s;
 }
 
@@ -328,10 +333,10 @@ Status judgeOurs(File& target, FoundNote& note, bool& useOld, char* buffer) {
     if (note.state != State::underWay) return Status::Ok();
     const Head& h = note.head;
     int64_t length = 0;
-    uint64_t print = 0;
-    Status s = printOf(target, length, print, buffer);
+    uint64_t print = 0, tablePrint = 0;
+    Status s = printOf(target, h, length, print, tablePrint, buffer);
     if (!s.ok()) return s;
-    if ((length == h.oldLength && print == h.oldPrint) || (length == h.newLength && print == h.newPrint))
+    if ((length == h.oldLength && print == h.oldPrint) || (length == h.newLength && tablePrint == h.newPrint))
         return Status::Ok();
     std::vector<uint64_t> table;
     if (!wholeBehindHead(note, table, buffer)) return damaged(note, target);
