@@ -56,9 +56,11 @@
 //   word stands, and every writer is refused (62, naming the side file)
 //   rather than clear a word that may guard a torn chain. A note of the
 //   previous build's layout is applied when its own checks hold.
-// - A note file whose owner could not write the side file
-//   (platform/fs/note_makers.h) is his, no note: never applied, written or
-//   removed; under a word it is a note that cannot be used (below). It
+// - A note file that is not the server's (platform/fs/note_makers.h: a
+//   link, a second name of any file, one whose owner could not write the
+//   side file, one others could have written) is a user's, no note: never
+//   applied, written or removed; under a word it is a note that cannot be
+//   used (above), the refusal naming it. It
 //   stops no rewrite: the note goes under its second name (".chain~",
 //   File::openCompanion), the word as at the first, and every finder that
 //   finds no note at the first name looks there, under the same rule.

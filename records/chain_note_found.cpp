@@ -104,8 +104,9 @@ void FoundNote::clear() {
 
 namespace {
 // The note file beside `file`, for reading: at its name, else at its second
-// name (File::openCompanion). A file whose owner could not write the side
-// file is his, no note, at either.
+// name (File::openCompanion). A file there that is no note of the server's
+// (another name of it, an owner who could not write the side file, rights
+// wider than its file's: platform/fs/note_makers.h) is a user's, at either.
 bool openFound(File& file, std::unique_ptr<File>& note) {
     OpenMode mode{Access::read};
     mode.noFollow = true;
@@ -113,7 +114,7 @@ bool openFound(File& file, std::unique_ptr<File>& note) {
     for (const std::string& suffix : {std::string(kNoteSuffix), secondCompanionSuffix(kNoteSuffix)}) {
         if (!fileSystem().open(derivedPath(file.path(), suffix), mode, note).ok()) continue;
         struct stat made {};
-        if (note->status(made).ok() && makerCouldWrite(made, file)) return true;
+        if (note->status(made).ok() && noteBytesOf(made, *note, file) == NoteBytes::servers) return true;
         (void)note->close();
         note.reset();
     }
