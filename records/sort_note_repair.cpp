@@ -160,13 +160,18 @@ Status SortNote::findInFile(int32_t slot, int32_t goesTo) {
 Status SortNote::checkFits(bool& fits) {
     fits = false;
     ownWord_ = false;
+    // A word whose number is not this sort's base was damaged since (the
+    // sort's own note is the one beside its file): it drops nothing. Only
+    // a file of another record length, or shorter than the sort found it,
+    // shows the note another file's; else the range itself decides, and a
+    // range the note cannot put right keeps it as damaged.
+    bool wordDamaged = false;
     if (!headerless_) {
         std::string header(std::size_t(K::kLength), '\0');
         Status s = readPadded(file_, 0, std::span<char>(header));
-        if (!s.ok() || !noteMayStand(header, file_) || wordOf(header) >> 8 != base_ ||
-            Record(header).int16(K::Satzlaenge.pos) != length_)
-            return s;
-        ownWord_ = true;
+        if (!s.ok() || !noteMayStand(header, file_) || Record(header).int16(K::Satzlaenge.pos) != length_) return s;
+        ownWord_ = wordOf(header) >> 8 == base_;
+        wordDamaged = !ownWord_;
     }
     // A file cut below its length before is not the one the note was
     // written for.
@@ -205,7 +210,7 @@ Status SortNote::checkFits(bool& fits) {
             if (w >= 0) s = oldOf(w, incoming, incomingKnown);
             if (!s.ok()) return s;
             if (!known || !incomingKnown) continue;
-            if (!mixOf(here, was, incoming)) return Status::Ok();
+            if (!mixOf(here, was, incoming)) return wordDamaged ? noteDamaged(file_, true) : Status::Ok();
             ++tied;
         }
     }
