@@ -4,6 +4,8 @@
 
 #include "records/sort_note.h"
 
+#include "platform/fs/note_makers.h"
+#include "platform/fs/temporary_names.h"
 #include "records/shift_note_bytes.h"
 
 #include <algorithm>
@@ -296,10 +298,41 @@ Status SortNote::repair() {
     return s;
 }
 
+namespace {
+
+// Whether a file that others could have written (platform/fs/note_makers.h)
+// stands at either name of the side file holding the whole head of a
+// sort's note that counts by its head alone: never applied, and the file
+// it may have left half sorted is refused rather than served. Any other
+// such file is nobody's note here.
+bool widenedHeaderlessSort(File& file) {
+    for (const std::string& suffix : {std::string(".shift"), secondCompanionSuffix(".shift")}) {
+        std::unique_ptr<File> look;
+        OpenMode mode{Access::read, false, Share::denyNone};
+        mode.noFollow = true;
+        mode.guardedElsewhere = true;
+        if (!fileSystem().open(derivedPath(file.path(), suffix), mode, look).ok()) continue;
+        struct stat st {};
+        std::string head;
+        const bool counts = look->status(st).ok() && noteBytesOf(st, *look, file) == NoteBytes::widened &&
+                            readHead(*look, head) == NoteHead::whole && isSortWay(head[4]) && head[5] != 0;
+        (void)look->close();
+        if (counts) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 Status repairHeaderlessSort(File& file) {
     std::unique_ptr<File> side;
-    // A note this user cannot use stays for whoever can: the refusal says who.
-    if (Status s = openSideFile(file, false, side); !s.ok()) return s.described ? s : Status::Ok();
+    // A note this user cannot use stays for whoever can: the refusal says
+    // who. One others could have written refuses the file only where it
+    // would count without a word.
+    if (Status s = openSideFile(file, false, side); !s.ok()) {
+        if (s.code == err::kInputPastEnd && s.described) return widenedHeaderlessSort(file) ? s : Status::Ok();
+        return s.described ? s : Status::Ok();
+    }
     std::string head;
     const NoteHead found = readHead(*side, head);
     const bool sortWay = isSortWay(head[4]);
