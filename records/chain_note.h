@@ -184,13 +184,18 @@ public:
     // tells whether any torn chain is left.
     Status putRight(File& file, bool& wordMayGo);
     void clear();
+    // The name the note was found at, either of the two.
+    const std::string& foundAt() const { return foundAt_; }
     // One half of an entry as read (chain_note_found.cpp).
     struct Half;
 
 private:
+    // load() from the note file `note` found at one of its names.
+    bool loadFrom(File& file, File& note, uint32_t word, int blockLength);
     bool decide(File& file, const std::vector<Half>& was, const std::vector<Half>& will);
 
     NoteHead head_;
+    std::string foundAt_;
     std::size_t count_ = 0;
     int blockLength_ = 0;
     std::vector<std::pair<int32_t, std::size_t>> blocks_;  // block, place of its bytes in body_ (npos: the file's); by block

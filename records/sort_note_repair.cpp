@@ -334,7 +334,8 @@ Status repairHeaderlessSort(File& file) {
         return s.described ? s : Status::Ok();
     }
     std::string head;
-    const NoteHead found = readHead(*side, head);
+    NoteHead found = readHead(*side, head);
+    noteAtSecondName(file, side, head, found);
     const bool sortWay = isSortWay(head[4]);
     SortNote note(file);
     if (found == NoteHead::whole && sortWay) {

@@ -411,33 +411,40 @@ void heldOrRefused(const std::string& seen, const std::string& before, const std
     EXPECT_TRUE(stdfs::exists(data + ".shift") || stdfs::exists(data + ".shift~")) << "the note is gone";
 }
 
-// A's sort beside O's file at the note's first name is killed half-way, its
-// note under the second. O's file goes, and there comes to stand at the
-// first name a second name of a file of A's, a file of A's, or O's file
-// again: the next opener puts the sort right or names the note.
-TEST_F(LinkedNotes, AKilledSortUnderTheSecondNameIsNeverServedHalfDone) {
+// What comes to stand at a note's first name after a change went under the
+// second: a second name of a file of A's, a file of A's own, or O's file.
+struct Comer {
+    const char* name;
+    std::function<void(const std::string& first)> put;
+    bool ownersFile;  // the server's by its name and rights: a next note may go there
+};
+
+// A's change beside O's file at the note's first name is killed, its note
+// under the second: a sort of 300 records half-way through its write-back,
+// the other changes once their note counts. O's file goes, and another
+// file comes to stand at the first name: the next user puts the change
+// right from the note at the second name, and a user's file at the first
+// stays as it is.
+TEST_F(LinkedNotes, AChangeKilledUnderTheSecondNameIsPutRightWhateverComesToTheFirst) {
     ASSERT_TRUE(folder(kFolders[1]));
-    const std::string data = (folder_ / "LISTE.TMP").string(), first = data + ".shift", second = first + "~";
     const auto os = [&](const std::string& name) {
         putBytes(name, "Os eigene Datei");
         ASSERT_EQ(::chown(name.c_str(), kO.uid, kU), 0);
     };
-    struct Comer {
-        const char* name;
-        std::function<void()> put;
-    };
     const Comer comers[] = {
-        {"a second name of a file of A's", [&] { linkedAt(first); }},
+        {"a second name of a file of A's", [&](const std::string& first) { linkedAt(first); }, false},
         {"a file of A's",
-         [&] {
+         [&](const std::string& first) {
              putBytes(first, "As Datei");
              givenToA(first);
              ASSERT_EQ(::chmod(first.c_str(), 0600), 0);
-         }},
-        {"a file of O's", [&] { os(first); }},
+         },
+         true},
+        {"a file of O's", [&](const std::string& first) { os(first); }, false},
     };
     for (const Comer& c : comers) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string("a sort of 300 records, ") + c.name);
+        const std::string data = (folder_ / "LISTE.TMP").string(), first = data + ".shift", second = first + "~";
         const std::string before = sortDeadHalfWay(*this, data, second, [&] {
             for (const std::string& n : {first, second, data}) stdfs::remove(n);
             (void)headedFile(data, kSorted, 11);
@@ -446,9 +453,45 @@ TEST_F(LinkedNotes, AKilledSortUnderTheSecondNameIsNeverServedHalfDone) {
         });
         ASSERT_FALSE(before.empty());
         stdfs::remove(first);
-        c.put();
+        c.put(first);
+        const std::string standing = bytesOf(first);
         const std::string seen = seenBy(kA, [&] { return nextChange(everyWriter(kSorted)[1], data); });
-        heldOrRefused(seen, before, data);
+        EXPECT_EQ(seen, "");
+        EXPECT_EQ(damageOf(before, bytesOf(data), kLength), "") << "the half-sorted range was served";
+        EXPECT_FALSE(stdfs::exists(second)) << "the note stayed";
+        EXPECT_EQ(bytesOf(first), standing);
+    }
+    const std::vector<Writer> writers = everyWriter(30);
+    for (const Writer* w : {&writers[0], &writers[2], &writers[3]}) {
+        for (const Comer& c : comers) {
+            SCOPED_TRACE(std::string(w->name) + ", " + c.name);
+            const stdfs::path data = folder_ / w->file;
+            const std::string first = data.string() + w->note, second = first + "~";
+            for (const std::string& n : {first, second, data.string()}) stdfs::remove(n);
+            w->make(data.string());
+            givenToA(data);
+            const std::string made = bytesOf(data);
+            os(first);
+            ASSERT_TRUE(killedChange(*w, data.string(), second));
+            stdfs::remove(first);
+            c.put(first);
+            const std::string standing = bytesOf(first);
+            EXPECT_EQ(seenBy(kA, [&] { return nextChange(*w, data.string()); }), "");
+            EXPECT_FALSE(stdfs::exists(second)) << "the note was not put right";
+            const std::string now = bytesOf(data);
+            if (std::string(w->note) == ".chain") {
+                EXPECT_FALSE(chain::headerNotesRewrite(now));
+            } else if (w == &writers[2]) {
+                EXPECT_TRUE(now == made) << "the shift was not undone";
+            } else {
+                EXPECT_EQ(damageOf(made, now, 0), "");
+            }
+            // A's own file there is the server's: the next change's note
+            // may take it. Any other stays.
+            if (!c.ownersFile || w == &writers[2]) {
+                EXPECT_EQ(bytesOf(first), standing);
+            }
+        }
     }
 }
 
