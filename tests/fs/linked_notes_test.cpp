@@ -1,12 +1,15 @@
 // A note beside a data file is the server's only where it has one name and
 // everyone who may write it may write the file (platform/fs/note_makers.h).
 // In the office's folders B, who may write A's files, puts a second name of
-// a file of A's at a note's name: nobody's change stops for it, it goes on
-// under the note's second name, and a killed one is put right by the next
-// user. A sort of A's killed half-way with its note under the second name,
-// then whatever comes to stand at the first name, or a byte of its word in
-// the header damaged: the next opener puts every record back once, or
-// refuses the file naming the note; never serves the half-sorted range.
+// a file of A's at a note's name: nobody's change stops for it (a sort's, a
+// shift's, a removal's, a chain rewrite's), it goes on under the note's
+// second name, and a killed one is put right by the next user. A file of
+// A's open to all there is never written, and a killed change's note that
+// others could have written since is never applied. A change killed with
+// its note under the second name, then whatever comes to stand at the
+// first, or a sort's word in the header damaged: the next user puts every
+// record back once, or refuses the file naming the note; never serves the
+// half-done range.
 
 #include "base/project_basics.h"
 #include "core/automation_error.h"
@@ -377,8 +380,7 @@ constexpr int32_t kSorted = 300;
 // A's sort of LISTE.TMP (300 records behind its header) dead half-way
 // through its write-back: the file as it was before. Its note stands at
 // `note`.
-std::string sortDeadHalfWay(LinkedNotes& t, const std::string& data, const std::string& note,
-                            const std::function<void()>& fresh) {
+std::string sortDeadHalfWay(const std::string& data, const std::string& note, const std::function<void()>& fresh) {
     const Writer w = everyWriter(kSorted)[1];
     for (int n = 1; n < 60; ++n) {
         fresh();
@@ -393,7 +395,6 @@ std::string sortDeadHalfWay(LinkedNotes& t, const std::string& data, const std::
         EXPECT_TRUE(stdfs::exists(note)) << "the note is not under " << note;
         return before;
     }
-    (void)t;
     ADD_FAILURE() << "the sort never reached its write-back";
     return {};
 }
@@ -445,7 +446,7 @@ TEST_F(LinkedNotes, AChangeKilledUnderTheSecondNameIsPutRightWhateverComesToTheF
     for (const Comer& c : comers) {
         SCOPED_TRACE(std::string("a sort of 300 records, ") + c.name);
         const std::string data = (folder_ / "LISTE.TMP").string(), first = data + ".shift", second = first + "~";
-        const std::string before = sortDeadHalfWay(*this, data, second, [&] {
+        const std::string before = sortDeadHalfWay(data, second, [&] {
             for (const std::string& n : {first, second, data}) stdfs::remove(n);
             (void)headedFile(data, kSorted, 11);
             givenToA(data);
@@ -508,7 +509,7 @@ TEST_F(LinkedNotes, ADamagedWordDropsNoSortsNote) {
             SCOPED_TRACE(std::string(atSecond ? "note under the second name" : "note under the first name") +
                          ", byte " + std::to_string(at));
             const std::string note = atSecond ? first + "~" : first;
-            const std::string before = sortDeadHalfWay(*this, data, note, [&] {
+            const std::string before = sortDeadHalfWay(data, note, [&] {
                 for (const std::string& n : {first, first + "~", data}) stdfs::remove(n);
                 (void)headedFile(data, kSorted, unsigned(at));
                 givenToA(data);
