@@ -56,9 +56,11 @@
 //   word stands, and every writer is refused (62, naming the side file)
 //   rather than clear a word that may guard a torn chain. A note of the
 //   previous build's layout is applied when its own checks hold.
-// - A note file whose owner could not write the side file
-//   (platform/fs/note_makers.h) is his, no note: never applied, written or
-//   removed; under a word it is a note that cannot be used (below). It
+// - A note file that is not the server's (platform/fs/note_makers.h: a
+//   link, a second name of any file, one whose owner could not write the
+//   side file, one others could have written) is a user's, no note: never
+//   applied, written or removed; under a word it is a note that cannot be
+//   used (above), the refusal naming it. It
 //   stops no rewrite: the note goes under its second name (".chain~",
 //   File::openCompanion), the word as at the first, and every finder that
 //   finds no note at the first name looks there, under the same rule.
@@ -182,13 +184,18 @@ public:
     // tells whether any torn chain is left.
     Status putRight(File& file, bool& wordMayGo);
     void clear();
+    // The name the note was found at, either of the two.
+    const std::string& foundAt() const { return foundAt_; }
     // One half of an entry as read (chain_note_found.cpp).
     struct Half;
 
 private:
+    // load() from the note file `note` found at one of its names.
+    bool loadFrom(File& file, File& note, uint32_t word, int blockLength);
     bool decide(File& file, const std::vector<Half>& was, const std::vector<Half>& will);
 
     NoteHead head_;
+    std::string foundAt_;
     std::size_t count_ = 0;
     int blockLength_ = 0;
     std::vector<std::pair<int32_t, std::size_t>> blocks_;  // block, place of its bytes in body_ (npos: the file's); by block

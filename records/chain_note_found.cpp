@@ -103,43 +103,54 @@ void FoundNote::clear() {
 }
 
 namespace {
-// The note file beside `file`, for reading: at its name, else at its second
-// name (File::openCompanion). A file whose owner could not write the side
-// file is his, no note, at either.
-bool openFound(File& file, std::unique_ptr<File>& note) {
+// The note file beside `file` at the name `suffix` gives, for reading. A
+// file there that is no note of the server's (another name of it, an owner
+// who could not write the side file, rights wider than its file's:
+// platform/fs/note_makers.h) is a user's.
+bool openFound(File& file, const std::string& suffix, std::unique_ptr<File>& note) {
     OpenMode mode{Access::read};
     mode.noFollow = true;
     mode.guardedElsewhere = true;
-    for (const std::string& suffix : {std::string(kNoteSuffix), secondCompanionSuffix(kNoteSuffix)}) {
-        if (!fileSystem().open(derivedPath(file.path(), suffix), mode, note).ok()) continue;
-        struct stat made {};
-        if (note->status(made).ok() && makerCouldWrite(made, file)) return true;
-        (void)note->close();
-        note.reset();
-    }
+    if (!fileSystem().open(derivedPath(file.path(), suffix), mode, note).ok()) return false;
+    struct stat made {};
+    if (note->status(made).ok() && noteBytesOf(made, *note, file) == NoteBytes::servers) return true;
+    (void)note->close();
+    note.reset();
     return false;
 }
 }  // namespace
 
 bool FoundNote::load(File& file, uint32_t word, int blockLength) {
+    // At its name, else at its second name (File::openCompanion): a file of
+    // the server's at the first name that holds no note of this word (one
+    // put there after a rewrite went under the second name) leaves the
+    // second.
+    for (const std::string& suffix : {std::string(kNoteSuffix), secondCompanionSuffix(kNoteSuffix)}) {
+        clear();
+        std::unique_ptr<File> note;
+        if (!openFound(file, suffix, note)) continue;
+        const bool loaded = loadFrom(file, *note, word, blockLength);
+        (void)note->close();
+        if (loaded) {
+            foundAt_ = derivedPath(file.path(), suffix);
+            return true;
+        }
+    }
     clear();
-    std::unique_ptr<File> note;
-    if (!openFound(file, note)) return false;
-    // Closed on every way out.
-    struct Closer {
-        std::unique_ptr<File>& note;
-        ~Closer() { (void)note->close(); }
-    } closer{note};
+    return false;
+}
+
+bool FoundNote::loadFrom(File& file, File& note, uint32_t word, int blockLength) {
     int64_t noteBytes = 0;
     bool previous = false;
     std::string raw;
     NoteHead h;
-    if (!note->size(noteBytes).ok() || !readHead(*note, h, previous, raw) || h.word != word) return false;
+    if (!note.size(noteBytes).ok() || !readHead(note, h, previous, raw) || h.word != word) return false;
     const int64_t L = h.blockLength;
     if ((blockLength != kNotesOwnLength && L != blockLength) || L < kNoteWordAt + 4 || L > kLongestBlock ||
         h.count > kMostBlocks || (previous && h.count < 1))
         return false;
-    if (!readTorn(*note, h, chains_)) return false;
+    if (!readTorn(note, h, chains_)) return false;
     std::vector<Half> was, will;
     if (h.count > 0) {
         const uint64_t bytes = previous ? h.count * (kNumber + 2 * uint64_t(L)) : Entries{h.count, std::size_t(L)}.bytes();
@@ -147,7 +158,7 @@ bool FoundNote::load(File& file, uint32_t word, int blockLength) {
         // Only what the file holds is read: a part cut off counts as failed.
         const std::size_t present = std::size_t(std::min<uint64_t>(bytes, uint64_t(noteBytes) - h.entriesAt));
         body_.assign(present, '\0');
-        if (!readWhole(*note, int64_t(h.entriesAt), body_)) return false;
+        if (!readWhole(note, int64_t(h.entriesAt), body_)) return false;
         if (previous) {
             if (present < bytes || getLE(raw, 16, 8) != XXH3_64bits(body_.data(), body_.size())) return false;
             readPreviousHalves(body_, h, was, will);
@@ -282,6 +293,29 @@ Status FoundNote::putRight(File& file, bool& wordMayGo) {
     return keepTornOnly(file, head_, chains, changed);
 }
 
+namespace {
+// A note put right at the second name, while the first holds a file of the
+// server's that the next writer takes for his: the note's name goes now
+// where no other opener keeps it (their byte in use), as a close would
+// take it, for no writer comes back to it.
+void dropSecondNote(File& file) {
+    std::unique_ptr<File> stale;
+    bool usersFile = false;
+    std::unique_ptr<File> first;
+    bool firstUsers = false;
+    if (!file.openCompanionAt(kNoteSuffix, false, first, firstUsers).ok()) return;
+    (void)first->close();
+    if (!file.openCompanionAt(secondCompanionSuffix(kNoteSuffix), false, stale, usersFile).ok()) return;
+    bool alone = false;
+    bool byName = false;
+    if (stale->tryLock(kChainShared, 1, LockKind::exclusive, alone).ok() && alone)
+        byName = stale->removeOwnName().code == err::kIllegalCall;
+    const std::string name = stale->path();
+    (void)stale->close();
+    if (byName) (void)fileSystem().remove(name);
+}
+}  // namespace
+
 Status settleRewrite(File& file, std::string& header, int blockLength, IfUnusable ifUnusable) {
     FoundNote note;
     if (!note.load(file, noteWordOf(header), blockLength)) {
@@ -297,6 +331,7 @@ Status settleRewrite(File& file, std::string& header, int blockLength, IfUnusabl
     if (Status s = note.putRight(file, wordMayGo); !s.ok() || !wordMayGo) return s;
     Status s = storeWord(file, 0);
     if (s.ok()) header.replace(std::size_t(kNoteWordAt), 4, 4, '\0');
+    if (s.ok() && note.foundAt() != derivedPath(file.path(), kNoteSuffix)) dropSecondNote(file);
     return s;
 }
 

@@ -559,7 +559,9 @@ void DB_KillFile(int16_t Modus, const std::string& Pfad, Kanal& kanal) {
     bool sideIsOurs = true;
     std::unique_ptr<File> file, side;
     if (fileSystem().open(Pfad, OpenMode{Access::read, false, Share::denyNone}, file).ok()) {
-        sideIsOurs = file->openCompanion(".shift", false, side).code != err::kFileNotFound;
+        // A note others could have written (62) is never the server's to remove either.
+        const Status found = file->openCompanion(".shift", false, side);
+        sideIsOurs = found.code != err::kFileNotFound && found.code != err::kInputPastEnd;
         (void)file->close();
     }
     const bool gone = fileSystem().remove(Pfad).ok();

@@ -151,6 +151,23 @@ Status openSideFile(File& data, bool create, std::unique_ptr<File>& side) {
     return s;
 }
 
+void noteAtSecondName(File& data, std::unique_ptr<File>& side, std::string& head, NoteHead& found) {
+    if (found != NoteHead::none || !side || side->path() != shiftNotePath(data.path())) return;
+    std::unique_ptr<File> other;
+    bool usersFile = false;
+    std::string otherHead;
+    if (!data.openCompanionAt(secondCompanionSuffix(".shift"), false, other, usersFile).ok()) return;
+    const NoteHead there = readHead(*other, otherHead);
+    if (there == NoteHead::none) {
+        (void)other->close();
+        return;
+    }
+    (void)side->close();
+    side = std::move(other);
+    head = otherHead;
+    found = there;
+}
+
 uint32_t drawBase(const void* salt, uint32_t choices) {
     // The process too: two users drawing at the same moment differ.
     static const uint64_t process = uint64_t(::getpid());

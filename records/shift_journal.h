@@ -85,12 +85,18 @@
 //   (its process holds the lock) is left alone.
 // - The undo is itself a move with marks: killed at any moment, the note is
 //   still there and the next repair finishes the undo.
-// - A side file whose owner could not write the data file (by its mode and
-//   list as they stand: platform/fs/note_makers.h) is his, no note: never
-//   applied, written or removed, and every opener goes on as without it
-//   (File::openCompanion finds none there). It stops no change: the note
-//   goes under the side file's second name (".shift~"), and every finder
-//   that finds none at the first name looks there, under the same rule.
+// - A side file is the server's only where it has one name, its owner
+//   could write the data file, and nobody else could have written it who
+//   may not write the data file (by their modes and lists as they stand:
+//   platform/fs/note_makers.h). Anything else at its name (a link, a second
+//   name of any file, another user's file, one opened wider since) is a
+//   user's, no note: never applied, written or removed, and every opener
+//   goes on as without it (File::openCompanion finds none there); one
+//   opened wider where the word says a change is pending refuses the file
+//   (62, the note named), as the change may be half done. It stops no
+//   change: the note goes under the side file's second name (".shift~"),
+//   and every finder that finds none at the first name looks there, under
+//   the same rule.
 //   The header's word is the same at either name (no mark value of its
 //   own: the base the side file carries pairs them), so the stored layouts
 //   stay as they were. (A build before this one looks at the first name

@@ -108,6 +108,11 @@ Status recordsLost(File& data, bool sort, const std::vector<int64_t>& lost, bool
 // a link and used only when it is a regular file with one name. Opens never
 // wait (a pipe planted there is refused at once).
 Status openSideFile(File& data, bool create, std::unique_ptr<File>& side);
+// Where `side`, found at the side file's first name, holds no note (`found`
+// none: a file of the server's put there after a change went under the
+// second name, or a maker's killed before it wrote), a note at the second
+// name is the one to act on: `side`, `head` and `found` become its.
+void noteAtSecondName(File& data, std::unique_ptr<File>& side, std::string& head, NoteHead& found);
 // Removes the side file's name, when it is the one of `side`; closes it.
 void dropSideFile(File& data, std::unique_ptr<File>& side);
 

@@ -273,7 +273,8 @@ Status repairHeld(File& file, bool anyFile) {
     const bool opened = sideOpened.ok();
     if (!opened && anyFile) return Status::Ok();
     std::string head;
-    const NoteHead found = side ? readHead(*side, head) : NoteHead::none;
+    NoteHead found = side ? readHead(*side, head) : NoteHead::none;
+    noteAtSecondName(file, side, head, found);
     // A header that cannot be read is taken as the note's: the repair's own
     // reads report it.
     bool held = false;

@@ -54,7 +54,10 @@
 //     record layer, a lookup, a keyed change, the copy and the sort report
 //     it, every time. A person puts the file right from a backup; the side
 //     file may go then.
-//   - this file's own: the word's mark is the base, the file is not
+//   - this file's own: the word's mark is the base (a word of the note's
+//     flag with another number was damaged since: it costs nothing, the
+//     rest below decides, and a range the note does not fit keeps the
+//     note as damaged, never dropped), the file is not
 //     shorter than its length before, the range lies in the file as it
 //     was (the last record at most cut short), and every slot whose
 //     records the note knows holds the record it says was there, the one
@@ -68,9 +71,10 @@
 //   layout this server does not know is refused by every user, the sort
 //   and the copy among them (shift_note::noteForeign), never dropped.
 // - Like every note beside a data file (records/shift_journal.h), it acts
-//   only where its owner could write the file (platform/fs/note_makers.h):
-//   one that anybody who may read the file could leave is no note; past
-//   such a file at its name it goes under the second name (".shift~").
+//   only where it is the server's (platform/fs/note_makers.h: one name,
+//   its owner and everyone who may write it could write the file): a link
+//   or another user's file is no note; past such a file at its name it
+//   goes under the second name (".shift~").
 // - A `Reserve` that begins with "V" reads as a note's word to every
 //   opener: with no note of its own beside the file it is emptied by the
 //   first repair.

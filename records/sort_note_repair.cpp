@@ -4,6 +4,8 @@
 
 #include "records/sort_note.h"
 
+#include "platform/fs/note_makers.h"
+#include "platform/fs/temporary_names.h"
 #include "records/shift_note_bytes.h"
 
 #include <algorithm>
@@ -160,13 +162,18 @@ Status SortNote::findInFile(int32_t slot, int32_t goesTo) {
 Status SortNote::checkFits(bool& fits) {
     fits = false;
     ownWord_ = false;
+    // A word whose number is not this sort's base was damaged since (the
+    // sort's own note is the one beside its file): it drops nothing. Only
+    // a file of another record length, or shorter than the sort found it,
+    // shows the note another file's; else the range itself decides, and a
+    // range the note cannot put right keeps it as damaged.
+    bool wordDamaged = false;
     if (!headerless_) {
         std::string header(std::size_t(K::kLength), '\0');
         Status s = readPadded(file_, 0, std::span<char>(header));
-        if (!s.ok() || !noteMayStand(header, file_) || wordOf(header) >> 8 != base_ ||
-            Record(header).int16(K::Satzlaenge.pos) != length_)
-            return s;
-        ownWord_ = true;
+        if (!s.ok() || !noteMayStand(header, file_) || Record(header).int16(K::Satzlaenge.pos) != length_) return s;
+        ownWord_ = wordOf(header) >> 8 == base_;
+        wordDamaged = !ownWord_;
     }
     // A file cut below its length before is not the one the note was
     // written for.
@@ -205,7 +212,7 @@ Status SortNote::checkFits(bool& fits) {
             if (w >= 0) s = oldOf(w, incoming, incomingKnown);
             if (!s.ok()) return s;
             if (!known || !incomingKnown) continue;
-            if (!mixOf(here, was, incoming)) return Status::Ok();
+            if (!mixOf(here, was, incoming)) return wordDamaged ? noteDamaged(file_, true) : Status::Ok();
             ++tied;
         }
     }
@@ -291,12 +298,44 @@ Status SortNote::repair() {
     return s;
 }
 
+namespace {
+
+// Whether a file that others could have written (platform/fs/note_makers.h)
+// stands at either name of the side file holding the whole head of a
+// sort's note that counts by its head alone: never applied, and the file
+// it may have left half sorted is refused rather than served. Any other
+// such file is nobody's note here.
+bool widenedHeaderlessSort(File& file) {
+    for (const std::string& suffix : {std::string(".shift"), secondCompanionSuffix(".shift")}) {
+        std::unique_ptr<File> look;
+        OpenMode mode{Access::read, false, Share::denyNone};
+        mode.noFollow = true;
+        mode.guardedElsewhere = true;
+        if (!fileSystem().open(derivedPath(file.path(), suffix), mode, look).ok()) continue;
+        struct stat st {};
+        std::string head;
+        const bool counts = look->status(st).ok() && noteBytesOf(st, *look, file) == NoteBytes::widened &&
+                            readHead(*look, head) == NoteHead::whole && isSortWay(head[4]) && head[5] != 0;
+        (void)look->close();
+        if (counts) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 Status repairHeaderlessSort(File& file) {
     std::unique_ptr<File> side;
-    // A note this user cannot use stays for whoever can: the refusal says who.
-    if (Status s = openSideFile(file, false, side); !s.ok()) return s.described ? s : Status::Ok();
+    // A note this user cannot use stays for whoever can: the refusal says
+    // who. One others could have written refuses the file only where it
+    // would count without a word.
+    if (Status s = openSideFile(file, false, side); !s.ok()) {
+        if (s.code == err::kInputPastEnd && s.described) return widenedHeaderlessSort(file) ? s : Status::Ok();
+        return s.described ? s : Status::Ok();
+    }
     std::string head;
-    const NoteHead found = readHead(*side, head);
+    NoteHead found = readHead(*side, head);
+    noteAtSecondName(file, side, head, found);
     const bool sortWay = isSortWay(head[4]);
     SortNote note(file);
     if (found == NoteHead::whole && sortWay) {

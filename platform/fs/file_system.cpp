@@ -45,8 +45,9 @@ void File::closeCompanion() noexcept {
 
 namespace {
 // Who made the file at `name` (beside `data`), as a look at it shows:
-// someone who could write `data` (only such a one's empty file is a killed
-// maker's), a user who could not, or nobody known (it cannot be looked at).
+// someone whose file it can be a note of the server's (only such a one's
+// empty file is a killed maker's), a user's (platform/fs/note_makers.h), or
+// nobody known (it cannot be looked at).
 enum class Maker { unknown, writer, user };
 Maker makerOf(const std::string& name, File& data) {
     std::unique_ptr<File> look;
@@ -54,9 +55,16 @@ Maker makerOf(const std::string& name, File& data) {
     mode.noFollow = true;
     mode.guardedElsewhere = true;
     struct stat st {};
-    const bool known = fileSystem().open(name, mode, look).ok() && look->status(st).ok();
+    bool known = fileSystem().open(name, mode, look).ok() && look->status(st).ok();
     if (look) (void)look->close();
-    return !known ? Maker::unknown : makerCouldWrite(st, data) ? Maker::writer : Maker::user;
+    if (known) return mayBeServers(st, data) ? Maker::writer : Maker::user;
+    // A file with another name is not opened so: a look that follows the
+    // name (it reads nothing) shows such a file a user's, never a writer's.
+    look.reset();
+    mode.noFollow = false;
+    known = fileSystem().open(name, mode, look).ok() && look->status(st).ok();
+    if (look) (void)look->close();
+    return known && !mayBeServers(st, data) ? Maker::user : Maker::unknown;
 }
 }  // namespace
 
@@ -100,19 +108,31 @@ Status File::openCompanionAt(std::string_view suffix, bool create, std::unique_p
         mode.create = mode.exclusive = false;
         s = fileSystem().open(name, mode, companion);
     }
+    // Another name of it, whoever's, makes it a user's file, and so does
+    // one whose owner could not write this one, or that others could have
+    // written (platform/fs/note_makers.h), and one that cannot be opened
+    // where a look shows such a file (as PosixFile's).
     int64_t count = 0;
     if (s.ok()) s = companion->links(count);
-    if (s.ok() && count != 1) s = Status::Error(err::kPathFileAccess, name + ": has another name as well");
-    // A file whose owner could not write this one is his, no note, and so
-    // is one that cannot be opened where a look shows such an owner (as
-    // PosixFile's).
+    if (s.ok() && made && count != 1) s = Status::Error(err::kPathFileAccess, name + ": has another name as well");
     struct stat st {};
-    if ((s.ok() && !made && companion->status(st).ok() && !makerCouldWrite(st, *this)) ||
+    const bool looked = s.ok() && companion->status(st).ok();
+    const NoteBytes kind = !s.ok() || made          ? NoteBytes::servers
+                            : count != 1             ? NoteBytes::users
+                            : looked                 ? noteBytesOf(st, *companion, *this)
+                                                     : NoteBytes::servers;
+    if (kind != NoteBytes::servers ||
         (!s.ok() && s.code != err::kFileNotFound && s.code != err::kPathNotFound &&
          makerOf(name, *this) == Maker::user)) {
         usersFile = true;
-        s = Status::Error(create ? err::kFileExists : err::kFileNotFound,
-                          name + ": a file of a user who may not write " + path() + ", no note");
+        s = kind == NoteBytes::widened && !create
+                ? Status::Described(err::kInputPastEnd,
+                                    "Die Notiz \"" + name + "\" eines unterbrochenen Vorgangs an \"" + path() +
+                                        "\" dürfen auch Benutzer schreiben, die \"" + path() +
+                                        "\" nicht ändern dürfen; sie wird nicht angewandt, und \"" + path() +
+                                        "\" ist vielleicht nur zum Teil geändert.")
+                : Status::Error(create ? err::kFileExists : err::kFileNotFound,
+                                name + ": no note of the server's beside " + path());
     }
     // Made its maker's alone, it lets in whom this file lets in before a
     // byte is written (as PosixFile's does), or goes.

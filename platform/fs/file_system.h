@@ -304,17 +304,21 @@ public:
     // nobody shut out who could be let in (FileRights::narrowed), and it
     // gets its maker's mark (platform/fs/note_makers.h). Where its
     // rights cannot be given it is removed and the open refused. Nothing is
-    // made for a file held only for reading (75). A file there whose owner
-    // could not write this one is his, no companion: not there (53) for an
-    // open, a name taken (58, never removed nor written) for a create.
+    // made for a file held only for reading (75). Anything there that is no
+    // note of the server's (platform/fs/note_makers.h: a link, a second name
+    // of any file, one whose owner could not write this one, one others
+    // could have written) is a user's, no companion: not there (53) for an
+    // open, a name taken (58, never removed nor written) for a create; one
+    // others could have written is, for an open, a note never applied (62,
+    // described): the change it stands for may be half done.
     // Such a file keeps nobody from his note: it goes under the second name
-    // (`secondCompanionSuffix`), made there only where the first is his,
-    // and an open that finds none at the first name (nothing there, or his
-    // file) looks at the second, under the same rules. So a note stands at
-    // one of the two names, and each finder looks at both.
+    // (`secondCompanionSuffix`), made there only where the first is a
+    // user's, and an open that finds none at the first name (nothing there,
+    // or a user's file) looks at the second, under the same rules. So a
+    // note stands at one of the two names, and each finder looks at both.
     Status openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion);
-    // The same at the one name `suffix` gives; `usersFile` set where a file
-    // of a user who could not write this one is in the way. (This base
+    // The same at the one name `suffix` gives; `usersFile` set where a
+    // user's file (above) is in the way. (This base
     // version goes through the apartment's file system; an opener that
     // knows its name on the system opens it there directly.)
     virtual Status openCompanionAt(std::string_view suffix, bool create, std::unique_ptr<File>& companion,
@@ -345,8 +349,8 @@ private:
 };
 
 // The second name of a companion (a note) beside a file: its suffix with
-// "~" added. Used only where a file of a user who could not write the data
-// file holds the first (File::openCompanion).
+// "~" added. Used only where a user's file (no note of the server's) holds
+// the first (File::openCompanion).
 std::string secondCompanionSuffix(std::string_view suffix);
 // Whether `name` is the companion `suffix` of the file at `path`, at
 // either of its names.

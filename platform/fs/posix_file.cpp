@@ -629,9 +629,8 @@ namespace {
 Status openOverUnwritten(File& self, const std::string& os, const std::string& name, const std::string& data, int flags,
                          int& fd, bool& made) {
     struct stat st {};
-    // One whose owner could not write the file is his, empty or not.
-    const bool unwritten = sys::linkStatPath(os, st).ok() && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-                           st.st_size == 0 && makerCouldWrite(st, self);
+    // One that cannot be the server's is a user's, empty or not.
+    const bool unwritten = sys::linkStatPath(os, st).ok() && st.st_size == 0 && mayBeServers(st, self);
     const Status removed = unwritten ? sys::removeFile(os) : Status::Error(err::kFileExists);
     if (removed.ok()) {
         Status s = sys::openFile(os, flags | O_CREAT | O_EXCL, fd, 0600);
@@ -655,9 +654,12 @@ void dropMade(const std::string& os, const struct stat& made) {
 }  // namespace
 
 Status PosixFile::refuseUsersFile(const struct stat& named, const std::string& os, const std::string& name,
-                                  bool create) const {
+                                  bool create, bool widened) const {
+    if (widened) return widenedFileAtNote(named, os, name, path_, create);
+    if (create && (!S_ISREG(named.st_mode) || named.st_nlink != 1))
+        return noteRefusal(os, name, path_, Status::Error(err::kFileExists, name + ": no note of the server's"), false);
     if (create) return userFileAtNote(named, os, name, path_);
-    return Status::Error(err::kFileNotFound, name + ": a file of a user who may not write " + path_ + ", no note");
+    return Status::Error(err::kFileNotFound, name + ": no note of the server's beside " + path_);
 }
 
 Status PosixFile::openCompanionAt(std::string_view suffix, bool create, std::unique_ptr<File>& companion,
@@ -682,22 +684,23 @@ Status PosixFile::openCompanionAt(std::string_view suffix, bool create, std::uni
     else if (!s.ok()) s = noteRefusal(os, name, path_, s, false);
     if (!s.ok()) {
         // One that cannot be opened (a link, a folder among them) is no
-        // note either where its owner could not write this file.
+        // note either where it cannot be the server's.
         struct stat named {};
-        if (sys::linkStatPath(os, named).ok() && !makerCouldWrite(named, *this)) {
+        if (sys::linkStatPath(os, named).ok() && !mayBeServers(named, *this)) {
             usersFile = true;
-            return refuseUsersFile(named, os, name, create);
+            return refuseUsersFile(named, os, name, create, false);
         }
         return s;
     }
     struct stat st {};
     s = sys::statFd(fd, st);
-    // A file whose owner could not write this one is his, no note, whatever
-    // it is: the finder goes on as without it, the maker is told what is in
-    // the way.
-    if (s.ok() && !made && !makerCouldWrite(st, *this)) {
+    // Whatever is there that is no note of the server's (a file of another
+    // name as well, whoever's; one whose owner could not write this file;
+    // one others could have written) is a user's: the finder goes on as
+    // without it, the maker is told what is in the way.
+    if (s.ok() && !made && !mayBeServers(st, *this)) {
         usersFile = true;
-        s = refuseUsersFile(st, os, name, create);
+        s = refuseUsersFile(st, os, name, create, false);
     }
     if (s.ok() && !S_ISREG(st.st_mode)) s = Status::Error(err::kDeviceIo, name + ": is no regular file");
     if (s.ok() && st.st_nlink != 1) s = Status::Error(err::kPathFileAccess, name + ": has another name as well");
@@ -721,6 +724,14 @@ Status PosixFile::openCompanionAt(std::string_view suffix, bool create, std::uni
     }
     companion = std::make_unique<PosixFile>(fd, name, true, true,
                                             KeptMapping::FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)});
+    // One of one name whose owner could write this file, but which others
+    // could have written who may not write this file now, is never used.
+    if (!made && noteBytesOf(st, *companion, *this) == NoteBytes::widened) {
+        (void)companion->close();
+        companion.reset();
+        usersFile = true;
+        return refuseUsersFile(st, os, name, create, true);
+    }
     // Its owner shows later finders that he could write this file, where
     // only a group of his lets him (platform/fs/note_makers.h).
     if (made && !(s = markMaker(*companion, *this)).ok()) {

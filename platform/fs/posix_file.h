@@ -42,6 +42,14 @@ Status noteRefusal(const std::string& os, const std::string& name, const std::st
 Status userFileAtNote(const struct stat& named, const std::string& os, const std::string& name,
                       const std::string& data);
 
+// The same for a file there of one name whose owner could write `data` but
+// which others could have written who may not write `data` now (a widened
+// one, platform/fs/note_makers.h): for a maker (`create`) in the way (58);
+// for a finder a note that is never applied, whose file may be half
+// changed (62). Both named with who can remove it.
+Status widenedFileAtNote(const struct stat& named, const std::string& os, const std::string& name,
+                         const std::string& data, bool create);
+
 class PosixFile final : public File {
 public:
     // Takes over fd, whose share markers are already claimed; `id` its
@@ -133,10 +141,12 @@ private:
     Status growTo(int64_t bytes, int64_t end);
     // The move up without the mapping, the range already guarded.
     Status moveUpByPages(int64_t from, int64_t to, int64_t length, int64_t& done, const MoveMarks& marks);
-    // A file at the companion `name` (at `os`) whose owner could not write
-    // this one: none there (53) for an open, a name taken (58) for a create.
-    Status refuseUsersFile(const struct stat& named, const std::string& os, const std::string& name,
-                           bool create) const;
+    // A file at the companion `name` (at `os`) that is no note of the
+    // server's (platform/fs/note_makers.h): none there (53) for an open, a
+    // name taken (58) for a create; a `widened` one a note never applied
+    // (62) for an open.
+    Status refuseUsersFile(const struct stat& named, const std::string& os, const std::string& name, bool create,
+                           bool widened) const;
     // Takes [offset, offset + length) for this opener, trying for `wait`.
     Status take(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait, bool& acquired);
     // Locks the parts of [offset, offset + length) that this opener does not

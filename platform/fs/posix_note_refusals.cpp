@@ -84,4 +84,25 @@ Status userFileAtNote(const struct stat& named, const std::string& os, const std
                                  " entfernen und versuchen Sie es dann noch einmal.");
 }
 
+Status widenedFileAtNote(const struct stat& named, const std::string& os, const std::string& name,
+                         const std::string& data, bool create) {
+    const std::string by = removers(named, folderPart(os), folderPart(name));
+    if (create)
+        return Status::Described(err::kFileExists,
+                                 "An der Stelle der Notiz " + quoted(name) + " zu " + quoted(data) +
+                                     " steht eine Datei, die auch Benutzer schreiben dürfen, die " + quoted(data) +
+                                     " nicht ändern dürfen; sie wird nicht verwendet, und solange sie dort steht, "
+                                     "kann " + quoted(data) + " so nicht geändert werden. Bitte lassen Sie sie " + by +
+                                     " entfernen und versuchen Sie es dann noch einmal.");
+    // It may be a change's note that others wrote into since: never
+    // applied, and the file it stands for not served as if whole.
+    return Status::Described(err::kInputPastEnd,
+                             "Die Notiz " + quoted(name) + " eines unterbrochenen Vorgangs an " + quoted(data) +
+                                 " dürfen auch Benutzer schreiben, die " + quoted(data) +
+                                 " nicht ändern dürfen; sie wird nicht angewandt, und " + quoted(data) +
+                                 " ist vielleicht nur zum Teil geändert. Bitte lassen Sie " + quoted(data) +
+                                 " aus einer Sicherung wiederherstellen und die Notiz " + by +
+                                 " entfernen; bis dahin kann " + quoted(data) + " nicht verwendet werden.");
+}
+
 }  // namespace bau

@@ -1,7 +1,8 @@
 // A note its next user cannot use refuses his change of the data file: a
 // note with content of another user's that he may not open (a killed
-// writer's, narrowed), a symbolic or hard link at a note's name, an empty
-// note he may not take away from a folder with the sticky bit. What he sees
+// writer's, narrowed), symbolic or hard links at both of a note's names (at
+// one, the note goes under the other), an empty note he may not take away
+// from a folder with the sticky bit. What he sees
 // (the input/output dialog of a sort and of a chain rewrite, the error
 // raised by an insert by key) names the note, or what stands at its name,
 // and who can complete or remove it, right for its folder; the data file
@@ -112,6 +113,7 @@ TEST_F(NoteRefusals, ARefusalAtANoteNobodyCanUseNamesItAndWhoCanAct) {
         const char* folder;  // "" or "klebrig/": the sticky one
         std::function<void(const std::string& note)> plant;
         std::vector<std::string> said;  // besides the note's name
+        bool both = false;              // planted at the second name as well: that one is named
     };
     const std::string sticky = "\"" + dir_.folder() + "klebrig\"";
     const Situation situations[] = {
@@ -122,13 +124,15 @@ TEST_F(NoteRefusals, ARefusalAtANoteNobodyCanUseNamesItAndWhoCanAct) {
              ASSERT_EQ(::chmod(note.c_str(), 0600), 0);
          },
          {"kann von Ihnen nicht geöffnet werden", "Eigentümer " + dead, "Systemverwalter"}},
-        {"a symbolic link at the note's name", "",
+        {"symbolic links at both of the note's names", "",
          [this](const std::string& note) { stdfs::create_symlink(victim(), note); },
-         {"symbolischer Link", "Schreibrecht im Ordner \"" + dir_.path().string() + "\"", "entfernen"}},
-        {"a hard link at the note's name, in a folder with the sticky bit", "klebrig/",
+         {"symbolischer Link", "Schreibrecht im Ordner \"" + dir_.path().string() + "\"", "entfernen"},
+         true},
+        {"hard links at both of the note's names, in a folder with the sticky bit", "klebrig/",
          [this](const std::string& note) { stdfs::create_hard_link(victim(), note); },
          {"harter Link", "Eigentümer \"" + nameOf(0) + "\"", "Eigentümer \"" + nameOf(kFolderOwner) + "\" des Ordners " + sticky,
-          "entfernen"}},
+          "entfernen"},
+         true},
         {"an empty note of a killed writer, in a folder with the sticky bit", "klebrig/",
          [](const std::string& note) {
              putBytes(note, "");
@@ -143,7 +147,9 @@ TEST_F(NoteRefusals, ARefusalAtANoteNobodyCanUseNamesItAndWhoCanAct) {
             SCOPED_TRACE(std::string(c.name) + ", " + s.name);
             const std::string name = std::string(s.folder) + c.file, path = at(name), note = path + c.note;
             std::error_code ec;
+            const std::string named = s.both ? note + "~" : note;
             stdfs::remove(note, ec);
+            stdfs::remove(named, ec);
             std::function<void()> change;
             if (std::string(c.file) == "P.PEL") {
                 DB_CloseAll();
@@ -163,14 +169,25 @@ TEST_F(NoteRefusals, ARefusalAtANoteNobodyCanUseNamesItAndWhoCanAct) {
             }
             ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
             s.plant(note);
-            const std::string dataBefore = bytesOf(path), noteBefore = standing(note);
+            if (s.both) s.plant(named);
+            const std::string dataBefore = bytesOf(path), noteBefore = standing(note), namedBefore = standing(named);
 
             const std::string seen = seenBy(kNext, change);
-            EXPECT_NE(seen.find("\"" + note + "\""), std::string::npos) << seen;
-            for (const std::string& part : s.said) EXPECT_NE(seen.find(part), std::string::npos) << part << "\n" << seen;
-            EXPECT_EQ(bytesOf(path), dataBefore);
+            if (s.both && std::string(c.file) == "ZEILEN.DAT") {
+                // A sort that holds its records goes on without a note
+                // where users' files hold both names.
+                EXPECT_EQ(seen, "");
+                EXPECT_TRUE(bytesOf(path) != dataBefore) << "not sorted";
+            } else {
+                EXPECT_NE(seen.find("\"" + named + "\""), std::string::npos) << seen;
+                for (const std::string& part : s.said)
+                    EXPECT_NE(seen.find(part), std::string::npos) << part << "\n" << seen;
+                EXPECT_EQ(bytesOf(path), dataBefore);
+            }
             EXPECT_EQ(standing(note), noteBefore);
+            EXPECT_EQ(standing(named), namedBefore);
             stdfs::remove(note, ec);
+            stdfs::remove(named, ec);
         }
     }
     EXPECT_EQ(bytesOf(victim()), "gehoert einem anderen Benutzer");

@@ -160,7 +160,9 @@ protected:
         }
     }
 
-    // The keyed insert of "B" into a file of "A", "C", "E", which shifts.
+    // The keyed insert of "B" into a file of "A", "C", "E", which shifts:
+    // what was planted is no note of the server's, the shift's note goes
+    // under the second name and the insert is done.
     Row shiftRow() {
         return {"\"<file>.shift\" (project), a keyed insert", [this] { return at("P.PEL.shift"); },
                 [this] {
@@ -184,7 +186,7 @@ protected:
                     // A refusal leaves the records as they were.
                     return ok || keys("P.PEL", 70) != std::vector<std::string>{"A", "C", "E"} ? 0 : 1;
                 },
-                Outcome::refused};
+                Outcome::left};
     }
 
     TempDir server_, tmp_, print_, elsewhere_;

@@ -322,10 +322,11 @@ TEST_F(ShiftNoteTest, NoSideFileOutlivesItsDataFilesUse) {
     EXPECT_FALSE(exists("A.PEL.shift"));
 }
 
-// A side file planted as a link (to another user's file, by name or as a
-// second name) or as a named pipe: the shift is refused before anything
-// moves, nothing is written through it, and nothing waits.
-TEST_F(ShiftNoteTest, ASideFileThatIsALinkOrAPipeStopsTheShiftUntouched) {
+// A link planted at the side file's name (to another user's file, by name
+// or as a second name) or a named pipe is no note of the server's: the
+// shift goes on with its note under the second name, nothing is written
+// through what was planted, nothing waits, and it stays as it is.
+TEST_F(ShiftNoteTest, ALinkOrAPipeAtTheSideFilesNameIsNeverWrittenThrough) {
     const std::string victim(34, 'v');
     struct Plant {
         const char* what;
@@ -349,14 +350,16 @@ TEST_F(ShiftNoteTest, ASideFileThatIsALinkOrAPipeStopsTheShiftUntouched) {
         p.make((dir_.path() / "A.PEL.shift").string(), (dir_.path() / "fremd.txt").string());
         const std::string before = get("A.PEL");
 
+        const int32_t last = lastRecord("A.PEL");
         int32_t position = kFirst;
         try {
             DB_InsertRec(at("A.PEL"), position, kLength);
-            ADD_FAILURE() << "the shift went ahead";
         } catch (const AutomationError& e) {
-            EXPECT_TRUE(e.number() == err::kPathFileAccess || e.number() == err::kDeviceIo) << e.what();
+            ADD_FAILURE() << e.what();
         }
-        EXPECT_EQ(get("A.PEL"), before);
+        EXPECT_EQ(lastRecord("A.PEL"), last + 1);
+        EXPECT_EQ(get("A.PEL").substr(std::size_t(kFirst) * kLength), before.substr(std::size_t(kFirst - 1) * kLength));
+        EXPECT_FALSE(exists("A.PEL.shift~")) << "the note stayed";
         EXPECT_EQ(get("fremd.txt"), victim);
         EXPECT_TRUE(std::filesystem::is_symlink(dir_.path() / "A.PEL.shift") ||
                     std::filesystem::exists(dir_.path() / "A.PEL.shift"))
