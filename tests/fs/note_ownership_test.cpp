@@ -900,6 +900,7 @@ TEST_F(NoteOwnership, ANoteLeftWiderThanItsFileActsNoMore) {
                 seen = copiedHere(file, folder / "abzug.txt");
                 return 0;
             });
+            EXPECT_EQ(copied.rfind("!", 0), 0u) << "copied torn without a word: " << shown(copied);
             EXPECT_EQ(copied.find("gefaelscht"), std::string::npos) << shown(copied);
             EXPECT_TRUE(bytesOf(file) == torn) << shown(bytesOf(file));
         }
