@@ -21,6 +21,7 @@
 #include "records/shift_note_bytes.h"
 #include "records/sort_note.h"
 #include "tests/fs/note_writers.h"
+#include "tests/fs/office_notes.h"
 #include "tests/fs/office.h"
 #include "tests/keyed/dies_at_write.h"
 #include "tests/support/file_bytes.h"
@@ -45,16 +46,6 @@ namespace stdfs = std::filesystem;
 using namespace office;
 using note_writers::kLength;
 using note_writers::Writer;
-
-// A's files: B (through G) may write them, O only read them.
-constexpr const char* kAsFile = "u::rw-,g::rw-,o::r--";
-
-struct FolderKind {
-    const char* name;
-    mode_t mode;
-};
-const FolderKind kFolders[] = {{"a folder that gives its files its group", 02775},
-                               {"a folder with the sticky bit", 01777}};
 
 // A data file of `records` records of kLength bytes behind a header record
 // the record layer made (its count and record length), in a random order.
@@ -108,27 +99,8 @@ std::string damageOf(const std::string& before, const std::string& now, std::siz
     return std::to_string(lost) + " lost, " + std::to_string(doubled) + " doubled, " + std::to_string(torn) + " torn";
 }
 
-class LinkedNotes : public ApartmentTest {
+class LinkedNotes : public OfficeNotes {
 protected:
-    void SetUp() override {
-        ApartmentTest::SetUp();
-        if (const std::string why = unavailable(dir_.path()); !why.empty()) GTEST_SKIP() << why;
-        ASSERT_EQ(::chmod(projekt_.path().c_str(), 0777), 0);
-        projektBasis().AktPrjPfad = projekt_.folder() + "PROJEKT";
-        setDialogHost(std::make_shared<ScriptedDialogHost>());
-    }
-
-    bool folder(const FolderKind& kind) {
-        folder_ = dir_.path() / "buero";
-        stdfs::remove_all(folder_);
-        return makeFolder(folder_) && ::chmod(folder_.c_str(), kind.mode) == 0;
-    }
-
-    void givenToA(const stdfs::path& file) {
-        ASSERT_EQ(::chown(file.c_str(), kA.uid, kG), 0);
-        ASSERT_TRUE(setList(file, list_));
-    }
-
     // A file of A's that all may write, and B's second name of it at `name`.
     void linkedAt(const stdfs::path& name) {
         const stdfs::path as = folder_ / "A.TXT";
@@ -171,30 +143,12 @@ protected:
     bool killedChange(const Writer& w, const std::string& data, const std::string& note) {
         const bool chain = std::string(w.note) == ".chain";
         const bool headerless = std::string(w.file) == "ZEILEN.DAT";
-        for (int n = 1; n < 60; ++n) {
-            const std::string before = bytesOf(data);
-            (void)runForked([&] {
-                if (!become(kA)) return 100;
-                setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, DiesAtWrite::When::after));
-                (void)w.change(data);
-                return 0;
-            });
-            const std::string noted = stdfs::exists(note) ? bytesOf(note) : std::string();
-            const std::string now = bytesOf(data);
-            if (!noted.empty() && (headerless ? noted.compare(0, 4, shift_note::kMagic) == 0
-                                   : chain    ? chain::headerNotesRewrite(now)
-                                              : headerNotesShift(now)))
-                return true;
-            putBytes(data, before);
-            givenToA(data);
-            stdfs::remove(note);
-        }
-        return false;
+        return OfficeNotes::killedChange(kA, w, data, note, [&](const std::string& now, const std::string& noted) {
+            return !noted.empty() && (headerless ? noted.compare(0, 4, shift_note::kMagic) == 0
+                                      : chain    ? chain::headerNotesRewrite(now)
+                                                 : headerNotesShift(now));
+        });
     }
-
-    TempDir dir_, projekt_;
-    stdfs::path folder_;
-    const char* list_ = kAsFile;  // the rights givenToA gives
 };
 
 // The next user after a killed change: a sort of the whole file without a

@@ -15,6 +15,7 @@
 #include "records/shift_note_bytes.h"
 #include "records/sort_note.h"
 #include "tests/fs/note_writers.h"
+#include "tests/fs/office_notes.h"
 #include "tests/fs/office.h"
 #include "tests/keyed/dies_at_write.h"
 #include "tests/support/file_bytes.h"
@@ -41,66 +42,15 @@ namespace stdfs = std::filesystem;
 using namespace office;
 using note_writers::Writer;
 
-// A's files: B (through G) may write them, O only read them.
-constexpr const char* kAsFile = "u::rw-,g::rw-,o::r--";
-
-struct FolderKind {
-    const char* name;
-    mode_t mode;
-};
-const FolderKind kFolders[] = {{"a folder that gives its files its group", 02775},
-                               {"a folder with the sticky bit", 01777}};
-
-class UserNotes : public ApartmentTest {
+// A killed change by `who` whose note goes under `suffix` (the writer's
+// own by default).
+class UserNotes : public OfficeNotes {
 protected:
-    void SetUp() override {
-        ApartmentTest::SetUp();
-        if (const std::string why = unavailable(dir_.path()); !why.empty()) GTEST_SKIP() << why;
-        ASSERT_EQ(::chmod(projekt_.path().c_str(), 0777), 0);
-        projektBasis().AktPrjPfad = projekt_.folder() + "PROJEKT";
-        setDialogHost(std::make_shared<ScriptedDialogHost>());
-    }
-
-    // The office's folder of the kind: A's, group G, O may make files in it.
-    bool folder(const FolderKind& kind) {
-        folder_ = dir_.path() / "buero";
-        stdfs::remove_all(folder_);
-        return makeFolder(folder_) && ::chmod(folder_.c_str(), kind.mode) == 0;
-    }
-
-    void givenToA(const stdfs::path& file) {
-        ASSERT_EQ(::chown(file.c_str(), kA.uid, kG), 0);
-        ASSERT_TRUE(setList(file, kAsFile));
-    }
-
-    // The killed change of `w` by `who` on `data`: dead at its first write
-    // after which its note counts (`noted` says, from the file and its note).
-    // `suffix` the name its note goes under (the writer's own by default).
     bool killedChange(const Person& who, const Writer& w, const std::string& data,
                       const std::function<bool(const std::string& file, const std::string& note)>& noted,
                       std::string suffix = {}) {
-        if (suffix.empty()) suffix = w.note;
-        for (int n = 1; n < 40; ++n) {
-            const std::string before = bytesOf(data);
-            (void)runForked([&] {
-                if (!become(who)) return 100;
-                setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, DiesAtWrite::When::after));
-                (void)w.change(data);
-                return 0;
-            });
-            const std::string note = stdfs::exists(data + suffix) ? bytesOf(data + suffix) : std::string();
-            const std::string now = bytesOf(data);
-            if (noted(now, note)) return true;
-            // Not yet noted: the file as before, for the next try.
-            putBytes(data, before);
-            givenToA(data);
-            stdfs::remove(data + suffix);
-        }
-        return false;
+        return OfficeNotes::killedChange(who, w, data, data + (suffix.empty() ? std::string(w.note) : suffix), noted);
     }
-
-    TempDir dir_, projekt_;
-    stdfs::path folder_;
 };
 
 // When a killed change's note counts: a sort's of a file without a header
