@@ -183,6 +183,37 @@ std::string forgedFirstNote(const std::string& file, const struct stat& st) {
     return head + head + kForgedOld;
 }
 
+// The office's shared folders: the setgid one of group U, in which every
+// member may make files, and one with the sticky bit.
+struct SharedFolder {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+};
+const SharedFolder kSharedFolders[] = {{"setgid", kA.uid, kU, 02775}, {"sticky", 0, 0, 01777}};
+
+// A new folder of the kind at `folder`, with the sources of the copies.
+void makeShared(const stdfs::path& folder, const SharedFolder& f) {
+    stdfs::create_directories(folder);
+    putCopySources(folder);
+    ASSERT_EQ(::chown(folder.c_str(), f.owner, f.group), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), f.mode), 0);
+}
+
+// `bytes` written by `p` through the system into `at`, opened with `flags`
+// (made with `mode` where O_CREAT): 0 where all of them went in.
+int writtenBy(const Person& p, const stdfs::path& at, const std::string& bytes, int flags, mode_t mode = 0) {
+    return runForked([&] {
+        if (!become(p)) return 100;
+        ::umask(0);
+        const int fd = ::open(at.c_str(), flags, mode);
+        const bool put = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+        if (fd >= 0) ::close(fd);
+        return put ? 0 : 1;
+    });
+}
+
 class NoteOwnership : public ApartmentTest {
 protected:
     void SetUp() override {
@@ -255,6 +286,15 @@ std::vector<Use> usesOfFiles(const stdfs::path& dir) {
                    [](const stdfs::path& folder) { return copiedHere(folder / "vorlage.dat", folder / "abzug.dat"); },
                    source});
     return all;
+}
+
+// What `user` finds by `use` in `folder`.
+std::string foundBy(const Person& user, const Use& use, const stdfs::path& folder) {
+    return toldByChild([&](std::string& seen) {
+        if (!become(user)) return 100;
+        seen = use.use(folder);
+        return 0;
+    });
 }
 
 // A person's copy beside a file, at the name people give it and at the
@@ -624,48 +664,26 @@ TEST_F(NoteOwnership, ANoteOfOneWhoMayNotWriteTheFileIsHis) {
         {"a private file of 300 bytes", [](const std::string&) { return std::string(300, 'p'); }, 0600},
         {"a private file of 4,096 bytes", [](const std::string&) { return std::string(4096, 'p'); }, 0600},
     };
-    struct Folder {
-        const char* name;
-        uid_t owner;
-        gid_t group;
-        mode_t mode;
-    };
-    const Folder folders[] = {{"setgid", kA.uid, kU, 02775}, {"sticky", 0, 0, 01777}};
     int cases = 0;
-    for (const Folder& f : folders)
+    for (const SharedFolder& f : kSharedFolders)
         for (const Planted& p : planted)
             for (const Person* user : {&kA, &kB})
                 for (const Use& use : uses) {
                     SCOPED_TRACE(testing::Message() << f.name << ", " << p.name << ", " << user->name << ", "
                                                     << use.name);
                     const stdfs::path folder = dir_.path() / ("ordner" + std::to_string(++cases));
-                    stdfs::create_directories(folder);
-                    putCopySources(folder);
-                    ASSERT_EQ(::chown(folder.c_str(), f.owner, f.group), 0);
-                    ASSERT_EQ(::chmod(folder.c_str(), f.mode), 0);
+                    ASSERT_NO_FATAL_FAILURE(makeShared(folder, f));
                     const stdfs::path file = folder / use.file;
                     putBytes(file, use.content);
                     ASSERT_EQ(::chown(file.c_str(), kA.uid, kG), 0);
                     ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
                     const std::string note = p.bytes(use.content);
-                    ASSERT_EQ(runForked([&] {
-                                  if (!become(kO)) return 100;
-                                  ::umask(0);
-                                  const int fd = ::open(noteOf(file).c_str(), O_WRONLY | O_CREAT | O_EXCL, p.mode);
-                                  const bool put = fd >= 0 && ::write(fd, note.data(), note.size()) == ssize_t(note.size());
-                                  if (fd >= 0) ::close(fd);
-                                  return put ? 0 : 1;
-                              }),
-                              0);
+                    ASSERT_EQ(writtenBy(kO, noteOf(file), note, O_WRONLY | O_CREAT | O_EXCL, p.mode), 0);
                     // The file changed after the name was taken, as by a save.
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                     putBytes(file, use.content);
 
-                    const std::string gives = toldByChild([&](std::string& seen) {
-                        if (!become(*user)) return 100;
-                        seen = use.use(folder);
-                        return 0;
-                    });
+                    const std::string gives = foundBy(*user, use, folder);
                     EXPECT_TRUE(gives == use.gives) << shown(gives);
                     EXPECT_TRUE(bytesOf(file) == use.after) << shown(bytesOf(file));
                     EXPECT_TRUE(stdfs::exists(noteOf(file)) && bytesOf(noteOf(file)) == note) << "O's file changed";
@@ -769,15 +787,8 @@ TEST_F(NoteOwnership, ALinkOfAWritersFileAtTheNotesNameIsNoNote) {
     };
     const Kind kinds[] = {{"0664 of group H", kH, "u::rw-,g::rw-,o::r--", &kD},
                           {"0640 with C rw", kG, "u::rw-,u:5103:rw-,g::r--,m::rw-,o::---", &kC}};
-    struct Folder {
-        const char* name;
-        uid_t owner;
-        gid_t group;
-        mode_t mode;
-    };
-    const Folder folders[] = {{"setgid", kA.uid, kU, 02775}, {"sticky", 0, 0, 01777}};
     int cases = 0;
-    for (const Folder& f : folders)
+    for (const SharedFolder& f : kSharedFolders)
         for (const Kind& k : kinds)
             for (const Person* linked : {&kA, k.writer})
                 for (const bool first : {false, true})
@@ -787,10 +798,7 @@ TEST_F(NoteOwnership, ALinkOfAWritersFileAtTheNotesNameIsNoNote) {
                                                             << "'s scratch at " << (first ? ".alt" : ".~alt") << ", "
                                                             << use.name << ", " << user->name);
                             const stdfs::path folder = dir_.path() / ("ordner" + std::to_string(++cases));
-                            stdfs::create_directories(folder);
-                            putCopySources(folder);
-                            ASSERT_EQ(::chown(folder.c_str(), f.owner, f.group), 0);
-                            ASSERT_EQ(::chmod(folder.c_str(), f.mode), 0);
+                            ASSERT_NO_FATAL_FAILURE(makeShared(folder, f));
                             const stdfs::path file = folder / use.file;
                             putBytes(file, use.content);
                             ASSERT_EQ(::chown(file.c_str(), kA.uid, k.group), 0);
@@ -802,24 +810,13 @@ TEST_F(NoteOwnership, ALinkOfAWritersFileAtTheNotesNameIsNoNote) {
                             const stdfs::path at = first ? stdfs::path(file.string() + ".alt") : noteOf(file);
                             const std::string note = first ? forgedFirstNote(use.content, statOf(file))
                                                            : forgedNote(use.content, in_place::HeadState::underWay);
-                            ASSERT_EQ(runForked([&] {
-                                          if (!become(kB)) return 100;
-                                          if (::link(own.c_str(), at.c_str()) != 0) return 1;
-                                          const int fd = ::open(at.c_str(), O_WRONLY | O_TRUNC);
-                                          const bool put =
-                                              fd >= 0 && ::write(fd, note.data(), note.size()) == ssize_t(note.size());
-                                          if (fd >= 0) ::close(fd);
-                                          return put ? 0 : 2;
-                                      }),
-                                      0);
+                            const auto linkAsB = [&] { return become(kB) && ::link(own.c_str(), at.c_str()) == 0; };
+                            ASSERT_EQ(runForked([&] { return linkAsB() ? 0 : 1; }), 0);
+                            ASSERT_EQ(writtenBy(kB, at, note, O_WRONLY | O_TRUNC), 0);
                             std::this_thread::sleep_for(std::chrono::milliseconds(5));
                             putBytes(file, use.content);
 
-                            const std::string gives = toldByChild([&](std::string& seen) {
-                                if (!become(*user)) return 100;
-                                seen = use.use(folder);
-                                return 0;
-                            });
+                            const std::string gives = foundBy(*user, use, folder);
                             EXPECT_TRUE(gives == use.gives) << shown(gives);
                             EXPECT_TRUE(bytesOf(file) == use.after) << shown(bytesOf(file));
                             EXPECT_TRUE(bytesOf(own) == note) << "the scratch file changed";
@@ -871,14 +868,7 @@ TEST_F(NoteOwnership, ANoteLeftWiderThanItsFileActsNoMore) {
         ASSERT_TRUE(setList(file, n.after));
         const std::string torn = bytesOf(file);
         const std::string planted = forgedNote(torn, in_place::HeadState::underWay);
-        ASSERT_EQ(runForked([&] {
-                      if (!become(kB)) return 100;
-                      const int fd = ::open(noteOf(file).c_str(), O_WRONLY | O_TRUNC);
-                      const bool put = fd >= 0 && ::write(fd, planted.data(), planted.size()) == ssize_t(planted.size());
-                      if (fd >= 0) ::close(fd);
-                      return put ? 0 : 1;
-                  }),
-                  0);
+        ASSERT_EQ(writtenBy(kB, noteOf(file), planted, O_WRONLY | O_TRUNC), 0);
         for (const Person* user : {&kA, &kC}) {
             SCOPED_TRACE(user->name);
             const std::string read = toldByChild([&](std::string& seen) {
