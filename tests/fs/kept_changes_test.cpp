@@ -11,6 +11,7 @@
 #include "platform/fs/in_place_note_format.h"
 #include "records/file_copy.h"
 #include "tests/fs/rights_not_exact.h"
+#include "tests/keyed/dies_at_write.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/forked.h"
 #include "tests/support/test_support.h"
@@ -48,44 +49,6 @@ std::string lines(std::size_t length, char fill) {
     if (length > 0) text.back() = '\n';
     return text;
 }
-
-// The file layer of a process that dies at its n-th change of a file (a
-// write, a cut or a claim of space), before it or just after it: each step
-// of a save. For forked children only.
-class DiesAtChange final : public ForwardingFileSystem {
-public:
-    DiesAtChange(std::shared_ptr<FileSystem> target, int n, bool after)
-        : ForwardingFileSystem(std::move(target)), left_(n), after_(after) {}
-    Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) override {
-        Status s = ForwardingFileSystem::open(path, mode, file);
-        if (s.ok()) file = std::make_unique<Dying>(std::move(file), *this);
-        return s;
-    }
-
-private:
-    class Dying final : public ForwardingFile {
-    public:
-        Dying(std::unique_ptr<File> target, DiesAtChange& owner) : ForwardingFile(std::move(target)), owner_(owner) {}
-        Status writeAt(int64_t offset, std::string_view data) override {
-            return step([&] { return ForwardingFile::writeAt(offset, data); });
-        }
-        Status truncate(int64_t bytes) override { return step([&] { return ForwardingFile::truncate(bytes); }); }
-        Status claimSpace(int64_t length) override {
-            return step([&] { return ForwardingFile::claimSpace(length); });
-        }
-
-    private:
-        Status step(const std::function<Status()>& change) {
-            if (--owner_.left_ != 0) return change();
-            if (owner_.after_) (void)change();
-            ::_exit(9);
-        }
-        DiesAtChange& owner_;
-    };
-
-    int left_;
-    bool after_;
-};
 
 // Whether a note of a save under way lies beside `target`, as a reader
 // takes it: one at its name whose head, or its copy, is whole and not void.
@@ -213,7 +176,9 @@ TEST_F(KeptChanges, AnEditAfterAKilledSaveIsKept) {
                     stdfs::remove(noteOf(target));
                     putBytes(target, save.old);
                     const int exit = runForked([&] {
-                        setFileSystem(std::make_shared<DiesAtChange>(currentFileSystem(), n, after));
+                        setFileSystem(std::make_shared<DiesAtWrite>(
+                            currentFileSystem(), n, after ? DiesAtWrite::When::after : DiesAtWrite::When::before,
+                            DiesAtWrite::Counted::everyChange));
                         return writeWholeFile(target.string(), save.fresh).ok() ? 0 : 1;
                     });
                     ASSERT_TRUE(exit == 9 || exit == 0) << exit;

@@ -3,6 +3,8 @@
 // over every file it writes): before the write, with the pages of its first
 // half written (as a kill in the middle of a large write leaves it), or
 // just after it. For forked children only: the death is an _exit(9).
+// `Counted::everyChange` counts a cut and a claim of space as writes too
+// (each step of a save).
 
 #include "platform/fs/forwarding.h"
 
@@ -17,9 +19,10 @@ namespace bau::test {
 class DiesAtWrite final : public ForwardingFileSystem {
 public:
     enum class When { before, half, after };
+    enum class Counted { writes, everyChange };
 
-    DiesAtWrite(std::shared_ptr<FileSystem> target, int n, When when)
-        : ForwardingFileSystem(std::move(target)), left_(n), when_(when) {}
+    DiesAtWrite(std::shared_ptr<FileSystem> target, int n, When when, Counted counted = Counted::writes)
+        : ForwardingFileSystem(std::move(target)), left_(n), when_(when), counted_(counted) {}
     DiesAtWrite(std::shared_ptr<FileSystem> target, int n, bool half)
         : DiesAtWrite(std::move(target), n, half ? When::half : When::before) {}
 
@@ -47,13 +50,24 @@ private:
             }
             return ForwardingFile::writeAt(offset, data);
         }
+        Status truncate(int64_t bytes) override { return change([&] { return ForwardingFile::truncate(bytes); }); }
+        Status claimSpace(int64_t length) override {
+            return change([&] { return ForwardingFile::claimSpace(length); });
+        }
 
     private:
+        template <typename Change>
+        Status change(const Change& made) {
+            if (owner_.counted_ != Counted::everyChange || --owner_.left_ != 0) return made();
+            if (owner_.when_ == When::after) (void)made();
+            ::_exit(9);
+        }
         DiesAtWrite& owner_;
     };
 
     int left_;
     When when_;
+    Counted counted_;
 };
 
 }  // namespace bau::test
