@@ -22,6 +22,7 @@
 #include "records/sort_note.h"
 #include "tests/fs/note_writers.h"
 #include "tests/fs/office_notes.h"
+#include "tests/fs/refusal_seen.h"
 #include "tests/fs/office.h"
 #include "tests/keyed/dies_at_write.h"
 #include "tests/support/file_bytes.h"
@@ -122,18 +123,7 @@ protected:
     std::string seenBy(const Person& who, const std::function<Status()>& change) {
         return toldByChild([&](std::string& seen) {
             if (!become(who)) return 100;
-            auto host = std::make_shared<ScriptedDialogHost>();
-            for (int i = 0; i < 4; ++i)
-                host->form({FormAction::call([&](FormModel& f) {
-                    if (seen.empty()) seen = dynamic_cast<Error01Frm&>(f).control("L1", 4).Caption();
-                })});
-            setDialogHost(host);
-            try {
-                const Status s = change();
-                if (seen.empty() && !s.ok()) seen = std::to_string(s.code) + " " + s.detail;
-            } catch (const AutomationError& e) {
-                seen = e.description();
-            }
+            seen = refusalSeen(change);
             return 0;
         });
     }

@@ -15,6 +15,7 @@
 #include "records/keyed_file.h"
 #include "records/shift_note_bytes.h"
 #include "tests/fs/note_writers.h"
+#include "tests/fs/refusal_seen.h"
 #include "tests/keyed/keyed_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/forked.h"
@@ -75,17 +76,10 @@ protected:
             if (!become(user)) return 100;
             Apartment::reset();
             projektBasis().AktPrjPfad = projekt_.folder() + "PROJEKT";
-            auto host = std::make_shared<ScriptedDialogHost>();
-            for (int i = 0; i < 4; ++i)
-                host->form({FormAction::call([&](FormModel& f) {
-                    if (seen.empty()) seen = dynamic_cast<Error01Frm&>(f).control("L1", 4).Caption();
-                })});
-            setDialogHost(host);
-            try {
+            seen = refusalSeen([&] {
                 change();
-            } catch (const AutomationError& e) {
-                seen = e.description();
-            }
+                return Status::Ok();
+            });
             return 0;
         });
     }
