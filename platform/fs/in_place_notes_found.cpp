@@ -97,13 +97,11 @@ Status printOf(File& file, const Head& h, int64_t& length, uint64_t& print, uint
     return s;
 }
 
-// Looks at the file at `path` as the note of `target`. A note at another
-// name of the target's must name its file number (`inode`, 0 at its own
-// names); only the note at the target's own name is reported where it
-// cannot be opened. `legacy`: the first build's name, where only its
-// layout counts.
-Status lookAt(File& target, const std::string& path, bool ownName, bool forSave, uint64_t inode, bool legacy,
-              FoundNote& note) {
+// Looks at the file at `path`, a note's name of the target or of another
+// of its names, as the note of `target`; one that cannot be opened is
+// reported where the target was written since. `legacy`: the first
+// build's name, where only its layout counts.
+Status lookAt(File& target, const std::string& path, bool forSave, bool legacy, FoundNote& note) {
     note = FoundNote{};
     note.path = path;
     struct stat st {};
@@ -116,7 +114,7 @@ Status lookAt(File& target, const std::string& path, bool ownName, bool forSave,
     Status s = fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, note.file);
     if (!s.ok()) {
         note.file.reset();
-        if (ownName && !legacy && s.code != err::kFileNotFound && writtenSince(target, st)) {
+        if (!legacy && s.code != err::kFileNotFound && writtenSince(target, st)) {
             note.state = State::unreadable;
             note.named = st.st_ctim;
             note.refusal = unreadable(path, target.path(), st.st_uid, s);
@@ -124,8 +122,9 @@ Status lookAt(File& target, const std::string& path, bool ownName, bool forSave,
         return Status::Ok();
     }
     // Reached through no link: the file opened is the one the look found
-    // at the name (a note may have a second name for a moment while it is
-    // given its own, so that is not refused).
+    // at the name. (A note of the server's has one name: where a writer
+    // that names it by a link is killed before it drops the other, the
+    // target is still untouched and the note not needed.)
     struct stat opened {};
     const bool asFound = note.file->status(opened).ok() && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
     const uint64_t openedDevice = uint64_t(opened.st_dev), openedInode = uint64_t(opened.st_ino);
@@ -135,7 +134,7 @@ Status lookAt(File& target, const std::string& path, bool ownName, bool forSave,
     // The note is paired with its file by name and by what the file holds,
     // not by device and file number, which a remount or a copy changes.
     if (!s.ok() || !parseEitherHead(std::string_view(both).substr(0, got), note.head) ||
-        legacy != (note.head.layout == Layout::first) || (inode != 0 && note.head.inode != inode)) {
+        legacy != (note.head.layout == Layout::first)) {
         (void)note.file->close();
         note = FoundNote{};
         return Status::Ok();
@@ -155,7 +154,8 @@ Status lookAt(File& target, const std::string& path, bool ownName, bool forSave,
     // it can be made void where its name cannot go.
     std::unique_ptr<File> writable;
     uint64_t sameDevice = 0, sameInode = 0;
-    if (forSave && !note.widened && fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, writable).ok() &&
+    if (forSave && !note.widened &&
+        fileSystem().open(path, OpenMode{Access::readWrite, false, Share::denyNone}, writable).ok() &&
         writable->identity(sameDevice, sameInode).ok() && sameDevice == openedDevice && sameInode == openedInode) {
         (void)note.file->close();
         note.file = std::move(writable);
@@ -269,13 +269,13 @@ TakenNames takenNoteNames(const std::string& path) {
 Status openOwnNote(File& target, bool forSave, FoundNote& note) {
     note = FoundNote{};
     const TakenNames taken = takenNoteNames(target.path());
-    Status s = taken.first ? lookAt(target, notePathOf(target.path()), true, forSave, 0, false, note) : Status::Ok();
+    Status s = taken.first ? lookAt(target, notePathOf(target.path()), forSave, false, note) : Status::Ok();
     // A writer goes to the second name past a file at the first that is not
     // his to fill: a note under way there is the one that applies, and the
     // later of two (the first's was put back before the second was made).
     if (s.ok() && taken.second) {
         FoundNote second;
-        s = lookAt(target, secondNotePathOf(target.path()), true, forSave, 0, false, second);
+        s = lookAt(target, secondNotePathOf(target.path()), forSave, false, second);
         if (s.ok() && takesPrecedence(second, note)) {
             if (note.file) (void)note.file->close();
             note = std::move(second);
@@ -286,7 +286,7 @@ Status openOwnNote(File& target, bool forSave, FoundNote& note) {
     // A save in place killed under the first build left its note at
     // "<file>.alt": applied as that build applied it.
     if (s.ok() && note.state == State::none && taken.firstBuild)
-        s = lookAt(target, derivedPath(target.path(), kFirstNoteSuffix), true, forSave, 0, true, note);
+        s = lookAt(target, derivedPath(target.path(), kFirstNoteSuffix), forSave, true, note);
     return s;
 }
 
@@ -306,7 +306,7 @@ Status findNote(File& target, bool forSave, FoundNote& note) {
     std::vector<std::string> notes;
     if (!notesOfOtherNames(target.path(), file, notes).ok()) return Status::Ok();
     for (const std::string& path : notes) {
-        s = lookAt(target, path, true, forSave, 0, false, note);
+        s = lookAt(target, path, forSave, false, note);
         if (!s.ok() || note.state != State::none) return s;
     }
     return Status::Ok();
