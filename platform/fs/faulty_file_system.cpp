@@ -1,6 +1,7 @@
 #include "platform/fs/faulty_file_system.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/fs/posix_calls.h"
 
 #include <algorithm>
 #include <array>
@@ -37,6 +38,20 @@ struct FaultyFileSystem::Plan {
         std::map<uint64_t, mode_t> modes;
     };
     std::optional<Disk> disk;
+    struct stat folderSeen {};
+
+    // A sync the system made (told by sys::setSyncWitness, whoever made
+    // it: the file layer, a store, the settings): the folder's names, or a
+    // file's bytes as they are now, are on the disk.
+    void synced(int fd) {
+        struct stat st {};
+        if (!disk || ::fstat(fd, &st) != 0 || st.st_dev != folderSeen.st_dev) return;
+        if (S_ISDIR(st.st_mode) && st.st_ino == folderSeen.st_ino) return namesSynced();
+        if (!S_ISREG(st.st_mode)) return;
+        // Read by a descriptor of its own: the synced one may be opened for writing only.
+        std::ifstream in("/proc/self/fd/" + std::to_string(fd), std::ios::binary);
+        if (in) disk->contents[uint64_t(st.st_ino)] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
 
     // The folder's files as they are named now.
     std::map<std::string, uint64_t> namesNow() const {
@@ -151,15 +166,7 @@ public:
     }
     Status sync() override {
         Status s = plan_->pass(FsCall::sync);
-        if (s.ok()) s = ForwardingFile::sync();
-        if (s.ok() && plan_->disk) keepContent();
-        return s;
-    }
-    Status takeName(const std::string& name) override {
-        // The system's own gives the name and syncs the folder.
-        Status s = ForwardingFile::takeName(name);
-        if (s.ok()) plan_->namesSynced();
-        return s;
+        return s.ok() ? ForwardingFile::sync() : s;
     }
     Status lock(int64_t offset, int64_t length, LockKind kind, std::chrono::milliseconds wait) override {
         Status s = plan_->pass(FsCall::lock);
@@ -187,18 +194,6 @@ public:
     }
 
 private:
-    // What the disk now holds of this file: its bytes as they are.
-    void keepContent() {
-        uint64_t device = 0, inode = 0;
-        int64_t length = 0;
-        if (!ForwardingFile::identity(device, inode).ok() || !ForwardingFile::size(length).ok()) return;
-        std::string bytes(std::size_t(length), '\0');
-        std::size_t got = 0;
-        if (!ForwardingFile::readAt(0, std::span<char>(bytes), got).ok()) return;
-        bytes.resize(got);
-        plan_->disk->contents[inode] = std::move(bytes);
-    }
-
     void cutMove(int64_t from, int64_t to, int64_t length, int64_t part, const MoveMarks& marks, int64_t& done) {
         const bool up = to > from;
         const int64_t unit = std::max<int64_t>(marks.unit, 1);
@@ -251,7 +246,12 @@ void FaultyFileSystem::keepDisk(const std::string& folder) {
     std::string os = cp1252ToUtf8(folder);
     while (os.size() > 1 && os.back() == '/') os.pop_back();
     plan_->disk = Plan::Disk{os, {}, {}, {}};
+    (void)::stat(os.c_str(), &plan_->folderSeen);
     plan_->namesSynced();
+    std::weak_ptr<Plan> plan = plan_;
+    sys::setSyncWitness([plan](int fd) {
+        if (const auto kept = plan.lock()) kept->synced(fd);
+    });
     for (const auto& [name, inode] : plan_->disk->names) {
         std::ifstream in(os + "/" + name, std::ios::binary);
         plan_->disk->contents[inode] = std::string(std::istreambuf_iterator<char>(in), {});
@@ -260,6 +260,7 @@ void FaultyFileSystem::keepDisk(const std::string& folder) {
 
 void FaultyFileSystem::cutPower() {
     if (!plan_->disk) return;
+    sys::setSyncWitness(nullptr);
     const Plan::Disk& disk = *plan_->disk;
     const std::map<std::string, uint64_t> now = plan_->namesNow();
     for (const auto& [name, inode] : now) {

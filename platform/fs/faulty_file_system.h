@@ -58,9 +58,11 @@ public:
 
     // Power cuts in the folder `folder` (a server path): from now on the
     // twin keeps what its disk holds, the names it has now and each file's
-    // content as it is now. A file's sync through the twin puts its content
-    // as it is then on the disk, a name given through the twin (which syncs
-    // the folder) the folder's names as they are then; nothing else does.
+    // content as it is now. A sync the system makes in this apartment,
+    // through the twin or not (sys::setSyncWitness: the file layer's, a
+    // store's, the settings'), puts a file's content as it is then on the
+    // disk, a sync of the folder its names as they are then; nothing else
+    // does, whatever the design expects.
     void keepDisk(const std::string& folder);
     // Lays the folder as its disk holds it when the power fails now: a name
     // made since it was last synced is gone, a name removed since is back

@@ -1,5 +1,6 @@
 #include "platform/fs/posix_calls.h"
 
+#include "core/apartment.h"
 #include "platform/codepage/codepage.h"
 #include "platform/fs/own_holds.h"
 
@@ -370,8 +371,22 @@ Status populateWritable(char* at, std::size_t length) {
     return Status::Ok();
 }
 
+namespace {
+struct Witness {
+    SyncWitness told;
+};
+PerApartment<Witness> gWitness;
+
+void witnessed(int fd) {
+    if (gWitness->told) gWitness->told(fd);
+}
+}  // namespace
+
+void setSyncWitness(SyncWitness witness) { gWitness->told = std::move(witness); }
+
 Status syncFd(int fd) {
     if (retry([&] { return ::fsync(fd); }) != 0) return fromErrno(errno, Subject::io, "fsync");
+    witnessed(fd);
     return Status::Ok();
 }
 
@@ -456,6 +471,7 @@ Status syncFolderOf(const std::string& osPath) {
     if (dir < 0) return fromErrno(errno, Subject::folder, "open " + folder);
     const int synced = retry([&] { return ::fsync(dir); });
     const int e = errno;
+    if (synced == 0) witnessed(dir);
     ::close(dir);
     return synced == 0 ? Status::Ok() : fromErrno(e, Subject::io, "fsync " + folder);
 }

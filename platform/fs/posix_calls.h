@@ -140,7 +140,15 @@ Status remapShared(char*& at, std::size_t oldLength, std::size_t length);
 // where a store would raise SIGBUS (a page past the end of the file, a full
 // disk) and on a system without the request.
 Status populateWritable(char* at, std::size_t length);
+// fsync: the file's bytes (or, on a folder's descriptor, its names) are on
+// the disk when it returns.
 Status syncFd(int fd);
+// Who is told, in this apartment, of every sync that reached the disk: the
+// descriptor just synced (a file's, or the folder's of syncFolderOf), still
+// open. For a test's twin of a power cut, which keeps what the disk holds
+// (platform/fs/faulty_file_system.h); nullptr tells nobody.
+using SyncWitness = std::function<void(int fd)>;
+void setSyncWitness(SyncWitness witness);
 
 // F_OFD_SETLK with type F_RDLCK, F_WRLCK or F_UNLCK; a conflict sets
 // `acquired` false and is no error.

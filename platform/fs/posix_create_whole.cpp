@@ -83,6 +83,8 @@ Status makeOnce(const std::string& folder, const std::string& targetOs, std::str
     if (s.ok()) {
         s = sys::publishNoReplace(temp, targetOs, noLinks);
         lost = s.code == err::kFileNotFound;
+        // Made only once its name is on the disk too.
+        if (s.ok()) s = sys::syncFolderOf(targetOs);
     }
     if (!s.ok()) (void)sys::removeIfRegularFile(temp);
     // The claim is given back; the file keeps only its new name.
@@ -111,6 +113,7 @@ Status makeInPlace(const std::string& path, const std::string& targetOs, std::st
     const bool theirs = s.ok() && now > 0;
     if (s.ok() && !theirs) s = file.writeAt(0, bytes);
     if (s.ok() && !theirs) s = file.sync();
+    if (s.ok() && !theirs) s = sys::syncFolderOf(targetOs);
     if (!file.unlock(0, kWholeFile).ok()) (void)file.unlock(0, kWholeFile);
     const Status closed = file.close();
     if (theirs) return Status::Error(err::kFileExists, path + ": made by another user");

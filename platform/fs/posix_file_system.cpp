@@ -64,6 +64,11 @@ void forgetMappingOf(const std::string& osPath) {
 
 Status notFound(const std::string& path) { return Status::Error(err::kFileNotFound, path + ": file not found"); }
 
+// A name given, taken or changed is reported done only once it is on the
+// disk: a power cut after the call returned brings back no old name nor
+// takes the new one (a file's bytes are synced before it gets a name).
+Status onTheDisk(Status s, const std::string& osPath) { return s.ok() ? sys::syncFolderOf(osPath) : s; }
+
 constexpr int kOpenAttempts = 5;
 constexpr std::size_t kCopyChunk = 64 * 1024;
 
@@ -200,12 +205,12 @@ Status PosixFileSystem::remove(const std::string& path) {
     if (S_ISDIR(named.st_mode)) return Status::Error(err::kPathFileAccess, path + ": is a folder");
     // A link is a name only: nobody holds it open, and removing it never
     // reaches its target (a link planted where a file of ours belongs).
-    if (S_ISLNK(named.st_mode)) return sys::removeFile(target.os);
+    if (S_ISLNK(named.st_mode)) return onTheDisk(sys::removeFile(target.os), target.os);
     FdHolder held;
     s = holdAlone(target.os, held);
     if (!s.ok()) return s;
     forgetMappingOf(target.os);
-    return sys::removeFile(target.os);
+    return onTheDisk(sys::removeFile(target.os), target.os);
 }
 
 Status PosixFileSystem::writeRefused(const std::string& path, bool& refused, std::string& owner) {
@@ -266,8 +271,11 @@ Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
         s = holdAlone(source.os, held);
         if (!s.ok()) return s;
     }
-    if (!caseOnly) return sys::renameNoReplace(source.os, target.os);
-    return sys::renameReplace(source.os, folderOf(target.os) + "/" + cp1252ToUtf8(lastComponent(to)));
+    const std::string named = caseOnly ? folderOf(target.os) + "/" + cp1252ToUtf8(lastComponent(to)) : target.os;
+    s = caseOnly ? sys::renameReplace(source.os, named) : sys::renameNoReplace(source.os, named);
+    // Both folders, where the file went from one to another.
+    if (s.ok() && folderOf(source.os) != folderOf(named)) s = sys::syncFolderOf(source.os);
+    return onTheDisk(s, named);
 }
 
 Status PosixFileSystem::replace(const std::string& from, const std::string& to) {
@@ -281,9 +289,10 @@ Status PosixFileSystem::replace(const std::string& from, const std::string& to) 
     // Held alone until renamed, so no one writes into the new content meanwhile.
     FdHolder held;
     s = holdAlone(source.os, held);
+    if (s.ok()) s = sys::syncFd(held.get());
     if (!s.ok()) return s;
     if (target.exists) forgetMappingOf(target.os);
-    return sys::renameReplace(source.os, target.os);
+    return onTheDisk(sys::renameReplace(source.os, target.os), target.os);
 }
 
 Status PosixFileSystem::replaceHeld(File& made, const std::string& to) {
@@ -295,7 +304,7 @@ Status PosixFileSystem::replaceHeld(File& made, const std::string& to) {
     s = made.checkOwnName();
     if (!s.ok()) return s;
     if (target.exists) forgetMappingOf(target.os);
-    return sys::renameReplace(cp1252ToUtf8(made.path()), target.os);
+    return onTheDisk(sys::renameReplace(cp1252ToUtf8(made.path()), target.os), target.os);
 }
 
 Status PosixFileSystem::copy(const std::string& from, const std::string& to) {
@@ -412,7 +421,7 @@ Status PosixFileSystem::copyInto(File& source, const std::string& targetOs, File
     if (s.ok()) s = sys::syncFd(out.get());
     if (s.ok()) forgetMappingOf(targetOs);
     // Renamed while still held: nobody's clean-up can take it in between.
-    if (s.ok()) s = sys::renameReplace(temp, targetOs);
+    if (s.ok()) s = onTheDisk(sys::renameReplace(temp, targetOs), targetOs);
     // A note the replaced file's write in place left is void now.
     if (s.ok() && replaced != nullptr) dropVoidNote(*replaced);
     if (!s.ok()) (void)sys::removeFile(temp);
@@ -455,13 +464,13 @@ Status PosixFileSystem::createFolder(const std::string& path) {
     Status s = resolve(path, target);
     if (!s.ok()) return s;
     if (target.exists) return Status::Error(err::kPathFileAccess, path + ": already exists");
-    return sys::makeDir(target.os);
+    return onTheDisk(sys::makeDir(target.os), target.os);
 }
 
 Status PosixFileSystem::removeFolder(const std::string& path) {
     std::string os;
     Status s = resolveFolder(path, os);
-    return s.ok() ? sys::removeDir(os) : s;
+    return s.ok() ? onTheDisk(sys::removeDir(os), os) : s;
 }
 
 Status PosixFileSystem::changeDirectory(const std::string& path) {

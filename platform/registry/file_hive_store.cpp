@@ -2,6 +2,7 @@
 
 #include "core/apartment.h"
 
+#include "platform/fs/posix_calls.h"
 #include "platform/fs/temporary_names.h"
 #include "platform/registry/hive_files.h"
 #include "platform/registry/hive_text.h"
@@ -76,16 +77,18 @@ int32_t replaceHiveFile(const std::string& path, const HiveTree& tree, HKEY hive
     Descriptor fd;
     if (int32_t rc = createTemporary(path, temp, fd)) return rc;
     int32_t rc = writeWhole(fd.get(), formatHive(tree, hiveName(hive)));
-    if (rc == ERROR_SUCCESS && ::fdatasync(fd.get()) != 0) rc = registryErrorOf(errno);
+    if (rc == ERROR_SUCCESS && !sys::syncFd(fd.get()).ok()) rc = registryErrorOf(errno);
     if (rc == ERROR_SUCCESS && ::rename(temp.c_str(), path.c_str()) != 0) rc = registryErrorOf(errno);
     if (rc != ERROR_SUCCESS) {
         ::unlink(temp.c_str());
         return rc;
     }
+    // A value set is kept only once the hive's new name is on the disk.
+    if (!sys::syncFolderOf(path).ok()) rc = registryErrorOf(errno);
     // After the rename, which may change the file's times.
     identity = identityOfOpen(fd.get());
     kept.reset(fd.release());
-    return ERROR_SUCCESS;
+    return rc;
 }
 
 }  // namespace
@@ -170,11 +173,14 @@ int32_t FileHiveStore::update(const std::string& location, HKEY hive, const Chan
     }
     k.tree.reset();
     k.file.reset(-1);
-    if ((rc = replaceHiveFile(k.path, *changed, hive, k.identity, k.file))) return rc;
+    // A hive in place whose name the disk did not take keeps its count
+    // (others read it) and reports the failure.
+    rc = replaceHiveFile(k.path, *changed, hive, k.identity, k.file);
+    if (rc != ERROR_SUCCESS && !k.file.ok()) return rc;
     // The change is in place; a count that fails only costs other readers
     // the look at the file's identity, which changed as well.
     if (countChange(lock.get(), k.count) == ERROR_SUCCESS && k.identity.exists) k.tree = std::move(changed);
-    return ERROR_SUCCESS;
+    return rc;
 }
 
 int32_t FileHiveStore::checkWritable(const std::string& location, HKEY hive) {

@@ -30,8 +30,9 @@ void letGo(int fd) { sys::releaseAndCloseQuietly(fd, sys::thisProcess()); }
 
 int32_t lockError(int e) { return e == EAGAIN || e == EACCES ? kShareViolation : storageErrorOf(e); }
 
-// A store's name made or changed is on the disk before its maker goes on.
-void syncFolder(const std::string& osPath) { (void)sys::syncFolderOf(osPath); }
+// A store's name made or changed is on the disk before its maker is told
+// it is done; a folder the disk cannot sync fails the write.
+int32_t syncFolder(const std::string& osPath) { return sys::syncFolderOf(osPath).ok() ? 0 : storageErrorOf(errno); }
 
 }  // namespace
 
@@ -116,7 +117,7 @@ int32_t StoreFile::writeTemporary(int& fd, std::string& tmp) const {
     if (fd_ >= 0 && ::fstat(fd_, &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
     if (!lockWhole(fd, true)) result = lockError(errno);
     if (result == 0) result = writeCompound(root_, fd);
-    if (result == 0 && ::fsync(fd) != 0) result = storageErrorOf(errno);
+    if (result == 0 && !sys::syncFd(fd).ok()) result = storageErrorOf(errno);
     if (result != 0) {
         letGo(fd);
         ::unlink(tmp.c_str());
@@ -136,10 +137,9 @@ int32_t StoreFile::rewrite() {
         ::unlink(tmp.c_str());
         return e;
     }
-    syncFolder(osPath_);
     // The new file is held before the old one is let go.
     keep(fd);
-    return 0;
+    return syncFolder(osPath_);
 }
 
 int32_t StoreFile::create(const std::string& osPath, bool replace) {
@@ -163,9 +163,8 @@ int32_t StoreFile::create(const std::string& osPath, bool replace) {
         int e = errno;
         ::unlink(tmp.c_str());
         if (linked == 0) {
-            syncFolder(osPath_);
             keep(fd);
-            return 0;
+            return syncFolder(osPath_);
         }
         letGo(fd);
         if (e != EEXIST) return storageErrorOf(e);
