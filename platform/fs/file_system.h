@@ -46,11 +46,12 @@
 //   them. Only the process that opened the file gives them back; a forked
 //   child closing its copy leaves its parent's holds alone.
 // - A call that reports a name given, taken or changed (remove, rename,
-//   replace, replaceHeld, copy, createWhole, the folder calls,
-//   File::takeName) returns only once its folder is synced, a file's bytes
-//   synced before it gets the name: a power cut after the call returned
-//   leaves the new content by its name. The names of the layer's own
-//   temporaries, and a note's made void on the disk first, go unsynced.
+//   replaceHeld, copy, createWhole, the folder calls, File::takeName)
+//   returns only once its folder is synced, a file's bytes synced before it
+//   gets the name: a power cut after the call returned leaves the new
+//   content by its name. The names of the layer's own temporaries, a note's
+//   made void on the disk first, and `replace` (the error log's cut, whose
+//   lines are not synced either) go unsynced.
 // - Errors travel as `Status` with the platform numbers of core/status.h.
 //   File descriptors are close-on-exec. Destructors never throw.
 

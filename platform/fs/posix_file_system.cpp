@@ -289,10 +289,11 @@ Status PosixFileSystem::replace(const std::string& from, const std::string& to) 
     // Held alone until renamed, so no one writes into the new content meanwhile.
     FdHolder held;
     s = holdAlone(source.os, held);
-    if (s.ok()) s = sys::syncFd(held.get());
     if (!s.ok()) return s;
     if (target.exists) forgetMappingOf(target.os);
-    return onTheDisk(sys::renameReplace(source.os, target.os), target.os);
+    // Unsynced: the error log's cut, which follows every report once the
+    // log is full, and whose lines are not synced either.
+    return sys::renameReplace(source.os, target.os);
 }
 
 Status PosixFileSystem::replaceHeld(File& made, const std::string& to) {
