@@ -40,7 +40,7 @@ namespace bau {
 // Whether the owner of a note, as `note` (its lstat or fstat) shows it, could write `target` (open) by the target's mode and access list as they stand.
 bool makerCouldWrite(const struct stat& note, File& target);
 // Who could have written a note's bytes (above).
-enum class NoteBytes { servers, widened, users };
+enum class NoteBytes { servers, widened, lapsed, users };
 // Before the file at a note's name is opened, from its lstat: whether it
 // can be the server's (a regular file of one name whose owner could write
 // `target`); else it is a user's.
@@ -48,6 +48,8 @@ bool mayBeServers(const struct stat& note, File& target);
 // For the file at a note's name, open as `note` (`st` its fstat), that
 // mayBeServers.
 NoteBytes noteBytesOf(const struct stat& st, File& note, File& target);
-// For a note this process has just made for `target` (open for writing), before it holds anything: gives it the mark that shows later finders its owner could write the target (below). Ok where no mark is needed or none can be given (the note then shows only what its owner and mode show).
+// For a note this process has just made for `target` (open for writing), before it holds anything: marks the target as the file this note was made for, and gives the note the mark that shows later finders its owner could write the target (below). Ok where no mark is needed or none can be given (the note then shows only what its owner and mode show).
 Status markMaker(File& note, File& target);
+// Marks `target` as the file the note `note` was made for (above), where its file system keeps such an attribute.
+void markFor(File& note, File& target);
 }  // namespace bau
