@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace bau::test::interposed {
 
@@ -42,6 +43,17 @@ struct NoteLook {
 };
 // The notes seen since watching began, each once, in order.
 std::vector<NoteLook>& notesSeen();
+
+// The system's user and group lists as a test shows them: the users it
+// lists ("bau" and the id), each with his primary group and the groups the
+// list shows him in (his processes may be in others). Users it lists not
+// are looked up as ever.
+struct Listed {
+    uid_t user;
+    gid_t group;
+    std::vector<gid_t> groups;
+};
+std::vector<Listed>& groupList();
 
 // The access list of the file open as `fd`, in the same text form.
 std::string listText(int fd);
