@@ -3,7 +3,8 @@
 // a change of owner and an attribute's set that fail as a network drive
 // fails them (or are cut by a signal once), a second descriptor refused (a
 // process at its limit of open files), a file system without access
-// lists, and a look at each writer's
+// lists, the system's user and group lists as a test sets them, and a
+// look at each writer's
 // note (".shift", ".chain") at the first write into it. This program's own
 // definitions come before the C library's, so the server's calls (and
 // libattr's and libacl's) reach these, which hand on to the C library's
