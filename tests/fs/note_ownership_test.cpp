@@ -916,6 +916,10 @@ protected:
         ASSERT_EQ(::chmod(folder_.c_str(), 01777), 0);
         file_ = folder_ / "stand.txt";
     }
+    void TearDown() override {
+        interposed::groupList().clear();
+        NoteOwnership::TearDown();
+    }
 
     // The file as A's of group `group` with `list` and the old content.
     void lay(gid_t group, const char* list) {
