@@ -125,7 +125,7 @@ Status File::openCompanionAt(std::string_view suffix, bool create, std::unique_p
         (!s.ok() && s.code != err::kFileNotFound && s.code != err::kPathNotFound &&
          makerOf(name, *this) == Maker::user)) {
         usersFile = true;
-        s = kind == NoteBytes::widened && !create
+        s = (kind == NoteBytes::widened || kind == NoteBytes::lapsed) && !create
                 ? Status::Described(err::kInputPastEnd,
                                     "Die Notiz \"" + name + "\" eines unterbrochenen Vorgangs an \"" + path() +
                                         "\" dürfen auch Benutzer schreiben, die \"" + path() +

@@ -24,8 +24,11 @@
 //   reads and saves go on as without it: a save's note then takes the
 //   second name, "<target>.~alt~", where every finder looks too. A note of
 //   a writer that others may write as well (the target narrowed after the
-//   writer died) is never applied; where it would have been, readers and
-//   openers are refused (62), the note named, and a save goes on. A note is paired with its file by name and content,
+//   writer died), or whose writer may no longer write the target, is never
+//   applied; where it would have been, readers and openers are refused
+//   (62), the note named, and a save goes on, after which such a note
+//   refuses nobody (the save's own note is the one the target is marked
+//   for). A note is paired with its file by name and content,
 //   not by device and file number: it holds after a remount and in a copy
 //   of the folder.
 // - A note applies only to what its writer left, whatever cut it

@@ -65,8 +65,11 @@ Status widenedNote(const FoundNote& note, File& target) {
         err::kInputPastEnd,
         "Die Datei " + quoted(target.path()) + " ist vielleicht nur zum Teil gespeichert: neben ihr liegt die Notiz " +
             quoted(note.path) + " einer unterbrochenen Speicherung von " + quoted(sys::userName(note.owner)) +
-            ", die aber auch Benutzer ändern können, die die Datei selbst nicht schreiben dürfen; ihr Inhalt wird "
-            "darum nicht verwendet, und die Datei bleibt, wie sie ist. Bitte stellen Sie die Datei aus einer "
+            (note.lapsed ? std::string(", der die Datei inzwischen nicht mehr schreiben darf, die Notiz aber noch "
+                                       "ändern kann")
+                         : std::string(", die aber auch Benutzer ändern können, die die Datei selbst nicht "
+                                       "schreiben dürfen")) +
+            "; ihr Inhalt wird darum nicht verwendet, und die Datei bleibt, wie sie ist. Bitte stellen Sie die Datei aus einer "
             "Sicherung wieder her oder speichern Sie sie neu; die Notiz gilt danach nicht mehr.");
 }
 
@@ -147,7 +150,8 @@ Status lookAt(File& target, const std::string& path, bool forSave, bool legacy, 
         note = FoundNote{};
         return Status::Ok();
     }
-    note.widened = bytes == NoteBytes::widened;
+    note.widened = bytes != NoteBytes::servers;
+    note.lapsed = bytes == NoteBytes::lapsed;
     note.owner = st.st_uid;
     note.named = st.st_ctim;
     // Shown the server's: a saver opens it to write where he may, so that

@@ -45,6 +45,9 @@ struct FoundNote {
     // (platform/fs/note_makers.h: widened): looked at only to tell a reader
     // that the file may be torn, never applied, written or removed.
     bool widened = false;
+    // Of those, one whose owner may no longer write the file (its rights
+    // changed since he made it for the file): told so.
+    bool lapsed = false;
     struct timespec named {};  // when the file took the note's name (its change time)
 
     bool ours() const { return !widened && (state == State::voided || state == State::underWay); }

@@ -4,12 +4,67 @@
 #include "platform/fs/note_makers.h"
 
 #include "platform/fs/posix_access_lists.h"
+#include "platform/fs/posix_attributes.h"
 #include "platform/fs/posix_calls.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+
 namespace bau {
+
+namespace {
+
+// The attribute a writer gives the file he makes a note for, before the
+// note holds anything: which note he made (its device, number and birth)
+// and for which file (its number: the attribute copied onto another file
+// names no note of that one). Only one who may write the file may set it.
+constexpr const char* kMark = "user.bauserver.note";
+
+// Who the note open as `fd` is: its device, number and, where the file
+// system keeps it, its birth ("-" else).
+bool identityOf(int fd, uint64_t& device, uint64_t& inode, std::string& born) {
+    struct statx stx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &stx) != 0) return false;
+    device = uint64_t(makedev(stx.stx_dev_major, stx.stx_dev_minor));
+    inode = uint64_t(stx.stx_ino);
+    born = (stx.stx_mask & STATX_BTIME) != 0
+               ? std::to_string(stx.stx_btime.tv_sec) + "." + std::to_string(stx.stx_btime.tv_nsec)
+               : std::string("-");
+    return true;
+}
+
+// What the target's mark says of a note: that it names it, that it names
+// another (or none was given: no writer made a note for the file since it
+// was made), or nothing (the file system keeps no such attribute).
+enum class Mark { names, another, unknown };
+
+// `born` empty: the note's device and number alone are compared (a look
+// before the note is opened).
+Mark markOf(int target, uint64_t device, uint64_t inode, const std::string& born) {
+    struct stat st {};
+    char value[128] = {};
+    if (::fstat(target, &st) != 0) return Mark::unknown;
+    const ssize_t got = ::fgetxattr(target, kMark, value, sizeof value - 1);
+    if (got < 0) return errno == ENODATA ? Mark::another : Mark::unknown;
+    unsigned long long file = 0, dev = 0, ino = 0;
+    char birth[48] = {};
+    if (std::sscanf(value, "%llu %llu %llu %47s", &file, &dev, &ino, birth) != 4) return Mark::another;
+    return file == st.st_ino && dev == device && ino == inode && (born.empty() || born == birth) ? Mark::names
+                                                                                                  : Mark::another;
+}
+
+// The descriptor a file's rights hold its attributes by; -1 where none.
+int attributesFd(const FileRights& r) { return r.attributes != nullptr ? r.attributes->fd : -1; }
+
+}  // namespace
 
 bool makerCouldWrite(const struct stat& note, File& target) {
     if (note.st_uid == 0) return true;
@@ -27,21 +82,54 @@ bool makerCouldWrite(const struct stat& note, File& target) {
 }
 
 bool mayBeServers(const struct stat& note, File& target) {
-    return S_ISREG(note.st_mode) && note.st_nlink == 1 && makerCouldWrite(note, target);
+    if (!S_ISREG(note.st_mode) || note.st_nlink != 1) return false;
+    if (makerCouldWrite(note, target)) return true;
+    // Its owner may have lost his rights since a writer made it.
+    FileRights r;
+    return target.rights(r).ok() && attributesFd(r) >= 0 &&
+           markOf(attributesFd(r), uint64_t(note.st_dev), uint64_t(note.st_ino), {}) == Mark::names;
 }
 
 NoteBytes noteBytesOf(const struct stat& st, File& note, File& target) {
-    if (!mayBeServers(st, target)) return NoteBytes::users;
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return NoteBytes::users;
+    FileRights mine, theirs;
+    const bool rights = note.rights(mine).ok() && target.rights(theirs).ok();
+    uint64_t device = 0, inode = 0;
+    std::string born;
+    const Mark mark = rights && attributesFd(mine) >= 0 && attributesFd(theirs) >= 0 &&
+                              identityOf(attributesFd(mine), device, inode, born)
+                          ? markOf(attributesFd(theirs), device, inode, born)
+                          : Mark::unknown;
+    // Its owner may no longer write the file: the last note a writer made
+    // for it is one he may have written into since; anything else is his.
+    if (!makerCouldWrite(st, target)) return mark == Mark::names ? NoteBytes::lapsed : NoteBytes::users;
     // Only its owner may write it: he could write the file.
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return NoteBytes::servers;
-    FileRights mine, theirs;
     bool within = false;
-    if (!note.rights(mine).ok() || !target.rights(theirs).ok() || !sys::writersWithin(mine, theirs, within).ok())
-        return NoteBytes::widened;
-    return within ? NoteBytes::servers : NoteBytes::widened;
+    if (rights && sys::writersWithin(mine, theirs, within).ok() && within) return NoteBytes::servers;
+    // Others may write it: where a writer has made a note for the file
+    // since (a save of his), whatever they wrote stands for nothing.
+    return mark == Mark::another ? NoteBytes::users : NoteBytes::widened;
+}
+
+void markFor(File& note, File& target) {
+    FileRights mine, theirs;
+    uint64_t device = 0, inode = 0;
+    std::string born;
+    if (!note.rights(mine).ok() || !target.rights(theirs).ok() || attributesFd(mine) < 0 ||
+        attributesFd(theirs) < 0 || !identityOf(attributesFd(mine), device, inode, born))
+        return;
+    struct stat st {};
+    if (::fstat(attributesFd(theirs), &st) != 0) return;
+    const std::string value =
+        std::to_string(st.st_ino) + " " + std::to_string(device) + " " + std::to_string(inode) + " " + born;
+    // Where it cannot be given (a file system that keeps no such
+    // attribute), a note whose owner loses his rights counts as his alone.
+    (void)::fsetxattr(attributesFd(theirs), kMark, value.data(), value.size(), 0);
 }
 
 Status markMaker(File& note, File& target) {
+    markFor(note, target);
     // The superuser's note shows itself.
     const uid_t me = sys::processUser();
     if (me == 0) return Status::Ok();

@@ -20,12 +20,21 @@
 //   the file at its name, not only its owner. So a note is the server's
 //   only where it has one name (whoever holds another may have written it:
 //   the system lets anybody link a file he may write) and everyone its
-//   mode and list let write it may write the file as well, as both stand.
-//   A note of one name whose owner could write the file but whose rights
-//   are wider than the file's now (the file was narrowed after a writer
-//   died, or a writer's own file lies there open to more) is never applied
-//   either; it is "widened": where it would have been applied, the file
-//   may be torn, and the reader is told so instead of being served it.
+//   mode and list let write it may write the file as well, as both stand,
+//   each user judged in the system's order of the check whatever groups
+//   the lists show him in (posix_access_lists.h).
+// - A writer marks the file he makes a note for (an attribute only one who
+//   may write the file can set) with that note. A note of one name whose
+//   owner could write the file but whose rights are wider than the file's
+//   now (the file was narrowed after a writer died) is never applied: it
+//   is "widened", and where it would have been applied, the file may be
+//   torn, and the reader is told so instead of being served it. So is a
+//   note the file's mark names whose owner may write the file no more (his
+//   rights changed after he died: "lapsed"). A widened note the mark does
+//   not name (a writer made a later note for the file, as each save in
+//   place does; a writer's own file there open to more) stands for
+//   nothing: a user's. Where the file system keeps no such attribute, a
+//   widened note counts as before and a lapsed one as its owner's file.
 // - A writer whose ids the system knows no user entry for may write a file
 //   through a group the note could not show: its maker marks it (its group
 //   one of his that gives write on the file, and the set-group-id bit), and
@@ -40,7 +49,7 @@ namespace bau {
 // Whether the owner of a note, as `note` (its lstat or fstat) shows it, could write `target` (open) by the target's mode and access list as they stand.
 bool makerCouldWrite(const struct stat& note, File& target);
 // Who could have written a note's bytes (above).
-enum class NoteBytes { servers, widened, users };
+enum class NoteBytes { servers, widened, lapsed, users };
 // Before the file at a note's name is opened, from its lstat: whether it
 // can be the server's (a regular file of one name whose owner could write
 // `target`); else it is a user's.
@@ -48,6 +57,8 @@ bool mayBeServers(const struct stat& note, File& target);
 // For the file at a note's name, open as `note` (`st` its fstat), that
 // mayBeServers.
 NoteBytes noteBytesOf(const struct stat& st, File& note, File& target);
-// For a note this process has just made for `target` (open for writing), before it holds anything: gives it the mark that shows later finders its owner could write the target (below). Ok where no mark is needed or none can be given (the note then shows only what its owner and mode show).
+// For a note this process has just made for `target` (open for writing), before it holds anything: marks the target as the file this note was made for, and gives the note the mark that shows later finders its owner could write the target (below). Ok where no mark is needed or none can be given (the note then shows only what its owner and mode show).
 Status markMaker(File& note, File& target);
+// Marks `target` as the file the note `note` was made for (above), where its file system keeps such an attribute.
+void markFor(File& note, File& target);
 }  // namespace bau

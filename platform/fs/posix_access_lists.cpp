@@ -288,35 +288,35 @@ Status entriesFor(const FileRights& r, Entries& out) {
     return Status::Ok();
 }
 
-// Whether every member of `group` may write the file of `t` (of group
-// `own`): a group entry of his gives write, and no user entry, which comes
-// first in the check, holds back one the system's lists show a member. (Its
-// owner may change its rights: he counts as one who may write it.)
-bool groupWrites(const Entries& t, int64_t own, gid_t group) {
-    bool named = false;
+// Whether the user `user` (one no entry names where `anybody`), in
+// exactly the groups of `groups` that `among` lists, may write the file
+// whose entries are `e` and whose owner and group are `owner` and `group`,
+// in the system's order of the check: owner, named user, the groups (any
+// entry that matches and gives write grants it), all others; each entry
+// but the owner's and all others' through the mask.
+bool writes(const Entries& e, int64_t owner, int64_t group, uint32_t user, bool anybody,
+            const std::vector<gid_t>& among, uint32_t groups) {
+    if (!anybody && owner >= 0 && user == uint32_t(owner)) return (e.owner & 2) != 0;
+    if (const Named* n = anybody ? nullptr : find(e.users, user)) return (e.through(n->bits) & 2) != 0;
+    bool matched = false;
     uint32_t bits = 0;
-    if (own >= 0 && group == gid_t(own)) {
-        named = true;
-        bits |= t.through(t.group);
+    for (std::size_t i = 0; i < among.size(); ++i) {
+        if ((groups >> i & 1) == 0) continue;
+        if (group >= 0 && among[i] == gid_t(group)) {
+            matched = true;
+            bits |= e.through(e.group);
+        }
+        if (const Named* n = find(e.groups, among[i])) {
+            matched = true;
+            bits |= e.through(n->bits);
+        }
     }
-    if (const Named* n = find(t.groups, group)) {
-        named = true;
-        bits |= t.through(n->bits);
-    }
-    // One in no group entry: what all others have, where every group entry
-    // (any of which a member may also match) gives write as well.
-    if (!named) bits = (leastOfTheGroups(t) & 2) != 0 ? t.other : 0;
-    if ((bits & 2) == 0) return false;
-    for (const Named& n : t.users) {
-        if ((t.through(n.bits) & 2) != 0) continue;
-        std::vector<gid_t> groups;
-        bool known = false;
-        if (!groupsOfUser(uid_t(n.id), groups, known).ok() ||
-            std::find(groups.begin(), groups.end(), group) != groups.end())
-            return false;
-    }
-    return true;
+    return ((matched ? bits : e.other) & 2) != 0;
 }
+
+// More groups than this, the check is not made through (each combination
+// of them is tried): a note of such a list counts as one others may write.
+constexpr std::size_t kMostGroups = 12;
 
 }  // namespace
 
@@ -326,29 +326,39 @@ Status writersWithin(const FileRights& note, const FileRights& target, bool& wit
     Status s = entriesFor(note, n);
     if (s.ok()) s = entriesFor(target, t);
     if (!s.ok()) return s;
-    // All others of the note: whatever entry of the target that the note
-    // names not may name one of them must give write, and its all others.
-    if ((n.other & 2) != 0) {
-        const auto namedUser = [&](uint32_t id) { return int64_t(id) == note.owner || find(n.users, id) != nullptr; };
-        const auto namedGroup = [&](uint32_t id) { return int64_t(id) == note.group || find(n.groups, id) != nullptr; };
-        bool all = (t.other & 2) != 0 && (namedGroup(uint32_t(target.group)) || (t.through(t.group) & 2) != 0);
-        for (const Named& u : t.users) all = all && (namedUser(u.id) || (t.through(u.bits) & 2) != 0);
-        for (const Named& g : t.groups) all = all && (namedGroup(g.id) || (t.through(g.bits) & 2) != 0);
-        if (!all) return Status::Ok();
+    // Who is in which group the system's lists need not know (a process
+    // may have groups they show him in no longer, or never did): every
+    // combination of the groups either file names is tried, for every user
+    // an entry names and for anybody they name not.
+    std::vector<gid_t> among;
+    const auto addGroup = [&](int64_t g) {
+        if (g >= 0 && std::find(among.begin(), among.end(), gid_t(g)) == among.end()) among.push_back(gid_t(g));
+    };
+    addGroup(note.group);
+    addGroup(target.group);
+    for (const Named& g : n.groups) addGroup(g.id);
+    for (const Named& g : t.groups) addGroup(g.id);
+    if (among.size() > kMostGroups) return Status::Ok();
+    std::vector<uint32_t> users;
+    const auto addUser = [&](int64_t u) {
+        if (u >= 0 && u != note.owner && std::find(users.begin(), users.end(), uint32_t(u)) == users.end())
+            users.push_back(uint32_t(u));
+    };
+    addUser(target.owner);
+    for (const Named& u : n.users) addUser(u.id);
+    for (const Named& u : t.users) addUser(u.id);
+    // The note's owner aside: the caller asks for him. The file's owner may
+    // change its rights: he counts as one who may write it.
+    const uint32_t combinations = uint32_t(1) << among.size();
+    for (std::size_t i = 0; i <= users.size(); ++i) {
+        const bool anybody = i == users.size();
+        const uint32_t user = anybody ? 0 : users[i];
+        if (!anybody && target.owner >= 0 && user == uint32_t(target.owner)) continue;
+        for (uint32_t groups = 0; groups < combinations; ++groups)
+            if (writes(n, note.owner, note.group, user, anybody, among, groups) &&
+                !writes(t, target.owner, target.group, user, anybody, among, groups))
+                return Status::Ok();
     }
-    for (const Named& u : n.users) {
-        if ((n.through(u.bits) & 2) == 0) continue;
-        std::vector<gid_t> groups;
-        bool known = false;
-        if (!groupsOfUser(uid_t(u.id), groups, known).ok()) groups.clear();
-        AccessFor access;
-        if (!(s = accessFor(target, uid_t(u.id), groups, access)).ok()) return s;
-        if ((access.bits & 2) == 0 && access.by != AccessFor::By::owner) return Status::Ok();
-    }
-    if ((n.through(n.group) & 2) != 0 && (note.group < 0 || !groupWrites(t, target.group, gid_t(note.group))))
-        return Status::Ok();
-    for (const Named& g : n.groups)
-        if ((n.through(g.bits) & 2) != 0 && !groupWrites(t, target.group, gid_t(g.id))) return Status::Ok();
     within = true;
     return Status::Ok();
 }

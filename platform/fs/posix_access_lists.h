@@ -69,11 +69,12 @@ Status accessFor(const FileRights& r, uid_t user, const std::vector<gid_t>& grou
 
 // Whether everyone the file whose rights are `note` lets write (its owner
 // aside: the caller asks for him) may write the file whose rights are
-// `target`, as the system's lists know their groups. A group's member who
-// is held back by a user entry of the target, or is its owner without the
-// owner's write bit, counts as one who may not; all others (a note open to
-// everybody) may write the target only where no entry of it holds anybody
-// back.
+// `target`, each user judged in the system's order of the check (owner,
+// named user, groups, all others, through the mask) in both, whatever
+// groups he is in: the system's lists are not asked, for a process may be
+// in groups they do not show. A user held back by a named entry of the
+// target is one who may not, unless the note holds him back as well; the
+// target's owner counts as one who may (he may change its rights).
 Status writersWithin(const FileRights& note, const FileRights& target, bool& within);
 
 // Gives the file open as `to`, whose owner and group are what they will

@@ -725,8 +725,17 @@ Status PosixFile::openCompanionAt(std::string_view suffix, bool create, std::uni
     companion = std::make_unique<PosixFile>(fd, name, true, true,
                                             KeptMapping::FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)});
     // One of one name whose owner could write this file, but which others
-    // could have written who may not write this file now, is never used.
-    if (!made && noteBytesOf(st, *companion, *this) == NoteBytes::widened) {
+    // could have written who may not write this file now, or whose owner
+    // may write it no more, is never used; one a writer's later note has
+    // outdated is a user's.
+    const NoteBytes bytes = made ? NoteBytes::servers : noteBytesOf(st, *companion, *this);
+    if (bytes == NoteBytes::users) {
+        (void)companion->close();
+        companion.reset();
+        usersFile = true;
+        return refuseUsersFile(st, os, name, create, false);
+    }
+    if (bytes != NoteBytes::servers) {
         (void)companion->close();
         companion.reset();
         usersFile = true;

@@ -8,6 +8,8 @@
 #include <acl/libacl.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/acl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -22,6 +24,11 @@ RightsCalls& rightsCalls() {
 std::vector<NoteLook>& notesSeen() {
     static std::vector<NoteLook> seen;
     return seen;
+}
+
+std::vector<Listed>& groupList() {
+    static std::vector<Listed> listed;
+    return listed;
 }
 
 std::string listText(int fd) {
@@ -136,4 +143,47 @@ extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) {
     bau::test::interposed::look(fd);
     static const auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
     return real(fd, buf, n, offset);
+}
+
+namespace {
+const bau::test::interposed::Listed* listedAs(const char* name) {
+    for (const auto& l : bau::test::interposed::groupList())
+        if (name != nullptr && "bau" + std::to_string(l.user) == name) return &l;
+    return nullptr;
+}
+}  // namespace
+
+extern "C" int getpwuid_r(uid_t uid, struct passwd* entry, char* buffer, size_t size, struct passwd** found) {
+    for (const auto& l : bau::test::interposed::groupList()) {
+        if (l.user != uid) continue;
+        const std::string name = "bau" + std::to_string(uid);
+        *found = nullptr;
+        if (size < name.size() + 2) return ERANGE;
+        std::memcpy(buffer, name.c_str(), name.size() + 1);
+        char* empty = buffer + name.size();
+        *entry = passwd{};
+        entry->pw_name = buffer;
+        entry->pw_passwd = entry->pw_gecos = entry->pw_dir = entry->pw_shell = empty;
+        entry->pw_uid = uid;
+        entry->pw_gid = l.group;
+        *found = entry;
+        return 0;
+    }
+    static const auto real = next<int (*)(uid_t, struct passwd*, char*, size_t, struct passwd**)>("getpwuid_r");
+    return real(uid, entry, buffer, size, found);
+}
+
+extern "C" int getgrouplist(const char* user, gid_t group, gid_t* groups, int* count) {
+    if (const auto* l = listedAs(user)) {
+        std::vector<gid_t> all{group};
+        for (const gid_t g : l->groups)
+            if (std::find(all.begin(), all.end(), g) == all.end()) all.push_back(g);
+        const int want = int(all.size()), room = *count;
+        *count = want;
+        if (room < want) return -1;
+        std::copy(all.begin(), all.end(), groups);
+        return want;
+    }
+    static const auto real = next<int (*)(const char*, gid_t, gid_t*, int*)>("getgrouplist");
+    return real(user, group, groups, count);
 }

@@ -3,7 +3,8 @@
 // a change of owner and an attribute's set that fail as a network drive
 // fails them (or are cut by a signal once), a second descriptor refused (a
 // process at its limit of open files), a file system without access
-// lists, and a look at each writer's
+// lists, the system's user and group lists as a test sets them, and a
+// look at each writer's
 // note (".shift", ".chain") at the first write into it. This program's own
 // definitions come before the C library's, so the server's calls (and
 // libattr's and libacl's) reach these, which hand on to the C library's
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace bau::test::interposed {
 
@@ -42,6 +44,17 @@ struct NoteLook {
 };
 // The notes seen since watching began, each once, in order.
 std::vector<NoteLook>& notesSeen();
+
+// The system's user and group lists as a test shows them: the users it
+// lists ("bau" and the id), each with his primary group and the groups the
+// list shows him in (his processes may be in others). Users it lists not
+// are looked up as ever.
+struct Listed {
+    uid_t user;
+    gid_t group;
+    std::vector<gid_t> groups;
+};
+std::vector<Listed>& groupList();
 
 // The access list of the file open as `fd`, in the same text form.
 std::string listText(int fd);

@@ -902,4 +902,174 @@ TEST_F(NoteOwnership, ANoteLeftWiderThanItsFileActsNoMore) {
     }
 }
 
+// Rights set with named entries and changed after a writer's save in
+// place was killed, in a folder with the sticky bit, the system's user and
+// group lists showing the office as a test sets them (they may know less
+// than a user's processes are in).
+class ChangedRights : public NoteOwnership {
+protected:
+    void SetUp() override {
+        NoteOwnership::SetUp();
+        if (!openOffice()) return;
+        folder_ = dir_.path() / "ablage";
+        stdfs::create_directories(folder_);
+        ASSERT_EQ(::chmod(folder_.c_str(), 01777), 0);
+        file_ = folder_ / "stand.txt";
+    }
+    void TearDown() override {
+        interposed::groupList().clear();
+        NoteOwnership::TearDown();
+    }
+
+    // The file as A's of group `group` with `list` and the old content.
+    void lay(gid_t group, const char* list) {
+        stdfs::remove(noteOf(file_));
+        stdfs::remove(stdfs::path(noteOf(file_).string() + "~"));
+        putBytes(file_, old_);
+        ASSERT_EQ(::chown(file_.c_str(), kA.uid, group), 0);
+        ASSERT_TRUE(setList(file_, list));
+    }
+    // `who`'s save of `bytes` in place, dead at its `at`-th write (0: none).
+    int saveAs(const Person& who, const std::string& bytes, int at = 0) {
+        return runForked([&] {
+            if (!become(who)) return 100;
+            setFileSystem(std::make_shared<RightsNotExact>(currentFileSystem()));
+            if (at > 0)
+                setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), at, DiesAtWrite::When::after));
+            return writeWholeFile(file_.string(), bytes).ok() ? 0 : 1;
+        });
+    }
+    std::string readBy(const Person& who) {
+        return toldByChild([&](std::string& seen) {
+            if (!become(who)) return 100;
+            seen = readThroughServer(file_);
+            return 0;
+        });
+    }
+    // `who`'s forged head for the content `fitting`, written into the note.
+    int forgeAs(const Person& who, const std::string& fitting) {
+        return writtenBy(who, noteOf(file_), forgedNote(fitting, in_place::HeadState::underWay), O_WRONLY | O_TRUNC);
+    }
+
+    stdfs::path folder_, file_;
+    const std::string old_ = std::string(6000, 'o'), fresh_ = std::string(10000, 'n');
+};
+
+// A's file lets D write through the group entry of H and holds B back by
+// a named entry, B being in G and H by the lists and his processes. D's
+// save is killed at each of its writes: the note carries the entry, so B
+// may write neither, and A and B read the old content or the new. And
+// where D's killed save left A's file (B named no more) torn, A adds an
+// entry that holds back B2, whose processes are in H though the lists show
+// him in no group: what B2 writes into D's note is never served nor put
+// over the file.
+TEST_F(ChangedRights, ANamedEntryThatHoldsAGroupMemberBackHoldsOnTheNoteToo) {
+    if (IsSkipped()) return;
+    const Person kB2{"B2", 5108, kU, {kU, kH}};
+    interposed::groupList() = {{kB.uid, kU, {kU, kG, kH}}, {kD.uid, kU, {kU, kH}}, {kA.uid, kG, {kG}}};
+    const char* const list = "u::rw-,u:5102:r--,g::rw-,g:5204:rw-,m::rw-,o::r--";
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(testing::Message() << "killed at write " << n);
+        ASSERT_NO_FATAL_FAILURE(lay(kG, list));
+        const int died = saveAs(kD, fresh_, n);
+        if (died == 0) break;
+        ASSERT_EQ(died, 9) << "1: refused, 100: no ids";
+        for (const Person* reader : {&kA, &kB}) {
+            const std::string read = readBy(*reader);
+            EXPECT_TRUE(read == old_ || read == fresh_) << reader->name << ": " << shown(read);
+        }
+        ASSERT_LT(n, 40) << "a save that never ends";
+    }
+
+    ASSERT_TRUE(killedLeaving([&] { lay(kG, "u::rw-,g::r--,g:5204:rw-,m::rw-,o::r--"); },
+                              [&](int at) { return saveAs(kD, fresh_, at); }, tornBetween(file_, old_, fresh_)));
+    ASSERT_TRUE(setList(file_, "u::rw-,u:5108:r--,g::r--,g:5204:rw-,m::rw-,o::r--"));
+    ASSERT_EQ(forgeAs(kB2, bytesOf(file_)), 0) << "B2 may write D's note through H";
+    const std::string read = readBy(kA);
+    EXPECT_EQ(read.find("gefaelscht"), std::string::npos) << shown(read);
+    EXPECT_EQ(read.rfind("!", 0), 0u) << "served torn without a word: " << shown(read);
+    const std::string copied = toldByChild([&](std::string& seen) {
+        if (!become(kA)) return 100;
+        seen = copiedHere(file_, folder_ / "abzug.txt");
+        return 0;
+    });
+    EXPECT_EQ(copied.find("gefaelscht"), std::string::npos) << shown(copied);
+    putBytes(folder_ / "quelle.txt", std::string(3000, 'q'));
+    (void)toldByChild([&](std::string& seen) {
+        if (!become(kA)) return 100;
+        seen = copiedHere(folder_ / "quelle.txt", file_);
+        return 0;
+    });
+    EXPECT_EQ(bytesOf(file_).find("gefaelscht"), std::string::npos) << "B2's content written over A's file";
+}
+
+// A writer's save in place is killed with the file torn, and the file's
+// rights change before the next read so that he may no longer write it:
+// D taken out of H in the group list, the file given another group than
+// B's, C's named entry taken out, the mask cut to read. A is never served
+// the torn file without a word, nor has it opened so: he gets the old
+// content or is told of the note.
+TEST_F(ChangedRights, AWritersRightsLostAfterAKilledSaveServeNoTornFileUnsaid) {
+    if (IsSkipped()) return;
+    struct Change {
+        const char* name;
+        const Person* writer;
+        const char* list;
+        std::function<void()> change;
+    };
+    const Change changes[] = {
+        {"D taken out of H in the group list", &kD, "u::rw-,g::r--,g:5204:rw-,m::rw-,o::r--",
+         [] { interposed::groupList()[1].groups = {kU}; }},
+        {"the file given another group", &kB, "u::rw-,g::rw-,o::r--",
+         [&] { ASSERT_EQ(::chown(file_.c_str(), kA.uid, kK), 0); }},
+        {"C's named entry taken out", &kC, "u::rw-,u:5103:rw-,g::r--,m::rw-,o::r--",
+         [&] { ASSERT_TRUE(setList(file_, "u::rw-,g::r--,o::r--")); }},
+        {"the mask cut to read", &kC, "u::rw-,u:5103:rw-,g::r--,m::rw-,o::r--",
+         [&] { ASSERT_TRUE(setList(file_, "u::rw-,u:5103:rw-,g::r--,m::r--,o::r--")); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        interposed::groupList() = {{kB.uid, kU, {kU, kG}}, {kD.uid, kU, {kU, kH}}, {kC.uid, kU, {kU}}};
+        ASSERT_TRUE(killedLeaving([&] { lay(kG, c.list); }, [&](int at) { return saveAs(*c.writer, fresh_, at); },
+                                  tornBetween(file_, old_, fresh_)));
+        const std::string torn = bytesOf(file_);
+        ASSERT_NO_FATAL_FAILURE(c.change());
+        const std::string read = readBy(kA);
+        EXPECT_NE(read, torn) << "served torn without a word";
+        if (read != old_) {
+            EXPECT_EQ(read.rfind("!", 0), 0u) << shown(read);
+            EXPECT_NE(read.find(noteOf(file_).string()), std::string::npos) << read;
+        }
+        const std::string opened = toldByChild([&](std::string& seen) {
+            if (!become(kA)) return 100;
+            seen = openedHere(file_, access::kBytesShared);
+            return 0;
+        });
+        EXPECT_TRUE(opened.rfind("!", 0) == 0 || bytesOf(file_) == old_) << "opened torn: " << opened;
+    }
+}
+
+// C's save is killed with the file torn, his note naming B, who may write
+// it, as the file did; A then takes B's entry out. B's heads written into
+// the note keep nobody out past a save of A's: not one fitting the file
+// as it lies after the save, nor one written before it for the content
+// the save then writes.
+TEST_F(ChangedRights, AUserNarrowedOutKeepsNobodyOutPastAWritersSave) {
+    if (IsSkipped()) return;
+    const std::string third(8000, 't');
+    ASSERT_TRUE(killedLeaving([&] { lay(kG, "u::rw-,u:5102:rw-,u:5103:rw-,g::r--,m::rw-,o::r--"); },
+                              [&](int at) { return saveAs(kC, fresh_, at); }, tornBetween(file_, old_, fresh_)));
+    ASSERT_TRUE(setList(file_, "u::rw-,u:5103:rw-,g::r--,m::rw-,o::r--"));
+    ASSERT_EQ(forgeAs(kB, bytesOf(file_)), 0);
+    EXPECT_EQ(readBy(kD).rfind("!", 0), 0u) << "the torn file served without a word";
+
+    ASSERT_EQ(saveAs(kA, old_), 0);
+    ASSERT_EQ(forgeAs(kB, old_), 0);
+    for (const Person* reader : {&kA, &kD}) EXPECT_TRUE(readBy(*reader) == old_) << reader->name;
+    ASSERT_EQ(forgeAs(kB, third), 0);
+    ASSERT_EQ(saveAs(kA, third), 0);
+    for (const Person* reader : {&kA, &kD}) EXPECT_TRUE(readBy(*reader) == third) << reader->name;
+    EXPECT_NE(bytesOf(noteOf(file_)).find("gefaelscht"), std::string::npos) << "B's note was C's to keep";
+}
+
 }  // namespace bau::test
