@@ -92,6 +92,10 @@ bool mayBeServers(const struct stat& note, File& target) {
 
 NoteBytes noteBytesOf(const struct stat& st, File& note, File& target) {
     if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return NoteBytes::users;
+    const bool couldWrite = makerCouldWrite(st, target);
+    // Only its owner may write it, and he could write the file: settled
+    // from its look alone.
+    if (couldWrite && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return NoteBytes::servers;
     FileRights mine, theirs;
     const bool rights = note.rights(mine).ok() && target.rights(theirs).ok();
     uint64_t device = 0, inode = 0;
@@ -102,9 +106,7 @@ NoteBytes noteBytesOf(const struct stat& st, File& note, File& target) {
                           : Mark::unknown;
     // Its owner may no longer write the file: the last note a writer made
     // for it is one he may have written into since; anything else is his.
-    if (!makerCouldWrite(st, target)) return mark == Mark::names ? NoteBytes::lapsed : NoteBytes::users;
-    // Only its owner may write it: he could write the file.
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return NoteBytes::servers;
+    if (!couldWrite) return mark == Mark::names ? NoteBytes::lapsed : NoteBytes::users;
     bool within = false;
     if (rights && sys::writersWithin(mine, theirs, within).ok() && within) return NoteBytes::servers;
     // Others may write it: where a writer has made a note for the file

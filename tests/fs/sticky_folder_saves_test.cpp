@@ -165,13 +165,17 @@ TEST_F(StickyFolderSaves, ASaveInPlaceKilledAtAnyWriteLeavesOneContentWhole) {
     for (const bool besideVoidNote : {false, true})
     for (const auto when : {DiesAtWrite::When::before, DiesAtWrite::When::half, DiesAtWrite::When::after}) {
         ASSERT_NO_FATAL_FAILURE(makeTarget(target, old, kU, 0666));
-        if (besideVoidNote) ASSERT_NO_FATAL_FAILURE(leaveVoidNote());
+        if (besideVoidNote) {
+            ASSERT_NO_FATAL_FAILURE(leaveVoidNote());
+        }
         const std::vector<std::string> names = namesIn(folder_);
         for (int n = 1;; ++n) {
             SCOPED_TRACE(testing::Message() << (besideVoidNote ? "beside A's void note, " : "") << int(when)
                                             << " at write " << n);
             ASSERT_NO_FATAL_FAILURE(makeTarget(target, old, kU, 0666));
-            if (besideVoidNote) ASSERT_NO_FATAL_FAILURE(leaveVoidNote());
+            if (besideVoidNote) {
+                ASSERT_NO_FATAL_FAILURE(leaveVoidNote());
+            }
             const int died = saveAsE([&] { setFileSystem(std::make_shared<DiesAtWrite>(currentFileSystem(), n, when)); });
             if (died == 0) {
                 EXPECT_EQ(contentIn(target, old, fresh), "new") << "the save ran through";
