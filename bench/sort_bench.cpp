@@ -7,10 +7,17 @@
 // small address master (300 records of 896 bytes behind its header area)
 // against one read and one write of its records: there the fixed part of a
 // sort (its open, its note's side file) weighs most.
+//
+// `ListSort/<count>/<synced>`: a print list of `count` records of 128 bytes
+// behind its header record, sorted; real time, as the syncs that order the
+// sort's note against a power cut are its cost. `synced` 0 runs it through
+// a file system twin whose files' syncs do nothing (the note's folder is
+// still synced), so that the syncs' share shows in one run.
 
 #include "base/shell_sort.h"
 #include "bench/bench_folder.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/forwarding.h"
 #include "records/file_sort.h"
 
 #include <benchmark/benchmark.h>
@@ -105,26 +112,64 @@ constexpr int32_t kAddresses = 300;
 constexpr int kAddressLength = 896;
 constexpr int kAddressFirst = 3;
 
-// An address master: the header record (count, first record, format value,
-// record length) in its area of two records, then the records, shuffled.
-std::string addressMaster() {
-    std::string bytes(std::size_t(kAddressFirst - 1) * kAddressLength, '\0');
+// A data file: the header record (count, first record, format value,
+// record length) in its area before record `first`, then `count` records
+// of `length` bytes, shuffled.
+std::string dataFile(int32_t count, int length, int32_t first) {
+    std::string bytes(std::size_t(first - 1) * std::size_t(length), '\0');
     auto put = [&](std::size_t at, uint32_t v, int width) {
         for (int b = 0; b < width; ++b) bytes[at + std::size_t(b)] = char((v >> (8 * b)) & 0xFF);
     };
-    put(0, kAddressFirst - 1 + kAddresses, 4);
-    put(4, kAddressFirst, 4);
+    put(0, uint32_t(first - 1 + count), 4);
+    put(4, uint32_t(first), 4);
     put(8, 400, 2);
-    put(10, kAddressLength, 2);
+    put(10, uint32_t(length), 2);
     std::vector<std::string> records;
-    for (int32_t i = 0; i < kAddresses; ++i) {
-        std::string r = std::to_string(10000000 + i * 7919 % kAddresses) + "|" + std::to_string(i);
-        r.resize(std::size_t(kAddressLength), char('a' + i % 26));
+    for (int32_t i = 0; i < count; ++i) {
+        std::string r = std::to_string(10000000 + i * 7919 % count) + "|" + std::to_string(i);
+        r.resize(std::size_t(length), char('a' + i % 26));
         records.push_back(std::move(r));
     }
     std::shuffle(records.begin(), records.end(), std::mt19937(3));
     for (const std::string& r : records) bytes += r;
     return bytes;
+}
+
+// An address master: its header area of two records, then the records.
+std::string addressMaster() { return dataFile(kAddresses, kAddressLength, kAddressFirst); }
+
+// Files whose syncs do nothing.
+class NoSyncs final : public ForwardingFileSystem {
+public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    Status open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>& file) override {
+        Status s = ForwardingFileSystem::open(path, mode, file);
+        if (s.ok()) file = std::make_unique<Unsynced>(std::move(file));
+        return s;
+    }
+
+private:
+    class Unsynced final : public ForwardingFile {
+    public:
+        using ForwardingFile::ForwardingFile;
+        Status sync() override { return Status::Ok(); }
+    };
+};
+
+void ListSort(benchmark::State& state) {
+    const int32_t count = int32_t(state.range(0));
+    const std::string content = dataFile(count, kLength, 2);
+    const std::string path = folder().at("LISTE" + std::to_string(count) + ".TMP");
+    const std::shared_ptr<FileSystem> was = currentFileSystem();
+    if (state.range(1) == 0) setFileSystem(std::make_shared<NoSyncs>(was));
+    for (auto _ : state) {
+        state.PauseTiming();
+        refill(path, content);
+        state.ResumeTiming();
+        int32_t erster = 2, letzter = count + 1;
+        DB_ShellSort(path, kLength, erster, letzter, 1, kKeyWidth, 1, "");
+    }
+    setFileSystem(was);
 }
 
 void AddressSort(benchmark::State& state) {
@@ -190,5 +235,10 @@ BENCHMARK(StdSortRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTim
 BENCHMARK(PlainReadWriteFile)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(AddressSort)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(PlainReadWriteAddresses)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(ListSort)
+    ->ArgsProduct({{300, 3000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MinTime(0.5);
 BENCHMARK(ArrayShellSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(StdSortTexts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);

@@ -3,6 +3,8 @@
 
 #include "records/shift_journal.h"
 
+#include "platform/codepage/codepage.h"
+#include "platform/fs/posix_calls.h"
 #include "platform/fs/temporary_names.h"
 #include "records/shift_note_bytes.h"
 #include "records/whole_file_lock.h"
@@ -180,6 +182,12 @@ bool mixOf(std::string_view slot, std::string_view below, std::string_view above
     for (std::size_t i = 0; i < slot.size(); ++i)
         if (slot[i] != below[i] && slot[i] != above[i]) return false;
     return true;
+}
+
+Status settleSideFile(File& side) {
+    Status s = side.sync();
+    if (s.ok()) s = sys::syncFolderOf(cp1252ToUtf8(side.path()));
+    return s;
 }
 
 void dropSideFile(File& data, std::unique_ptr<File>& side) {

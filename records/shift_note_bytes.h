@@ -113,6 +113,9 @@ Status openSideFile(File& data, bool create, std::unique_ptr<File>& side);
 // second name, or a maker's killed before it wrote), a note at the second
 // name is the one to act on: `side`, `head` and `found` become its.
 void noteAtSecondName(File& data, std::unique_ptr<File>& side, std::string& head, NoteHead& found);
+// Puts the side file on the disk, its bytes and its name (its folder
+// synced): a note that must outlast a power cut.
+Status settleSideFile(File& side);
 // Removes the side file's name, when it is the one of `side`; closes it.
 void dropSideFile(File& data, std::unique_ptr<File>& side);
 

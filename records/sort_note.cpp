@@ -111,6 +111,9 @@ Status SortNote::begin(std::span<const int32_t> want, std::string_view held, int
         }
         if (s.ok()) s = side_->writeAt(entryAt(s0), bytes);
     }
+    // A head that counts alone goes on the disk only after the entries it
+    // stands for: a power cut never leaves it over entries that are not.
+    if (s.ok() && headerless_) s = side_->sync();
     bytes.clear();
     bytes.append(kMagic);
     bytes.push_back(kSortWayChecked);
@@ -126,10 +129,15 @@ Status SortNote::begin(std::span<const int32_t> want, std::string_view held, int
     // The head and its copy in one write.
     bytes += std::string(bytes);
     if (s.ok()) s = side_->writeAt(0, bytes);
+    // The note on the disk, its name too, before what makes it count and
+    // before the first record it undoes: the system may write the data
+    // file's pages back at any moment, and a power cut then must find it.
+    if (s.ok()) s = settleSideFile(*side_);
     if (s.ok() && !headerless_) {
         std::string word;
         putLE(word, uint32_t(uint8_t(kFlag)) | (base_ << 8), 4);
         s = file_.writeAt(kWordAt, word);
+        if (s.ok()) s = file_.sync();
     }
     return s;
 }
@@ -191,8 +199,18 @@ bool SortNote::load(std::unique_ptr<File>& side, const std::string& head) {
 }
 
 Status SortNote::clear() {
-    if (!side_) return Status::Ok();  // nothing was noted
-    Status s = headerless_ ? side_->writeAt(0, std::string(2 * kHeadBytes, '\0')) : restoreWord();
+    // Against a power cut: the range on the disk before the note stops
+    // counting (the word first, then the head), and the head void on the
+    // disk before its name goes, so that a name the cut brings back holds
+    // no note that could undo the records. A word cleared over a live note
+    // counts as no note (but for a `Reserve` one bit from "V", whose note
+    // the range then decides).
+    Status s = file_.sync();
+    if (!side_) return s;  // nothing was noted
+    if (s.ok() && !headerless_) s = restoreWord();
+    if (s.ok() && !headerless_) s = file_.sync();
+    if (s.ok()) s = side_->writeAt(0, std::string(2 * kHeadBytes, '\0'));
+    if (s.ok()) s = side_->sync();
     if (s.ok()) dropSideFile(file_, side_);
     return s;
 }

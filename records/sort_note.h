@@ -26,6 +26,16 @@
 //   bytes are records or nobody's, the head alone, and the next sort of the
 //   file acts on it. Cleared once the last record is written, and not
 //   before: then the side file goes.
+// - Ordered against a power cut, as a save in place is (the system may
+//   write the data file's pages back at any moment, the note's name only
+//   when its folder is synced): the entries (synced before a head that
+//   counts alone), the head, the side file synced and its folder, then the
+//   word, synced, and only then the first record. Once the last record is
+//   written the data file is synced, then the word cleared and synced, the
+//   head made void and synced, and only then the name removed. So a cut in
+//   the middle leaves the range with its note, which the next user undoes,
+//   and a sort that returned stays sorted: no name a cut brings back holds
+//   a note that acts. A repair clears the note the same way.
 // - A note found is undone, never completed: every record back in its
 //   slot and the file cut to its length before, where the sort grew it (a
 //   last record cut short, written whole); records another program
