@@ -51,7 +51,9 @@
 //   gets the name: a power cut after the call returned leaves the new
 //   content by its name. The names of the layer's own temporaries, a note's
 //   made void on the disk first, and `replace` (the error log's cut, whose
-//   lines are not synced either) go unsynced.
+//   lines are not synced either) go unsynced; a folder its user may not
+//   read, or on a file system that syncs no folder, keeps its names as the
+//   system keeps them (sys::syncFolderOf).
 // - Errors travel as `Status` with the platform numbers of core/status.h.
 //   File descriptors are close-on-exec. Destructors never throw.
 

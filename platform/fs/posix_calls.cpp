@@ -467,13 +467,19 @@ Status publishNoReplace(const std::string& from, const std::string& to, bool& un
 Status syncFolderOf(const std::string& osPath) {
     const std::size_t slash = osPath.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : osPath.substr(0, slash);
+    // A folder its user may not read, and a file system that syncs no
+    // folder, keep their names as the system keeps them: nothing more can
+    // be done there, and a save must not fail for it.
+    const auto noFolderSync = [](int e) {
+        return e == EACCES || e == EINVAL || e == EBADF || e == ENOTSUP || e == ENOSYS;
+    };
     const int dir = retry([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (dir < 0) return fromErrno(errno, Subject::folder, "open " + folder);
+    if (dir < 0) return noFolderSync(errno) ? Status::Ok() : fromErrno(errno, Subject::folder, "open " + folder);
     const int synced = retry([&] { return ::fsync(dir); });
     const int e = errno;
     if (synced == 0) witnessed(dir);
     ::close(dir);
-    return synced == 0 ? Status::Ok() : fromErrno(e, Subject::io, "fsync " + folder);
+    return synced == 0 || noFolderSync(e) ? Status::Ok() : fromErrno(e, Subject::io, "fsync " + folder);
 }
 
 Status renameReplace(const std::string& from, const std::string& to) {

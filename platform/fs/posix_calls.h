@@ -173,7 +173,8 @@ Status renameReplace(const std::string& from, const std::string& to);
 // nothing changes and `unsupported` is set.
 Status publishNoReplace(const std::string& from, const std::string& to, bool& unsupported);
 // Syncs the folder of `osPath`, so that a name made or removed in it is on
-// the disk, as a file's sync puts its bytes there.
+// the disk, as a file's sync puts its bytes there. Ok without a sync where
+// the user may not read the folder or its file system syncs no folder.
 Status syncFolderOf(const std::string& osPath);
 
 struct RawEntry {

@@ -9,6 +9,8 @@
 #include "platform/registry/registry.h"
 #include "platform/storage/compound_file.h"
 #include "records/file_copy.h"
+#include "tests/fs/office.h"
+#include "tests/support/forked.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/test_support.h"
 
@@ -16,6 +18,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace bau::test {
 namespace {
@@ -121,6 +125,27 @@ TEST_F(PowerCutSaves, ARemovedFileStaysRemoved) {
     putBytes(target, text(500, 'w'));
     cutAfter(folder(), [&] { ASSERT_TRUE(fileSystem().remove(target.string()).ok()); });
     EXPECT_FALSE(stdfs::exists(target));
+}
+
+// A folder its user may write but not read (a drop folder) cannot be
+// synced by him: his saves and copies there go on, as before.
+TEST_F(PowerCutSaves, ASaveInAFolderItsUserMayNotReadGoesOn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to take another user's ids";
+    ::chmod(home_.path().c_str(), 0755);
+    const stdfs::path drop = home_.path() / "ablage";
+    stdfs::create_directories(drop);
+    ASSERT_EQ(::chmod(drop.c_str(), 0333), 0);
+    const stdfs::path quelle = home_.path() / "quelle.txt";
+    putBytes(quelle, text(3000, 'q'));
+    ::chmod(quelle.c_str(), 0644);
+    const int exit = runForked([&] {
+        if (!office::become(office::kC)) return 3;
+        if (!writeWholeFile((drop / "stand.txt").string(), text(2000, 'k')).ok()) return 1;
+        return D_FileCopy(quelle.string(), (drop / "kopie.txt").string()) ? 0 : 2;
+    });
+    EXPECT_EQ(exit, 0);
+    EXPECT_TRUE(bytesOf(drop / "stand.txt") == text(2000, 'k'));
+    EXPECT_TRUE(bytesOf(drop / "kopie.txt") == text(3000, 'q'));
 }
 
 // A drawing store written anew, and one made where none was.
