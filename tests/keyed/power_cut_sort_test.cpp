@@ -5,7 +5,6 @@
 // synced them.
 
 #include "platform/fs/faulty_file_system.h"
-#include "platform/fs/posix_calls.h"
 #include "records/file_sort.h"
 #include "records/keyed_file.h"
 #include "tests/records/channel_fixture.h"
@@ -163,22 +162,6 @@ protected:
         return std::to_string(lost.size()) + " records lost, " + std::to_string(extra.size()) +
                " doubled or torn" + (now.compare(0, from, before, 0, from) != 0 ? ", the header changed" : "");
     }
-
-    // Whether the twin keeps a name once its folder is synced by
-    // sys::syncFolderOf (the sort's way of putting its note's name on the
-    // disk).
-    bool twinSeesFolderSyncs() {
-        const std::filesystem::path folder = dir_.path() / "probe";
-        std::filesystem::create_directory(folder);
-        FaultyFileSystem twin(currentFileSystem());
-        twin.keepDisk(folder.string() + "/");
-        put("probe/named", "x");
-        (void)sys::syncFolderOf((folder / "named").string());
-        twin.cutPower();
-        const bool kept = std::filesystem::exists(folder / "named");
-        std::filesystem::remove_all(folder);
-        return kept;
-    }
 };
 
 // The sort returned; the power fails at once, losing all that was not
@@ -206,7 +189,6 @@ TEST_F(PowerCutSort, ASortThatReturnedSurvivesAPowerCut) {
 // user finds every record once, in the old order or the new, the header as
 // it was.
 TEST_F(PowerCutSort, APowerCutAtAnyWriteLeavesTheOldOrderOrTheNew) {
-    if (!twinSeesFolderSyncs()) GTEST_SKIP() << "the power-cut twin does not see a folder's sync";
     for (const Case& c : kCases) {
         for (const bool writtenBack : {false, true}) {
             int n = 1;
