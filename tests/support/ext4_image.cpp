@@ -1,5 +1,6 @@
 #include "tests/support/ext4_image.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -78,8 +79,51 @@ std::string run(const std::vector<std::string>& args, const stdfs::path& log) {
     return program + " failed: " + said;
 }
 
-// Copies the file as the reads of it give it now, leaving out the zero
-// pieces (the copy is sparse: an image is mostly empty).
+// The file's bytes as the reads of it give them now.
+std::string readAll(const stdfs::path& from, std::vector<char>& bytes) {
+    bytes.clear();
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return "open " + from.string() + ": " + std::strerror(errno);
+    std::string failure;
+    struct stat st {};
+    if (::fstat(in, &st) != 0) failure = std::string("stat: ") + std::strerror(errno);
+    bytes.resize(failure.empty() ? std::size_t(st.st_size) : 0);
+    for (std::size_t at = 0; failure.empty();) {
+        if (at == bytes.size()) bytes.resize(bytes.size() + (std::size_t(1) << 16));  // grown meanwhile
+        const ssize_t got = ::pread(in, bytes.data() + at, bytes.size() - at, off_t(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) failure = std::string("read: ") + std::strerror(errno);
+        if (got <= 0) {
+            bytes.resize(at);
+            break;
+        }
+        at += std::size_t(got);
+    }
+    ::close(in);
+    return failure;
+}
+
+// Writes the bytes into a new file, leaving out the zero pieces (the copy
+// is sparse: an image is mostly empty).
+std::string writeSparse(const std::vector<char>& bytes, const stdfs::path& to) {
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) return "create " + to.string() + ": " + std::strerror(errno);
+    std::string failure;
+    constexpr std::size_t kPiece = std::size_t(1) << 16;
+    const std::vector<char> zeros(kPiece, '\0');
+    for (std::size_t at = 0; at < bytes.size() && failure.empty(); at += kPiece) {
+        const std::size_t n = std::min(kPiece, bytes.size() - at);
+        if (std::memcmp(bytes.data() + at, zeros.data(), n) != 0 &&
+            ::pwrite(out, bytes.data() + at, n, off_t(at)) != ssize_t(n))
+            failure = std::string("write: ") + std::strerror(errno);
+    }
+    if (failure.empty() && ::ftruncate(out, off_t(bytes.size())) != 0)
+        failure = std::string("truncate: ") + std::strerror(errno);
+    ::close(out);
+    return failure;
+}
+
+// Copies the file as the reads of it give it now, sparse as writeSparse's.
 std::string copySparse(const stdfs::path& from, const stdfs::path& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return "open " + from.string() + ": " + std::strerror(errno);
@@ -164,17 +208,49 @@ bool Ext4Image::sync() const {
 }
 
 stdfs::path Ext4Image::afterPowerCut(std::string& failure) {
+    dropSnapshots();
+    return mountCopyOf(folder_ / "disk.img", failure);
+}
+
+stdfs::path Ext4Image::mountCopyOf(const stdfs::path& image, std::string& failure) {
     cutMount_.reset();
+    const stdfs::path copy = folder_ / "cut.img", at = folder_ / "cut";
     std::error_code ec;
-    if (!cutImage_.empty()) stdfs::remove(cutImage_, ec);
-    cutImage_ = folder_ / ("cut-" + std::to_string(++cuts_) + ".img");
-    if (failure = copySparse(folder_ / "disk.img", cutImage_); !failure.empty()) return {};
-    const stdfs::path at = folder_ / "cut";
+    stdfs::remove(copy, ec);
+    if (failure = copySparse(image, copy); !failure.empty()) return {};
     stdfs::create_directory(at, ec);
-    failure = run({"mount", "-t", "ext4", "-o", "loop", cutImage_.string(), at.string()}, folder_ / "run.log");
+    failure = run({"mount", "-t", "ext4", "-o", "loop", copy.string(), at.string()}, folder_ / "run.log");
     if (!failure.empty()) return {};
     cutMount_ = std::make_unique<Mount>(at);
     return at;
+}
+
+int Ext4Image::snapshot(std::string& failure) {
+    std::vector<char> bytes;
+    if (failure = readAll(folder_ / "disk.img", bytes); !failure.empty()) return 0;
+    if (!snapshots_.empty() && bytes == lastSnapshot_) return int(snapshots_.size());
+    const stdfs::path copy = folder_ / ("snapshot-" + std::to_string(snapshots_.size() + 1) + ".img");
+    std::error_code ec;
+    stdfs::remove(copy, ec);
+    if (failure = writeSparse(bytes, copy); !failure.empty()) return 0;
+    snapshots_.push_back(copy);
+    lastSnapshot_ = std::move(bytes);
+    return int(snapshots_.size());
+}
+
+stdfs::path Ext4Image::mountSnapshot(int n, std::string& failure) {
+    if (n >= 1 && n <= int(snapshots_.size())) return mountCopyOf(snapshots_[std::size_t(n - 1)], failure);
+    cutMount_.reset();
+    failure = "no snapshot " + std::to_string(n);
+    return {};
+}
+
+void Ext4Image::dropSnapshots() {
+    cutMount_.reset();
+    std::error_code ec;
+    for (const stdfs::path& copy : snapshots_) stdfs::remove(copy, ec);
+    snapshots_.clear();
+    lastSnapshot_.clear();
 }
 
 }  // namespace bau::test
