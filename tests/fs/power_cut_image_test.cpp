@@ -17,6 +17,7 @@
 #include "platform/storage/compound_file.h"
 #include "records/channels.h"
 #include "records/file_copy.h"
+#include "tests/fs/next_readers.h"
 #include "tests/fs/prr_file.h"
 #include "tests/support/ext4_image.h"
 #include "tests/support/file_bytes.h"
@@ -41,12 +42,6 @@ std::string recordFile(std::size_t bytes, char fill) {
     return bytes == 0 ? std::string() : prr::recordFile(1, fill) + std::string(bytes - prr::kRecord, fill);
 }
 
-// What a reader got: the bytes, or why it got none.
-struct Found {
-    std::string refused;  // empty when read
-    std::string bytes;
-};
-
 // How what the reader got stands against what the call wrote and what the
 // name held before it.
 std::string judged(const Found& f, const std::string& written, const std::optional<std::string>& old) {
@@ -63,45 +58,9 @@ std::string listed(const stdfs::path& folder) {
     return "[" + out + "]";
 }
 
-Found refusal(const Status& s) { return {std::to_string(s.code) + " " + s.detail, {}}; }
-
-// The server's readers of a file by its name, as the next user reads it.
-struct Reader {
-    const char* name;
-    std::function<Found(const stdfs::path& file, const stdfs::path& scratch)> read;
-};
-
+// The server's readers, each the first user after the power came back.
 const std::vector<Reader>& readers() {
-    static const std::vector<Reader> all = {
-        {"its whole read",
-         [](const stdfs::path& file, const stdfs::path&) {
-             Found f;
-             const Status s = readWholeFile(file.string(), f.bytes);
-             return s.ok() ? f : refusal(s);
-         }},
-        {"a channel's open",
-         [](const stdfs::path& file, const stdfs::path&) {
-             std::string name = file.string();
-             Kanal kanal;
-             int32_t anz = 0;
-             bool wasOpen = false;
-             DB_Open(name, access::kBytesReadOnly, kanal, anz, wasOpen);
-             if (kanal.nr == 0) return Found{"no channel", {}};
-             Found f;
-             int64_t length = 0;
-             Status s = fileLength(kanal, length);
-             if (s.ok()) s = readBytes(kanal, 1, std::size_t(length), f.bytes);
-             DB_Close(kanal, wasOpen);
-             return s.ok() ? f : refusal(s);
-         }},
-        {"a copy",
-         [](const stdfs::path& file, const stdfs::path& scratch) {
-             const stdfs::path copied = scratch / "ABZUG.PRR";
-             stdfs::remove(copied);
-             if (!D_FileCopy(file.string(), copied.string())) return Found{"not copied", {}};
-             return Found{{}, bytesOf(copied)};
-         }},
-    };
+    static const std::vector<Reader> all = {wholeRead(), channelRead(), copiedRead("ABZUG.PRR")};
     return all;
 }
 

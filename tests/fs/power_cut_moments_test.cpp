@@ -31,6 +31,7 @@
 #include "records/channels.h"
 #include "records/file_copy.h"
 #include "records/file_sort.h"
+#include "tests/fs/next_readers.h"
 #include "tests/fs/rights_not_exact.h"
 #include "tests/support/ext4_image.h"
 #include "tests/support/file_bytes.h"
@@ -230,34 +231,9 @@ std::string text(std::size_t length, char tag) {
     return out;
 }
 
-// What a reader got: the bytes, or why it got none.
-struct Found {
-    std::string refused;  // empty when read
-    std::string bytes;
-};
-
 // The next user of a file by its name: the bytes he gets.
-struct Reader {
-    const char* name;
-    std::function<Found(const stdfs::path& file, const stdfs::path& scratch)> read;
-};
-
 const std::vector<Reader>& readers() {
-    static const std::vector<Reader> all = {
-        {"its whole read",
-         [](const stdfs::path& file, const stdfs::path&) {
-             Found f;
-             const Status s = readWholeFile(file.string(), f.bytes);
-             return s.ok() ? f : Found{std::to_string(s.code) + " " + s.detail, {}};
-         }},
-        {"a copy",
-         [](const stdfs::path& file, const stdfs::path& scratch) {
-             const stdfs::path copied = scratch / "ABZUG.TXT";
-             stdfs::remove(copied);
-             if (!D_FileCopy(file.string(), copied.string())) return Found{"not copied", {}};
-             return Found{{}, bytesOf(copied)};
-         }},
-    };
+    static const std::vector<Reader> all = {wholeRead(), copiedRead("ABZUG.TXT")};
     return all;
 }
 

@@ -12,6 +12,7 @@
 #include "records/shift_note_bytes.h"
 #include "records/sort_note.h"
 #include "tests/keyed/dies_at_write.h"
+#include "tests/keyed/sort_records.h"
 #include "tests/records/channel_fixture.h"
 #include "tests/support/forked.h"
 
@@ -30,7 +31,7 @@
 namespace bau::test {
 namespace {
 
-constexpr int16_t kKeyWidth = 10;
+constexpr int16_t kKeyWidth = kSortKeyWidth;
 constexpr std::size_t kReserveAt = 60;  // the header's `Reserve`
 
 struct Case {
@@ -82,9 +83,6 @@ protected:
     // The file of the case with its records in a random order, each record
     // its key, its number and a pattern of its own to the end.
     std::string makeFile(const Case& c, unsigned seed) {
-        std::vector<int> keys(std::size_t(c.count));
-        for (int i = 0; i < c.count; ++i) keys[std::size_t(i)] = 100000 + i;
-        if (!inKeyOrder_) std::shuffle(keys.begin(), keys.end(), std::mt19937(seed));
         std::string bytes;
         if (c.dataFile) {
             Opened o = open(c.name, access::kRecordsShared);
@@ -94,13 +92,7 @@ protected:
             bytes = get(c.name).substr(0, std::size_t(c.first - 1) * std::size_t(c.length));
             if (!c.reserve.empty()) bytes.replace(kReserveAt, 4, c.reserve);
         }
-        for (int i = 0; i < c.count; ++i) {
-            std::string r = "K" + std::to_string(keys[std::size_t(i)]);
-            r.resize(kKeyWidth, ' ');
-            r += "#" + std::to_string(i) + "#";
-            for (int at = int(r.size()); at < c.length; ++at) r += char('a' + (i * 7 + at) % 26);
-            bytes += r;
-        }
+        bytes += sortRecords(c.count, c.length, seed, inKeyOrder_);
         bytes.resize(bytes.size() - std::size_t(c.cutShort));
         put(c.name, bytes);
         return bytes;

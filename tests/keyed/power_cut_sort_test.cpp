@@ -7,11 +7,11 @@
 #include "platform/fs/faulty_file_system.h"
 #include "records/file_sort.h"
 #include "records/keyed_file.h"
+#include "tests/keyed/sort_records.h"
 #include "tests/records/channel_fixture.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 #include <vector>
 
 #include <sys/wait.h>
@@ -20,7 +20,7 @@
 namespace bau::test {
 namespace {
 
-constexpr int16_t kKeyWidth = 10;
+constexpr int16_t kKeyWidth = kSortKeyWidth;
 
 struct Case {
     const char* name;
@@ -87,9 +87,6 @@ protected:
     std::string makeFile(const Case& c, unsigned seed) {
         DB_CloseAll();
         std::filesystem::remove(dir_.path() / (std::string(c.name) + ".shift"));
-        std::vector<int> keys(std::size_t(c.count));
-        for (int i = 0; i < c.count; ++i) keys[std::size_t(i)] = 100000 + i;
-        std::shuffle(keys.begin(), keys.end(), std::mt19937(seed));
         std::string bytes;
         if (c.dataFile) {
             Opened o = open(c.name, access::kRecordsShared);
@@ -98,13 +95,7 @@ protected:
             DB_Close(o.kanal, o.wasOpen);
             bytes = get(c.name).substr(0, std::size_t(c.first - 1) * std::size_t(c.length));
         }
-        for (int i = 0; i < c.count; ++i) {
-            std::string r = "K" + std::to_string(keys[std::size_t(i)]);
-            r.resize(kKeyWidth, ' ');
-            r += "#" + std::to_string(i) + "#";
-            for (int at = int(r.size()); at < c.length; ++at) r += char('a' + (i * 7 + at) % 26);
-            bytes += r;
-        }
+        bytes += sortRecords(c.count, c.length, seed);
         put(c.name, bytes);
         return bytes;
     }
