@@ -8,15 +8,11 @@
 #include "platform/fs/posix_calls.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/xattr.h>
 
 namespace bau {
 
@@ -31,13 +27,12 @@ constexpr const char* kMark = "user.bauserver.note";
 // Who the note open as `fd` is: its device, number and, where the file
 // system keeps it, its birth ("-" else).
 bool identityOf(int fd, uint64_t& device, uint64_t& inode, std::string& born) {
-    struct statx stx {};
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &stx) != 0) return false;
-    device = uint64_t(makedev(stx.stx_dev_major, stx.stx_dev_minor));
-    inode = uint64_t(stx.stx_ino);
-    born = (stx.stx_mask & STATX_BTIME) != 0
-               ? std::to_string(stx.stx_btime.tv_sec) + "." + std::to_string(stx.stx_btime.tv_nsec)
-               : std::string("-");
+    sys::FileTimes times;
+    if (!sys::timesOfFd(fd, times).ok()) return false;
+    device = times.device;
+    inode = times.inode;
+    born = times.bornKnown ? std::to_string(times.born.tv_sec) + "." + std::to_string(times.born.tv_nsec)
+                           : std::string("-");
     return true;
 }
 
@@ -50,19 +45,36 @@ enum class Mark { names, another, unknown };
 // before the note is opened).
 Mark markOf(int target, uint64_t device, uint64_t inode, const std::string& born) {
     struct stat st {};
-    char value[128] = {};
-    if (::fstat(target, &st) != 0) return Mark::unknown;
-    const ssize_t got = ::fgetxattr(target, kMark, value, sizeof value - 1);
-    if (got < 0) return errno == ENODATA ? Mark::another : Mark::unknown;
+    std::string value;
+    bool missing = false;
+    if (!sys::statFd(target, st).ok()) return Mark::unknown;
+    if (!sys::userAttribute(target, kMark, value, missing).ok()) return missing ? Mark::another : Mark::unknown;
     unsigned long long file = 0, dev = 0, ino = 0;
     char birth[48] = {};
-    if (std::sscanf(value, "%llu %llu %llu %47s", &file, &dev, &ino, birth) != 4) return Mark::another;
+    if (std::sscanf(value.c_str(), "%llu %llu %llu %47s", &file, &dev, &ino, birth) != 4) return Mark::another;
     return file == st.st_ino && dev == device && ino == inode && (born.empty() || born == birth) ? Mark::names
                                                                                                   : Mark::another;
 }
 
 // The descriptor a file's rights hold its attributes by; -1 where none.
 int attributesFd(const FileRights& r) { return r.attributes != nullptr ? r.attributes->fd : -1; }
+
+// Marks `target` as the file the note `note` was made for (markMaker).
+void markFor(File& note, File& target) {
+    FileRights mine, theirs;
+    uint64_t device = 0, inode = 0;
+    std::string born;
+    if (!note.rights(mine).ok() || !target.rights(theirs).ok() || attributesFd(mine) < 0 ||
+        attributesFd(theirs) < 0 || !identityOf(attributesFd(mine), device, inode, born))
+        return;
+    struct stat st {};
+    if (!sys::statFd(attributesFd(theirs), st).ok()) return;
+    const std::string value =
+        std::to_string(st.st_ino) + " " + std::to_string(device) + " " + std::to_string(inode) + " " + born;
+    // Where it cannot be given (a file system that keeps no such
+    // attribute), a note whose owner loses his rights counts as his alone.
+    (void)sys::setUserAttribute(attributesFd(theirs), kMark, value);
+}
 
 }  // namespace
 
@@ -114,21 +126,6 @@ NoteBytes noteBytesOf(const struct stat& st, File& note, File& target) {
     return mark == Mark::another ? NoteBytes::users : NoteBytes::widened;
 }
 
-void markFor(File& note, File& target) {
-    FileRights mine, theirs;
-    uint64_t device = 0, inode = 0;
-    std::string born;
-    if (!note.rights(mine).ok() || !target.rights(theirs).ok() || attributesFd(mine) < 0 ||
-        attributesFd(theirs) < 0 || !identityOf(attributesFd(mine), device, inode, born))
-        return;
-    struct stat st {};
-    if (::fstat(attributesFd(theirs), &st) != 0) return;
-    const std::string value =
-        std::to_string(st.st_ino) + " " + std::to_string(device) + " " + std::to_string(inode) + " " + born;
-    // Where it cannot be given (a file system that keeps no such
-    // attribute), a note whose owner loses his rights counts as his alone.
-    (void)::fsetxattr(attributesFd(theirs), kMark, value.data(), value.size(), 0);
-}
 
 Status markMaker(File& note, File& target) {
     markFor(note, target);

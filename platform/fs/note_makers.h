@@ -32,8 +32,8 @@
 //   note the file's mark names whose owner may write the file no more (his
 //   rights changed after he died: "lapsed"). A widened note the mark does
 //   not name (a writer made a later note for the file, as each save in
-//   place does; a writer's own file there open to more) stands for
-//   nothing: a user's. Where the file system keeps no such attribute, a
+//   place does; a writer's own file there open to more; a file no writer
+//   of this build marked) stands for nothing: a user's. Where the file system keeps no such attribute, a
 //   widened note counts as before and a lapsed one as its owner's file.
 // - A writer whose ids the system knows no user entry for may write a file
 //   through a group the note could not show: its maker marks it (its group
@@ -46,7 +46,9 @@
 #include <sys/stat.h>
 
 namespace bau {
-// Whether the owner of a note, as `note` (its lstat or fstat) shows it, could write `target` (open) by the target's mode and access list as they stand.
+// Whether the owner of a note, as `note` (its lstat or fstat) shows it,
+// could write `target` (open) by the target's mode and access list as
+// they stand.
 bool makerCouldWrite(const struct stat& note, File& target);
 // Who could have written a note's bytes (above).
 enum class NoteBytes { servers, widened, lapsed, users };
@@ -57,8 +59,11 @@ bool mayBeServers(const struct stat& note, File& target);
 // For the file at a note's name, open as `note` (`st` its fstat), that
 // mayBeServers.
 NoteBytes noteBytesOf(const struct stat& st, File& note, File& target);
-// For a note this process has just made for `target` (open for writing), before it holds anything: marks the target as the file this note was made for, and gives the note the mark that shows later finders its owner could write the target (below). Ok where no mark is needed or none can be given (the note then shows only what its owner and mode show).
+// For a note this process has just made for `target` (open for writing),
+// before it holds anything: marks the target as the file this note was made
+// for, where its file system keeps such an attribute, and gives the note the
+// mark that shows later finders its owner could write the target (above).
+// Ok where no mark is needed or none can be given (the note then shows only
+// what its owner and mode show).
 Status markMaker(File& note, File& target);
-// Marks `target` as the file the note `note` was made for (above), where its file system keeps such an attribute.
-void markFor(File& note, File& target);
 }  // namespace bau

@@ -20,6 +20,7 @@
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace bau::sys {
@@ -174,16 +175,45 @@ Status linkStatPath(const std::string& osPath, struct stat& st) {
     return Status::Ok();
 }
 
-Status timesOfPath(const std::string& osPath, FileTimes& times) {
+namespace {
+Status timesAt(int at, const std::string& osPath, int flags, FileTimes& times) {
     times = FileTimes{};
     struct statx stx {};
-    if (::statx(AT_FDCWD, osPath.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_CTIME | STATX_INO, &stx) != 0)
+    if (::statx(at, osPath.c_str(), flags, STATX_BTIME | STATX_CTIME | STATX_INO, &stx) != 0)
         return fromErrno(errno, Subject::file, "statx " + osPath);
     times.bornKnown = (stx.stx_mask & STATX_BTIME) != 0;
     times.born = {time_t(stx.stx_btime.tv_sec), long(stx.stx_btime.tv_nsec)};
     times.changed = {time_t(stx.stx_ctime.tv_sec), long(stx.stx_ctime.tv_nsec)};
     times.device = uint64_t(makedev(stx.stx_dev_major, stx.stx_dev_minor));
     times.inode = uint64_t(stx.stx_ino);
+    return Status::Ok();
+}
+}  // namespace
+
+Status timesOfPath(const std::string& osPath, FileTimes& times) {
+    return timesAt(AT_FDCWD, osPath, AT_SYMLINK_NOFOLLOW, times);
+}
+
+Status timesOfFd(int fd, FileTimes& times) { return timesAt(fd, "", AT_EMPTY_PATH, times); }
+
+Status userAttribute(int fd, const char* name, std::string& value, bool& missing) {
+    value.clear();
+    missing = false;
+    char text[256];
+    const ssize_t got = ::fgetxattr(fd, name, text, sizeof text);
+    if (got >= 0) {
+        value.assign(text, std::size_t(got));
+        return Status::Ok();
+    }
+    // None of the name is the usual answer: no text of a failure built.
+    missing = errno == ENODATA;
+    if (missing) return Status::Error(err::kFileNotFound);
+    return fromErrno(errno, Subject::file, std::string("attribute ") + name);
+}
+
+Status setUserAttribute(int fd, const char* name, const std::string& value) {
+    if (::fsetxattr(fd, name, value.data(), value.size(), 0) != 0)
+        return fromErrno(errno, Subject::file, std::string("attribute ") + name);
     return Status::Ok();
 }
 bool linkStatQuiet(const std::string& osPath, struct stat& st) { return ::lstat(osPath.c_str(), &st) == 0; }

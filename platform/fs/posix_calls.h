@@ -81,6 +81,14 @@ struct FileTimes {
     uint64_t device = 0, inode = 0;
 };
 Status timesOfPath(const std::string& osPath, FileTimes& times);
+// The same of an open file.
+Status timesOfFd(int fd, FileTimes& times);
+// A user attribute of an open file: `value` its text, `missing` where the
+// file has none of the name (an error of its own: 57 or 75 where its file
+// system keeps no such attribute).
+Status userAttribute(int fd, const char* name, std::string& value, bool& missing);
+// Sets it; only a user who may write the file may.
+Status setUserAttribute(int fd, const char* name, const std::string& value);
 // The same for a look that is no failure where nothing is there (a note's
 // name, mostly free): whether something has the name, without a word
 // about why not (errno tells). Every read and open looks so.

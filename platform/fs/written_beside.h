@@ -41,7 +41,9 @@
 //   Whatever is put under its name meanwhile is replaced, never written
 //   through.
 // - Putting in place is one rename: a reader holding the old file keeps
-//   reading the old file.
+//   reading the old file. The new file is synced before it, and its folder
+//   after it, before the save returns: a power cut then leaves the new
+//   content by the target's name (FileSystem::replaceHeld).
 // - Where nothing made beside the target could take its name (a folder
 //   with the sticky bit, the target neither the writer's nor in a folder of
 //   his, and he no process that may act on others' files: told from their
