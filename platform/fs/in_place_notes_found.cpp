@@ -59,7 +59,10 @@ Status damaged(const FoundNote& note, File& target) {
 // A note of one who could write the file, but whose rights let write it
 // others who may not (the file narrowed since its writer died, or a file
 // of his open to more): whatever it holds may be theirs, so it is never
-// applied; a file that looks cut where it would apply is not served.
+// applied; a file that looks cut where it would apply is not served. Only
+// a writer's later save through the server ends that (the file's mark
+// then names another note): a restore by other means leaves the note to
+// whoever may still write it, who can make the file look cut again.
 Status widenedNote(const FoundNote& note, File& target) {
     return Status::Described(
         err::kInputPastEnd,
@@ -69,8 +72,10 @@ Status widenedNote(const FoundNote& note, File& target) {
                                        "ändern kann")
                          : std::string(", die aber auch Benutzer ändern können, die die Datei selbst nicht "
                                        "schreiben dürfen")) +
-            "; ihr Inhalt wird darum nicht verwendet, und die Datei bleibt, wie sie ist. Bitte stellen Sie die Datei aus einer "
-            "Sicherung wieder her oder speichern Sie sie neu; die Notiz gilt danach nicht mehr.");
+            "; ihr Inhalt wird darum nicht verwendet, und die Datei bleibt, wie sie ist. Bitte lassen Sie die Datei von "
+            "jemandem, der sie schreiben darf, mit diesem Programm neu speichern, etwa indem er eine Sicherung mit ihm "
+            "über sie kopiert: erst danach gilt die Notiz nicht mehr, ein anders zurückgespielter Inhalt beendet das "
+            "nicht.");
 }
 
 // Whether the target was written after the file `named` (lstat) took the

@@ -1072,4 +1072,60 @@ TEST_F(ChangedRights, AUserNarrowedOutKeepsNobodyOutPastAWritersSave) {
     EXPECT_NE(bytesOf(noteOf(file_)).find("gefaelscht"), std::string::npos) << "B's note was C's to keep";
 }
 
+// C's save is killed with the file torn; then C's named entry is taken
+// out (his note lapses), or B's, who may still write the note C left open
+// to him (it is wider than the file). A reader is refused and told what
+// ends it: a save through the server by someone who may write the file. A
+// restore by hand does not, for the note's owner may write a head for it
+// afterwards; a backup copied over the file through the server does, for
+// good, whatever he writes into the note since.
+TEST_F(ChangedRights, WhatARefusalSaysEndsItEndsItForGood) {
+    if (IsSkipped()) return;
+    struct Case {
+        const char* name;
+        const Person* owner;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"C's entry taken out", &kC, "u::rw-,u:5103:rw-,g::r--,m::rw-,o::r--", "u::rw-,g::r--,o::r--"},
+        {"B's entry taken out", &kB, "u::rw-,u:5102:rw-,u:5103:rw-,g::r--,m::rw-,o::r--",
+         "u::rw-,u:5103:rw-,g::r--,m::rw-,o::r--"},
+    };
+    const stdfs::path backup = folder_ / "sicherung.txt";
+    putBytes(backup, old_);
+    ASSERT_EQ(::chmod(backup.c_str(), 0644), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(killedLeaving([&] { lay(kG, c.before); }, [&](int at) { return saveAs(kC, fresh_, at); },
+                                  tornBetween(file_, old_, fresh_)));
+        ASSERT_TRUE(setList(file_, c.after));
+        if (c.owner != &kC) ASSERT_EQ(forgeAs(*c.owner, bytesOf(file_)), 0);
+        const std::string refused = readBy(kD);
+        ASSERT_EQ(refused.rfind("!", 0), 0u) << "served torn without a word: " << shown(refused);
+        EXPECT_NE(refused.find("mit diesem Programm neu speichern"), std::string::npos) << refused;
+        EXPECT_NE(refused.find("anders zurückgespielter Inhalt beendet das nicht"), std::string::npos) << refused;
+
+        // Restored by hand, its number kept: the note's owner may make it
+        // look cut again, and nobody is served what he wrote.
+        putBytes(file_, old_);
+        ASSERT_EQ(forgeAs(*c.owner, old_), 0);
+        const std::string afterHand = readBy(kD);
+        EXPECT_TRUE(afterHand == old_ || afterHand.rfind("!", 0) == 0) << shown(afterHand);
+        EXPECT_EQ(afterHand.find("gefaelscht"), std::string::npos) << shown(afterHand);
+
+        // What the refusal said: A copies the backup over it through the server.
+        const std::string copied = toldByChild([&](std::string& seen) {
+            if (!become(kA)) return 100;
+            seen = copiedHere(backup, file_);
+            return 0;
+        });
+        ASSERT_TRUE(copied == old_) << shown(copied);
+        for (const std::string& head : {old_, fresh_, bytesOf(file_)}) {
+            ASSERT_EQ(forgeAs(*c.owner, head), 0);
+            for (const Person* reader : {&kA, &kD}) EXPECT_TRUE(readBy(*reader) == old_) << reader->name;
+        }
+    }
+}
+
 }  // namespace bau::test
