@@ -173,9 +173,13 @@ Entries carried(const Entries& old, uint32_t oldOwner, uint32_t oldGroup, uint32
     if (oldOwner != newOwner) add(out.users, oldOwner, old.owner);
     for (const Named& n : old.users)
         if (n.id != newOwner && n.id != oldOwner) add(out.users, n.id, old.through(n.bits));
+    // The new group's members: what the old group entry gave them where
+    // the group is kept, else all others' bits where the old list names
+    // it not, and what a named entry of it gave (a list may name its own
+    // group: its members matched both).
     if (newGroup == oldGroup) out.group = old.through(old.group);
-    else if (const Named* n = find(old.groups, newGroup)) out.group = old.through(n->bits);
-    else out.group = old.other;
+    else if (find(old.groups, newGroup) == nullptr) out.group = old.other;
+    if (const Named* n = find(old.groups, newGroup)) out.group |= old.through(n->bits);
     if (oldGroup != newGroup) add(out.groups, oldGroup, old.through(old.group));
     for (const Named& n : old.groups)
         if (n.id != newGroup) add(out.groups, n.id, old.through(n.bits));
