@@ -32,11 +32,15 @@ struct Entries {
 
     uint32_t through(uint32_t bits) const { return masked ? bits & mask : bits; }
     // A list made here: its mask what its entries need, so it narrows none.
+    // Where they need nothing, an empty mask would have the system pass
+    // the list over, and let everyone it names in by all others' bits: the
+    // mask is then execute alone, which none of them has.
     void maskWhatTheEntriesNeed() {
         masked = !users.empty() || !groups.empty();
         mask = group;
         for (const Named& n : users) mask |= n.bits;
         for (const Named& n : groups) mask |= n.bits;
+        if (masked && mask == 0) mask = 1;
     }
 };
 
@@ -110,6 +114,14 @@ Entries entriesOfMode(uint32_t mode) {
     return out;
 }
 
+// The list as the system's check reads it. Its mask is the mode's group
+// bits, and where they are empty the list is not asked at all: the owner
+// has his bits, the owning group's members nothing, and everybody else
+// all others' bits, whoever its named entries name.
+Entries asChecked(const Entries& e) {
+    return e.masked && e.mask == 0 ? entriesOfMode(e.owner << 6 | e.other) : e;
+}
+
 // What the old list gave the user `uid`, the process's user when `groups`
 // are the process's: the owner's bits, a named entry's, those of the group
 // entries that name one of his groups (their union), else all others'.
@@ -161,9 +173,13 @@ Entries carried(const Entries& old, uint32_t oldOwner, uint32_t oldGroup, uint32
     if (oldOwner != newOwner) add(out.users, oldOwner, old.owner);
     for (const Named& n : old.users)
         if (n.id != newOwner && n.id != oldOwner) add(out.users, n.id, old.through(n.bits));
+    // The new group's members: what the old group entry gave them where
+    // the group is kept, else all others' bits where the old list names
+    // it not, and what a named entry of it gave (a list may name its own
+    // group: its members matched both).
     if (newGroup == oldGroup) out.group = old.through(old.group);
-    else if (const Named* n = find(old.groups, newGroup)) out.group = old.through(n->bits);
-    else out.group = old.other;
+    else if (find(old.groups, newGroup) == nullptr) out.group = old.other;
+    if (const Named* n = find(old.groups, newGroup)) out.group |= old.through(n->bits);
     if (oldGroup != newGroup) add(out.groups, oldGroup, old.through(old.group));
     for (const Named& n : old.groups)
         if (n.id != newGroup) add(out.groups, n.id, old.through(n.bits));
@@ -236,7 +252,7 @@ Status accessFor(const FileRights& r, uid_t user, const std::vector<gid_t>& grou
         Status s = readAccessList(r.attributes->fd, list.list, unsupported);
         if (!s.ok()) return s;
     }
-    const Entries e = list.list != nullptr ? entriesOf(list.list) : entriesOfMode(r.mode);
+    const Entries e = list.list != nullptr ? asChecked(entriesOf(list.list)) : entriesOfMode(r.mode);
     if (r.owner >= 0 && user == uid_t(r.owner)) {
         out.by = AccessFor::By::owner;
         out.bits = e.owner;
@@ -284,7 +300,7 @@ Status entriesFor(const FileRights& r, Entries& out) {
         Status s = readAccessList(r.attributes->fd, list.list, unsupported);
         if (!s.ok()) return s;
     }
-    out = list.list != nullptr ? entriesOf(list.list) : entriesOfMode(r.mode);
+    out = list.list != nullptr ? asChecked(entriesOf(list.list)) : entriesOfMode(r.mode);
     return Status::Ok();
 }
 
@@ -373,7 +389,11 @@ Status giveAccessOf(const FileRights& r, int to) {
         s = readAccessList(r.attributes->fd, old.list, unsupported);
         if (!s.ok()) return s;
     }
-    const Entries was = old.list != nullptr ? entriesOf(old.list) : entriesOfMode(r.mode);
+    // A list kept whole goes as it is; one carried says what the system
+    // grants by it (named entries that an empty mask leaves unasked name
+    // nobody).
+    const Entries listed = old.list != nullptr ? entriesOf(old.list) : entriesOfMode(r.mode);
+    const Entries was = asChecked(listed);
     const uint32_t oldOwner = r.owner >= 0 ? uint32_t(r.owner) : uint32_t(made.st_uid);
     const uint32_t oldGroup = r.group >= 0 ? uint32_t(r.group) : uint32_t(made.st_gid);
     const uint32_t newGroup = uint32_t(made.st_gid);
@@ -383,7 +403,7 @@ Status giveAccessOf(const FileRights& r, int to) {
         return Status::Error(err::kPathFileAccess, "the group " + std::to_string(newGroup) +
                                                        " cannot be given what the list gave its members: the rights "
                                                        "cannot be kept");
-    Entries wanted = kept ? was : carried(was, oldOwner, oldGroup, uint32_t(made.st_uid), newGroup);
+    Entries wanted = kept ? listed : carried(was, oldOwner, oldGroup, uint32_t(made.st_uid), newGroup);
     if (!exact) narrowGroup(wanted, was);
     ListHold list;
     if (!listOf(wanted, list)) return fromErrno(errno, Subject::io, "access list");

@@ -21,6 +21,14 @@
 //   mask that narrows the groups), a member of both would gain and no list
 //   of this owner and group can say the old one: the rights cannot be had
 //   (75), and the save writes its target in place instead.
+// - A list is read as the system's check reads it: where its mask (the
+//   mode's group bits) is empty, the system does not ask it, and the mode
+//   alone decides: the owner by his bits, the owning group's members by
+//   none, everybody else, named or not, by all others'. So its named
+//   entries name nobody, and what a file of another owner or group carries
+//   of it is what the mode gave. A list made here never has named entries
+//   and an empty mask (its entries would then hold back nobody): where the
+//   entries give nothing, the mask is execute alone.
 // - Where the file system keeps no lists, the mode alone must say it.
 //   Whoever changes class may or may not be in the new one: where the
 //   owner changes, the old owner falls into the group's class or all
@@ -56,9 +64,10 @@ namespace bau::sys {
 
 // How the file whose rights `r` are (its list read through
 // `r.attributes`, else its mode) lets in the user `user` acting for
-// `groups`, as the system's access check goes, the superuser aside: the
-// class that decides, the bits it gives (rwx as 4, 2, 1, through the mask)
-// and, where his groups decide, which of them give write.
+// `groups`, as the system's access check goes (a list with an empty mask
+// not asked), the superuser aside: the class that decides, the bits it
+// gives (rwx as 4, 2, 1, through the mask) and, where his groups decide,
+// which of them give write.
 struct AccessFor {
     enum class By { owner, user, group, others };
     By by = By::others;
@@ -74,7 +83,8 @@ Status accessFor(const FileRights& r, uid_t user, const std::vector<gid_t>& grou
 // groups he is in: the system's lists are not asked, for a process may be
 // in groups they do not show. A user held back by a named entry of the
 // target is one who may not, unless the note holds him back as well; the
-// target's owner counts as one who may (he may change its rights).
+// target's owner counts as one who may (he may change its rights). A list
+// with an empty mask is judged as the system judges it: by the mode alone.
 Status writersWithin(const FileRights& note, const FileRights& target, bool& within);
 
 // Gives the file open as `to`, whose owner and group are what they will

@@ -1049,6 +1049,23 @@ TEST_F(ChangedRights, AWritersRightsLostAfterAKilledSaveServeNoTornFileUnsaid) {
     }
 }
 
+// A's file lets all others write it and shuts out its own group (mode
+// 0006). Z, one of all others, has his save in place killed half-way: his
+// note, whose rights he cannot make the file's, lets nobody write it who
+// may not write the file, so B, of A's group, cannot put his bytes in it;
+// every reader gets the old content or the new.
+TEST_F(ChangedRights, ANoteOfAFileThatShutsOutItsGroupShutsItOutToo) {
+    if (IsSkipped()) return;
+    const Person kZ{"Z", 5109, 5211, {5211}};
+    ASSERT_TRUE(killedLeaving([&] { lay(kG, "u::---,g::---,o::rw-"); },
+                              [&](int at) { return saveAs(kZ, fresh_, at); }, tornBetween(file_, old_, fresh_)));
+    EXPECT_NE(forgeAs(kB, bytesOf(file_)), 0) << "B, whom the file shuts out, wrote Z's note";
+    for (const Person* reader : {&kD, &kZ}) {
+        const std::string read = readBy(*reader);
+        EXPECT_TRUE(read == old_ || read == fresh_) << reader->name << ": " << shown(read);
+    }
+}
+
 // C's save is killed with the file torn, his note naming B, who may write
 // it, as the file did; A then takes B's entry out. B's heads written into
 // the note keep nobody out past a save of A's: not one fitting the file
