@@ -52,7 +52,10 @@
 //   no word asks, whatever stands at the name is a user's. Its owner
 //   writing into it changes nothing (the word is in the file he may no
 //   longer write), and a restore of the file clears the word for good.
-//   So a record change costs no attribute written nor read.
+//   (A user who may take the note away, in a folder he may write, and puts
+//   a file of his there is not told from a writer who lost his rights: the
+//   file, which the killed change may have left half done, is refused as
+//   well.) So a record change costs no attribute written nor read.
 // - A writer whose ids the system knows no user entry for may write a file
 //   through a group the note could not show: its maker marks it (its group
 //   one of his that gives write on the file, and the set-group-id bit), and

@@ -685,10 +685,9 @@ Status PosixFile::openCompanionAt(std::string_view suffix, bool create, std::uni
     else if (!s.ok()) s = noteRefusal(os, name, path_, s, false);
     if (!s.ok()) {
         // One that cannot be opened (a link, a folder among them) is no
-        // note either where it cannot be the server's.
-        // Where the word asks for a note, one whose owner may write this file
-        // no more is never used either, and says so; the second name is
-        // looked at all the same.
+        // note either where it cannot be the server's; where the word asks
+        // for a note, one whose owner may write this file no more is never
+        // used and says so (the second name is looked at all the same).
         struct stat named {};
         if (sys::linkStatPath(os, named).ok() && !mayBeServers(named, *this)) {
             usersFile = true;
