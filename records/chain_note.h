@@ -60,7 +60,9 @@
 //   link, a second name of any file, one whose owner could not write the
 //   side file, one others could have written) is a user's, no note: never
 //   applied, written or removed; under a word it is a note that cannot be
-//   used (above), the refusal naming it. It
+//   used (above), the refusal naming it (and, where its owner may write
+//   the side file no more or others may write it, saying so: the word
+//   asks for it, and no attribute marks it). It
 //   stops no rewrite: the note goes under its second name (".chain~",
 //   File::openCompanion), the word as at the first, and every finder that
 //   finds no note at the first name looks there, under the same rule.

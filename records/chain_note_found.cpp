@@ -323,7 +323,9 @@ Status settleRewrite(File& file, std::string& header, int blockLength, IfUnusabl
         // A note this user may not open, or a link in its place, is no
         // damaged note: the refusal says what stands there and who can act.
         std::unique_ptr<File> look;
-        const Status there = file.openCompanion(kNoteSuffix, false, look);
+        // The word asks for it: one whose owner may write the file no more
+        // is told of as well.
+        const Status there = file.openCompanion(kNoteSuffix, false, look, true);
         if (look) (void)look->close();
         return there.described ? there : noteRefused(file);
     }

@@ -144,8 +144,8 @@ Status recordsLost(File& data, bool sort, const std::vector<int64_t>& lost, bool
                                                     after + "; alle anderen Sätze sind unversehrt.");
 }
 
-Status openSideFile(File& data, bool create, std::unique_ptr<File>& side) {
-    Status s = data.openCompanion(".shift", create, side);
+Status openSideFile(File& data, bool create, std::unique_ptr<File>& side, bool asked) {
+    Status s = data.openCompanion(".shift", create, side, asked);
     // A refusal described for the user names the note itself.
     if (!s.ok() && !s.described)
         return Status::Error(s.code, shiftNotePath(data.path()) + ": the note of a record shift cannot go there (" +

@@ -92,8 +92,11 @@
 //   name of any file, another user's file, one opened wider since) is a
 //   user's, no note: never applied, written or removed, and every opener
 //   goes on as without it (File::openCompanion finds none there); one
-//   opened wider where the word says a change is pending refuses the file
-//   (62, the note named), as the change may be half done. It stops no
+//   opened wider, or whose owner may write the data file no more, where
+//   the word says a change is pending (the word asks for it: no attribute
+//   marks it, and a change writes none) refuses the file (62, the note
+//   named), as the change may be half done; a restore of the file, which
+//   clears the word, ends that. It stops no
 //   change: the note goes under the side file's second name (".shift~"),
 //   and every finder that finds none at the first name looks there, under
 //   the same rule.

@@ -106,8 +106,9 @@ Status recordsLost(File& data, bool sort, const std::vector<int64_t>& lost, bool
 // The side file of `data`, read-write: created only new (never through a
 // link) when `create`, else (or when it is there) opened without following
 // a link and used only when it is a regular file with one name. Opens never
-// wait (a pipe planted there is refused at once).
-Status openSideFile(File& data, bool create, std::unique_ptr<File>& side);
+// wait (a pipe planted there is refused at once). `asked`: the header's
+// word says a note stands there (File::openCompanion).
+Status openSideFile(File& data, bool create, std::unique_ptr<File>& side, bool asked = false);
 // Where `side`, found at the side file's first name, holds no note (`found`
 // none: a file of the server's put there after a change went under the
 // second name, or a maker's killed before it wrote), a note at the second

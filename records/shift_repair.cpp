@@ -4,6 +4,7 @@
 
 #include "records/shift_journal.h"
 
+#include "platform/fs/temporary_names.h"
 #include "records/shift_note_bytes.h"
 #include "records/sort_note.h"
 #include "records/whole_file_lock.h"
@@ -259,14 +260,42 @@ namespace {
 // note's counts only with a whole note beside it: without one it may be
 // the file's own bytes (and a head cut short there a change's that failed
 // before its word), so the file is left as it is, as it was before.
+// Whether a file at either name of the side file holds a note's whole
+// head, whoever's it is.
+bool wholeHeadBeside(File& file) {
+    for (const std::string& suffix : {std::string(".shift"), secondCompanionSuffix(".shift")}) {
+        std::unique_ptr<File> look;
+        OpenMode mode{Access::read, false, Share::denyNone};
+        mode.noFollow = true;
+        mode.guardedElsewhere = true;
+        if (!fileSystem().open(derivedPath(file.path(), suffix), mode, look).ok()) continue;
+        std::string head;
+        const bool whole = readHead(*look, head) == NoteHead::whole;
+        (void)look->close();
+        if (whole) return true;
+    }
+    return false;
+}
+
 Status repairHeld(File& file, bool anyFile) {
     std::unique_ptr<File>& kept = file.companion();
     if (kept) {
         (void)kept->close();
         kept.reset();
     }
+    // A header that cannot be read is taken as the note's: the repair's own
+    // reads report it.
+    bool held = false;
+    const bool flagSet = !fileHoldsNoteByte(file, held).ok() || held;
+    // The word asks for the note: one whose owner may write the file no
+    // more, or that others may write, stands at its name instead of the
+    // server's (platform/fs/note_makers.h). In a file not known to be a
+    // data file the word may be a record's bytes: it asks only where a
+    // note's whole head stands beside it.
     std::unique_ptr<File> side;
-    const Status sideOpened = openSideFile(file, false, side);
+    Status sideOpened = openSideFile(file, false, side, flagSet && !anyFile);
+    if (!sideOpened.ok() && !sideOpened.described && flagSet && anyFile && wholeHeadBeside(file))
+        sideOpened = openSideFile(file, false, side, true);
     // A note this user cannot use (one he may not open, a link in its
     // place) stays for whoever can complete or remove it: the refusal says who.
     if (sideOpened.described) return sideOpened;
@@ -275,10 +304,6 @@ Status repairHeld(File& file, bool anyFile) {
     std::string head;
     NoteHead found = side ? readHead(*side, head) : NoteHead::none;
     noteAtSecondName(file, side, head, found);
-    // A header that cannot be read is taken as the note's: the repair's own
-    // reads report it.
-    bool held = false;
-    const bool flagSet = !fileHoldsNoteByte(file, held).ok() || held;
     if (!flagSet && found != NoteHead::whole) {
         if (side) (void)side->close();
         return anyFile ? repairHeaderlessSort(file) : Status::Ok();

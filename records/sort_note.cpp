@@ -3,6 +3,7 @@
 
 #include "records/sort_note.h"
 
+#include "platform/fs/note_makers.h"
 #include "records/shift_note_bytes.h"
 
 #include <algorithm>
@@ -86,6 +87,9 @@ Status SortNote::begin(std::span<const int32_t> want, std::string_view held, int
             oldHeld_.assign(held);
             return Status::Ok();
         }
+        // A note that counts by its head alone has no word to ask for it:
+        // the file's mark names it (platform/fs/note_makers.h).
+        if (s.ok() && headerless_) markFileFor(*side_, file_);
     }
     // An older note's head goes first: the entries below it count only once
     // the new head is written after them.

@@ -25,7 +25,11 @@
 //   when the note is cleared or undone); in any other file, whose header
 //   bytes are records or nobody's, the head alone, and the next sort of the
 //   file acts on it. Cleared once the last record is written, and not
-//   before: then the side file goes.
+//   before: then the side file goes. A note the word asks for gets no mark;
+//   one that counts by its head alone has no word, and its maker marks the
+//   file with it as a save in place does (platform/fs/note_makers.h), so
+//   that one whose writer may write the file no more refuses the next sort
+//   (62, the note named) rather than leave it half sorted.
 // - Ordered against a power cut, as a save in place is (the system may
 //   write the data file's pages back at any moment, the note's name only
 //   when its folder is synced): the entries (synced before a head that

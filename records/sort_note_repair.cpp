@@ -300,7 +300,8 @@ Status SortNote::repair() {
 
 namespace {
 
-// Whether a file that others could have written (platform/fs/note_makers.h)
+// Whether a file that others could have written, or whose owner the file's
+// mark names though he may write the file no more (platform/fs/note_makers.h),
 // stands at either name of the side file holding the whole head of a
 // sort's note that counts by its head alone: never applied, and the file
 // it may have left half sorted is refused rather than served. Any other
@@ -314,7 +315,8 @@ bool widenedHeaderlessSort(File& file) {
         if (!fileSystem().open(derivedPath(file.path(), suffix), mode, look).ok()) continue;
         struct stat st {};
         std::string head;
-        const bool counts = look->status(st).ok() && noteBytesOf(st, *look, file) == NoteBytes::widened &&
+        const NoteBytes bytes = look->status(st).ok() ? noteBytesOf(st, *look, file) : NoteBytes::users;
+        const bool counts = (bytes == NoteBytes::widened || bytes == NoteBytes::lapsed) &&
                             readHead(*look, head) == NoteHead::whole && isSortWay(head[4]) && head[5] != 0;
         (void)look->close();
         if (counts) return true;

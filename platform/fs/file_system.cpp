@@ -46,10 +46,11 @@ void File::closeCompanion() noexcept {
 namespace {
 // Who made the file at `name` (beside `data`), as a look at it shows:
 // someone whose file it can be a note of the server's (only such a one's
-// empty file is a killed maker's), a user's (platform/fs/note_makers.h), or
-// nobody known (it cannot be looked at).
-enum class Maker { unknown, writer, user };
-Maker makerOf(const std::string& name, File& data) {
+// empty file is a killed maker's), a user's (platform/fs/note_makers.h),
+// one who may write the file no more where its word asks for a note there
+// (`asked`), or nobody known (it cannot be looked at).
+enum class Maker { unknown, writer, user, lapsed };
+Maker makerOf(const std::string& name, File& data, bool asked = false) {
     std::unique_ptr<File> look;
     OpenMode mode{Access::read, false, Share::denyNone};
     mode.noFollow = true;
@@ -57,14 +58,16 @@ Maker makerOf(const std::string& name, File& data) {
     struct stat st {};
     bool known = fileSystem().open(name, mode, look).ok() && look->status(st).ok();
     if (look) (void)look->close();
-    if (known) return mayBeServers(st, data) ? Maker::writer : Maker::user;
+    if (known) return mayBeServers(st, data)          ? Maker::writer
+                      : mayBeServers(st, data, asked) ? Maker::lapsed
+                                                      : Maker::user;
     // A file with another name is not opened so: a look that follows the
     // name (it reads nothing) shows such a file a user's, never a writer's.
     look.reset();
     mode.noFollow = false;
     known = fileSystem().open(name, mode, look).ok() && look->status(st).ok();
     if (look) (void)look->close();
-    return known && !mayBeServers(st, data) ? Maker::user : Maker::unknown;
+    return known && !mayBeServers(st, data, asked) ? Maker::user : Maker::unknown;
 }
 }  // namespace
 
@@ -74,20 +77,21 @@ bool isCompanionName(std::string_view name, std::string_view path, std::string_v
     return name == derivedPath(path, suffix) || name == derivedPath(path, secondCompanionSuffix(suffix));
 }
 
-Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion) {
+Status File::openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion, bool asked) {
     bool usersFile = false;
-    Status s = openCompanionAt(suffix, create, companion, usersFile);
+    Status s = openCompanionAt(suffix, create, companion, usersFile, asked);
     // A maker goes to the second name only past a user's file; a finder
     // looks there wherever the first holds no companion.
     if (!usersFile && (create || s.code != err::kFileNotFound)) return s;
     bool usersSecond = false;
-    Status second = openCompanionAt(secondCompanionSuffix(suffix), create, companion, usersSecond);
+    Status second = openCompanionAt(secondCompanionSuffix(suffix), create, companion, usersSecond, asked);
     return !create && second.code == err::kFileNotFound ? s : second;
 }
 
 Status File::openCompanionAt(std::string_view suffix, bool create, std::unique_ptr<File>& companion,
-                             bool& usersFile) {
+                             bool& usersFile, bool asked) {
     usersFile = false;
+    asked = asked && !create;
     const std::string name = derivedPath(path(), suffix);
     if (create && !writable())
         return Status::Error(err::kPathFileAccess, name + ": no note is written for a file held only for reading");
@@ -117,13 +121,15 @@ Status File::openCompanionAt(std::string_view suffix, bool create, std::unique_p
     if (s.ok() && made && count != 1) s = Status::Error(err::kPathFileAccess, name + ": has another name as well");
     struct stat st {};
     const bool looked = s.ok() && companion->status(st).ok();
-    const NoteBytes kind = !s.ok() || made          ? NoteBytes::servers
-                            : count != 1             ? NoteBytes::users
-                            : looked                 ? noteBytesOf(st, *companion, *this)
+    const Maker unopened = !s.ok() && s.code != err::kFileNotFound && s.code != err::kPathNotFound
+                               ? makerOf(name, *this, asked)
+                               : Maker::unknown;
+    const NoteBytes kind = unopened == Maker::lapsed ? NoteBytes::lapsed
+                           : !s.ok() || made         ? NoteBytes::servers
+                           : count != 1              ? NoteBytes::users
+                           : looked                  ? noteBytesOf(st, *companion, *this, asked)
                                                      : NoteBytes::servers;
-    if (kind != NoteBytes::servers ||
-        (!s.ok() && s.code != err::kFileNotFound && s.code != err::kPathNotFound &&
-         makerOf(name, *this) == Maker::user)) {
+    if (kind != NoteBytes::servers || unopened == Maker::user) {
         usersFile = true;
         s = (kind == NoteBytes::widened || kind == NoteBytes::lapsed) && !create
                 ? Status::Described(err::kInputPastEnd,

@@ -325,13 +325,19 @@ public:
     // user's, and an open that finds none at the first name (nothing there,
     // or a user's file) looks at the second, under the same rules. So a
     // note stands at one of the two names, and each finder looks at both.
-    Status openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion);
+    // `asked`: this file's own word says a note of its stands there (the
+    // header's word of a record change, which only a writer of the file
+    // can set): a file of one name there whose owner may write this one no
+    // more is then a note never applied either (62, described), as the
+    // change may be half done; without it such a file is a user's.
+    Status openCompanion(std::string_view suffix, bool create, std::unique_ptr<File>& companion,
+                         bool asked = false);
     // The same at the one name `suffix` gives; `usersFile` set where a
     // user's file (above) is in the way. (This base
     // version goes through the apartment's file system; an opener that
     // knows its name on the system opens it there directly.)
     virtual Status openCompanionAt(std::string_view suffix, bool create, std::unique_ptr<File>& companion,
-                                   bool& usersFile);
+                                   bool& usersFile, bool asked = false);
     // Gives this file, which its opener made under a name of its own and
     // still holds, the name `name` in the same folder, only while nothing
     // has that name (58 else, and nothing changes), and syncs the folder, so

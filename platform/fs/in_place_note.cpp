@@ -173,6 +173,7 @@ Status makeNote(File& target, const Content& content, const Head& identity, char
     rights.narrowed = true;
     if (s.ok()) s = note->giveRights(rights);
     if (s.ok()) s = markMaker(*note, target);
+    if (s.ok()) markFileFor(*note, target);
     if (s.ok()) s = fillNote(target, content, identity, buffer, *note, oldLength);
     // Past a file at the note's name that is not this writer's to fill (a
     // user's, another user's void note in a folder with the sticky bit),
@@ -208,6 +209,7 @@ Status beginNote(File& target, const Content& content, char* buffer, FoundNote& 
             rights.narrowed = true;
             if (s.ok()) s = reuse.file->giveRights(rights);
             if (s.ok()) s = markMaker(*reuse.file, target);
+            if (s.ok()) markFileFor(*reuse.file, target);
             if (s.ok()) s = fillNote(target, content, identity, buffer, *reuse.file, old.length);
             if (!s.ok()) voidNote(*reuse.file, reuse.head);
             if (s.ok()) note = std::move(reuse.file);

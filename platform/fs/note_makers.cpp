@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
@@ -19,20 +20,30 @@ namespace bau {
 namespace {
 
 // The attribute a writer gives the file he makes a note for, before the
-// note holds anything: which note he made (its device, number and birth)
-// and for which file (its number: the attribute copied onto another file
-// names no note of that one). Only one who may write the file may set it.
-constexpr const char* kMark = "user.bauserver.note";
+// note holds anything (sys::kNoteMark): which note he made (its device,
+// number and what tells it from a later file given the same number) and
+// for which file (its number: the attribute copied onto another file names
+// no note of that one). Only one who may write the file may set it.
+using sys::kNoteMark;
 
-// Who the note open as `fd` is: its device, number and, where the file
-// system keeps it, its birth ("-" else).
+// Who the note open as `fd` is: its device, number and what no later file
+// given that number shares: its birth where the file system keeps one,
+// else the generation it drew for the number ("g" and it). False where it
+// keeps neither (a number given again could not be told from the note):
+// such a note is named by no mark, and no mark can be compared with it.
 bool identityOf(int fd, uint64_t& device, uint64_t& inode, std::string& born) {
     sys::FileTimes times;
     if (!sys::timesOfFd(fd, times).ok()) return false;
     device = times.device;
     inode = times.inode;
-    born = times.bornKnown ? std::to_string(times.born.tv_sec) + "." + std::to_string(times.born.tv_nsec)
-                           : std::string("-");
+    if (times.bornKnown) {
+        born = std::to_string(times.born.tv_sec) + "." + std::to_string(times.born.tv_nsec);
+        return true;
+    }
+    uint32_t generation = 0;
+    bool known = false;
+    if (!sys::generationOfFd(fd, generation, known).ok() || !known) return false;
+    born = "g" + std::to_string(generation);
     return true;
 }
 
@@ -48,10 +59,13 @@ Mark markOf(int target, uint64_t device, uint64_t inode, const std::string& born
     std::string value;
     bool missing = false;
     if (!sys::statFd(target, st).ok()) return Mark::unknown;
-    if (!sys::userAttribute(target, kMark, value, missing).ok()) return missing ? Mark::another : Mark::unknown;
+    if (!sys::userAttribute(target, kNoteMark, value, missing).ok()) return missing ? Mark::another : Mark::unknown;
     unsigned long long file = 0, dev = 0, ino = 0;
     char birth[48] = {};
     if (std::sscanf(value.c_str(), "%llu %llu %llu %47s", &file, &dev, &ino, birth) != 4) return Mark::another;
+    // An earlier build's mark of a note it knew by its number alone: a
+    // later file given that number would pass for it.
+    if (std::string_view(birth) == "-") return Mark::unknown;
     return file == st.st_ino && dev == device && ino == inode && (born.empty() || born == birth) ? Mark::names
                                                                                                   : Mark::another;
 }
@@ -59,8 +73,9 @@ Mark markOf(int target, uint64_t device, uint64_t inode, const std::string& born
 // The descriptor a file's rights hold its attributes by; -1 where none.
 int attributesFd(const FileRights& r) { return r.attributes != nullptr ? r.attributes->fd : -1; }
 
-// Marks `target` as the file the note `note` was made for (markMaker).
-void markFor(File& note, File& target) {
+}  // namespace
+
+void markFileFor(File& note, File& target) {
     FileRights mine, theirs;
     uint64_t device = 0, inode = 0;
     std::string born;
@@ -72,11 +87,10 @@ void markFor(File& note, File& target) {
     const std::string value =
         std::to_string(st.st_ino) + " " + std::to_string(device) + " " + std::to_string(inode) + " " + born;
     // Where it cannot be given (a file system that keeps no such
-    // attribute), a note whose owner loses his rights counts as his alone.
-    (void)sys::setUserAttribute(attributesFd(theirs), kMark, value);
+    // attribute, or neither birth nor generation), a note whose owner loses
+    // his rights counts as his alone.
+    (void)sys::setUserAttribute(attributesFd(theirs), kNoteMark, value);
 }
-
-}  // namespace
 
 bool makerCouldWrite(const struct stat& note, File& target) {
     if (note.st_uid == 0) return true;
@@ -93,16 +107,16 @@ bool makerCouldWrite(const struct stat& note, File& target) {
     return sys::accessFor(r, note.st_uid, groups, access).ok() && (access.bits & 2) != 0;
 }
 
-bool mayBeServers(const struct stat& note, File& target) {
+bool mayBeServers(const struct stat& note, File& target, bool asked) {
     if (!S_ISREG(note.st_mode) || note.st_nlink != 1) return false;
-    if (makerCouldWrite(note, target)) return true;
+    if (asked || makerCouldWrite(note, target)) return true;
     // Its owner may have lost his rights since a writer made it.
     FileRights r;
     return target.rights(r).ok() && attributesFd(r) >= 0 &&
            markOf(attributesFd(r), uint64_t(note.st_dev), uint64_t(note.st_ino), {}) == Mark::names;
 }
 
-NoteBytes noteBytesOf(const struct stat& st, File& note, File& target) {
+NoteBytes noteBytesOf(const struct stat& st, File& note, File& target, bool asked) {
     if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return NoteBytes::users;
     const bool couldWrite = makerCouldWrite(st, target);
     // Only its owner may write it, and he could write the file: settled
@@ -112,7 +126,9 @@ NoteBytes noteBytesOf(const struct stat& st, File& note, File& target) {
     const bool rights = note.rights(mine).ok() && target.rights(theirs).ok();
     uint64_t device = 0, inode = 0;
     std::string born;
-    const Mark mark = rights && attributesFd(mine) >= 0 && attributesFd(theirs) >= 0 &&
+    // The file's own word asking for a note here names it as a mark would.
+    const Mark mark = asked ? Mark::names
+                      : rights && attributesFd(mine) >= 0 && attributesFd(theirs) >= 0 &&
                               identityOf(attributesFd(mine), device, inode, born)
                           ? markOf(attributesFd(theirs), device, inode, born)
                           : Mark::unknown;
@@ -128,7 +144,6 @@ NoteBytes noteBytesOf(const struct stat& st, File& note, File& target) {
 
 
 Status markMaker(File& note, File& target) {
-    markFor(note, target);
     // The superuser's note shows itself.
     const uid_t me = sys::processUser();
     if (me == 0) return Status::Ok();

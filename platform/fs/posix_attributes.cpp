@@ -3,6 +3,7 @@
 #include "platform/fs/posix_calls.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <attr/error_context.h>
 #include <attr/libattr.h>
@@ -39,8 +40,11 @@ void noted(error_context* ctx, const char*, ...) {
 }
 
 // The access lists go their own way (posix_access_lists.h): a list the
-// new file must have is not always the replaced file's.
+// new file must have is not always the replaced file's. The writer's mark
+// names a note of the replaced file: on a note or a new file it names
+// nothing, and costs a write.
 int copied(const char* name, error_context* ctx) {
+    if (std::strcmp(name, kNoteMark) == 0) return 0;
     switch (attr_copy_action(name, ctx)) {
     case ATTR_ACTION_SKIP:
     case ATTR_ACTION_PERMISSIONS: return 0;

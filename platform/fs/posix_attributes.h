@@ -3,7 +3,9 @@
 // its name: the attributes of its users' own (`user.*`) and whatever else
 // the system lets this user read and write there, copied by libattr as the
 // system's own copy tools copy them (what /etc/xattr.conf tells them to
-// skip is skipped). Its access list is given apart (posix_access_lists.h).
+// skip is skipped), but for the writer's mark, which names a note of the
+// replaced file and nothing of the new one. Its access list is given apart
+// (posix_access_lists.h).
 
 #include "platform/fs/file_system.h"
 
@@ -21,6 +23,10 @@ struct AttributeSource {
 };
 
 namespace sys {
+
+// The attribute a writer sets on the file he makes a note for, naming the
+// note (platform/fs/note_makers.h).
+inline constexpr const char* kNoteMark = "user.bauserver.note";
 
 // A hold on the attributes of the file open as `fd`; 67 where no
 // descriptor is left for it.

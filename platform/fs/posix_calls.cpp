@@ -14,8 +14,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
+#include <linux/fs.h>
 #include <pwd.h>
 #include <sys/mman.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -195,6 +197,22 @@ Status timesOfPath(const std::string& osPath, FileTimes& times) {
 }
 
 Status timesOfFd(int fd, FileTimes& times) { return timesAt(fd, "", AT_EMPTY_PATH, times); }
+
+Status generationOfFd(int fd, uint32_t& generation, bool& known) {
+    generation = 0;
+    known = false;
+    // The kernel writes an int through the pointer the request names a long.
+    long value = 0;
+    if (::ioctl(fd, FS_IOC_GETVERSION, &value) == 0) {
+        generation = uint32_t(value);
+        known = true;
+        return Status::Ok();
+    }
+    // A file system that keeps none answers so; anything else is a failure.
+    if (errno == ENOTTY || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)
+        return Status::Ok();
+    return fromErrno(errno, Subject::file, "generation");
+}
 
 Status userAttribute(int fd, const char* name, std::string& value, bool& missing) {
     value.clear();

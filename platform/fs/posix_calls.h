@@ -83,6 +83,11 @@ struct FileTimes {
 Status timesOfPath(const std::string& osPath, FileTimes& times);
 // The same of an open file.
 Status timesOfFd(int fd, FileTimes& times);
+// The generation the file system drew for the open file's number when the
+// file was made (ext2/3/4 keep one in every inode, and a number given
+// again gets a new one): `known` false where it keeps none. The descriptor
+// must be one of a real open (an O_PATH one refuses the question).
+Status generationOfFd(int fd, uint32_t& generation, bool& known);
 // A user attribute of an open file: `value` its text, `missing` where the
 // file has none of the name (an error of its own: 57 or 75 where its file
 // system keeps no such attribute).

@@ -663,9 +663,10 @@ Status PosixFile::refuseUsersFile(const struct stat& named, const std::string& o
 }
 
 Status PosixFile::openCompanionAt(std::string_view suffix, bool create, std::unique_ptr<File>& companion,
-                                  bool& usersFile) {
+                                  bool& usersFile, bool asked) {
     companion.reset();
     usersFile = false;
+    asked = asked && !create;
     Status s = usable(false);
     if (!s.ok()) return s;
     const std::string name = derivedPath(path_, suffix);
@@ -684,11 +685,13 @@ Status PosixFile::openCompanionAt(std::string_view suffix, bool create, std::uni
     else if (!s.ok()) s = noteRefusal(os, name, path_, s, false);
     if (!s.ok()) {
         // One that cannot be opened (a link, a folder among them) is no
-        // note either where it cannot be the server's.
+        // note either where it cannot be the server's; where the word asks
+        // for a note, one whose owner may write this file no more is never
+        // used and says so (the second name is looked at all the same).
         struct stat named {};
         if (sys::linkStatPath(os, named).ok() && !mayBeServers(named, *this)) {
             usersFile = true;
-            return refuseUsersFile(named, os, name, create, false);
+            return refuseUsersFile(named, os, name, create, asked && mayBeServers(named, *this, true));
         }
         return s;
     }
@@ -698,7 +701,7 @@ Status PosixFile::openCompanionAt(std::string_view suffix, bool create, std::uni
     // name as well, whoever's; one whose owner could not write this file;
     // one others could have written) is a user's: the finder goes on as
     // without it, the maker is told what is in the way.
-    if (s.ok() && !made && !mayBeServers(st, *this)) {
+    if (s.ok() && !made && !mayBeServers(st, *this, asked)) {
         usersFile = true;
         s = refuseUsersFile(st, os, name, create, false);
     }
@@ -728,7 +731,7 @@ Status PosixFile::openCompanionAt(std::string_view suffix, bool create, std::uni
     // could have written who may not write this file now, or whose owner
     // may write it no more, is never used; one a writer's later note has
     // outdated is a user's.
-    const NoteBytes bytes = made ? NoteBytes::servers : noteBytesOf(st, *companion, *this);
+    const NoteBytes bytes = made ? NoteBytes::servers : noteBytesOf(st, *companion, *this, asked);
     if (bytes == NoteBytes::users) {
         (void)companion->close();
         companion.reset();

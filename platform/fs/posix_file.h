@@ -96,7 +96,7 @@ public:
     // there with no byte in it is a killed writer's, taken away and made
     // anew (as the base version does).
     Status openCompanionAt(std::string_view suffix, bool create, std::unique_ptr<File>& companion,
-                           bool& usersFile) override;
+                           bool& usersFile, bool asked = false) override;
     Status removeOwnName() override;
     Status takeName(const std::string& name) override;
     Status close() override;

@@ -1,11 +1,15 @@
 // Whether a note's owner could write the file it stands for
 // (platform/fs/note_makers.h): by the file's mode and list as they stand,
 // the set-group-id bit of the note standing for a group its owner is in,
-// which nobody outside that group can give it; and the mark a writer's
-// note gets where only a group lets him write.
+// which nobody outside that group can give it; the mark a writer's note
+// gets where only a group lets him write; and the file's mark, which a
+// record change and a save beside leave alone.
 
 #include "platform/fs/note_makers.h"
 
+#include "base/file_text.h"
+#include "platform/fs/posix_attributes.h"
+#include "tests/fs/note_writers.h"
 #include "tests/fs/office.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/forked.h"
@@ -18,6 +22,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace bau::test {
@@ -185,6 +190,55 @@ TEST_F(NoteMakers, NoNoteIsMadeForAFileHeldForReading) {
     });
     EXPECT_EQ(told, std::to_string(err::kPathFileAccess));
     EXPECT_FALSE(stdfs::exists(data.string() + ".shift"));
+}
+
+
+// The attribute `name` of `path`: its text, "-" where it has none.
+std::string attributeOf(const stdfs::path& path, const char* name) {
+    char value[256] = {};
+    const ssize_t got = ::getxattr(path.c_str(), name, value, sizeof value);
+    return got < 0 ? std::string("-") : std::string(value, std::size_t(got));
+}
+
+// A data file that carries a mark (as a save in place of it leaves one)
+// and an attribute of its user's own. A record shift, whose note its
+// header's word asks for, marks neither the file nor its note, and the
+// note gets no copy of the file's mark; a save beside gives the new file
+// the user's attribute and not the mark, which names nothing of it.
+class FileMarks : public ApartmentTest {};
+
+TEST_F(FileMarks, NeitherARecordNoteNorASaveBesideCarriesTheMark) {
+    TempDir dir;
+    const stdfs::path data = dir.path() / "ELEMENTE.DAT", note = data.string() + ".shift";
+    putBytes(data, note_writers::recordsFile(true, 30));
+    const std::string mark = "1 2 3 4";
+    if (::setxattr(data.c_str(), sys::kNoteMark, mark.data(), mark.size(), 0) != 0)
+        GTEST_SKIP() << "the test folder keeps no user attributes";
+    ASSERT_EQ(::setxattr(data.c_str(), "user.kommentar", "k", 1, 0), 0);
+
+    std::unique_ptr<File> file;
+    ASSERT_TRUE(fileSystem().open(data.string(), OpenMode{}, file).ok());
+    ASSERT_TRUE(file->lock(0, kWholeFile, LockKind::exclusive, {}).ok());
+    {
+        RecordShift shift(*file, note_writers::kLength);
+        ASSERT_TRUE(shift.openSlot(20, 40, note_writers::record(1)).ok());
+        ASSERT_TRUE(stdfs::exists(note));
+        EXPECT_EQ(attributeOf(data, sys::kNoteMark), mark);
+        EXPECT_EQ(attributeOf(note, sys::kNoteMark), "-");
+        ASSERT_TRUE(file->writeAt(19 * note_writers::kLength, note_writers::record(1)).ok());
+        ASSERT_TRUE(shift.finish().ok());
+    }
+    (void)file->unlock(0, kWholeFile);
+    (void)file->close();
+    EXPECT_EQ(attributeOf(data, sys::kNoteMark), mark);
+
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(data.c_str(), &before), 0);
+    ASSERT_TRUE(writeWholeFile(data.string(), "neu").ok());
+    ASSERT_EQ(::stat(data.c_str(), &after), 0);
+    ASSERT_NE(before.st_ino, after.st_ino) << "not saved beside";
+    EXPECT_EQ(attributeOf(data, "user.kommentar"), "k");
+    EXPECT_EQ(attributeOf(data, sys::kNoteMark), "-");
 }
 
 }  // namespace

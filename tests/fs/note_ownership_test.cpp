@@ -25,12 +25,15 @@
 #include "tests/fs/prr_file.h"
 #include "tests/fs/savers.h"
 #include "tests/keyed/dies_at_write.h"
+#include "tests/support/ext4_image.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/forked.h"
 #include "tests/support/test_support.h"
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -40,6 +43,7 @@
 #include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace bau::test {
@@ -1142,6 +1146,59 @@ TEST_F(ChangedRights, WhatARefusalSaysEndsItEndsItForGood) {
             ASSERT_EQ(forgeAs(*c.owner, head), 0);
             for (const Person* reader : {&kA, &kD}) EXPECT_TRUE(readBy(*reader) == old_) << reader->name;
         }
+    }
+}
+
+// On a disk that keeps no birth times (ext4 of 128-byte inodes), B's save
+// in place of A's file in a shared folder (setgid, sticky) completes, and
+// the file's mark names his note, which is gone. E, who may only read the
+// file, makes a note by hand at its name until it gets the number the mark
+// names. Nobody is refused: D and A read the file as B saved it.
+TEST_F(NoteOwnership, AFileAtTheNotesNameWithItsNumberOnADiskWithoutBirthTimesRefusesNobody) {
+    if (!openOffice()) return;
+    Ext4Image disk(16, {"-I", "128"});
+    if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+    for (const stdfs::path& way : {disk.root().parent_path(), disk.root()}) ASSERT_EQ(::chmod(way.c_str(), 0755), 0);
+    const stdfs::path folder = disk.root() / "ablage";
+    stdfs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), kA.uid, kU), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 03775), 0);
+    const stdfs::path file = folder / "stand.txt";
+    const std::string old(6000, 'o'), fresh(7000, 'n');
+    putBytes(file, old);
+    ASSERT_EQ(::chown(file.c_str(), kA.uid, kG), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    struct statx stx {};
+    ASSERT_EQ(::statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME, &stx), 0);
+    if ((stx.stx_mask & STATX_BTIME) != 0) GTEST_SKIP() << "the image keeps birth times";
+
+    ASSERT_EQ(runForked([&] { return become(kB) && writeWholeFile(file.string(), fresh).ok() ? 0 : 1; }), 0);
+    ASSERT_EQ(bytesOf(file), fresh);
+    ASSERT_FALSE(stdfs::exists(noteOf(file)));
+    char mark[256] = {};
+    const ssize_t length = ::getxattr(file.c_str(), "user.bauserver.note", mark, sizeof mark - 1);
+    ASSERT_GT(length, 0) << "the save set no mark: " << std::strerror(errno);
+    unsigned long long ownNumber = 0, device = 0, named = 0;
+    ASSERT_EQ(std::sscanf(mark, "%llu %llu %llu", &ownNumber, &device, &named), 3) << mark;
+
+    // The system gives a freed number again: mostly at once, else after a
+    // few files made and removed.
+    bool got = false;
+    for (int tries = 0; tries < 50 && !got; ++tries) {
+        ASSERT_EQ(writtenBy(kE, noteOf(file), forgedNote(fresh, in_place::HeadState::underWay),
+                            O_WRONLY | O_CREAT | O_EXCL, 0644),
+                  0);
+        got = statOf(noteOf(file)).st_ino == named;
+        if (!got) stdfs::remove(noteOf(file));
+    }
+    if (!got) GTEST_SKIP() << "no file made at the note's name got the number the mark names in 50 tries";
+    for (const Person* reader : {&kD, &kA}) {
+        const std::string read = toldByChild([&](std::string& seen) {
+            if (!become(*reader)) return 100;
+            seen = readThroughServer(file);
+            return 0;
+        });
+        EXPECT_TRUE(read == fresh) << reader->name << ": " << shown(read);
     }
 }
 

@@ -129,9 +129,11 @@ TEST_F(UserNotes, AReadersSortNoteIsHisAndNeverApplied) {
 
 // A's killed shift or chain rewrite left its note and the word in the
 // file; in the folder that gives its files its group O takes A's note
-// away and puts a copy of his own in its place. Whoever comes next goes on
-// as without a note (a shift's word with no note is dropped, a rewrite's
-// note is one that cannot be used): O's copy is never applied nor removed.
+// away and puts a copy of his own in its place. The word asks for a note
+// there, and the change may be half done: whoever comes next is refused
+// (62, the note named), as for a note whose writer may write the file no
+// more, which O's copy cannot be told from. O's copy is never applied nor
+// removed, and the file stays as the killed change left it.
 TEST_F(UserNotes, AReadersCopyOfAWritersNoteIsNeverApplied) {
     ASSERT_TRUE(folder(kFolders[0]));
     const std::vector<Writer> writers = note_writers::writers(30);
@@ -159,16 +161,21 @@ TEST_F(UserNotes, AReadersCopyOfAWritersNoteIsNeverApplied) {
             if (!become(kA)) return 100;
             // A reader's repair of a shift; the next rewrite, which is
             // refused as for a note that cannot be used.
-            if (shift) out = repairIfNoted(data.string()).ok() ? "" : "refused";
-            else out = w->change(data.string()).ok() ? "rewritten" : "";
+            if (shift) {
+                const Status s = repairIfNoted(data.string());
+                out = s.ok() ? "" : std::to_string(s.code) + " " + s.detail;
+            } else {
+                out = w->change(data.string()).ok() ? "rewritten" : "";
+            }
             return 0;
         });
-        EXPECT_EQ(seen, "");
-        std::string expected = left;
-        // The shift's word without its note goes, as the note's own name
-        // standing empty would have it.
-        if (shift) expected.replace(std::size_t(shift_note::kWordAt), 4, std::string(4, '\0'));
-        EXPECT_EQ(bytesOf(data), expected);
+        if (shift) {
+            EXPECT_EQ(seen.rfind(std::to_string(err::kInputPastEnd) + " ", 0), 0u) << seen;
+            EXPECT_NE(seen.find(note.string()), std::string::npos) << seen;
+        } else {
+            EXPECT_EQ(seen, "");
+        }
+        EXPECT_TRUE(bytesOf(data) == left) << "the file changed";
         EXPECT_TRUE(stdfs::exists(note) && bytesOf(note) == notes) << "O's note was not left as it is";
     }
 }
@@ -339,6 +346,92 @@ TEST_F(UserNotes, AKilledChangeBesideAUsersFileIsPutRight) {
                 EXPECT_EQ(now, before);
             }
             EXPECT_FALSE(chain::headerNotesRewrite(now));
+        }
+    }
+}
+
+
+// What the next user, in a child as A, is told of a killed change's note
+// beside his file: a sort's repair, a reader's repair of a shift, his next
+// rewrite; "" where it went through, else the number and what it says.
+std::string toldNextUser(const Writer& w, const std::string& data) {
+    const bool sort = std::string(w.name) == "a sort";
+    const bool shift = !sort && std::string(w.note) == ".shift";
+    return toldByChild([&](std::string& out) {
+        if (!become(kA)) return 100;
+        Status s = Status::Ok();
+        if (sort) {
+            std::unique_ptr<File> file;
+            s = fileSystem().open(data, OpenMode{}, file);
+            if (s.ok()) s = file->lock(0, kWholeFile, LockKind::exclusive, {});
+            if (s.ok()) s = repairNotedShift(*file);
+            if (file) (void)file->close();
+        } else {
+            s = shift ? repairIfNoted(data) : w.change(data);
+        }
+        out = s.ok() ? "" : std::to_string(s.code) + " " + s.detail;
+        return 0;
+    });
+}
+
+// B's killed change left his note (and, but for the sort of a file without
+// a header, the header's word); then A takes the group's right to write
+// his file away, so that B may write the note but not the file. The next
+// user is refused (62, the note named), nothing of B's applied, the file
+// and the note as they were. A then puts the file back from his backup,
+// which has no word, and B writes his note anew: it refuses nobody, and
+// A's next change goes on.
+TEST_F(UserNotes, ANoteWhoseWriterLostHisRightsAfterHisKilledChangeActsNoMore) {
+    const std::vector<Writer> writers = note_writers::writers(30);
+    for (const FolderKind& kind : kFolders) {
+        for (const Writer& w : writers) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + w.name);
+            ASSERT_TRUE(folder(kind));
+            const stdfs::path data = folder_ / w.file, note = data.string() + w.note;
+            w.make(data.string());
+            givenToA(data);
+            const std::string backup = bytesOf(data);
+            const bool sort = std::string(w.name) == "a sort";
+            const bool shift = !sort && std::string(w.note) == ".shift";
+            ASSERT_TRUE(killedChange(kB, w, data.string(), sort ? sortNoted : shift ? shiftNoted : rewriteNoted));
+            ASSERT_TRUE(setList(data, "u::rw-,g::r--,o::r--"));
+            const std::string left = bytesOf(data), notes = bytesOf(note);
+
+            const std::string told = toldNextUser(w, data.string());
+            if (shift || sort) {
+                EXPECT_EQ(told.rfind(std::to_string(err::kInputPastEnd) + " ", 0), 0u) << told;
+                EXPECT_NE(told.find(note.string()), std::string::npos) << told;
+            } else {
+                EXPECT_NE(told, "") << "the rewrite went on over B's note";
+            }
+            EXPECT_TRUE(bytesOf(data) == left) << "the file changed";
+            EXPECT_TRUE(bytesOf(note) == notes) << "B's note changed";
+            // A sort's note that counts by its head alone is named by the
+            // file's mark, which a restore of the bytes keeps.
+            if (sort) continue;
+
+            putBytes(data, backup);
+            const std::string rewritten = toldByChild([&](std::string& seen) {
+                if (!become(kB)) return 100;
+                const int fd = ::open(note.c_str(), O_WRONLY | O_TRUNC);
+                if (fd < 0 || ::write(fd, notes.data(), notes.size()) != ssize_t(notes.size())) return 101;
+                ::close(fd);
+                seen = "rewritten";
+                return 0;
+            });
+            ASSERT_EQ(rewritten, "rewritten");
+            EXPECT_EQ(toldNextUser(w, data.string()), "");
+            EXPECT_TRUE(bytesOf(note) == notes) << "B's note changed";
+            if (shift) {
+                EXPECT_TRUE(bytesOf(data) == backup) << "the restored file changed";
+                const std::string changed = toldByChild([&](std::string& out) {
+                    if (!become(kA)) return 100;
+                    const Status s = w.change(data.string());
+                    out = s.ok() ? "" : std::to_string(s.code) + " " + s.detail;
+                    return 0;
+                });
+                EXPECT_EQ(changed, "");
+            }
         }
     }
 }

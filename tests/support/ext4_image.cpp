@@ -156,7 +156,7 @@ std::string copySparse(const stdfs::path& from, const stdfs::path& to) {
 
 }  // namespace
 
-Ext4Image::Ext4Image(int megabytes) {
+Ext4Image::Ext4Image(int megabytes, const std::vector<std::string>& mkfsOptions) {
     if (::geteuid() != 0) {
         unavailable_ = "mounting an ext4 image needs root";
         return;
@@ -179,7 +179,10 @@ Ext4Image::Ext4Image(int megabytes) {
     }
     // Inode tables and journal written now, so that no kernel thread writes
     // them while a copy is taken.
-    unavailable_ = run({"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0", image.string()}, log);
+    std::vector<std::string> mkfs{"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0"};
+    mkfs.insert(mkfs.end(), mkfsOptions.begin(), mkfsOptions.end());
+    mkfs.push_back(image.string());
+    unavailable_ = run(mkfs, log);
     if (!unavailable_.empty()) return;
     live_ = folder_ / "live";
     stdfs::create_directory(live_);

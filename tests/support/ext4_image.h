@@ -30,8 +30,10 @@ namespace bau::test {
 
 class Ext4Image {
 public:
-    // Makes an image of `megabytes` MiB in a temporary folder and mounts it.
-    explicit Ext4Image(int megabytes = 32);
+    // Makes an image of `megabytes` MiB in a temporary folder and mounts it;
+    // `mkfsOptions` go to mkfs.ext4 (e.g. {"-I", "128"}: inodes that keep
+    // no birth time).
+    explicit Ext4Image(int megabytes = 32, const std::vector<std::string>& mkfsOptions = {});
     ~Ext4Image();
     Ext4Image(const Ext4Image&) = delete;
     Ext4Image& operator=(const Ext4Image&) = delete;
