@@ -5,6 +5,7 @@
 #include "platform/fs/note_makers.h"
 #include "platform/fs/note_other_names.h"
 #include "platform/fs/posix_calls.h"
+#include "platform/fs/posix_file.h"
 #include "platform/fs/temporary_names.h"
 
 #include <algorithm>
@@ -61,9 +62,16 @@ Status damaged(const FoundNote& note, File& target) {
 // of his open to more): whatever it holds may be theirs, so it is never
 // applied; a file that looks cut where it would apply is not served. Only
 // a writer's later save through the server ends that (the file's mark
-// then names another note): a restore by other means leaves the note to
-// whoever may still write it, who can make the file look cut again.
+// then names another note), or, where the file system keeps no mark, the
+// note's removal: a restore by other means leaves the note to whoever may
+// still write it, who can make the file look cut again.
 Status widenedNote(const FoundNote& note, File& target) {
+    // Where no later note can outdate it (no mark kept there), nothing but
+    // its removal ends it: the refusal says so.
+    struct stat named {};
+    if (!note.lapsed && !(note.file && laterNoteOutdates(*note.file, target)) &&
+        sys::linkStatQuiet(cp1252ToUtf8(note.path), named))
+        return widenedFileAtNote(named, cp1252ToUtf8(note.path), note.path, target.path(), false);
     return Status::Described(
         err::kInputPastEnd,
         "Die Datei " + quoted(target.path()) + " ist vielleicht nur zum Teil gespeichert: neben ihr liegt die Notiz " +

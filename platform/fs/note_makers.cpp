@@ -92,6 +92,16 @@ void markFileFor(File& note, File& target) {
     (void)sys::setUserAttribute(attributesFd(theirs), kNoteMark, value);
 }
 
+bool laterNoteOutdates(File& note, File& target) {
+    FileRights mine, theirs;
+    uint64_t device = 0, inode = 0;
+    std::string born, value;
+    bool missing = false;
+    return note.rights(mine).ok() && target.rights(theirs).ok() && attributesFd(mine) >= 0 &&
+           attributesFd(theirs) >= 0 && identityOf(attributesFd(mine), device, inode, born) &&
+           (sys::userAttribute(attributesFd(theirs), kNoteMark, value, missing).ok() || missing);
+}
+
 bool makerCouldWrite(const struct stat& note, File& target) {
     if (note.st_uid == 0) return true;
     FileRights r;

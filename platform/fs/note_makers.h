@@ -93,4 +93,8 @@ Status markMaker(File& note, File& target);
 // this note was made for, where its file system keeps such an attribute and
 // tells the note from a later file of its number (above).
 void markFileFor(File& note, File& target);
+// Whether a writer's later note for `target` can outdate `note`, a widened
+// one beside it: the file system keeps the mark and it can name a note
+// there. Where it cannot, such a note refuses for as long as it lies.
+bool laterNoteOutdates(File& note, File& target);
 }  // namespace bau

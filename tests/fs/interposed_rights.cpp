@@ -119,21 +119,22 @@ extern "C" int fcntl64(int fd, int cmd, ...) {
 }
 
 namespace {
-bool anAccessList(const char* name) {
-    if (!rightsCalls().noLists || std::strncmp(name, "system.posix_acl_", 17) != 0) return false;
-    errno = ENOTSUP;
-    return true;
+bool keptNotByTheShare(const char* name) {
+    const bool refused = (rightsCalls().noLists && std::strncmp(name, "system.posix_acl_", 17) == 0) ||
+                         (rightsCalls().noUserAttributes && std::strncmp(name, "user.", 5) == 0);
+    if (refused) errno = ENOTSUP;
+    return refused;
 }
 }  // namespace
 
 extern "C" ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
-    if (anAccessList(name)) return -1;
+    if (keptNotByTheShare(name)) return -1;
     static const auto real = next<ssize_t (*)(int, const char*, void*, size_t)>("fgetxattr");
     return real(fd, name, value, size);
 }
 
 extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
-    if (anAccessList(name)) return -1;
+    if (keptNotByTheShare(name)) return -1;
     if (std::strncmp(name, "system.", 7) != 0 && bau::test::interposed::fails(rightsCalls().setAttribute)) return -1;
     static const auto real = next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
     return real(fd, name, value, size, flags);

@@ -29,6 +29,7 @@ struct RightsCalls {
     Failing setAttribute;  // fsetxattr of anything but an access list
     Failing duplicate;     // fcntl's F_DUPFD_CLOEXEC: a second descriptor of an open file
     bool noLists = false;  // an access list's get and set: ENOTSUP, as on a share that keeps none
+    bool noUserAttributes = false;  // a user attribute's get and set: ENOTSUP, as on such a share
     bool watchNotes = false;
 };
 

@@ -1149,6 +1149,29 @@ TEST_F(ChangedRights, WhatARefusalSaysEndsItEndsItForGood) {
     }
 }
 
+// On a share that keeps no user attributes no save can mark the file with
+// its note, so no later save outdates one left wider than the file: it
+// refuses for as long as it lies, and the refusal says so, asking for its
+// removal. After a writer's save it still refuses; once removed, nobody.
+TEST_F(ChangedRights, ANoteNoSaveCanOutdateAsksForItsRemoval) {
+    if (IsSkipped()) return;
+    interposed::rightsCalls().noUserAttributes = true;
+    ASSERT_TRUE(killedLeaving([&] { lay(kG, "u::rw-,u:5102:rw-,u:5103:rw-,g::r--,m::rw-,o::r--"); },
+                              [&](int at) { return saveAs(kC, fresh_, at); }, tornBetween(file_, old_, fresh_)));
+    ASSERT_TRUE(setList(file_, "u::rw-,u:5103:rw-,g::r--,m::rw-,o::r--"));
+    ASSERT_EQ(forgeAs(kB, bytesOf(file_)), 0);
+    const std::string refused = readBy(kD);
+    ASSERT_EQ(refused.rfind("!", 0), 0u) << "served torn without a word: " << shown(refused);
+    EXPECT_NE(refused.find("entfernen"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("neu speichern"), std::string::npos) << refused;
+
+    ASSERT_EQ(saveAs(kA, old_), 0);
+    ASSERT_EQ(forgeAs(kB, old_), 0);
+    EXPECT_EQ(readBy(kD).rfind("!", 0), 0u) << "the note outdated where no save can outdate it";
+    ASSERT_TRUE(stdfs::remove(noteOf(file_)));
+    for (const Person* reader : {&kA, &kD}) EXPECT_TRUE(readBy(*reader) == old_) << reader->name;
+}
+
 // On a disk that keeps no birth times (ext4 of 128-byte inodes), B's save
 // in place of A's file in a shared folder (setgid, sticky) completes, and
 // the file's mark names his note, which is gone. E, who may only read the
