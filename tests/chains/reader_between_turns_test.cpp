@@ -208,8 +208,17 @@ TEST_F(ReaderBetweenTurns, AReaderGoesInBetweenTwoTurnsOfOneWriter) {
         ++during;
         while (t < turns.size() && turns[t].from < r.from) ++t;
         while (w < turns.size() && turns[w].to < r.from) ++w;
-        int64_t n = 0;
-        for (std::size_t k = t; k < turns.size() && turns[k].from < r.to; ++k) n += turns[k].to <= r.to;
+        // Turns shorter than the batch the writer hands over after go by
+        // together: those begun within `kBatch` of the first the read met
+        // count as that one (records/chain_lock.h, what a reader is promised).
+        int64_t n = 0, batchFrom = -1;
+        const int64_t batch = std::chrono::nanoseconds(chain::kBatch).count();
+        for (std::size_t k = t; k < turns.size() && turns[k].from < r.to; ++k) {
+            if (turns[k].to > r.to) continue;
+            if (batchFrom >= 0 && turns[k].from < batchFrom + batch) continue;
+            batchFrom = turns[k].from;
+            ++n;
+        }
         Scheduled both = r.sched;
         for (std::size_t k = w; k < turns.size() && turns[k].asked < r.to; ++k) both.add(turns[k].sched);
         if (both.ready >= 0 ? both.ready >= turnLength / 2 : both.preempted > 0) {
@@ -226,7 +235,14 @@ TEST_F(ReaderBetweenTurns, AReaderGoesInBetweenTwoTurnsOfOneWriter) {
                 turns.size(), static_cast<long long>(turnLength / 1000), static_cast<long long>(during),
                 static_cast<long long>(delayed), static_cast<long long>(heldTurns), static_cast<long long>(kept),
                 static_cast<long long>(longest));
-    EXPECT_GE(during, (int64_t(turns.size()) - heldTurns) / 3)
+    // The writer's turns as the reader must keep pace with them: by batches.
+    int64_t batches = 0;
+    for (int64_t k = 0, from = -1; k < int64_t(turns.size()); ++k)
+        if (from < 0 || turns[std::size_t(k)].from >= from + std::chrono::nanoseconds(chain::kBatch).count()) {
+            from = turns[std::size_t(k)].from;
+            ++batches;
+        }
+    EXPECT_GE(during, (batches - heldTurns) / 3)
         << "reads done while the writer took its turns, beside the turns the machine held the reader up through";
     EXPECT_LE(kept, during / 20) << "reads that waited through three turns of the writer or more, such as\n"
                                  << shown;
