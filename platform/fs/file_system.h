@@ -49,11 +49,13 @@
 //   replaceHeld, copy, createWhole, the folder calls, File::takeName)
 //   returns only once its folder is synced, a file's bytes synced before it
 //   gets the name: a power cut after the call returned leaves the new
-//   content by its name. The names of the layer's own temporaries, a note's
-//   made void on the disk first, and `replace` (the error log's cut, whose
-//   lines are not synced either) go unsynced; a folder its user may not
-//   read, or on a file system that syncs no folder, keeps its names as the
-//   system keeps them (sys::syncFolderOf).
+//   content by its name. The names of the layer's own
+//   temporaries, a note's made void on the disk first, `replace` (the error
+//   log's cut, whose lines are not synced either) and the server's own
+//   scratch (platform/fs/scratch_files.h: the print list, the temporary
+//   folder) go unsynced; a folder its user may not read, or on a file
+//   system that syncs no folder, keeps its names as the system keeps them
+//   (sys::syncFolderOf).
 // - Errors travel as `Status` with the platform numbers of core/status.h.
 //   File descriptors are close-on-exec. Destructors never throw.
 

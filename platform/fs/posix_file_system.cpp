@@ -6,6 +6,7 @@
 #include "platform/fs/path_names.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/posix_file.h"
+#include "platform/fs/scratch_files.h"
 #include "platform/fs/share_modes.h"
 #include "platform/fs/temporary_names.h"
 
@@ -210,7 +211,13 @@ Status PosixFileSystem::remove(const std::string& path) {
     s = holdAlone(target.os, held);
     if (!s.ok()) return s;
     forgetMappingOf(target.os);
-    return onTheDisk(sys::removeFile(target.os), target.os);
+    s = sys::removeFile(target.os);
+    // The server's own scratch goes unsynced (platform/fs/scratch_files.h).
+    if (scratch::isScratch(uint64_t(named.st_dev), uint64_t(named.st_ino))) {
+        if (s.ok()) scratch::forget(uint64_t(named.st_dev), uint64_t(named.st_ino));
+        return s;
+    }
+    return onTheDisk(s, target.os);
 }
 
 Status PosixFileSystem::writeRefused(const std::string& path, bool& refused, std::string& owner) {
@@ -465,6 +472,9 @@ Status PosixFileSystem::createFolder(const std::string& path) {
     Status s = resolve(path, target);
     if (!s.ok()) return s;
     if (target.exists) return Status::Error(err::kPathFileAccess, path + ": already exists");
+    // The temporary folder the start-up makes: the server's own scratch,
+    // made anew where a power cut took it (platform/fs/scratch_files.h).
+    if (scratch::makingFolder()) return sys::makeDir(target.os);
     return onTheDisk(sys::makeDir(target.os), target.os);
 }
 
