@@ -9,6 +9,7 @@
 #include "base/strings.h"
 #include "base/trace.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/scratch_files.h"
 #include "platform/codepage/codepage.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/home.h"
@@ -134,10 +135,12 @@ char trenner(char zeichen, char standard) {
 // listing of a temp folder full of files would cost every start-up a call
 // per file. It is a server path, made through the file layer like every
 // other. A relative folder (left so only by a drive form) is not made: it
-// would land wherever the process runs.
+// would land wherever the process runs. It is the server's scratch, made
+// anew where a power cut took it: its name goes unsynced.
 void tempOrdnerAnlegen(const std::string& ordner) {
     if (ordner.empty() || (ordner[0] != '/' && ordner[0] != '\\')) return;
     FileSystem& fs = fileSystem();
+    const scratch::FolderMaking eigenerOrdner;
     if (!fs.exists(ordner)) (void)fs.createFolder(ordner);
 }
 

@@ -50,6 +50,7 @@
 #include "base/variant.h"
 #include "platform/fs/in_place_note.h"
 #include "platform/fs/own_holds.h"
+#include "platform/fs/scratch_files.h"
 #include "platform/fs/share_modes.h"
 #include "platform/textservice/textdienst.h"
 #include "records/channel_table.h"
@@ -194,7 +195,9 @@ Status headerIntoShortFile(File& file, const DateiTyp& typ, bool& whole) {
         s = file.readAt(0, std::span<char>(before), got);
         if (s.ok()) {
             s = file.writeAt(0, newHeaderArea(typ));
-            if (s.ok()) s = file.sync();
+            // The server's scratch (the print list) is nobody's after a
+            // power cut: no sync (platform/fs/scratch_files.h).
+            if (s.ok() && !scratch::isScratch(file)) s = file.sync();
             if (!s.ok()) {
                 (void)file.truncate(int64_t(before.size()));
                 (void)file.writeAt(0, before);

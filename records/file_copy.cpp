@@ -5,6 +5,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/in_place_note.h"
 #include "platform/fs/share_modes.h"
+#include "platform/fs/sync_after_holds.h"
 #include "platform/fs/temporary_names.h"
 #include "records/chain_note.h"
 #include "records/io_error_dialog.h"
@@ -73,8 +74,11 @@ bool notesChainRewrite(File& file, const std::string& path) {
 // The copy of a record file never catches a change of the record layer half
 // done: the source is held (shared, the whole file) while it is copied, which
 // waits out a change under way, and a change a killed process left is undone
-// first. A source that cannot be held goes to the copy, which reports.
+// first. A source that cannot be held goes to the copy, which reports. The
+// target's folder is synced once the source is let go: a writer of it
+// meets the hold.
 Status copyWhole(const std::string& quelle, const std::string& ziel) {
+    SyncAfterHolds later;
     std::unique_ptr<File> held;
     if (!fileSystem().open(quelle, OpenMode{Access::read, false, Share::denyNone}, held).ok())
         return fileSystem().copy(quelle, ziel);
@@ -93,7 +97,7 @@ Status copyWhole(const std::string& quelle, const std::string& ziel) {
     if (s.ok() && !copied) s = fileSystem().copy(quelle, ziel);
     (void)lock.release();
     (void)held->close();
-    return s;
+    return s.ok() ? later.settle() : s;
 }
 
 }  // namespace

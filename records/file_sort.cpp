@@ -5,6 +5,7 @@
 #include "base/numbers.h"
 #include "base/shell_sort.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/scratch_files.h"
 #include "platform/textservice/textdienst.h"
 #include "records/file_numbers.h"
 #include "records/io_error_dialog.h"
@@ -101,7 +102,9 @@ bool writeInOrder(SortRange& range, const Order& want, const std::string& held) 
     int32_t from = 0;
     while (from < count && want[std::size_t(from)] == from) ++from;
     if (from == count) return true;
-    SortNote note(range.file(), range.length(), range.erster(), count);
+    // The server's own scratch (the print list) is not ordered against a
+    // power cut: nobody opens it after one (platform/fs/scratch_files.h).
+    SortNote note(range.file(), range.length(), range.erster(), count, !scratch::isScratch(range.file()));
     if (!trapped([&] { return note.begin(want, held, range.sizeBefore()); })) {
         (void)note.finish();  // nothing in the range was written
         return false;

@@ -8,6 +8,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/path_names.h"
+#include "platform/fs/scratch_files.h"
 #include "platform/fs/temporary_names.h"
 #include "platform/textservice/textdienst.h"
 #include "records/channels.h"
@@ -30,6 +31,8 @@ struct ListenZustand {
     // the channel is closed for the sort: whoever cleans the temp folder
     // meanwhile leaves a held list alone.
     std::unique_ptr<File> halter;
+    // The file's identity, noted as the server's scratch until it goes.
+    uint64_t geraet = 0, nummer = 0;
 };
 
 PerApartment<ListenZustand> g_liste;
@@ -52,6 +55,9 @@ Status neueDatei(ListenZustand& z) {
         // the same folder and format as ever, under a name of its own.
         z.datei = listName(einstellungen().glTmpPf + projektBasis().PrjDateiName, unpredictableTag());
         s = fileSystem().open(z.datei, neu, z.halter);
+        // Nobody opens the list after a power cut: its sort and its removal
+        // sync nothing (platform/fs/scratch_files.h).
+        if (s.ok() && z.halter->identity(z.geraet, z.nummer).ok()) scratch::note(*z.halter);
         if (s.ok()) return s;
         // Taken by a planted name, or by a clean-up at the very moment.
         if (s.code != err::kFileExists && s.code != err::kPermissionDenied) break;
@@ -66,6 +72,7 @@ void entfernen(ListenZustand& z, int16_t modus) {
     if (z.halter) (void)z.halter->close();
     z.halter.reset();
     if (!z.datei.empty()) DB_KillFile(modus, z.datei, z.kanal);
+    if (z.nummer != 0) scratch::forget(z.geraet, z.nummer);
     z = ListenZustand{};
 }
 

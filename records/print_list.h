@@ -12,6 +12,9 @@
 // - The file is made exclusively and held open until the list is deleted;
 //   a list that nobody holds is a dead program's and goes when any list is
 //   started in the folder.
+// - The list is the server's own scratch (platform/fs/scratch_files.h),
+//   noted so by its maker: nobody opens it after a power cut, so its
+//   header, its sort and its removal sync nothing.
 // - A key of at most 4 characters (trailing blanks removed) is a heading,
 //   5 or 6 characters an ordinary line; the blank sorts before the digits,
 //   so "K702" sorts before its lines "K70201".

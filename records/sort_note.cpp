@@ -117,7 +117,7 @@ Status SortNote::begin(std::span<const int32_t> want, std::string_view held, int
     }
     // A head that counts alone goes on the disk only after the entries it
     // stands for: a power cut never leaves it over entries that are not.
-    if (s.ok() && headerless_) s = side_->sync();
+    if (s.ok() && headerless_ && ordered_) s = side_->sync();
     bytes.clear();
     bytes.append(kMagic);
     bytes.push_back(kSortWayChecked);
@@ -136,12 +136,12 @@ Status SortNote::begin(std::span<const int32_t> want, std::string_view held, int
     // The note on the disk, its name too, before what makes it count and
     // before the first record it undoes: the system may write the data
     // file's pages back at any moment, and a power cut then must find it.
-    if (s.ok()) s = settleSideFile(*side_);
+    if (s.ok() && ordered_) s = settleSideFile(*side_);
     if (s.ok() && !headerless_) {
         std::string word;
         putLE(word, uint32_t(uint8_t(kFlag)) | (base_ << 8), 4);
         s = file_.writeAt(kWordAt, word);
-        if (s.ok()) s = file_.sync();
+        if (s.ok() && ordered_) s = file_.sync();
     }
     return s;
 }
@@ -203,6 +203,14 @@ bool SortNote::load(std::unique_ptr<File>& side, const std::string& head) {
 }
 
 Status SortNote::clear() {
+    // The server's scratch: the note stops counting by one write, its name
+    // goes, and nothing is synced.
+    if (!ordered_) {
+        if (!side_) return Status::Ok();
+        Status s = headerless_ ? side_->writeAt(0, std::string(2 * kHeadBytes, '\0')) : restoreWord();
+        if (s.ok()) dropSideFile(file_, side_);
+        return s;
+    }
     // Against a power cut: the range on the disk before the note stops
     // counting (the word first, then the head), and the head void on the
     // disk before its name goes, so that a name the cut brings back holds

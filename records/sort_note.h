@@ -39,7 +39,10 @@
 //   head made void and synced, and only then the name removed. So a cut in
 //   the middle leaves the range with its note, which the next user undoes,
 //   and a sort that returned stays sorted: no name a cut brings back holds
-//   a note that acts. A repair clears the note the same way.
+//   a note that acts. A repair clears the note the same way. The server's
+//   own scratch (the print list, platform/fs/scratch_files.h), which
+//   nobody opens after a power cut, is noted as before and not ordered:
+//   no sync, the word or head cleared by one write before the name goes.
 // - A note found is undone, never completed: every record back in its
 //   slot and the file cut to its length before, where the sort grew it (a
 //   last record cut short, written whole); records another program
@@ -113,8 +116,9 @@ class SortNote {
 public:
     // The note of a sort of `count` records from record `first` of `file`
     // (records of `length` bytes); a repair takes its shape from the note.
-    SortNote(File& file, int32_t length, int32_t first, int32_t count)
-        : file_(file), length_(length), first_(first), count_(count) {}
+    // `ordered` false for the server's scratch: nothing synced.
+    SortNote(File& file, int32_t length, int32_t first, int32_t count, bool ordered = true)
+        : file_(file), length_(length), first_(first), count_(count), ordered_(ordered) {}
     explicit SortNote(File& file) : file_(file) {}
     SortNote(const SortNote&) = delete;
     SortNote& operator=(const SortNote&) = delete;
@@ -205,6 +209,7 @@ private:
     uint64_t bodyCheck_ = 0;   // the last build's layout: the checksum of the order and the old records
     bool checked_ = true;      // entries with checks of their own
     bool headerless_ = false;
+    bool ordered_ = true;      // against a power cut (not for the server's scratch)
     bool noteless_ = false;    // the old records kept in memory alone
     bool ownWord_ = false;     // the header's word is this note's
     std::string oldHeld_;      // the old records or the entries, when the check holds them

@@ -49,11 +49,16 @@
 //   replaceHeld, copy, createWhole, the folder calls, File::takeName)
 //   returns only once its folder is synced, a file's bytes synced before it
 //   gets the name: a power cut after the call returned leaves the new
-//   content by its name. The names of the layer's own temporaries, a note's
-//   made void on the disk first, and `replace` (the error log's cut, whose
-//   lines are not synced either) go unsynced; a folder its user may not
-//   read, or on a file system that syncs no folder, keeps its names as the
-//   system keeps them (sys::syncFolderOf).
+//   content by its name. That folder's sync is made once the call has let
+//   go of every hold other users meet (the file, its target, a copy's
+//   source), or by its caller's `SyncAfterHolds` once the caller has
+//   (platform/fs/sync_after_holds.h). The names of the layer's own
+//   temporaries, a note's made void on the disk first, `replace` (the error
+//   log's cut, whose lines are not synced either) and the server's own
+//   scratch (platform/fs/scratch_files.h: the print list, the temporary
+//   folder) go unsynced; a folder its user may not read, or on a file
+//   system that syncs no folder, keeps its names as the system keeps them
+//   (sys::syncFolderOf).
 // - Errors travel as `Status` with the platform numbers of core/status.h.
 //   File descriptors are close-on-exec. Destructors never throw.
 
@@ -416,7 +421,8 @@ public:
     // The same for a file `made` that its maker holds open until it has the
     // new name (a file written beside its target): refused (75) unless
     // `made` still has the one name it was opened by, so a file someone put
-    // there meanwhile is never moved. `made` stays open.
+    // there meanwhile is never moved. `made` stays open: its maker puts off
+    // the folder's sync (SyncAfterHolds) until it has let it go.
     virtual Status replaceHeld(File& made, const std::string& to) = 0;
     // Copies `from` over `to`, replacing an existing target, which keeps
     // its rights (as a file written beside it, platform/fs/written_beside.h).

@@ -36,6 +36,7 @@
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/posix_file.h"
 #include "platform/fs/share_modes.h"
+#include "platform/fs/sync_after_holds.h"
 #include "platform/fs/temporary_names.h"
 
 #include <algorithm>
@@ -83,13 +84,14 @@ Status makeOnce(const std::string& folder, const std::string& targetOs, std::str
     if (s.ok()) {
         s = sys::publishNoReplace(temp, targetOs, noLinks);
         lost = s.code == err::kFileNotFound;
-        // Made only once its name is on the disk too.
-        if (s.ok()) s = sys::syncFolderOf(targetOs);
     }
     if (!s.ok()) (void)sys::removeIfRegularFile(temp);
     // The claim is given back; the file keeps only its new name.
     const Status closed = sys::releaseAndClose(fd, sys::thisProcess());
-    return s.ok() ? closed : s;
+    if (s.ok()) s = closed;
+    // Made only once its name is on the disk too: synced after the claim,
+    // which another user's open of the new file meets, is given back.
+    return s.ok() ? syncNameAtEnd(targetOs) : s;
 }
 
 // The old way, for a file system without links: see the head of the file.
@@ -113,11 +115,12 @@ Status makeInPlace(const std::string& path, const std::string& targetOs, std::st
     const bool theirs = s.ok() && now > 0;
     if (s.ok() && !theirs) s = file.writeAt(0, bytes);
     if (s.ok() && !theirs) s = file.sync();
-    if (s.ok() && !theirs) s = sys::syncFolderOf(targetOs);
     if (!file.unlock(0, kWholeFile).ok()) (void)file.unlock(0, kWholeFile);
     const Status closed = file.close();
     if (theirs) return Status::Error(err::kFileExists, path + ": made by another user");
-    return s.ok() ? closed : s;
+    if (s.ok()) s = closed;
+    // Its name on the disk once the lock and the claim are given back.
+    return s.ok() ? syncNameAtEnd(targetOs) : s;
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "platform/fs/path_names.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/posix_file.h"
+#include "platform/fs/scratch_files.h"
 #include "platform/fs/share_modes.h"
+#include "platform/fs/sync_after_holds.h"
 #include "platform/fs/temporary_names.h"
 
 #include <algorithm>
@@ -67,7 +69,9 @@ Status notFound(const std::string& path) { return Status::Error(err::kFileNotFou
 // A name given, taken or changed is reported done only once it is on the
 // disk: a power cut after the call returned brings back no old name nor
 // takes the new one (a file's bytes are synced before it gets a name).
-Status onTheDisk(Status s, const std::string& osPath) { return s.ok() ? sys::syncFolderOf(osPath) : s; }
+// Made once the call let go of what it held, or by the caller's
+// SyncAfterHolds once the caller has.
+Status onTheDisk(Status s, const std::string& osPath) { return s.ok() ? syncNameAtEnd(osPath) : s; }
 
 constexpr int kOpenAttempts = 5;
 constexpr std::size_t kCopyChunk = 64 * 1024;
@@ -210,7 +214,14 @@ Status PosixFileSystem::remove(const std::string& path) {
     s = holdAlone(target.os, held);
     if (!s.ok()) return s;
     forgetMappingOf(target.os);
-    return onTheDisk(sys::removeFile(target.os), target.os);
+    s = sys::removeFile(target.os);
+    held.reset(-1);
+    // The server's own scratch goes unsynced (platform/fs/scratch_files.h).
+    if (scratch::isScratch(uint64_t(named.st_dev), uint64_t(named.st_ino))) {
+        if (s.ok()) scratch::forget(uint64_t(named.st_dev), uint64_t(named.st_ino));
+        return s;
+    }
+    return onTheDisk(s, target.os);
 }
 
 Status PosixFileSystem::writeRefused(const std::string& path, bool& refused, std::string& owner) {
@@ -273,8 +284,10 @@ Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
     }
     const std::string named = caseOnly ? folderOf(target.os) + "/" + cp1252ToUtf8(lastComponent(to)) : target.os;
     s = caseOnly ? sys::renameReplace(source.os, named) : sys::renameNoReplace(source.os, named);
-    // Both folders, where the file went from one to another.
-    if (s.ok() && folderOf(source.os) != folderOf(named)) s = sys::syncFolderOf(source.os);
+    // Synced once the file is let go, which others opening it by its new
+    // name meet; both folders, where it went from one to another.
+    held.reset(-1);
+    if (s.ok() && folderOf(source.os) != folderOf(named)) s = syncNameAtEnd(source.os);
     return onTheDisk(s, named);
 }
 
@@ -309,6 +322,14 @@ Status PosixFileSystem::replaceHeld(File& made, const std::string& to) {
 }
 
 Status PosixFileSystem::copy(const std::string& from, const std::string& to) {
+    // The target's folder is synced once the source and the old target are
+    // let go: other users' opens meet both holds.
+    SyncAfterHolds later;
+    Status s = copyHeld(from, to);
+    return s.ok() ? later.settle() : s;
+}
+
+Status PosixFileSystem::copyHeld(const std::string& from, const std::string& to) {
     std::unique_ptr<File> source;
     Status s = open(from, OpenMode{Access::read, false, Share::denyWrite}, source);
     if (!s.ok()) return s;
@@ -321,7 +342,10 @@ Status PosixFileSystem::copy(const std::string& from, const std::string& to) {
         s = open(to, OpenMode{Access::readWrite, false, Share::denyReadWrite}, replaced);
         if (!s.ok()) return s;
     }
-    return copyInto(*source, target.os, replaced.get());
+    s = copyInto(*source, target.os, replaced.get());
+    if (replaced) (void)replaced->close();
+    (void)source->close();
+    return s;
 }
 
 namespace {
@@ -465,6 +489,9 @@ Status PosixFileSystem::createFolder(const std::string& path) {
     Status s = resolve(path, target);
     if (!s.ok()) return s;
     if (target.exists) return Status::Error(err::kPathFileAccess, path + ": already exists");
+    // The temporary folder the start-up makes: the server's own scratch,
+    // made anew where a power cut took it (platform/fs/scratch_files.h).
+    if (scratch::makingFolder()) return sys::makeDir(target.os);
     return onTheDisk(sys::makeDir(target.os), target.os);
 }
 

@@ -37,6 +37,8 @@ private:
     // The copy beside the target, put in its place; `replaced` is the old
     // target, held, or null.
     Status copyInto(File& source, const std::string& targetOs, File* replaced);
+    // The copy with its holds, given back before it returns.
+    Status copyHeld(const std::string& from, const std::string& to);
     const std::string& cwd();
 
     std::string cwd_;  // UTF-8; empty until first asked

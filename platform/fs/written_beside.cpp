@@ -4,6 +4,7 @@
 #include "platform/fs/in_place_note.h"
 #include "platform/fs/path_names.h"
 #include "platform/fs/share_modes.h"
+#include "platform/fs/sync_after_holds.h"
 #include "platform/fs/temporary_names.h"
 
 #include <algorithm>
@@ -257,6 +258,10 @@ Status WrittenBeside::putInPlace() {
     if (name_.empty()) return putInPlace(static_cast<KeptContent&>(*file_).take());
     std::unique_ptr<File> file = std::move(file_);
     const std::string name = std::exchange(name_, {});
+    // The folder's sync that puts the new name on the disk is made once the
+    // new file and the old target are let go: other users' opens of the
+    // name meet both holds.
+    SyncAfterHolds later;
     // On the disk before it has the name: a late write error (a network
     // drive) refuses it here. Renamed while still held, so nobody's
     // clean-up takes it in between, and while the target is held, so
@@ -270,6 +275,7 @@ Status WrittenBeside::putInPlace() {
     if (!s.ok()) (void)fileSystem().remove(name);
     if (s.ok()) s = closed;
     const Status released = releaseTarget();
+    if (s.ok()) s = later.settle();
     return s.ok() ? released : s;
 }
 

@@ -42,8 +42,10 @@
 //   through.
 // - Putting in place is one rename: a reader holding the old file keeps
 //   reading the old file. The new file is synced before it, and its folder
-//   after it, before the save returns: a power cut then leaves the new
-//   content by the target's name (FileSystem::replaceHeld).
+//   after it, once the new file and the old target are let go (others'
+//   opens meet both holds) and before the save returns: a power cut then
+//   leaves the new content by the target's name (FileSystem::replaceHeld,
+//   platform/fs/sync_after_holds.h).
 // - Where nothing made beside the target could take its name (a folder
 //   with the sticky bit, the target neither the writer's nor in a folder of
 //   his, and he no process that may act on others' files: told from their

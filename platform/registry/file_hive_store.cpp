@@ -67,7 +67,8 @@ int32_t readHiveFile(const std::string& path, uint64_t count, std::shared_ptr<Hi
 }
 
 // Writes the hive beside its file and renames it into place; `identity`
-// and `kept` get the file now in place.
+// and `kept` get the file now in place. Its folder is synced by the
+// caller, once the hive's lock is given back.
 int32_t replaceHiveFile(const std::string& path, const HiveTree& tree, HKEY hive, FileIdentity& identity,
                         Descriptor& kept) {
     // Only the holder of the hive's lock uses temporary files of this hive:
@@ -83,12 +84,10 @@ int32_t replaceHiveFile(const std::string& path, const HiveTree& tree, HKEY hive
         ::unlink(temp.c_str());
         return rc;
     }
-    // A value set is kept only once the hive's new name is on the disk.
-    if (!sys::syncFolderOf(path).ok()) rc = registryErrorOf(errno);
     // After the rename, which may change the file's times.
     identity = identityOfOpen(fd.get());
     kept.reset(fd.release());
-    return rc;
+    return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -173,14 +172,18 @@ int32_t FileHiveStore::update(const std::string& location, HKEY hive, const Chan
     }
     k.tree.reset();
     k.file.reset(-1);
-    // A hive in place whose name the disk did not take keeps its count
-    // (others read it) and reports the failure.
     rc = replaceHiveFile(k.path, *changed, hive, k.identity, k.file);
-    if (rc != ERROR_SUCCESS && !k.file.ok()) return rc;
+    if (rc != ERROR_SUCCESS) return rc;
     // The change is in place; a count that fails only costs other readers
     // the look at the file's identity, which changed as well.
     if (countChange(lock.get(), k.count) == ERROR_SUCCESS && k.identity.exists) k.tree = std::move(changed);
-    return rc;
+    // A value set is kept only once the hive's new name is on the disk:
+    // synced after the lock, which every other writer waits for, is given
+    // back. A hive in place whose name the disk did not take keeps its
+    // count (others read it) and reports the failure.
+    lock.reset(-1);
+    if (!sys::syncFolderOf(k.path).ok()) return registryErrorOf(errno);
+    return ERROR_SUCCESS;
 }
 
 int32_t FileHiveStore::checkWritable(const std::string& location, HKEY hive) {

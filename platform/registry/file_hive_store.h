@@ -11,7 +11,10 @@
 // a change is made to the newest version and no write is lost. A file that
 // cannot be read is never written over. The wait for the lock is bounded:
 // a change that cannot get it in time fails with ERROR_REGISTRY_IO_FAILED
-// and changes nothing. A change that alters nothing writes nothing.
+// and changes nothing. A change that alters nothing writes nothing. A
+// change returns once the hive's new name is on the disk: its folder is
+// synced after the lock is given back, so the other writers, who wait for
+// the lock, do not wait for the disk.
 //
 // The store keeps each hive it read, parsed, together with the change count
 // of the lock file, the hive file itself held open and its identity

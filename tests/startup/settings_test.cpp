@@ -5,6 +5,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/locale/locale.h"
 #include "tests/startup/startup_fixture.h"
+#include "tests/support/syncs_heard.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,22 @@ TEST_F(Settings, TempFolderFollowsHomeAndIsCreated) {
     std::ofstream(eigen + "datei.tmp") << "x";
     user(kCommon, "glTmpPf", eigen);
     EXPECT_EQ(laden().glTmpPf, eigen);
+}
+
+// The temp folder is the server's own scratch, made anew where a power cut
+// took it: its making syncs nothing.
+TEST_F(Settings, TempFolderIsMadeWithoutASync) {
+    TempDir ablage;  // apart from the home folder, whose settings keep their syncs
+    user(kCommon, "glTmpPf", ablage.folder() + "Tmp/");
+    SyncsHeard heard;
+    laden();
+    EXPECT_TRUE(std::filesystem::is_directory(ablage.path() / "Tmp"));
+    std::string dort;
+    for (const auto& f : heard.folders())
+        if (f.starts_with(ablage.path().string())) dort += f + "; ";
+    for (const auto& f : heard.files())
+        if (f.starts_with(ablage.path().string())) dort += f + "; ";
+    EXPECT_EQ(dort, "");
 }
 
 // The folder is a server path: either separator, names in any letter case.
