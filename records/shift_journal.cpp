@@ -87,6 +87,20 @@ std::string noteOf(File& data, bool sort) {
 
 }  // namespace
 
+bool sideFileLooks(File& data, const std::function<bool(File& look)>& found) {
+    for (const std::string& suffix : {std::string(".shift"), secondCompanionSuffix(".shift")}) {
+        std::unique_ptr<File> look;
+        OpenMode mode{Access::read, false, Share::denyNone};
+        mode.noFollow = true;
+        mode.guardedElsewhere = true;
+        if (!fileSystem().open(derivedPath(data.path(), suffix), mode, look).ok()) continue;
+        const bool is = found(*look);
+        (void)look->close();
+        if (is) return true;
+    }
+    return false;
+}
+
 NoteHead readHead(File& side, std::string& head) {
     std::string both(2 * kHeadBytes, '\0');
     std::size_t got = 0;

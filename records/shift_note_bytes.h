@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,6 +94,10 @@ void sealHead(std::string& head);
 // this server does not know (another build's magic).
 enum class NoteHead { none, whole, damaged, foreign };
 NoteHead readHead(File& side, std::string& head);
+// Looks at the file at each name of `data`'s side file as it stands (never
+// through a link, never waiting, whoever's it is), until `found` says it
+// is what the look is for: true then.
+bool sideFileLooks(File& data, const std::function<bool(File& look)>& found);
 // The failure of a repair that finds the note of a change (a sort's when
 // `sort`) damaged: the file is left as it is, note and all, and reported
 // as damaged. The description names the side file and says what happened.

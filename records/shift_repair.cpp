@@ -263,18 +263,10 @@ namespace {
 // Whether a file at either name of the side file holds a note's whole
 // head, whoever's it is.
 bool wholeHeadBeside(File& file) {
-    for (const std::string& suffix : {std::string(".shift"), secondCompanionSuffix(".shift")}) {
-        std::unique_ptr<File> look;
-        OpenMode mode{Access::read, false, Share::denyNone};
-        mode.noFollow = true;
-        mode.guardedElsewhere = true;
-        if (!fileSystem().open(derivedPath(file.path(), suffix), mode, look).ok()) continue;
+    return sideFileLooks(file, [](File& look) {
         std::string head;
-        const bool whole = readHead(*look, head) == NoteHead::whole;
-        (void)look->close();
-        if (whole) return true;
-    }
-    return false;
+        return readHead(look, head) == NoteHead::whole;
+    });
 }
 
 Status repairHeld(File& file, bool anyFile) {

@@ -307,21 +307,13 @@ namespace {
 // it may have left half sorted is refused rather than served. Any other
 // such file is nobody's note here.
 bool widenedHeaderlessSort(File& file) {
-    for (const std::string& suffix : {std::string(".shift"), secondCompanionSuffix(".shift")}) {
-        std::unique_ptr<File> look;
-        OpenMode mode{Access::read, false, Share::denyNone};
-        mode.noFollow = true;
-        mode.guardedElsewhere = true;
-        if (!fileSystem().open(derivedPath(file.path(), suffix), mode, look).ok()) continue;
+    return sideFileLooks(file, [&file](File& look) {
         struct stat st {};
         std::string head;
-        const NoteBytes bytes = look->status(st).ok() ? noteBytesOf(st, *look, file) : NoteBytes::users;
-        const bool counts = (bytes == NoteBytes::widened || bytes == NoteBytes::lapsed) &&
-                            readHead(*look, head) == NoteHead::whole && isSortWay(head[4]) && head[5] != 0;
-        (void)look->close();
-        if (counts) return true;
-    }
-    return false;
+        const NoteBytes bytes = look.status(st).ok() ? noteBytesOf(st, look, file) : NoteBytes::users;
+        return (bytes == NoteBytes::widened || bytes == NoteBytes::lapsed) &&
+               readHead(look, head) == NoteHead::whole && isSortWay(head[4]) && head[5] != 0;
+    });
 }
 
 }  // namespace

@@ -42,17 +42,6 @@ namespace stdfs = std::filesystem;
 using namespace office;
 using note_writers::Writer;
 
-// A killed change by `who` whose note goes under `suffix` (the writer's
-// own by default).
-class UserNotes : public OfficeNotes {
-protected:
-    bool killedChange(const Person& who, const Writer& w, const std::string& data,
-                      const std::function<bool(const std::string& file, const std::string& note)>& noted,
-                      std::string suffix = {}) {
-        return OfficeNotes::killedChange(who, w, data, data + (suffix.empty() ? std::string(w.note) : suffix), noted);
-    }
-};
-
 // When a killed change's note counts: a sort's of a file without a header
 // by its head, a shift's and a rewrite's by the header's word.
 bool sortNoted(const std::string&, const std::string& note) { return note.compare(0, 4, shift_note::kMagic) == 0; }
@@ -62,6 +51,37 @@ bool shiftNoted(const std::string& file, const std::string& note) {
 bool rewriteNoted(const std::string& file, const std::string& note) {
     return !note.empty() && chain::headerNotesRewrite(file);
 }
+
+// A killed change by `who` whose note goes under `suffix` (the writer's
+// own by default).
+class UserNotes : public OfficeNotes {
+protected:
+    bool killedChange(const Person& who, const Writer& w, const std::string& data,
+                      const std::function<bool(const std::string& file, const std::string& note)>& noted,
+                      std::string suffix = {}) {
+        return OfficeNotes::killedChange(who, w, data, data + (suffix.empty() ? std::string(w.note) : suffix), noted);
+    }
+
+    // A's file of `w`'s kind in a new folder of `kind`, B's change of it
+    // killed with its note left: where both lie, the file's bytes before,
+    // and which change it was.
+    struct KilledOfB {
+        stdfs::path data, note;
+        std::string before;
+        bool sort = false, shift = false;
+    };
+    bool killedOfB(const FolderKind& kind, const Writer& w, KilledOfB& k) {
+        if (!folder(kind)) return false;
+        k.data = folder_ / w.file;
+        k.note = k.data.string() + w.note;
+        w.make(k.data.string());
+        givenToA(k.data);
+        k.before = bytesOf(k.data);
+        k.sort = std::string(w.name) == "a sort";
+        k.shift = !k.sort && std::string(w.note) == ".shift";
+        return killedChange(kB, w, k.data.string(), k.sort ? sortNoted : k.shift ? shiftNoted : rewriteNoted);
+    }
+};
 
 std::string keyed(const char* keys) {
     std::string bytes;
@@ -209,14 +229,11 @@ TEST_F(UserNotes, AGroupMembersKilledChangeIsPutRight) {
     for (const FolderKind& kind : kFolders) {
         for (const Writer& w : writers) {
             SCOPED_TRACE(std::string(kind.name) + ", " + w.name);
-            ASSERT_TRUE(folder(kind));
-            const stdfs::path data = folder_ / w.file, note = data.string() + w.note;
-            w.make(data.string());
-            givenToA(data);
-            const std::string before = bytesOf(data);
-            const bool sort = std::string(w.name) == "a sort";
-            const bool shift = !sort && std::string(w.note) == ".shift";
-            ASSERT_TRUE(killedChange(kB, w, data.string(), sort ? sortNoted : shift ? shiftNoted : rewriteNoted));
+            KilledOfB k;
+            ASSERT_TRUE(killedOfB(kind, w, k));
+            const stdfs::path &data = k.data, &note = k.note;
+            const std::string& before = k.before;
+            const bool shift = k.shift;
             struct stat st {};
             ASSERT_EQ(::stat(note.c_str(), &st), 0);
             EXPECT_EQ(st.st_uid, kB.uid);
@@ -386,14 +403,11 @@ TEST_F(UserNotes, ANoteWhoseWriterLostHisRightsAfterHisKilledChangeActsNoMore) {
     for (const FolderKind& kind : kFolders) {
         for (const Writer& w : writers) {
             SCOPED_TRACE(std::string(kind.name) + ", " + w.name);
-            ASSERT_TRUE(folder(kind));
-            const stdfs::path data = folder_ / w.file, note = data.string() + w.note;
-            w.make(data.string());
-            givenToA(data);
-            const std::string backup = bytesOf(data);
-            const bool sort = std::string(w.name) == "a sort";
-            const bool shift = !sort && std::string(w.note) == ".shift";
-            ASSERT_TRUE(killedChange(kB, w, data.string(), sort ? sortNoted : shift ? shiftNoted : rewriteNoted));
+            KilledOfB k;
+            ASSERT_TRUE(killedOfB(kind, w, k));
+            const stdfs::path &data = k.data, &note = k.note;
+            const std::string& backup = k.before;
+            const bool sort = k.sort, shift = k.shift;
             ASSERT_TRUE(setList(data, "u::rw-,g::r--,o::r--"));
             const std::string left = bytesOf(data), notes = bytesOf(note);
 
