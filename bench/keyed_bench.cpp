@@ -7,6 +7,7 @@
 // PlainCopy at the same record count.
 
 #include "bench/bench_folder.h"
+#include "bench/keyed_files.h"
 #include "platform/fs/file_system.h"
 #include "records/channels.h"
 #include "records/file_sort.h"
@@ -33,25 +34,9 @@ using namespace bau;
 using bench::folder;
 using bench::refill;
 
-// A data file with `count` data records, each keyed at `keyPos` by an
-// ascending 8-digit number.
+// A data file of the bench folder (bench/keyed_files.h).
 std::string makeFile(const std::string& name, int32_t count, int recordLength, int32_t first, int keyPos) {
-    std::string path = folder().at(name);
-    std::filesystem::remove(path);
-    std::string opened = path;
-    Kanal kanal;
-    int32_t anz = 0;
-    bool wasOpen = false;
-    DB_Open(opened, access::kRecordsShared, kanal, anz, wasOpen);
-    std::string all(std::size_t(count) * std::size_t(recordLength), '.');
-    for (int32_t i = 0; i < count; ++i) {
-        std::string key = std::to_string(10000000 + 3 * i);
-        all.replace(std::size_t(i) * std::size_t(recordLength) + std::size_t(keyPos - 1), key.size(), key);
-    }
-    (void)writeBytes(kanal, int64_t(first - 1) * recordLength + 1, all);
-    DB_PutAnz(first - 1 + count, kanal);
-    DB_Close(kanal, wasOpen);
-    return path;
+    return bench::makeKeyedFile(folder().at(name), count, recordLength, first, keyPos);
 }
 
 constexpr int kPLV = 384;

@@ -6,6 +6,7 @@
 //   record_changes [n] [insert|delete|newkey|write]
 // It calls only what every build since the notes were made offers, so one
 // program runs against the library of either tree (by_turns.sh).
+#include "bench/keyed_files.h"
 #include "records/channels.h"
 #include "records/keyed_file.h"
 
@@ -32,22 +33,7 @@ std::string dir;
 
 // A data file of `count` records behind its header, each keyed at `keyPos`.
 std::string makeFile(const std::string& name, int32_t count, int len, int32_t first, int keyPos) {
-    std::string path = dir + "/" + name;
-    std::filesystem::remove(path);
-    std::string opened = path;
-    Kanal kanal;
-    int32_t anz = 0;
-    bool wasOpen = false;
-    DB_Open(opened, access::kRecordsShared, kanal, anz, wasOpen);
-    std::string all(std::size_t(count) * std::size_t(len), '.');
-    for (int32_t i = 0; i < count; ++i) {
-        std::string key = std::to_string(10000000 + 3 * i);
-        all.replace(std::size_t(i) * std::size_t(len) + std::size_t(keyPos - 1), key.size(), key);
-    }
-    (void)writeBytes(kanal, int64_t(first - 1) * len + 1, all);
-    DB_PutAnz(first - 1 + count, kanal);
-    DB_Close(kanal, wasOpen);
-    return path;
+    return bench::makeKeyedFile(dir + "/" + name, count, len, first, keyPos);
 }
 
 }  // namespace
