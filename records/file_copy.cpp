@@ -78,10 +78,11 @@ bool notesChainRewrite(File& file, const std::string& path) {
 // target's folder is synced once the source is let go: a writer of it
 // meets the hold.
 Status copyWhole(const std::string& quelle, const std::string& ziel) {
-    SyncAfterHolds later;
     std::unique_ptr<File> held;
+    // Unheld, the copy syncs its folder itself, and reports its failure.
     if (!fileSystem().open(quelle, OpenMode{Access::read, false, Share::denyNone}, held).ok())
         return fileSystem().copy(quelle, ziel);
+    SyncAfterHolds later;
     WholeFileLock lock(*held);
     Status s = lock.take(LockKind::shared, kChangeWait);
     bool noted = false;

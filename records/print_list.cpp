@@ -57,7 +57,7 @@ Status neueDatei(ListenZustand& z) {
         s = fileSystem().open(z.datei, neu, z.halter);
         // Nobody opens the list after a power cut: its sort and its removal
         // sync nothing (platform/fs/scratch_files.h).
-        if (s.ok() && z.halter->identity(z.geraet, z.nummer).ok()) scratch::note(*z.halter);
+        if (s.ok() && z.halter->identity(z.geraet, z.nummer).ok()) scratch::note(z.geraet, z.nummer);
         if (s.ok()) return s;
         // Taken by a planted name, or by a clean-up at the very moment.
         if (s.code != err::kFileExists && s.code != err::kPermissionDenied) break;

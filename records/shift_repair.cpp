@@ -247,6 +247,15 @@ Status ShiftJournal::undo() {
 
 namespace {
 
+// Whether a file at either name of the side file holds a note's whole
+// head, whoever's it is.
+bool wholeHeadBeside(File& file) {
+    return sideFileLooks(file, [](File& look) {
+        std::string head;
+        return readHead(look, head) == NoteHead::whole;
+    });
+}
+
 // The repair of a noted file whose whole-file lock the caller holds: the
 // side file is opened by its name (never through a link) and the change
 // undone when the note is the file's own, else the note is dropped. Without
@@ -260,15 +269,6 @@ namespace {
 // note's counts only with a whole note beside it: without one it may be
 // the file's own bytes (and a head cut short there a change's that failed
 // before its word), so the file is left as it is, as it was before.
-// Whether a file at either name of the side file holds a note's whole
-// head, whoever's it is.
-bool wholeHeadBeside(File& file) {
-    return sideFileLooks(file, [](File& look) {
-        std::string head;
-        return readHead(look, head) == NoteHead::whole;
-    });
-}
-
 Status repairHeld(File& file, bool anyFile) {
     std::unique_ptr<File>& kept = file.companion();
     if (kept) {

@@ -21,10 +21,7 @@ PerApartment<Scratch> gScratch;
 
 }  // namespace
 
-void note(File& made) {
-    uint64_t device = 0, inode = 0;
-    // A file that names no identity stays a user's: every sync is made.
-    if (!made.identity(device, inode).ok()) return;
+void note(uint64_t device, uint64_t inode) {
     auto& files = gScratch->files;
     if (std::find(files.begin(), files.end(), std::pair{device, inode}) == files.end())
         files.emplace_back(device, inode);

@@ -26,8 +26,9 @@ class File;
 
 namespace scratch {
 
-// `made`, just made exclusively by its holder, is the server's scratch.
-void note(File& made);
+// The file of `device` and `inode`, just made exclusively by its holder,
+// is the server's scratch.
+void note(uint64_t device, uint64_t inode);
 // It is no longer (removed, or its maker let it go).
 void forget(uint64_t device, uint64_t inode);
 bool isScratch(uint64_t device, uint64_t inode);
