@@ -563,7 +563,7 @@ void DB_KillFile(int16_t Modus, const std::string& Pfad, Kanal& kanal) {
     std::unique_ptr<File> file, side;
     if (fileSystem().open(Pfad, OpenMode{Access::read, false, Share::denyNone}, file).ok()) {
         // A note others could have written (62) is never the server's to remove either.
-        const Status found = file->openCompanion(".shift", false, side);
+        const Status found = file->openCompanion(kRecordNoteSuffix, false, side);
         sideIsOurs = found.code != err::kFileNotFound && found.code != err::kInputPastEnd;
         (void)file->close();
     }

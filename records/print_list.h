@@ -10,8 +10,8 @@
 //   file. Records of 128 bytes: record 1 the header, each line one record
 //   from 2 on (key 1-6, text 7-128, blank-padded).
 // - The file is made exclusively and held open until the list is deleted;
-//   a list that nobody holds is a dead program's and goes when any list is
-//   started in the folder.
+//   a list that nobody holds is a dead program's and goes, with the note
+//   its sort may have left, when any list is started in the folder.
 // - The list is the server's own scratch (platform/fs/scratch_files.h),
 //   noted so by its maker: nobody opens it after a power cut, so its
 //   header, its sort and its removal sync nothing.

@@ -79,7 +79,7 @@ bool sealed(std::string_view head) {
 std::string noteOf(File& data, bool sort) {
     std::string name = shiftNotePath(data.path());
     std::unique_ptr<File> side;
-    if (data.openCompanion(".shift", false, side).ok()) name = side->path();
+    if (data.openCompanion(kRecordNoteSuffix, false, side).ok()) name = side->path();
     if (side) (void)side->close();
     return "Die Notiz \"" + name + "\" einer unterbrochenen " +
            (sort ? "Sortierung" : "Änderung") + " von \"" + data.path() + "\"";
@@ -88,7 +88,7 @@ std::string noteOf(File& data, bool sort) {
 }  // namespace
 
 bool sideFileLooks(File& data, const std::function<bool(File& look)>& found) {
-    for (const std::string& suffix : {std::string(".shift"), secondCompanionSuffix(".shift")}) {
+    for (const std::string& suffix : {std::string(kRecordNoteSuffix), secondCompanionSuffix(kRecordNoteSuffix)}) {
         std::unique_ptr<File> look;
         OpenMode mode{Access::read, false, Share::denyNone};
         mode.noFollow = true;
@@ -159,7 +159,7 @@ Status recordsLost(File& data, bool sort, const std::vector<int64_t>& lost, bool
 }
 
 Status openSideFile(File& data, bool create, std::unique_ptr<File>& side, bool asked) {
-    Status s = data.openCompanion(".shift", create, side, asked);
+    Status s = data.openCompanion(kRecordNoteSuffix, create, side, asked);
     // A refusal described for the user names the note itself.
     if (!s.ok() && !s.described)
         return Status::Error(s.code, shiftNotePath(data.path()) + ": the note of a record shift cannot go there (" +
@@ -172,7 +172,7 @@ void noteAtSecondName(File& data, std::unique_ptr<File>& side, std::string& head
     std::unique_ptr<File> other;
     bool usersFile = false;
     std::string otherHead;
-    if (!data.openCompanionAt(secondCompanionSuffix(".shift"), false, other, usersFile).ok()) return;
+    if (!data.openCompanionAt(secondCompanionSuffix(kRecordNoteSuffix), false, other, usersFile).ok()) return;
     const NoteHead there = readHead(*other, otherHead);
     if (there == NoteHead::none) {
         (void)other->close();
@@ -238,7 +238,7 @@ void letGoOfSideFile(File& data, std::unique_ptr<File>& side) {
 
 }  // namespace
 
-std::string shiftNotePath(const std::string& path) { return derivedPath(path, ".shift"); }
+std::string shiftNotePath(const std::string& path) { return derivedPath(path, kRecordNoteSuffix); }
 
 bool headerNotesShift(std::string_view header) {
     return int64_t(header.size()) > kWordAt && header[std::size_t(kWordAt)] == kFlag;
@@ -254,7 +254,7 @@ bool noteMayStand(std::string_view header, File& file) {
     // One open of the side file's own name (never through a link, never
     // waiting): a name that cannot be opened but is there still counts.
     std::unique_ptr<File> side;
-    const Status s = file.openCompanion(".shift", false, side);
+    const Status s = file.openCompanion(kRecordNoteSuffix, false, side);
     if (side) (void)side->close();
     return s.code != err::kFileNotFound && s.code != err::kPathNotFound;
 }
@@ -456,7 +456,7 @@ void removeShiftNote(const std::string& path) {
 
 bool shiftNoteNamed(const std::string& path) {
     return fileSystem().exists(shiftNotePath(path)) ||
-           fileSystem().exists(derivedPath(path, secondCompanionSuffix(".shift")));
+           fileSystem().exists(derivedPath(path, secondCompanionSuffix(kRecordNoteSuffix)));
 }
 
 }  // namespace bau

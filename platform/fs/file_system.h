@@ -368,6 +368,10 @@ private:
     CompanionClose companionClose_ = nullptr;
 };
 
+// The companion of a data file's record changes and sorts (their note,
+// records/shift_journal.h).
+inline constexpr std::string_view kRecordNoteSuffix = ".shift";
+
 // The second name of a companion (a note) beside a file: its suffix with
 // "~" added. Used only where a user's file (no note of the server's) holds
 // the first (File::openCompanion).

@@ -2,6 +2,7 @@
 
 #include "core/apartment.h"
 #include "platform/codepage/codepage.h"
+#include "platform/fs/file_system.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/share_modes.h"
 
@@ -130,6 +131,71 @@ void removeSecondName(const std::string& osFolder, const std::vector<sys::RawEnt
     }
 }
 
+// Whether nobody holds the file open as `fd` (`opened` its status) and
+// `path` still names it: one attempt at a lock over its share-mode
+// markers, which fails at once while anyone holds it, and which a maker
+// that comes now finds taken (it makes another file). The lock stays until
+// the file is closed.
+bool heldByNobody(int fd, const std::string& path, const struct stat& opened) {
+    bool free = false;
+    struct stat named {};
+    return share::lockWithin(fd, F_WRLCK, share::kReader, share::kDenyWrite - share::kReader + 1,
+                             std::chrono::milliseconds(0), free)
+               .ok() &&
+           free && sys::linkStatPath(path, named).ok() && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+
+// Removes the regular file at `path` where it has one name and nobody
+// holds it, under the lock that shows it, after `first`. A file of two
+// names goes to `twoNames` instead; a link, a folder or anything else
+// stays as it is.
+void removeIfUnheld(const std::string& path, const std::function<void()>& first = {},
+                    const std::function<void(int, const struct stat&)>& twoNames = {}) {
+    int fd = -1;
+    if (!sys::openFile(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK, fd).ok()) return;
+    struct stat opened {};
+    if (sys::statFd(fd, opened).ok() && S_ISREG(opened.st_mode)) {
+        if (opened.st_nlink == 2 && twoNames) twoNames(fd, opened);
+        if (opened.st_nlink == 1 && heldByNobody(fd, path, opened)) {
+            if (first) first();
+            (void)sys::removeFile(path);
+        }
+    }
+    sys::releaseAndCloseQuietly(fd, sys::thisProcess());
+}
+
+// The note a print list's sort leaves beside the list while it runs (at
+// either of its names), which a program killed in the sort leaves behind.
+const std::string& listNoteSuffix(int which) {
+    static const std::string suffixes[2] = {std::string(kRecordNoteSuffix), secondCompanionSuffix(kRecordNoteSuffix)};
+    return suffixes[which];
+}
+
+// A dead list's notes go before the list, by the same rule: a clean-up cut
+// short between the two leaves the list, which the next one takes along
+// with whatever note is left.
+void removeListNotes(const std::string& osFolder, std::string_view list) {
+    for (int which : {0, 1})
+        removeIfUnheld(osFolder + "/" + cp1252ToUtf8(derivedName("", list, listNoteSuffix(which))));
+}
+
+// A list's note whose list is gone: left by a removal of the list killed
+// before its note went (or by a clean-up that took the list alone). Known
+// by its name, which names the list, where that fits; a note whose name
+// had to be cut goes only with its list.
+bool isNoteOfGoneList(const std::string& osFolder, std::string_view name) {
+    for (int which : {0, 1}) {
+        const std::string& suffix = listNoteSuffix(which);
+        if (name.size() <= suffix.size() || !name.ends_with(suffix)) continue;
+        const std::string_view list = name.substr(0, name.size() - suffix.size());
+        struct stat st {};
+        return isListName(list) &&
+               sys::linkStatPath(osFolder + "/" + cp1252ToUtf8(list), st).code == err::kFileNotFound;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string derivedName(std::string_view before, std::string_view name, std::string_view after) {
@@ -179,25 +245,17 @@ void removeUnheldTemporaries(const std::string& osFolder, const std::function<bo
     if (!sys::readDir(osFolder, entries, false).ok()) return;
     for (const auto& e : entries) {
         const std::string name = utf8ToCp1252(e.name);
-        if (!ours(name)) continue;
         const std::string path = osFolder + "/" + e.name;
-        int fd = -1;
-        if (!sys::openFile(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK, fd).ok()) continue;
-        struct stat opened {}, named {};
-        bool free = false;
-        const bool regular = sys::statFd(fd, opened).ok() && S_ISREG(opened.st_mode);
-        if (regular && opened.st_nlink == 2 && isMakingName(name))
-            removeSecondName(osFolder, entries, e, name, fd, opened);
-        // The lock conflicts with every holder's markers, and a maker that
-        // comes now finds its claim refused: it makes another file.
-        if (regular && opened.st_nlink == 1 &&
-            share::lockWithin(fd, F_WRLCK, share::kReader, share::kDenyWrite - share::kReader + 1,
-                              std::chrono::milliseconds(0), free)
-                .ok() &&
-            free && sys::linkStatPath(path, named).ok() && named.st_dev == opened.st_dev &&
-            named.st_ino == opened.st_ino)
-            (void)sys::removeFile(path);
-        sys::releaseAndCloseQuietly(fd, sys::thisProcess());
+        if (ours(name)) {
+            const auto notesFirst = [&] {
+                if (isListName(name)) removeListNotes(osFolder, name);
+            };
+            removeIfUnheld(path, notesFirst, [&](int fd, const struct stat& opened) {
+                if (isMakingName(name)) removeSecondName(osFolder, entries, e, name, fd, opened);
+            });
+        } else if (isNoteOfGoneList(osFolder, name)) {
+            removeIfUnheld(path);
+        }
     }
 }
 

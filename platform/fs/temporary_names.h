@@ -26,7 +26,9 @@
 // such a file in it, and again only where litter was met since (a lookup
 // in the folder saw one of their names, a maker's exclusive create found
 // its name taken) or after kCleanAgainAfter: so the usual save or copy
-// does not list its folder, however full.
+// does not list its folder, however full. A dead print list goes with the
+// note its sort left beside it (the note first), and so does such a note
+// whose list is gone: nothing of a dead list stays.
 
 #include <chrono>
 #include <functional>
@@ -77,7 +79,9 @@ bool isTaggedName(std::string_view name, std::string_view prefix, std::string_vi
 // exception is a file being made whose maker died between giving it its
 // name and letting go of the temporary one (`isMakingOf`): while its other
 // name is the file it was made for, and nobody holds it, the temporary
-// name goes and the file keeps its own.
+// name goes and the file keeps its own. A print list goes with its sort's
+// note (kRecordNoteSuffix, at either of its names), removed first by the
+// same rule; a note of a list's name whose list is gone goes too.
 void removeUnheldTemporaries(const std::string& osFolder, const std::function<bool(std::string_view)>& ours);
 
 // The held temporaries of every maker (below) that nobody holds, removed

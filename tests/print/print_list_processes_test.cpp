@@ -1,17 +1,21 @@
 // Two programs of one user print lists on one project at the same moment:
 // each printed list holds exactly its own lines; and a list that a dead
-// program left in the temp folder goes with the next list started there.
+// program left in the temp folder goes with the next list started there,
+// and with it the note of a sort it died in.
 
+#include "tests/keyed/dies_at_write.h"
 #include "tests/print/print_list_fixture.h"
 #include "tests/support/forked.h"
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <thread>
 #include <utility>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,6 +168,82 @@ TEST_F(PrintListProcesses, ADeadProgramsListGoesALiveOnesStays) {
     EXPECT_EQ(gedruckteZeilen(*druck), std::vector<std::string>{"eigene"});
     EXPECT_EQ(warten.ende(), 0);
     EXPECT_EQ(listFiles(), std::vector<std::string>{});
+}
+
+// Everything in a folder as a user sees it: each name with what it is (a
+// file's number, names and bytes; a link's target).
+std::map<std::string, std::string> folderSeen(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> seen;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        struct stat st {};
+        ::lstat(e.path().c_str(), &st);
+        std::string& what = seen[e.path().filename().string()];
+        if (S_ISLNK(st.st_mode)) {
+            what = "link to " + std::filesystem::read_symlink(e.path()).string();
+        } else {
+            std::ifstream in(e.path(), std::ios::binary);
+            const std::string bytes(std::istreambuf_iterator<char>(in), {});
+            what = "file " + std::to_string(st.st_ino) + " of " + std::to_string(st.st_nlink) + " names: " +
+                   (bytes.size() <= 64 ? bytes : std::to_string(bytes.size()) + " bytes, " +
+                                                    std::to_string(std::hash<std::string>{}(bytes)));
+        }
+    }
+    return seen;
+}
+
+// A program killed at each write of its list's sort in turn (half way
+// through it) leaves the list, and from the sort's first write on its
+// note. The next list started in the folder, by another program, leaves
+// nothing of them, whether the list is still there or only its note (as a
+// removal of the list killed before its note went leaves it); a user's
+// files there stay as they were, those at the names of such notes too.
+TEST_F(PrintListProcesses, NothingOfAListKilledInItsSortStays) {
+    const std::filesystem::path ordner = tmp_.path();
+    std::ofstream(ordner / "ANGEBOT.TMP") << "eigene Liste";
+    std::ofstream(ordner / "ANGEBOT.TMP.shift") << "ihre Notiz";
+    std::ofstream(ordner / "mein.txt") << "mein";
+    std::ofstream(ordner / "zweiter.txt") << "zweiter";
+    std::filesystem::create_symlink("mein.txt", ordner / "ANGEBOT.~aaaaaaaaaaaa.TMP.shift");
+    std::filesystem::create_hard_link(ordner / "zweiter.txt", ordner / "ANGEBOT.~bbbbbbbbbbbb.TMP.shift");
+    const std::map<std::string, std::string> nutzers = folderSeen(ordner);
+
+    int notizen = 0, ohneListe = 0;
+    for (int n = 1;; ++n) {
+        ASSERT_LT(n, 100) << "the sort never ended";
+        const int ende = test::runForked([&] {
+            liste(1);
+            for (int i = 0; i < 40; ++i) zeile("K7" + std::to_string(140 - i), "Zeile");
+            setFileSystem(std::make_shared<test::DiesAtWrite>(currentFileSystem(), n, true));
+            ListenAufruf a;
+            a.sortieren = Variant(true);
+            liste(4, a);
+            return 0;
+        });
+        if (ende == 0) break;
+        ASSERT_EQ(ende, 9) << "write " << n;
+        std::map<std::string, std::string> tot = folderSeen(ordner);
+        for (const auto& [name, was] : nutzers) tot.erase(name);
+        std::string totListe, notiz;
+        for (const auto& [name, was] : tot) (name.ends_with(".TMP") ? totListe : notiz) = name;
+        ASSERT_FALSE(totListe.empty()) << "write " << n;
+        ASSERT_LE(tot.size(), 2u) << "write " << n;
+        if (!notiz.empty()) {
+            ++notizen;
+            EXPECT_EQ(notiz, totListe + ".shift") << "write " << n;
+            // Every other time, the list goes alone.
+            if (notizen % 2 == 0 && std::filesystem::remove(ordner / totListe)) ++ohneListe;
+        }
+        EXPECT_EQ(test::runForked([&] {
+                      liste(1);
+                      liste(4);
+                      return 0;
+                  }),
+                  0)
+            << "write " << n;
+        EXPECT_EQ(folderSeen(ordner), nutzers) << "write " << n << (notiz.empty() ? "" : ", a note left");
+    }
+    EXPECT_GT(notizen, 1) << "no kill left the sort's note";
+    EXPECT_GT(ohneListe, 0);
 }
 
 }  // namespace
