@@ -146,19 +146,23 @@ bool heldByNobody(int fd, const std::string& path, const struct stat& opened) {
            named.st_ino == opened.st_ino;
 }
 
-// Removes the regular file at `path` where it has one name and nobody
-// holds it, under the lock that shows it, after `first`. A file of two
-// names goes to `twoNames` instead; a link, a folder or anything else
-// stays as it is.
-void removeIfUnheld(const std::string& path, const std::function<void()>& first = {},
+// Any owner, for removeIfUnheld.
+constexpr uid_t kAnyOwner = uid_t(-1);
+
+// Removes the regular file at `path` where it has one name, `owner` owns
+// it (unless kAnyOwner) and nobody holds it, under the lock that shows it,
+// after `first`. A file of two names goes to `twoNames` instead; a link, a
+// folder or anything else stays as it is.
+void removeIfUnheld(const std::string& path, uid_t owner = kAnyOwner,
+                    const std::function<void(const struct stat&)>& first = {},
                     const std::function<void(int, const struct stat&)>& twoNames = {}) {
     int fd = -1;
     if (!sys::openFile(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK, fd).ok()) return;
     struct stat opened {};
-    if (sys::statFd(fd, opened).ok() && S_ISREG(opened.st_mode)) {
+    if (sys::statFd(fd, opened).ok() && S_ISREG(opened.st_mode) && (owner == kAnyOwner || opened.st_uid == owner)) {
         if (opened.st_nlink == 2 && twoNames) twoNames(fd, opened);
         if (opened.st_nlink == 1 && heldByNobody(fd, path, opened)) {
-            if (first) first();
+            if (first) first(opened);
             (void)sys::removeFile(path);
         }
     }
@@ -172,18 +176,21 @@ const std::string& listNoteSuffix(int which) {
     return suffixes[which];
 }
 
-// A dead list's notes go before the list, by the same rule: a clean-up cut
-// short between the two leaves the list, which the next one takes along
-// with whatever note is left.
-void removeListNotes(const std::string& osFolder, std::string_view list) {
+// A dead list's notes go before the list (`list` its status), by the same
+// rule: a clean-up cut short between the two leaves the list, which the
+// next one takes along with whatever note is left. Only the list's maker
+// writes its notes: a file of another owner there is no note of the list
+// but a user's, and stays.
+void removeListNotes(const std::string& osFolder, std::string_view name, const struct stat& list) {
     for (int which : {0, 1})
-        removeIfUnheld(osFolder + "/" + cp1252ToUtf8(derivedName("", list, listNoteSuffix(which))));
+        removeIfUnheld(osFolder + "/" + cp1252ToUtf8(derivedName("", name, listNoteSuffix(which))), list.st_uid);
 }
 
 // A list's note whose list is gone: left by a removal of the list killed
 // before its note went (or by a clean-up that took the list alone). Known
-// by its name, which names the list, where that fits; a note whose name
-// had to be cut goes only with its list.
+// by its name, which names the list, where that fits (a note whose name
+// had to be cut goes only with its list); with no list to show whose note
+// it is, it goes only with the clean-ups of its owner's programs.
 bool isNoteOfGoneList(const std::string& osFolder, std::string_view name) {
     for (int which : {0, 1}) {
         const std::string& suffix = listNoteSuffix(which);
@@ -247,14 +254,14 @@ void removeUnheldTemporaries(const std::string& osFolder, const std::function<bo
         const std::string name = utf8ToCp1252(e.name);
         const std::string path = osFolder + "/" + e.name;
         if (ours(name)) {
-            const auto notesFirst = [&] {
-                if (isListName(name)) removeListNotes(osFolder, name);
+            const auto notesFirst = [&](const struct stat& list) {
+                if (isListName(name)) removeListNotes(osFolder, name, list);
             };
-            removeIfUnheld(path, notesFirst, [&](int fd, const struct stat& opened) {
+            removeIfUnheld(path, kAnyOwner, notesFirst, [&](int fd, const struct stat& opened) {
                 if (isMakingName(name)) removeSecondName(osFolder, entries, e, name, fd, opened);
             });
         } else if (isNoteOfGoneList(osFolder, name)) {
-            removeIfUnheld(path);
+            removeIfUnheld(path, sys::processUser());
         }
     }
 }

@@ -27,8 +27,9 @@
 // in the folder saw one of their names, a maker's exclusive create found
 // its name taken) or after kCleanAgainAfter: so the usual save or copy
 // does not list its folder, however full. A dead print list goes with the
-// note its sort left beside it (the note first), and so does such a note
-// whose list is gone: nothing of a dead list stays.
+// note its sort left beside it (the note first, where the list's owner
+// owns it), and so does such a note whose list is gone (where the cleaning
+// user owns it): nothing of a dead list stays.
 
 #include <chrono>
 #include <functional>
@@ -81,7 +82,8 @@ bool isTaggedName(std::string_view name, std::string_view prefix, std::string_vi
 // name is the file it was made for, and nobody holds it, the temporary
 // name goes and the file keeps its own. A print list goes with its sort's
 // note (kRecordNoteSuffix, at either of its names), removed first by the
-// same rule; a note of a list's name whose list is gone goes too.
+// same rule where the list's owner owns it; a note at a list's name whose
+// list is gone goes too, where this process's user owns it.
 void removeUnheldTemporaries(const std::string& osFolder, const std::function<bool(std::string_view)>& ours);
 
 // The held temporaries of every maker (below) that nobody holds, removed

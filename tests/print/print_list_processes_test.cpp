@@ -16,6 +16,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,18 +197,27 @@ std::map<std::string, std::string> folderSeen(const std::filesystem::path& folde
 // note. The next list started in the folder, by another program, leaves
 // nothing of them, whether the list is still there or only its note (as a
 // removal of the list killed before its note went leaves it); a user's
-// files there stay as they were, those at the names of such notes too.
+// files there stay as they were, those at the names of such notes too: a
+// link, a second name, and another user's file (a superuser's test alone
+// can make one).
 TEST_F(PrintListProcesses, NothingOfAListKilledInItsSortStays) {
     const std::filesystem::path ordner = tmp_.path();
+    const bool andererNutzer = ::geteuid() == 0;
+    constexpr uid_t kAndere = 4242;
     std::ofstream(ordner / "ANGEBOT.TMP") << "eigene Liste";
     std::ofstream(ordner / "ANGEBOT.TMP.shift") << "ihre Notiz";
     std::ofstream(ordner / "mein.txt") << "mein";
     std::ofstream(ordner / "zweiter.txt") << "zweiter";
     std::filesystem::create_symlink("mein.txt", ordner / "ANGEBOT.~aaaaaaaaaaaa.TMP.shift");
     std::filesystem::create_hard_link(ordner / "zweiter.txt", ordner / "ANGEBOT.~bbbbbbbbbbbb.TMP.shift");
+    if (andererNutzer) {
+        const std::filesystem::path seine = ordner / "ANGEBOT.~cccccccccccc.TMP.shift";
+        std::ofstream(seine) << "seine";
+        ASSERT_EQ(::chown(seine.c_str(), kAndere, kAndere), 0);
+    }
     const std::map<std::string, std::string> nutzers = folderSeen(ordner);
 
-    int notizen = 0, ohneListe = 0;
+    int notizen = 0, ohneListe = 0, seine = 0;
     for (int n = 1;; ++n) {
         ASSERT_LT(n, 100) << "the sort never ended";
         const int ende = test::runForked([&] {
@@ -227,11 +237,19 @@ TEST_F(PrintListProcesses, NothingOfAListKilledInItsSortStays) {
         for (const auto& [name, was] : tot) (name.ends_with(".TMP") ? totListe : notiz) = name;
         ASSERT_FALSE(totListe.empty()) << "write " << n;
         ASSERT_LE(tot.size(), 2u) << "write " << n;
+        // What stays: the user's files, and a file of another user's where
+        // the note was.
+        std::map<std::string, std::string> bleibt = nutzers;
         if (!notiz.empty()) {
-            ++notizen;
             EXPECT_EQ(notiz, totListe + ".shift") << "write " << n;
-            // Every other time, the list goes alone.
-            if (notizen % 2 == 0 && std::filesystem::remove(ordner / totListe)) ++ohneListe;
+            // In turn: the list as the killed sort left it, the list gone
+            // before its note, the note's name taken by another user.
+            if (++notizen % 3 == 2 && std::filesystem::remove(ordner / totListe)) ++ohneListe;
+            if (notizen % 3 == 0 && andererNutzer) {
+                ASSERT_EQ(::chown((ordner / notiz).c_str(), kAndere, kAndere), 0);
+                bleibt[notiz] = folderSeen(ordner)[notiz];
+                ++seine;
+            }
         }
         EXPECT_EQ(test::runForked([&] {
                       liste(1);
@@ -240,10 +258,13 @@ TEST_F(PrintListProcesses, NothingOfAListKilledInItsSortStays) {
                   }),
                   0)
             << "write " << n;
-        EXPECT_EQ(folderSeen(ordner), nutzers) << "write " << n << (notiz.empty() ? "" : ", a note left");
+        EXPECT_EQ(folderSeen(ordner), bleibt) << "write " << n << (notiz.empty() ? "" : ", a note left");
+        for (const auto& [name, was] : bleibt)
+            if (!nutzers.contains(name)) std::filesystem::remove(ordner / name);
     }
-    EXPECT_GT(notizen, 1) << "no kill left the sort's note";
+    EXPECT_GT(notizen, 2) << "no kill left the sort's note";
     EXPECT_GT(ohneListe, 0);
+    EXPECT_EQ(seine > 0, andererNutzer);
 }
 
 }  // namespace
