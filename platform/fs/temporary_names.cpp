@@ -6,6 +6,7 @@
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/share_modes.h"
 
+#include <array>
 #include <chrono>
 #include <unordered_map>
 #include <vector>
@@ -171,9 +172,10 @@ void removeIfUnheld(const std::string& path, uid_t owner = kAnyOwner,
 
 // The note a print list's sort leaves beside the list while it runs (at
 // either of its names), which a program killed in the sort leaves behind.
-const std::string& listNoteSuffix(int which) {
-    static const std::string suffixes[2] = {std::string(kRecordNoteSuffix), secondCompanionSuffix(kRecordNoteSuffix)};
-    return suffixes[which];
+const std::array<std::string, 2>& listNoteSuffixes() {
+    static const std::array<std::string, 2> suffixes{std::string(kRecordNoteSuffix),
+                                                     secondCompanionSuffix(kRecordNoteSuffix)};
+    return suffixes;
 }
 
 // A dead list's notes go before the list (`list` its status), by the same
@@ -182,8 +184,8 @@ const std::string& listNoteSuffix(int which) {
 // writes its notes: a file of another owner there is no note of the list
 // but a user's, and stays.
 void removeListNotes(const std::string& osFolder, std::string_view name, const struct stat& list) {
-    for (int which : {0, 1})
-        removeIfUnheld(osFolder + "/" + cp1252ToUtf8(derivedName("", name, listNoteSuffix(which))), list.st_uid);
+    for (const std::string& suffix : listNoteSuffixes())
+        removeIfUnheld(osFolder + "/" + cp1252ToUtf8(derivedName("", name, suffix)), list.st_uid);
 }
 
 // A list's note whose list is gone: left by a removal of the list killed
@@ -192,8 +194,7 @@ void removeListNotes(const std::string& osFolder, std::string_view name, const s
 // had to be cut goes only with its list); with no list to show whose note
 // it is, it goes only with the clean-ups of its owner's programs.
 bool isNoteOfGoneList(const std::string& osFolder, std::string_view name) {
-    for (int which : {0, 1}) {
-        const std::string& suffix = listNoteSuffix(which);
+    for (const std::string& suffix : listNoteSuffixes()) {
         if (name.size() <= suffix.size() || !name.ends_with(suffix)) continue;
         const std::string_view list = name.substr(0, name.size() - suffix.size());
         struct stat st {};
