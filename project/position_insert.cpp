@@ -103,7 +103,12 @@ public:
         std::array<char, P::PNr.width> feld{};
         // The number of record hi + 1 once it is known not to be smaller.
         std::array<char, P::PNr.width> grenze{};
-        if (kleiner(nummerBei(hi, grenze), ohneBlanks)) return hi + 1;
+        const std::string_view letzte = nummerBei(hi, grenze);
+        // A last position without its number (what a power cut leaves of
+        // an append) would have the new one placed after it: refused, as
+        // every keyed change refuses it.
+        if (keylessField(letzte)) raiseKeylessTail(datei_, hi, kRoutine);
+        if (kleiner(letzte, ohneBlanks)) return hi + 1;
         hi -= 1;  // record hi + 1 is not smaller: the place lies in lo .. hi + 1
         std::string stueck;
         while (lo <= hi) {

@@ -149,11 +149,16 @@ ByKeyResult resultAt(int32_t position, int32_t remembered) {
     return {position == remembered ? ByKey::Found : ByKey::Moved, position};
 }
 
+// What a routine does with the record it finds.
+enum class Use { read, write, remove };
+
 // Runs `change` on the record that holds the key, under the whole-file lock;
-// a change refuses a damaged header first.
+// a change refuses a damaged header first, and a removal from a keyed file
+// one whose last record has no key.
 template <class Change>
 ByKeyResult withRecord(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered,
-                       const std::string& routine, bool changes, Change change) {
+                       const std::string& routine, Use use, Change change) {
+    const bool changes = use != Use::read;
     int32_t length = 0;
     File& file = fileOf(kanal, place, length, routine);
     const std::string padded = keyOfWidth(key, place);
@@ -163,6 +168,8 @@ ByKeyResult withRecord(const Kanal& kanal, const KeyPlace& place, std::string_vi
     // A change reads the header once, with its check.
     const int32_t header =
         changes ? checkShiftable(file, length, routine, place.firstRecord).last : readLastRecord(file, routine);
+    if (use == Use::remove && place.sorted)
+        refuseKeylessTail(file, length, place.key, place.firstRecord, header, routine);
     LockedRecords records(file, length, place, routine, header);
     int32_t position = records.find(padded, remembered);
     if (position != 0 && place.sorted) position = records.firstCopy(position, padded);
@@ -197,7 +204,7 @@ std::string keyOfWidth(std::string_view key, const KeyPlace& place) {
 
 ByKeyResult readByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered,
                       std::string& record) {
-    return withRecord(kanal, place, key, remembered, "readByKey", false,
+    return withRecord(kanal, place, key, remembered, "readByKey", Use::read,
                       [&](File&, int32_t, const LockedRecords& records, std::string_view, int32_t position) {
                           record = records.read(position, position);
                       });
@@ -206,7 +213,7 @@ ByKeyResult readByKey(const Kanal& kanal, const KeyPlace& place, std::string_vie
 ByKeyResult writeByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered,
                        std::string_view data, int start) {
     const std::string routine = "writeByKey";
-    return withRecord(kanal, place, key, remembered, routine, true,
+    return withRecord(kanal, place, key, remembered, routine, Use::write,
                       [&](File& file, int32_t length, const LockedRecords& records, std::string_view k,
                           int32_t position) {
                           if (start < 1 || int64_t(start) - 1 + int64_t(data.size()) > length)
@@ -219,7 +226,7 @@ ByKeyResult writeByKey(const Kanal& kanal, const KeyPlace& place, std::string_vi
 ByKeyResult updateByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered,
                         const std::function<void(std::string& record)>& edit) {
     const std::string routine = "updateByKey";
-    return withRecord(kanal, place, key, remembered, routine, true,
+    return withRecord(kanal, place, key, remembered, routine, Use::write,
                       [&](File& file, int32_t length, const LockedRecords& records, std::string_view k,
                           int32_t position) {
                           std::string record = records.read(position, position);
@@ -233,7 +240,7 @@ ByKeyResult updateByKey(const Kanal& kanal, const KeyPlace& place, std::string_v
 
 ByKeyResult deleteByKey(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered) {
     const std::string routine = "deleteByKey";
-    return withRecord(kanal, place, key, remembered, routine, true,
+    return withRecord(kanal, place, key, remembered, routine, Use::remove,
                       [&](File& file, int32_t length, const LockedRecords& records, std::string_view k,
                           int32_t position) {
                           int32_t last = place.sorted ? dropCopies(file, length, records, k, position, routine)

@@ -25,7 +25,8 @@
 //   adjacent copy, a write by key rewrites the first and drops the others.
 // - A write or delete refuses a file whose header is damaged (a record
 //   length other than the channel's, a count beyond the records the file
-//   holds) before it changes anything.
+//   holds) before it changes anything; a delete from a keyed file also one
+//   whose last record's key is all NUL (records/keyed_file.h).
 // - Failures reach the caller as an AutomationError (platform number,
 //   source the routine's name), as from the keyed routines.
 

@@ -12,6 +12,10 @@
 //   caller's channel from reading the count through the search to the header
 //   update, so two users inserting at once never find the same slot; while
 //   it is held, another user's read or write of the file fails with 70.
+// - A keyed file whose last counted record has a key field of NUL bytes
+//   (an append a power cut cut short) takes no insert, new key or removal
+//   (62, the file named): a record placed behind it would lie behind a
+//   slot that sends every search probing it the wrong way.
 // - A shift that fails part-way is moved back before the error goes on; the
 //   lock is released and a channel of the routine's own is closed. These
 //   routines have no error trap: every failure, a lock conflict included,

@@ -47,6 +47,8 @@ void insertKey(std::string& Schluessel, const std::string_view* given, int16_t D
     // its header area while records follow) is refused before the search,
     // so nothing is moved or written.
     Anz = checkShiftable(*file, length, routine, first).last;
+    // So is a last record without its key: the new one would go after it.
+    refuseKeylessTail(*file, length, kind->key, std::max<int32_t>(first, kind->firstRecord), Anz, routine);
     Schluessel = UCase(Schluessel);
     bool found = false;
     DB_SearchKey(Schluessel, Anz, DateiArt, kanal, Position, found, true);

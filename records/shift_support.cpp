@@ -9,6 +9,7 @@
 #include "records/file_header.h"
 #include "records/file_numbers.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 
@@ -48,6 +49,28 @@ ShiftableHeader checkShiftable(File& file, int32_t expected, const std::string& 
         throw AutomationError(err::kInputPastEnd, routine,
                               errorText(err::kInputPastEnd) + ": LetzterSatz " + std::to_string(h.last));
     return h;
+}
+
+bool keylessField(std::string_view key) {
+    return !key.empty() && key.find_first_not_of('\0') == std::string_view::npos;
+}
+
+void refuseKeylessTail(File& file, int32_t length, const Field& key, int32_t first, int32_t last,
+                       const std::string& routine) {
+    if (last < std::max(first, 1) || key.pos < 1 || key.width < 1 || key.pos - 1 + key.width > length) return;
+    // A last record cut short reads its missing bytes as NUL, as a walk does.
+    std::string field(std::size_t(key.width), '\0');
+    raiseIfFailed(readPadded(file, int64_t(last - 1) * length + (key.pos - 1), std::span<char>(field)), routine);
+    if (keylessField(field)) raiseKeylessTail(file, last, routine);
+}
+
+void raiseKeylessTail(const File& file, int32_t last, const std::string& routine) {
+    throw AutomationError(err::kInputPastEnd, routine,
+                          errorText(err::kInputPastEnd) + ": der letzte Satz " + std::to_string(last) + " von \"" +
+                              file.path() +
+                              "\" ist leer, ohne Schlüssel (wohl nach einem Stromausfall nicht geschrieben). Bis die "
+                              "Datei aus einer Sicherung zurückgeholt ist, wird darin nichts eingefügt oder "
+                              "gelöscht.");
 }
 
 int32_t readLastRecord(File& file, const std::string& routine) {

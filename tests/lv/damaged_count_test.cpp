@@ -6,9 +6,12 @@
 #include "core/status.h"
 #include "project/prj.h"
 #include "records/file_header.h"
+#include "records/keyed_file.h"
 #include "tests/lv/bill_moment.h"
 #include "tests/lv/lv_fixture.h"
 #include "tests/support/forked.h"
+
+#include <fstream>
 
 namespace bau::test {
 namespace {
@@ -50,6 +53,30 @@ TEST_F(DamagedBillCount, AnInsertRefusesTheCountAndMovesNothing) {
     }
     zaehlerSetzen(43);
     EXPECT_EQ(nummern(), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+// A power cut after an append may leave the count and the length on the
+// disk and not the position's page: a last position of NUL bytes. No new
+// number goes behind it and none is removed; the numbers stay found.
+TEST_F(DamagedBillCount, ALastPositionWithoutItsNumberRefusesInsertsAndRemovals) {
+    anlegen({"A", "B", "C"});
+    std::ofstream(dir_.path() / "P.PLV", std::ios::binary | std::ios::app) << std::string(384, '\0');
+    zaehlerSetzen(44);
+    const std::string vorher = bytes("P.PLV");
+    LV lv;
+    for (const char* nr : {"D", "AA", "C"}) {
+        std::string n = nr;
+        EXPECT_EQ(raisedError([&] { lv.DBInsertKey(n); }), err::kInputPastEnd) << nr;
+    }
+    lv.setKey("B");
+    EXPECT_EQ(RTrim(lv.Key()), "B");
+    EXPECT_EQ(raisedError([&] { lv.DBDelete(); }), err::kInputPastEnd);
+    EXPECT_EQ(bytes("P.PLV"), vorher) << "nothing moved, nothing grown";
+    for (const char* nr : {"A", "B", "C"}) {
+        std::string n = nr;
+        int32_t anz = 0;
+        EXPECT_EQ(DB_FindPosNr(n, projektZustand().PLVKan, anz), 40 + (nr[0] - 'A' + 1)) << nr;
+    }
 }
 
 TEST_F(DamagedBillCount, AWalkEndsAtTheLastPositionTheFileHolds) {

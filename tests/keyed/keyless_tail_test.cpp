@@ -1,0 +1,219 @@
+// An address master whose last counted record is of NUL bytes: what a power
+// cut leaves where the file's length and count reached the disk before the
+// appended record's page. No change placed by key may put a record behind
+// it (every later search probing it would turn the wrong way); the user is
+// told, the file named, and every key it holds is still found.
+
+#include "core/automation_error.h"
+#include "platform/dialog/scripted_dialog_host.h"
+#include "records/by_key.h"
+#include "records/file_header.h"
+#include "records/keyed_file.h"
+#include "tests/keyed/keyed_fixture.h"
+
+#include <cstdio>
+#include <functional>
+#include <set>
+
+namespace bau::test {
+namespace {
+
+constexpr int16_t kAddresses = 51;  // ".ADR": 896 bytes, data from record 3, key 1-10
+constexpr int kLength = 896;
+constexpr int32_t kFirst = 3;
+constexpr int kStored = 300;
+const std::string kName = "STAMM___.ADR";
+
+// How the file ends after its 300 addresses.
+enum class Tail {
+    none,       // a clean file
+    keyless,    // one more record counted, its bytes NUL
+    countPast,  // one more record counted, the file no longer
+};
+
+// What one change did: the error it raised (0 for none) and its text.
+struct Outcome {
+    int32_t error = 0;
+    std::string text;
+};
+
+class KeylessTail : public KeyedTest {
+protected:
+    void SetUp() override {
+        KeyedTest::SetUp();
+        setDialogHost(std::make_shared<ScriptedDialogHost>());
+    }
+
+    static std::string keyOf(int i) {
+        char k[16];
+        std::snprintf(k, sizeof k, "K%05d", 10 * (i + 1));
+        return k;
+    }
+
+    void make(Tail tail) {
+        std::filesystem::remove(dir_.path() / kName);
+        std::vector<std::string> stored;
+        for (int i = 0; i < kStored; ++i) stored.push_back(keyOf(i));
+        makeFile(kName, kAddresses, stored);
+        if (tail == Tail::none) return;
+        std::string bytes = get(kName);
+        if (tail == Tail::keyless) bytes.append(std::size_t(kLength), '\0');
+        Record head(bytes.substr(0, std::size_t(layout::DateiKopf::kLength)));
+        head.setInt32(layout::DateiKopf::LetzterSatz.pos, kFirst + kStored);
+        bytes.replace(0, head.bytes().size(), head.bytes());
+        put(kName, bytes);
+    }
+
+    static Outcome outcomeOf(const std::function<void()>& change) {
+        try {
+            change();
+        } catch (const AutomationError& e) {
+            return {e.number(), e.description()};
+        }
+        return {};
+    }
+
+    // DB_NewKey on a channel of its own, as a cursor of the addresses does.
+    Outcome newKey(const std::string& key, bool* ok = nullptr) {
+        Opened o = open(kName, access::kRecordsShared);
+        std::string k = key;
+        int32_t anz = 0, position = 0;
+        bool inserted = false;
+        const Outcome out = outcomeOf([&] { DB_NewKey(at(kName), k, kAddresses, o.kanal, anz, position, inserted); });
+        if (ok != nullptr) *ok = inserted;
+        DB_Close(o.kanal, o.wasOpen);
+        return out;
+    }
+
+    // Where each stored key is found by the search a reader makes.
+    bool found(const std::string& key) {
+        Opened o = open(kName, access::kRecordsReadOnly);
+        std::string k = key;
+        int32_t position = 0;
+        bool hit = false;
+        DB_SearchKey(k, o.anz, kAddresses, o.kanal, position, hit, false);
+        DB_Close(o.kanal, o.wasOpen);
+        return hit;
+    }
+
+    // The stored keys in order; a NUL key as "<NUL>".
+    std::vector<std::string> storedKeys() const {
+        std::vector<std::string> out;
+        for (std::string k : keys(kName, kAddresses))
+            out.push_back(k.find_first_not_of('\0') == std::string::npos ? "<NUL>" : k);
+        return out;
+    }
+};
+
+// The next user does what an address user does most: four addresses beyond
+// every key, one in the middle, and a new key of the last existing one.
+TEST_F(KeylessTail, NoNewKeyGoesBehindTheKeylessRecordAndTheUserIsTold) {
+    const std::vector<std::string> changes = {"Z1", "Z2", "Z3", "Z4", "K01505", keyOf(kStored - 1)};
+    make(Tail::keyless);
+    const std::string before = get(kName);
+    for (const std::string& key : changes) {
+        const Outcome out = newKey(key);
+        EXPECT_EQ(out.error, err::kInputPastEnd) << key;
+        EXPECT_NE(out.text.find(at(kName)), std::string::npos) << key << ": " << out.text;
+        EXPECT_NE(out.text.find(" 303 "), std::string::npos) << key << ": " << out.text;
+    }
+    EXPECT_TRUE(get(kName) == before) << "nothing moved, nothing grown";
+    std::vector<std::string> expected;
+    for (int i = 0; i < kStored; ++i) expected.push_back(keyOf(i));
+    expected.push_back("<NUL>");
+    EXPECT_EQ(storedKeys(), expected);
+    for (int i = 0; i < kStored; ++i) EXPECT_TRUE(found(keyOf(i))) << keyOf(i);
+}
+
+// The other shape of the same cut, and a clean file, as before.
+TEST_F(KeylessTail, TheCountPastTheRecordsAndACleanFileKeepTheirWays) {
+    make(Tail::countPast);
+    const std::string before = get(kName);
+    for (const char* key : {"Z1", "K01505"}) {
+        const Outcome out = newKey(key);
+        EXPECT_EQ(out.error, err::kInputPastEnd) << key;
+        EXPECT_NE(out.text.find("LetzterSatz 303"), std::string::npos) << out.text;
+    }
+    EXPECT_TRUE(get(kName) == before);
+
+    make(Tail::none);
+    for (const char* key : {"Z1", "Z2", "Z3", "Z4", "K01505"}) {
+        bool ok = false;
+        EXPECT_EQ(newKey(key, &ok).error, 0) << key;
+        EXPECT_TRUE(ok) << key;
+    }
+    bool ok = true;
+    EXPECT_EQ(newKey(keyOf(kStored - 1), &ok).error, 0);
+    EXPECT_FALSE(ok) << "the key exists";
+    const std::vector<std::string> now = storedKeys();
+    EXPECT_EQ(now.size(), std::size_t(kStored + 5));
+    EXPECT_TRUE(std::is_sorted(now.begin(), now.end()));
+    EXPECT_EQ(std::set<std::string>(now.begin(), now.end()).size(), now.size()) << "no key twice";
+}
+
+// Every other way a record is placed or removed in a keyed file refuses the
+// keyless tail alike; a write over an existing record and a read go on.
+TEST_F(KeylessTail, EveryInsertAndRemovalRefusesItAndAWriteGoesOn) {
+    const KeyPlace place = *keyPlaceOf(kAddresses);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"whole record inserted",
+         [&] {
+             Opened o = open(kName, access::kRecordsShared);
+             std::string k = "Z1";
+             int32_t anz = 0, position = 0;
+             bool ok = false;
+             insertWholeRecord(k, std::string(kLength, 'x'), kAddresses, o.kanal, anz, position, ok);
+         },
+         err::kInputPastEnd},
+        {"removal by key",
+         [&] {
+             Opened o = open(kName, access::kRecordsShared);
+             (void)deleteByKey(o.kanal, place, keyOf(7), kFirst + 7);
+         },
+         err::kInputPastEnd},
+        {"slot opened by number",
+         [&] {
+             int32_t position = kFirst + kStored + 1;
+             DB_InsertRec(at(kName), position, kLength);
+         },
+         err::kInputPastEnd},
+        {"record removed by number",
+         [&] {
+             int32_t position = kFirst + 7;
+             DB_DeleteRec(at(kName), position);
+         },
+         err::kInputPastEnd},
+        {"record written by key",
+         [&] {
+             Opened o = open(kName, access::kRecordsShared);
+             std::string rec = keyOf(7);
+             rec.resize(10, ' ');
+             rec.resize(std::size_t(kLength), 'w');
+             EXPECT_EQ(writeByKey(o.kanal, place, keyOf(7), kFirst + 7, rec).outcome, ByKey::Found);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        make(Tail::keyless);
+        const std::string before = get(kName);
+        const Outcome out = outcomeOf(c.change);
+        DB_CloseAll();
+        EXPECT_EQ(out.error, c.error) << c.what << ": " << out.text;
+        if (c.error != 0) {
+            EXPECT_NE(out.text.find(at(kName)), std::string::npos) << c.what << ": " << out.text;
+            EXPECT_TRUE(get(kName) == before) << c.what << ": nothing moved";
+        }
+        const std::vector<std::string> now = storedKeys();
+        ASSERT_EQ(now.size(), std::size_t(kStored + 1)) << c.what;
+        EXPECT_EQ(now.back(), "<NUL>") << c.what;
+        EXPECT_TRUE(found(keyOf(7))) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace bau::test
