@@ -85,7 +85,7 @@ bool ADRV3Cls::OpenADR(int16_t AccessMode) {
     std::string path = masterPath_;
     DB_Open(path, AccessMode, master_, ind_, masterWasOpen_);
     useChannel(master_, masterWasOpen_);
-    if (master_.nr > 0) ind_ = heldCount(master_, ind_, "ADR_V3:Move");
+    if (master_.nr > 0) ind_ = heldMasterCount();
     std::vector<std::string> chunks;
     std::vector<int32_t> blocks;
     int16_t n = 0;
@@ -241,8 +241,13 @@ int32_t ADRV3Cls::AdrSatzNrvonMatchUngefähr(std::string& AdrMatch) {
 
 void ADRV3Cls::GetIndexADR() {
     DB_GetAnz(ind_, master_);
-    // A cursor never walks past the addresses the file holds.
-    ind_ = heldCount(master_, ind_, "ADR_V3:Move");
+    ind_ = heldMasterCount();
+}
+
+int32_t ADRV3Cls::heldMasterCount() {
+    // A cursor never walks past the addresses the file holds, and its user
+    // hears of a last address a power cut left without its code.
+    return heldCount(master_, ind_, "ADR_V3:Move", A::Nr);
 }
 
 void ADRV3Cls::InitialisiereADRType() { ADRV3SatzLeeren(satz_); }

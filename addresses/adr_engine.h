@@ -373,6 +373,8 @@ public:
     const std::optional<std::vector<PartnerRow>>& partnerList() const { return partners_; }
 
 private:
+    // The master's count as the file holds it (records/held_count.h).
+    int32_t heldMasterCount();
     void PartnerListeLaden();
     static int32_t PartnerDatumSuchen(const Variant& Partner_Datum, const std::string& company);
     std::string PartnerNrSuchen(const std::string& company) const;

@@ -49,8 +49,10 @@ int32_t lvAnzahlLesen() {
     ProjektZustand& z = projektZustand();
     if (z.PLVKan.nr == 0) return z.PLVInd = 0;
     DB_GetAnz(z.PLVInd, z.PLVKan);
-    // A cursor never walks past the positions the file holds.
-    return heldCount(z.PLVKan, z.PLVInd, "LV:Move");
+    // A cursor never walks past the positions the file holds, and in a
+    // sorted bill its user hears of a last position a power cut left
+    // without its number.
+    return heldCount(z.PLVKan, z.PLVInd, "LV:Move", layout::LVSatz::PNr, [] { return lvSortiert() == -1; });
 }
 
 }  // namespace bau

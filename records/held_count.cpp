@@ -6,10 +6,12 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/share_modes.h"
 #include "records/file_header.h"
+#include "records/record_shift.h"
 #include "records/record_window.h"
 #include "records/whole_file_lock.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -21,6 +23,14 @@ namespace {
 // move, the client hears of it once.
 struct GemeldeteZaehler {
     std::set<std::pair<int16_t, uint64_t>> opens;
+    // By channel number, for its latest open: the count at which it last
+    // looked at its last record's key, and whether it told of a NUL one.
+    struct Tail {
+        uint64_t serial = 0;
+        int32_t looked = 0;
+        bool told = false;
+    };
+    std::map<int16_t, Tail> tails;
 };
 PerApartment<GemeldeteZaehler> gemeldet;
 
@@ -50,7 +60,47 @@ bool countAndLengthAtOneMoment(const Kanal& kanal, int16_t length, int32_t& coun
     return countAndLength(kanal, length, count, held);
 }
 
+// Whether record `last` of the file on `kanal` has a key of NUL bytes.
+bool keylessAt(const Kanal& kanal, int16_t length, const Field& key, int32_t last) {
+    std::string field;
+    return readBytes(kanal, int64_t(last - 1) * length + key.pos, std::size_t(key.width), field).ok() &&
+           keylessField(field);
+}
+
+// The last record, if its key is of NUL bytes, looked at again under a
+// shared hold of the whole file: another user's delete between the count
+// and the read would otherwise show a record past the cut as NUL. 0: none.
+int32_t keylessAtOneMoment(const Kanal& kanal, int16_t length, int16_t first, const Field& key) {
+    const share::OneWaitPerCall oneWait;
+    File* file = channelFile(kanal);
+    if (file == nullptr) return 0;
+    WholeFileLock hold(*file);
+    int32_t count = 0;
+    int64_t held = 0;
+    if (!hold.take(LockKind::shared, kChangeWait).ok() || !countAndLength(kanal, length, count, held)) return 0;
+    const int32_t last = int32_t(std::min<int64_t>(count, held));
+    return last >= std::max<int32_t>(first, 1) && keylessAt(kanal, length, key, last) ? last : 0;
+}
+
 }  // namespace
+
+int32_t heldCount(const Kanal& kanal, int32_t count, const std::string& source, const Field& key,
+                  const std::function<bool()>& inKeyOrder) {
+    const int32_t held = heldCount(kanal, count, source);
+    GemeldeteZaehler::Tail& tail = gemeldet->tails[kanal.nr];
+    if (tail.serial == kanal.serial && (tail.told || tail.looked == held)) return held;
+    tail = {kanal.serial, held, false};
+    int16_t length = 0, first = 0;
+    DB_KanalInfo(kanal.nr, nullptr, &length, nullptr, &first);
+    if (held < std::max<int32_t>(first, 1) || key.pos < 1 || key.width < 1 || key.pos - 1 + key.width > length)
+        return held;
+    if (!keylessAt(kanal, length, key, held) || (inKeyOrder && !inKeyOrder())) return held;
+    const int32_t last = keylessAtOneMoment(kanal, length, first, key);
+    if (last == 0) return held;
+    tail.told = true;
+    FehlerMelden(err::kInputPastEnd, source, keylessTailText(channelFile(kanal)->path(), last));
+    return held;
+}
 
 int32_t heldCount(const Kanal& kanal, int32_t count, const std::string& source) {
     int16_t length = 0;

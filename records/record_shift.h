@@ -122,6 +122,8 @@ void refuseKeylessTail(File& file, int32_t length, const Field& key, int32_t fir
 // of a change where the last record `last` of `file` holds one.
 bool keylessField(std::string_view key);
 [[noreturn]] void raiseKeylessTail(const File& file, int32_t last, const std::string& routine);
+// What the user is told of such a file at `path`, its last record `last`.
+std::string keylessTailText(const std::string& path, int32_t last);
 
 // `LetzterSatz` of the header read or written through an open file.
 int32_t readLastRecord(File& file, const std::string& routine);

@@ -65,12 +65,13 @@ void refuseKeylessTail(File& file, int32_t length, const Field& key, int32_t fir
 }
 
 void raiseKeylessTail(const File& file, int32_t last, const std::string& routine) {
-    throw AutomationError(err::kInputPastEnd, routine,
-                          errorText(err::kInputPastEnd) + ": der letzte Satz " + std::to_string(last) + " von \"" +
-                              file.path() +
-                              "\" ist leer, ohne Schlüssel (wohl nach einem Stromausfall nicht geschrieben). Bis die "
-                              "Datei aus einer Sicherung zurückgeholt ist, wird darin nichts eingefügt oder "
-                              "gelöscht.");
+    throw AutomationError(err::kInputPastEnd, routine, keylessTailText(file.path(), last));
+}
+
+std::string keylessTailText(const std::string& path, int32_t last) {
+    return errorText(err::kInputPastEnd) + ": der letzte Satz " + std::to_string(last) + " von \"" + path +
+           "\" ist leer, ohne Schlüssel (wohl nach einem Stromausfall nicht geschrieben). Bis die Datei aus einer "
+           "Sicherung zurückgeholt ist, wird darin nichts eingefügt oder gelöscht.";
 }
 
 int32_t readLastRecord(File& file, const std::string& routine) {

@@ -204,6 +204,38 @@ TEST_F(AddressMaster, OpeningWritesNothing) {
     EXPECT_EQ(faulty->calls(FsCall::write), 0);
 }
 
+// A last address a power cut left as NUL bytes (its count and length on
+// the disk, its page not) is told when the master is opened, once for each
+// open however often the count is read; a new address is refused.
+TEST_F(AddressMaster, ALastAddressWithoutItsCodeIsToldOnceForEachOpen) {
+    std::vector<std::string> told;
+    fehler_->subscribe([&](Long& nr, std::string&, std::string& text) {
+        if (nr == 62) told.push_back(text);
+    });
+    addresses({"A", "B", "C"});
+    auto clean = engine();
+    clean->GetIndexADR();
+    clean->CloseADR();
+    EXPECT_TRUE(told.empty()) << "a clean master tells nothing";
+
+    std::string m = master();
+    m.append(896, '\0');
+    m[0] = 6;  // `LetzterSatz`: the header area, three addresses and the empty one
+    std::ofstream(adr_.path() / "STAMM___.ADR", std::ios::binary | std::ios::trunc) << m;
+    auto e = engine();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(adr_.folder() + "STAMM___.ADR"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(" 6 "), std::string::npos) << told[0];
+    for (int i = 0; i < 3; ++i) e->GetIndexADR();
+    std::string code = "D";
+    EXPECT_EQ(raisedError([&] { e->NewADR(code); }), 62);
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(master(), m);
+    e->CloseADR();
+    engine()->CloseADR();
+    EXPECT_EQ(told.size(), 2u) << "a second open is told again";
+}
+
 TEST_F(AddressMaster, AReadOnlyMasterRefusesWritesWithAReport) {
     addresses({"A"});
     const std::string before = master();

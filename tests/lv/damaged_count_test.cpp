@@ -63,7 +63,17 @@ TEST_F(DamagedBillCount, ALastPositionWithoutItsNumberRefusesInsertsAndRemovals)
     std::ofstream(dir_.path() / "P.PLV", std::ios::binary | std::ios::app) << std::string(384, '\0');
     zaehlerSetzen(44);
     const std::string vorher = bytes("P.PLV");
+    meldungen_.clear();
     LV lv;
+    // A walk tells of it once; an unsorted bill, which takes no key, not.
+    for (lv.MoveFirst(); !lv.Eof(); lv.MoveNext()) {
+    }
+    EXPECT_EQ(gemeldet(err::kInputPastEnd), 1);
+    sortiertSetzen(0);
+    LV unsortiert;
+    unsortiert.MoveFirst();
+    EXPECT_EQ(gemeldet(err::kInputPastEnd), 1);
+    sortiertSetzen(-1);
     for (const char* nr : {"D", "AA", "C"}) {
         std::string n = nr;
         EXPECT_EQ(raisedError([&] { lv.DBInsertKey(n); }), err::kInputPastEnd) << nr;
