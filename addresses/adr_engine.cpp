@@ -19,6 +19,7 @@
 #include "records/held_count.h"
 #include "records/follow_chain.h"
 #include "records/keyed_file.h"
+#include "records/keyless_records.h"
 #include "records/record_clearing.h"
 #include "records/record_shift.h"
 
@@ -112,6 +113,9 @@ void ADRV3Cls::GetADR(int32_t& SatzNr) {
     std::string bytes;
     raiseIfFailed(readRecord(master_, SatzNr, bytes), "GetADR");
     bytes.resize(std::size_t(kADRSatzLen), '\0');
+    // An address without its code is told, once for each open.
+    if (keylessField(std::string_view(bytes).substr(std::size_t(A::Nr.pos - 1), std::size_t(A::Nr.width))))
+        tellKeyless(master_, SatzNr, SatzNr == ind_, "ADR_V3:Move");
     satz_.bytes() = std::move(bytes);
     satzNr_ = SatzNr;
 }

@@ -12,6 +12,7 @@
 #include "layouts/rating_layout.h"
 #include "platform/dialog/grid_model.h"
 #include "records/chain_packers.h"
+#include "records/keyless_records.h"
 
 #include <algorithm>
 
@@ -56,11 +57,21 @@ void SupplierRatings::LiefBeurtAdrToSS(GridModel& SS, const std::string& AktMatc
     if (AktMatch.size() <= 10 && (AktMatch.empty() || AktMatch.back() != ' ')) {
         const std::string code = AktMatch + std::string(10 - AktMatch.size(), ' ');
         // The file is sorted by its key, which starts with the code: the
-        // first rating of the address is found by halves.
-        int32_t lo = B::kFirstDataRecord, hi = anz + 1;
+        // first rating of the address is found by halves. A rating without
+        // its code (records/keyless_records.h) is looked past to the next
+        // one up that has one, and told.
+        int32_t lo = B::kFirstDataRecord, hi = anz + 1, ohneCode = 0;
+        RecordsHeld held(adb_, kQuelle);
         while (lo < hi) {
             const int32_t mid = lo + (hi - lo) / 2;
-            if (readSlot(adb_, mid, B::AdrMatch.width) < code) lo = mid + 1;
+            int32_t at = mid;
+            std::string match = readSlot(adb_, at, B::AdrMatch.width);
+            while (keylessField(match) && held.holds(at)) {
+                if (ohneCode == 0) ohneCode = at;
+                if (++at >= hi) break;
+                match = readSlot(adb_, at, B::AdrMatch.width);
+            }
+            if (at < hi && match < code) lo = at + 1;
             else hi = mid;
         }
         // The address's ratings follow each other: they are read in runs of
@@ -77,6 +88,10 @@ void SupplierRatings::LiefBeurtAdrToSS(GridModel& SS, const std::string& AktMatc
                     throw AutomationError(st.code, kQuelle, errorText(st.code));
             }
             const Record rec(run.substr(std::size_t(nr - runFirst) * B::kSlotLength, B::kSlotLength));
+            if (keylessField(rec.text(B::AdrMatch)) && held.holds(nr)) {
+                if (ohneCode == 0) ohneCode = nr;
+                continue;
+            }
             if (rec.text(B::AdrMatch) != code) break;
             ++r;
             if (r >= SS.MaxRows()) SS.setMaxRows(SS.MaxRows() + r);
@@ -114,6 +129,7 @@ void SupplierRatings::LiefBeurtAdrToSS(GridModel& SS, const std::string& AktMatc
             }
             SS.setCellText(r, 26, CStr(nr));
         }
+        if (ohneCode != 0) tellKeyless(adb_, ohneCode, ohneCode == anz, kQuelle);
     }
 
     Long zeile = r + 1, alle = -1;

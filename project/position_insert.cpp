@@ -93,11 +93,16 @@ public:
 
     // The place of `ohneBlanks` in a sorted bill: the first record whose
     // number (its trailing blanks left out) is not smaller, found by halves;
-    // past the last record when every number is smaller. `vorhanden` tells
-    // whether the record there holds the key, judged from the number the
-    // search read there. An append reads one number.
-    int32_t platzNachHaelften(std::string_view ohneBlanks, const std::string& schluessel, bool& vorhanden) const {
+    // past the last record when every number is smaller. A position without
+    // its number (records/keyless_records.h) is looked past to the next one
+    // up that has one, and `ohneNummer` is the first such met. `vorhanden`
+    // tells whether the first record with a number from the place on holds
+    // the key, judged from the number the search read there. An append
+    // reads one number.
+    int32_t platzNachHaelften(std::string_view ohneBlanks, const std::string& schluessel, bool& vorhanden,
+                              int32_t& ohneNummer) const {
         vorhanden = false;
+        ohneNummer = 0;
         int32_t lo = kErster, hi = imFile_;  // the place lies in lo .. hi + 1
         if (hi < lo) return kErster;
         std::array<char, P::PNr.width> feld{};
@@ -120,6 +125,10 @@ public:
                 for (int32_t r = lo; r <= hi; ++r) {
                     const std::size_t at = std::size_t(r - lo) * P::kLength + std::size_t(P::PNr.pos - 1);
                     const std::string_view nummer = std::string_view(stueck).substr(at, std::size_t(P::PNr.width));
+                    if (keylessField(nummer)) {
+                        if (ohneNummer == 0) ohneNummer = r;
+                        continue;
+                    }
                     if (kleiner(nummer, ohneBlanks)) continue;
                     vorhanden = istSchluessel(nummer, schluessel);
                     return r;
@@ -128,11 +137,19 @@ public:
                 break;
             }
             const int32_t m = lo + (hi - lo) / 2;
-            if (kleiner(nummerBei(m, feld), ohneBlanks)) {
-                lo = m + 1;
+            int32_t r = m;
+            std::string_view nummer = nummerBei(r, feld);
+            while (keylessField(nummer)) {
+                if (ohneNummer == 0) ohneNummer = r;
+                if (++r > hi) break;
+                nummer = nummerBei(r, feld);
+            }
+            if (r <= hi && kleiner(nummer, ohneBlanks)) {
+                lo = r + 1;
             } else {
+                // From m on, no record with a number is smaller.
+                if (r <= hi) grenze = feld;
                 hi = m - 1;
-                grenze = feld;
             }
         }
         vorhanden = istSchluessel(std::string_view(grenze.data(), grenze.size()), schluessel);
@@ -171,6 +188,9 @@ int32_t einfuegen(Kanal& kanal, int32_t& Anz, int16_t sortiert, std::string& Sch
     File* datei = channelFile(kanal);
     if (datei == nullptr) raiseIoError(Status::Error(err::kBadFileNumber), kRoutine);
 
+    // A position without its number that the search meets is told after
+    // the lock.
+    const KeylessTelling erzaehlen(kRoutine.c_str());
     // Nobody else reads or writes the bill from the count through the new
     // header: the place found is the place written.
     WholeFileLock sperre(*datei);
@@ -200,7 +220,9 @@ int32_t einfuegen(Kanal& kanal, int32_t& Anz, int16_t sortiert, std::string& Sch
     if (sortiert == -1) {
         // Every record from the place on is not smaller than the key: in a
         // sorted bill an equal number lies at the place.
-        platz = lv.platzNachHaelften(ohneBlanks, Schluessel, vorhanden);
+        int32_t ohneNummer = 0;
+        platz = lv.platzNachHaelften(ohneBlanks, Schluessel, vorhanden, ohneNummer);
+        if (ohneNummer != 0) tellKeyless(kanal, ohneNummer, false, kRoutine);
     } else {
         vorhanden = lv.rueckwaerts([&](int32_t, std::string_view feld) { return istSchluessel(feld, Schluessel); }) != 0;
         platz = Anz < kErster ? kErster : Stelle;

@@ -5,6 +5,7 @@
 
 #include "records/file_header.h"
 #include "records/file_kinds.h"
+#include "records/keyless_records.h"
 #include "records/record_shift.h"
 #include "records/shift_journal.h"
 
@@ -69,18 +70,17 @@ public:
         return r;
     }
 
+    // A record without its key that the last search by halves looked past, or 0.
+    int32_t keylessMet() const { return keylessMet_; }
+
 private:
     int32_t byHalves(std::string_view key) const {
-        int64_t lo = first(), hi = last_;
-        while (lo <= hi) {
-            const int64_t m = lo + (hi - lo) / 2;
-            const std::string one = read(int32_t(m), int32_t(m));
-            const int c = key.compare(keyIn(one, 0));
-            if (c == 0) return int32_t(m);
-            if (c > 0) lo = m + 1;
-            else hi = m - 1;
-        }
-        return 0;
+        const HalvesResult h = searchByHalves(first(), last_, [&](int32_t m, int64_t, int64_t) {
+            const std::string one = read(m, m);
+            return probeOf(key.compare(keyIn(one, 0)), keyIn(one, 0));
+        });
+        keylessMet_ = h.keylessMet;
+        return h.found ? int32_t(h.position) : 0;
     }
 
     // Blocks of records alternately above and below `from`, nearest first
@@ -113,6 +113,7 @@ private:
     const std::string& routine_;
     int32_t header_;
     int32_t last_ = 0;
+    mutable int32_t keylessMet_ = 0;
 };
 
 // The channel's file and record length, checked against the key's place.
@@ -159,6 +160,8 @@ template <class Change>
 ByKeyResult withRecord(const Kanal& kanal, const KeyPlace& place, std::string_view key, int32_t remembered,
                        const std::string& routine, Use use, Change change) {
     const bool changes = use != Use::read;
+    // A record without its key is told once the file is no longer held.
+    const KeylessTelling telling(routine.c_str());
     int32_t length = 0;
     File& file = fileOf(kanal, place, length, routine);
     const std::string padded = keyOfWidth(key, place);
@@ -172,6 +175,8 @@ ByKeyResult withRecord(const Kanal& kanal, const KeyPlace& place, std::string_vi
         refuseKeylessTail(file, length, place.key, place.firstRecord, header, routine);
     LockedRecords records(file, length, place, routine, header);
     int32_t position = records.find(padded, remembered);
+    if (records.keylessMet() != 0)
+        tellKeyless(kanal, records.keylessMet(), records.keylessMet() == header, routine);
     if (position != 0 && place.sorted) position = records.firstCopy(position, padded);
     if (position != 0) change(file, length, records, padded, position);
     return resultAt(position, remembered);

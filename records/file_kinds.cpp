@@ -87,17 +87,6 @@ void setResourceHead(Record& r, int16_t code, int32_t today, const std::string& 
     if (code == 2) r.fill(layout::BMMSatz::RGTNr, ' ');
 }
 
-// The system's keyed files by their extension (the clients' kinds have
-// none of their own).
-struct KeyedEnding {
-    std::string_view ending;
-    int16_t code;
-};
-constexpr KeyedEnding kKeyedEndings[] = {
-    {".BML", 1}, {".BMM", 2}, {".BMG", 3}, {".BMA", 4}, {".PAV", 10}, {".ABB", 20},
-    {".OFA", 50}, {".ADR", 51}, {".ADB", 52}, {".PEL", 70}, {".PST", 90},
-};
-
 }  // namespace
 
 const DateiArtInfo* dateiArtInfo(int16_t code) {
@@ -105,15 +94,6 @@ const DateiArtInfo* dateiArtInfo(int16_t code) {
         if (k.code == code) return &k;
     return nullptr;
 }
-
-const DateiArtInfo* keyedKindOfFile(std::string_view name) {
-    if (name.size() < 4) return nullptr;
-    const std::string ending = UCase(name.substr(name.size() - 4));
-    for (const KeyedEnding& e : kKeyedEndings)
-        if (e.ending == ending) return dateiArtInfo(e.code);
-    return nullptr;
-}
-
 
 Record newRecordOfKind(const DateiArtInfo& kind, std::string_view key) {
     // An all-zero start: what a kind's clearing leaves alone stays NUL.

@@ -26,11 +26,6 @@ struct DateiArtInfo {
 // The kind of a code, or nullptr for an unknown one.
 const DateiArtInfo* dateiArtInfo(int16_t code);
 
-// The keyed kind a file of the system is by the last four characters of
-// its name (".ADR" the address master, ".PST" the search table, ...), or
-// nullptr for a file that is not kept in key order.
-const DateiArtInfo* keyedKindOfFile(std::string_view name);
-
 // The new record of an insertable kind for `key` (upper-cased and padded to
 // the key width): cleared as the kind's records are, with the key, the
 // creation day, the user and the kind's own marks set. Its length is the

@@ -6,6 +6,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/share_modes.h"
 #include "records/file_header.h"
+#include "records/keyless_records.h"
 #include "records/record_shift.h"
 #include "records/record_window.h"
 #include "records/whole_file_lock.h"
@@ -24,11 +25,10 @@ namespace {
 struct GemeldeteZaehler {
     std::set<std::pair<int16_t, uint64_t>> opens;
     // By channel number, for its latest open: the count at which it last
-    // looked at its last record's key, and whether it told of a NUL one.
+    // looked at its last record's key.
     struct Tail {
         uint64_t serial = 0;
         int32_t looked = 0;
-        bool told = false;
     };
     std::map<int16_t, Tail> tails;
 };
@@ -88,17 +88,15 @@ int32_t heldCount(const Kanal& kanal, int32_t count, const std::string& source, 
                   const std::function<bool()>& inKeyOrder) {
     const int32_t held = heldCount(kanal, count, source);
     GemeldeteZaehler::Tail& tail = gemeldet->tails[kanal.nr];
-    if (tail.serial == kanal.serial && (tail.told || tail.looked == held)) return held;
-    tail = {kanal.serial, held, false};
+    if ((tail.serial == kanal.serial && tail.looked == held) || keylessTold(kanal)) return held;
+    tail = {kanal.serial, held};
     int16_t length = 0, first = 0;
     DB_KanalInfo(kanal.nr, nullptr, &length, nullptr, &first);
     if (held < std::max<int32_t>(first, 1) || key.pos < 1 || key.width < 1 || key.pos - 1 + key.width > length)
         return held;
     if (!keylessAt(kanal, length, key, held) || (inKeyOrder && !inKeyOrder())) return held;
     const int32_t last = keylessAtOneMoment(kanal, length, first, key);
-    if (last == 0) return held;
-    tail.told = true;
-    FehlerMelden(err::kInputPastEnd, source, keylessTailText(channelFile(kanal)->path(), last));
+    if (last != 0) tellKeyless(kanal, last, true, source);
     return held;
 }
 

@@ -21,9 +21,10 @@ int32_t heldCount(const Kanal& kanal, int32_t count, const std::string& source);
 // `key` (`inKeyOrder`, where given, says whether the file is in key order
 // now). A last record whose key is all NUL (an append a power cut cut
 // short, which refuses every insert and removal, records/record_shift.h)
-// is told too (62, `source`, the file and record named), once per open.
-// The key is read once for each count the open meets, so a walk reads
-// nothing more, and `inKeyOrder` is asked only of a key found NUL.
+// is told too (62, `source`, the file and record named), unless the open
+// told of such a record already (records/keyless_records.h). The key is
+// read once for each count the open meets, so a walk reads nothing more,
+// and `inKeyOrder` is asked only of a key found NUL.
 int32_t heldCount(const Kanal& kanal, int32_t count, const std::string& source, const Field& key,
                   const std::function<bool()>& inKeyOrder = nullptr);
 

@@ -10,6 +10,7 @@
 #include "records/file_header.h"
 #include "records/file_kinds.h"
 #include "records/keyed_file.h"
+#include "records/keyless_records.h"
 #include "records/record_shift.h"
 #include "records/record_window.h"
 #include "records/resource_records.h"
@@ -132,33 +133,24 @@ PerApartment<SearchHints> g_searchHints;
 struct SearchResult {
     bool found = false;
     int32_t position = 0;
+    int32_t keylessMet = 0;  // a record without its key the search looked past
 };
 
-// Binary search over records first..anz by the key that keyAt(m, lo, hi)
-// reads from record m, lo..hi being the records still in question. Not
-// found: the record before which the key belongs, at least `first`, and no
-// further than `anz` unless `beyondLast`.
+// Search by halves over records first..anz (records/keyless_records.h).
+// Not found: the record before which the key belongs, at least `first`,
+// and no further than `anz` unless `beyondLast`.
 // The bounds are counted in 64 bits, so that a count at the top of the Long
 // range (a damaged header) cannot wrap round and keep the search going;
 // the slot after such a count is no record number: overflow, as the
 // original's Long arithmetic reported it.
-template <class CompareAt>
-SearchResult binarySearchBy(int32_t first, int32_t anz, bool beyondLast, CompareAt compareAt, const char* routine) {
+template <class ProbeAt>
+SearchResult binarySearchBy(int32_t first, int32_t anz, bool beyondLast, ProbeAt probeAt, const char* routine) {
     if (anz < first) return {false, first};
-    int64_t lo = first, hi = anz, m = first;
-    bool greater = false;
-    while (hi >= lo) {
-        m = lo + (hi - lo) / 2;
-        const int c = compareAt(int32_t(m), lo, hi);
-        if (c == 0) return {true, int32_t(m)};
-        greater = c > 0;
-        if (greater) lo = m + 1;
-        else hi = m - 1;
-    }
-    int64_t position = std::max<int64_t>(greater ? m + 1 : m, first);
-    if (position > anz && !beyondLast) position = anz;
+    const HalvesResult h = searchByHalves(first, anz, probeAt);
+    int64_t position = h.position;
+    if (!h.found && position > anz && !beyondLast) position = anz;
     if (position > std::numeric_limits<int32_t>::max()) raiseIoError(Status::Error(err::kOverflow), routine);
-    return {false, int32_t(position)};
+    return {h.found, int32_t(position), h.keylessMet};
 }
 
 // `number` (padded to the field's width) against a stored number as the
@@ -206,9 +198,11 @@ struct ProbeHints {
 PerApartment<ProbeHints> g_probeHints;
 constexpr std::size_t kMaxProbeHints = 4096;
 
+// The record of `nummer` in a sorted bill, or 0; `keylessMet` a record
+// without its number that the search looked past.
 template <class NumberIn>
 int32_t sortedLookup(const std::string& nummer, const Kanal& kanal, RecordReader& reader, int32_t first, int32_t anz,
-                     NumberIn numberIn, const char* routine) {
+                     NumberIn numberIn, const char* routine, int32_t& keylessMet) {
     ProbeHints& hints = *g_probeHints;
     if (hints.nr != kanal.nr || hints.serial != kanal.serial || hints.anz != anz) {
         hints.numbers.clear();
@@ -217,16 +211,20 @@ int32_t sortedLookup(const std::string& nummer, const Kanal& kanal, RecordReader
         hints.anz = anz;
     }
     const int64_t stride = layout::LVSatz::kLength;
+    RecordsHeld held(kanal, routine);
+    auto probeOfNumber = [&](int32_t r, std::string_view field) {
+        return probeOf(compareAsPositionNumber(nummer, field), field, r, held);
+    };
     for (bool useHints : {true, false}) {
         bool hinted = false;  // the last probe's number came from the hints
         bool anyHint = false;
-        auto compareAt = [&](int32_t r, int64_t lo, int64_t hi) {
+        auto probeAt = [&](int32_t r, int64_t lo, int64_t hi) {
             hinted = false;
             if ((hi - lo + 1) * stride > kSearchWindow) {
                 if (useHints) {
                     if (auto it = hints.numbers.find(r); it != hints.numbers.end()) {
                         hinted = anyHint = true;
-                        return compareAsPositionNumber(nummer, std::string_view(it->second.data(), 14));
+                        return probeOfNumber(r, std::string_view(it->second.data(), 14));
                     }
                 }
                 const std::string_view field = numberIn(reader.record(r, lo, hi, kSearchWindow));
@@ -235,11 +233,12 @@ int32_t sortedLookup(const std::string& nummer, const Kanal& kanal, RecordReader
                     std::copy(field.begin(), field.end(), copy.begin());
                     hints.numbers[r] = copy;
                 }
-                return compareAsPositionNumber(nummer, field);
+                return probeOfNumber(r, field);
             }
-            return compareAsPositionNumber(nummer, numberIn(reader.record(r, lo, hi, kSearchWindow)));
+            return probeOfNumber(r, numberIn(reader.record(r, lo, hi, kSearchWindow)));
         };
-        SearchResult r = binarySearchBy(first, anz, true, compareAt, routine);
+        SearchResult r = binarySearchBy(first, anz, true, probeAt, routine);
+        keylessMet = r.keylessMet;
         if (r.found && (!hinted || compareAsPositionNumber(nummer, numberIn(reader.record(r.position, r.position,
                                                                                            r.position, 0))) == 0))
             return r.position;
@@ -263,6 +262,8 @@ void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const 
     // The read of a shift's note and those of the records wait out another
     // user's hold once between them.
     const share::OneWaitPerCall oneWait;
+    // A record without its key is told once the records are no longer held.
+    const KeylessTelling telling("DB_SearchKey");
     const DateiArtInfo* kind = dateiArtInfo(DateiArt);
     if (kind == nullptr) {
         // An unknown kind reads nothing: the key belongs after every record.
@@ -282,6 +283,7 @@ void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const 
     auto keyIn = [&](std::string_view data) {
         return data.substr(std::size_t(kind->key.pos - 1), std::size_t(kind->key.width));
     };
+    RecordsHeld recordsHeld(kanal, "DB_SearchKey");
     SearchHints& hints = *g_searchHints;
     if (hints.nr != kanal.nr || hints.serial != kanal.serial || hints.anz != Anz || hints.kind != DateiArt) {
         hints.keys.clear();
@@ -292,36 +294,42 @@ void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const 
     }
     for (bool useHints : {held, false}) {
         bool anyHint = false, hinted = false, bracketed = true, checked = false;
-        auto compareAt = [&](int32_t m, int64_t lo, int64_t hi) {
+        auto probeKey = [&](int32_t r, std::string_view key) {
+            return probeOf(Schluessel.compare(key), key, r, recordsHeld);
+        };
+        auto probeAt = [&](int32_t m, int64_t lo, int64_t hi) {
             hinted = false;
             if ((hi - lo + 1) * length > kSearchWindow) {
                 if (useHints) {
                     if (auto it = hints.keys.find(m); it != hints.keys.end()) {
                         hinted = anyHint = true;
-                        return Schluessel.compare(it->second);
+                        return probeKey(m, it->second);
                     }
                 }
                 const std::string_view data = reader.record(m, lo, hi, kSearchWindow);
                 if (shared != nullptr) shared->bytes().assign(data);
                 if (useHints && hints.keys.size() < kMaxProbeHints) hints.keys.emplace(m, keyIn(data));
-                return Schluessel.compare(keyIn(data));
+                return probeKey(m, keyIn(data));
             }
             // The last levels in one read, with the records on either side:
-            // where hints steered the search here, these must bracket the key.
+            // where hints steered the search here, these must bracket the key
+            // (one without its key brackets nothing).
             const int64_t wlo = std::max<int64_t>(lo - 1, first), whi = std::min<int64_t>(hi + 1, Anz);
             const int64_t windowBytes = kSearchWindow + 2 * length;
             if (anyHint && !checked) {
                 checked = true;
-                if (lo > first && Schluessel.compare(keyIn(reader.record(int32_t(lo - 1), wlo, whi, windowBytes))) <= 0)
-                    bracketed = false;
+                if (lo > first) {
+                    const std::string_view below = keyIn(reader.record(int32_t(lo - 1), wlo, whi, windowBytes));
+                    if (Schluessel.compare(below) <= 0 || keylessField(below)) bracketed = false;
+                }
                 if (hi < Anz && Schluessel.compare(keyIn(reader.record(int32_t(hi + 1), wlo, whi, windowBytes))) >= 0)
                     bracketed = false;
             }
             const std::string_view data = reader.record(m, wlo, whi, windowBytes);
             if (shared != nullptr) shared->bytes().assign(data);
-            return Schluessel.compare(keyIn(data));
+            return probeKey(m, keyIn(data));
         };
-        const SearchResult r = binarySearchBy(first, Anz, BisAnzPlusEins, compareAt, "DB_SearchKey");
+        const SearchResult r = binarySearchBy(first, Anz, BisAnzPlusEins, probeAt, "DB_SearchKey");
         if (hinted && bracketed) {
             // Found at a record known only from the hints: read it.
             const std::string_view data = reader.record(r.position, r.position, r.position, 0);
@@ -334,6 +342,7 @@ void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const 
         }
         Gefunden = r.found;
         Position = r.position;
+        if (r.keylessMet != 0) tellKeyless(kanal, r.keylessMet, r.keylessMet == Anz, "DB_SearchKey");
         return;
     }
 }
@@ -341,6 +350,7 @@ void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const 
 int32_t DB_FindPosNr(std::string& Positionsnummer, const Kanal& kanal, int32_t& Anz) {
     const char* routine = "DB_FindPosNr";
     const share::OneWaitPerCall oneWait;
+    const KeylessTelling telling(routine);
     Positionsnummer = S_LinksBuendig(Variant(Positionsnummer), 14);
     namespace P = layout::LVSatz;
 
@@ -366,7 +376,10 @@ int32_t DB_FindPosNr(std::string& Positionsnummer, const Kanal& kanal, int32_t& 
     };
     const int32_t first = P::kFirstDataRecord;
     if (sorted) {
-        return sortedLookup(Positionsnummer, kanal, reader, first, Anz, numberIn, routine);
+        int32_t keylessMet = 0;
+        const int32_t gefunden = sortedLookup(Positionsnummer, kanal, reader, first, Anz, numberIn, routine, keylessMet);
+        if (keylessMet != 0) tellKeyless(kanal, keylessMet, keylessMet == Anz, routine);
+        return gefunden;
     }
     // The scan ends with the file even when a damaged count lies far beyond
     // it; it holds its own pieces.

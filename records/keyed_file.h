@@ -12,10 +12,12 @@
 //   caller's channel from reading the count through the search to the header
 //   update, so two users inserting at once never find the same slot; while
 //   it is held, another user's read or write of the file fails with 70.
-// - A keyed file whose last counted record has a key field of NUL bytes
-//   (an append a power cut cut short) takes no insert, new key or removal
-//   (62, the file named): a record placed behind it would lie behind a
-//   slot that sends every search probing it the wrong way.
+// - A record whose key field is all NUL holds no key: every search looks
+//   past it and the user is told (records/keyless_records.h). As the last
+//   counted record (an append a power cut cut short) it refuses every
+//   change placed by key: new key, keyed insert, removal by key (62, the
+//   file named). The record shifts by number do as asked whatever the last
+//   record holds: their caller, not a key, places what they move.
 // - A shift that fails part-way is moved back before the error goes on; the
 //   lock is released and a channel of the routine's own is closed. These
 //   routines have no error trap: every failure, a lock conflict included,

@@ -40,6 +40,8 @@ void insertKey(std::string& Schluessel, const std::string_view* given, int16_t D
     // Records of another length would be shifted out of their slots.
     if (length != kind->recordLength) raiseIoError(Status::Error(err::kBadRecordLength), routine);
 
+    // A record without its key that the search meets is told after the lock.
+    const KeylessTelling telling(routine.c_str());
     WholeFileLock lock(*file);
     raiseIfFailed(lock.take(), routine);
     repairInterruptedShift(*file, routine);
@@ -47,7 +49,7 @@ void insertKey(std::string& Schluessel, const std::string_view* given, int16_t D
     // its header area while records follow) is refused before the search,
     // so nothing is moved or written.
     Anz = checkShiftable(*file, length, routine, first).last;
-    // So is a last record without its key: the new one would go after it.
+    // So is a last record without its key (records/record_shift.h).
     refuseKeylessTail(*file, length, kind->key, std::max<int32_t>(first, kind->firstRecord), Anz, routine);
     Schluessel = UCase(Schluessel);
     bool found = false;

@@ -3,14 +3,10 @@
 // the header through writing `LetzterSatz` (and, for a delete, cutting the
 // file).
 
-#include "base/strings.h"
-#include "records/file_kinds.h"
 #include "records/keyed_file.h"
 #include "records/finished_shift.h"
 #include "records/record_shift.h"
 #include "records/shift_journal.h"
-
-#include <algorithm>
 
 namespace bau {
 
@@ -19,16 +15,6 @@ namespace {
 // A position in the header area would move the header itself.
 void refuseHeaderArea(const OwnFile& own, int32_t position, const std::string& routine) {
     if (position < own.firstRecord() || position < 1) raiseIoError(Status::Error(err::kBadRecordNumber), routine);
-}
-
-// In a file kept in key order, a last record without its key refuses the
-// change, as it does a new key's.
-void refuseKeylessTailOf(const std::string& Dateiname, const OwnFile& own, const ShiftableHeader& h,
-                         const std::string& routine) {
-    const DateiArtInfo* kind = keyedKindOfFile(RTrim(Dateiname));
-    if (kind != nullptr && kind->recordLength == h.length)
-        refuseKeylessTail(own.file(), h.length, kind->key, std::max(own.firstRecord(), kind->firstRecord), h.last,
-                          routine);
 }
 
 }  // namespace
@@ -43,7 +29,6 @@ void DB_InsertRec(const std::string& Dateiname, int32_t& Position, int16_t Satzl
     // The caller's length is the one its records have: a header that says
     // otherwise is damaged or of another kind.
     const ShiftableHeader h = checkShiftable(own.file(), Satzlaenge, routine, own.firstRecord());
-    refuseKeylessTailOf(Dateiname, own, h, routine);
 
     if (Position > h.last) {
         // Only the count moves; the file first grows to hold it (the new
@@ -74,7 +59,6 @@ void DB_DeleteRec(const std::string& Dateiname, int32_t& Position) {
     // The header's length must be the one of the file's kind, or the records
     // would be moved out of their slots.
     const ShiftableHeader h = checkShiftable(own.file(), own.kindLength(), routine, own.firstRecord());
-    refuseKeylessTailOf(Dateiname, own, h, routine);
 
     if (Position > h.last) {
         // Past the end nothing moves; the file is still cut after its last record.

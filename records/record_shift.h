@@ -7,6 +7,7 @@
 
 #include "core/record.h"
 #include "platform/fs/file_system.h"
+#include "records/keyless_records.h"
 #include "records/shift_journal.h"
 #include "records/whole_file_lock.h"
 
@@ -108,22 +109,19 @@ struct ShiftableHeader {
 ShiftableHeader checkShiftable(File& file, int32_t expected, const std::string& routine, int32_t first = 0);
 
 // The last counted record of a keyed file (records kept in the order of
-// `key`) whose key field is all NUL: a key the server never writes (keys
-// are blank-padded text), but what a power cut leaves where the file's
-// length and count reached the disk before the appended record's page. A
-// record placed after it would lie behind a slot that sends every search
-// probing it the wrong way, so every insert, new key and removal raises 62
-// (the file and the record named) before anything moves, until the file is
-// put right. Costs one read of the key, none when `last` lies below
-// `first` (no data record).
+// `key`) whose key field is all NUL (records/keyless_records.h): what a
+// power cut leaves where the file's length and count reached the disk
+// before the appended record's page. Kept last, it is told at every open
+// of a cursor; a further append would bury it among the records, where
+// only a search that meets it tells. So every change placed by key
+// (insert, new key, removal) raises 62 (the file and the record named)
+// before anything moves, until the file is put right. Costs one read of
+// the key, none when `last` lies below `first` (no data record).
 void refuseKeylessTail(File& file, int32_t length, const Field& key, int32_t first, int32_t last,
                        const std::string& routine);
-// Whether a key field as read is all NUL (such a tail's), and the refusal
-// of a change where the last record `last` of `file` holds one.
-bool keylessField(std::string_view key);
+// The refusal of a change where the last record `last` of `file` holds
+// such a key (records/keyless_records.h).
 [[noreturn]] void raiseKeylessTail(const File& file, int32_t last, const std::string& routine);
-// What the user is told of such a file at `path`, its last record `last`.
-std::string keylessTailText(const std::string& path, int32_t last);
 
 // `LetzterSatz` of the header read or written through an open file.
 int32_t readLastRecord(File& file, const std::string& routine);

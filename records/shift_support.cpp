@@ -51,10 +51,6 @@ ShiftableHeader checkShiftable(File& file, int32_t expected, const std::string& 
     return h;
 }
 
-bool keylessField(std::string_view key) {
-    return !key.empty() && key.find_first_not_of('\0') == std::string_view::npos;
-}
-
 void refuseKeylessTail(File& file, int32_t length, const Field& key, int32_t first, int32_t last,
                        const std::string& routine) {
     if (last < std::max(first, 1) || key.pos < 1 || key.width < 1 || key.pos - 1 + key.width > length) return;
@@ -66,12 +62,6 @@ void refuseKeylessTail(File& file, int32_t length, const Field& key, int32_t fir
 
 void raiseKeylessTail(const File& file, int32_t last, const std::string& routine) {
     throw AutomationError(err::kInputPastEnd, routine, keylessTailText(file.path(), last));
-}
-
-std::string keylessTailText(const std::string& path, int32_t last) {
-    return errorText(err::kInputPastEnd) + ": der letzte Satz " + std::to_string(last) + " von \"" + path +
-           "\" ist leer, ohne Schlüssel (wohl nach einem Stromausfall nicht geschrieben). Bis die Datei aus einer "
-           "Sicherung zurückgeholt ist, wird darin nichts eingefügt oder gelöscht.";
 }
 
 int32_t readLastRecord(File& file, const std::string& routine) {

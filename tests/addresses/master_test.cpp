@@ -236,6 +236,38 @@ TEST_F(AddressMaster, ALastAddressWithoutItsCodeIsToldOnceForEachOpen) {
     EXPECT_EQ(told.size(), 2u) << "a second open is told again";
 }
 
+// An address a power cut left as NUL bytes among the others (a later
+// append's page on the disk, its own not): a walk of the cursor tells of it
+// once for each open, and a new address still goes in at its place.
+TEST_F(AddressMaster, AnAddressWithoutItsCodeAmongTheOthersIsToldOnceForEachOpen) {
+    std::vector<std::string> told;
+    fehler_->subscribe([&](Long& nr, std::string&, std::string& text) {
+        if (nr == 62) told.push_back(text);
+    });
+    addresses({"A", "B", "C", "D"});
+    std::string m = master();
+    std::fill_n(m.begin() + 3 * 896, 896, '\0');  // record 4, "B"
+    std::ofstream(adr_.path() / "STAMM___.ADR", std::ios::binary | std::ios::trunc) << m;
+    auto e = engine();
+    EXPECT_TRUE(told.empty()) << "the open reads no record to look for one";
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int32_t nr = 3; nr <= 6; ++nr) e->GetADR(nr);
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(adr_.folder() + "STAMM___.ADR"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(" Satz 4 "), std::string::npos) << told[0];
+    std::string code = "B";
+    EXPECT_GT(e->NewADR(code), 0);
+    std::string c = "C";
+    EXPECT_EQ(e->SucheADR(c, 0), 6);
+    e->CloseADR();
+    auto again = engine();
+    int32_t nr = 5;  // the new address went in before it
+    again->GetADR(nr);
+    again->CloseADR();
+    EXPECT_EQ(told.size(), 2u) << "a second open is told again";
+}
+
 TEST_F(AddressMaster, AReadOnlyMasterRefusesWritesWithAReport) {
     addresses({"A"});
     const std::string before = master();

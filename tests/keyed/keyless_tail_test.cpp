@@ -151,9 +151,9 @@ TEST_F(KeylessTail, TheCountPastTheRecordsAndACleanFileKeepTheirWays) {
     EXPECT_EQ(std::set<std::string>(now.begin(), now.end()).size(), now.size()) << "no key twice";
 }
 
-// Every other way a record is placed or removed in a keyed file refuses the
-// keyless tail alike; a write over an existing record and a read go on.
-TEST_F(KeylessTail, EveryInsertAndRemovalRefusesItAndAWriteGoesOn) {
+// Every other change placed by key refuses the keyless tail alike; a write
+// over an existing record and a read go on.
+TEST_F(KeylessTail, EveryChangePlacedByKeyRefusesItAndAWriteGoesOn) {
     const KeyPlace place = *keyPlaceOf(kAddresses);
     struct Case {
         const char* what;
@@ -174,18 +174,6 @@ TEST_F(KeylessTail, EveryInsertAndRemovalRefusesItAndAWriteGoesOn) {
          [&] {
              Opened o = open(kName, access::kRecordsShared);
              (void)deleteByKey(o.kanal, place, keyOf(7), kFirst + 7);
-         },
-         err::kInputPastEnd},
-        {"slot opened by number",
-         [&] {
-             int32_t position = kFirst + kStored + 1;
-             DB_InsertRec(at(kName), position, kLength);
-         },
-         err::kInputPastEnd},
-        {"record removed by number",
-         [&] {
-             int32_t position = kFirst + 7;
-             DB_DeleteRec(at(kName), position);
          },
          err::kInputPastEnd},
         {"record written by key",
@@ -212,6 +200,48 @@ TEST_F(KeylessTail, EveryInsertAndRemovalRefusesItAndAWriteGoesOn) {
         ASSERT_EQ(now.size(), std::size_t(kStored + 1)) << c.what;
         EXPECT_EQ(now.back(), "<NUL>") << c.what;
         EXPECT_TRUE(found(keyOf(7))) << c.what;
+    }
+}
+
+// The record shifts by number are the caller's: the slot DB_InsertRec opens
+// at the end is such a record until its caller writes it, and neither shift
+// places anything by key. On an element list of four records they do what
+// they always did, whatever the last record holds.
+TEST_F(KeylessTail, TheRecordShiftsByNumberDoAsAskedWhateverTheLastRecordHolds) {
+    constexpr int16_t kElements = 70;  // ".PEL": 128 bytes, data from record 11, key 1-14
+    const std::string name = "E.PEL";
+    makeFile(name, kElements, {"A", "B", "C", "D"});
+    const std::string path = at(name);
+    struct Step {
+        const char* what;
+        bool insert;
+        int32_t position;
+        int32_t positionAfter;  // as the caller gets it back
+        std::vector<std::string> keys;
+    };
+    const std::string nul(14, '\0');
+    const Step steps[] = {
+        {"slot at the count + 1", true, 15, 15, {"A", "B", "C", "D", nul}},
+        {"beyond the count", true, 17, 17, {"A", "B", "C", "D", nul, nul, nul}},
+        // The slot keeps the bytes of the record that was there.
+        {"in the middle", true, 12, 12, {"A", "B", "B", "C", "D", nul, nul, nul}},
+        {"the slot just opened removed", false, 12, 12, {"A", "B", "C", "D", nul, nul, nul}},
+        {"the last record removed", false, 17, 17, {"A", "B", "C", "D", nul, nul}},
+        {"past the end", false, 20, 16, {"A", "B", "C", "D", nul, nul}},
+    };
+    for (const Step& s : steps) {
+        int32_t position = s.position;
+        const Outcome out = outcomeOf([&] {
+            if (s.insert) DB_InsertRec(path, position, 128);
+            else DB_DeleteRec(path, position);
+        });
+        EXPECT_EQ(out.error, 0) << s.what << ": " << out.text;
+        EXPECT_EQ(position, s.positionAfter) << s.what;
+        EXPECT_EQ(keys(name, kElements), s.keys) << s.what;
+        EXPECT_EQ(lastRecord(name), 10 + int32_t(s.keys.size())) << s.what;
+        if (!s.insert) {
+            EXPECT_EQ(get(name).size(), (10 + s.keys.size()) * 128u) << s.what << ": cut after the last";
+        }
     }
 }
 

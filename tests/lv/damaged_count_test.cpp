@@ -11,7 +11,10 @@
 #include "tests/lv/lv_fixture.h"
 #include "tests/support/forked.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <set>
 
 namespace bau::test {
 namespace {
@@ -87,6 +90,63 @@ TEST_F(DamagedBillCount, ALastPositionWithoutItsNumberRefusesInsertsAndRemovals)
         int32_t anz = 0;
         EXPECT_EQ(DB_FindPosNr(n, projektZustand().PLVKan, anz), 40 + (nr[0] - 'A' + 1)) << nr;
     }
+}
+
+// Power cuts that kept a later append's page and not an earlier one's:
+// positions of NUL bytes among the others, one of them before the last.
+// The lookup and the sorted insert look past them, so every number is
+// found, none goes in twice and the numbers stay in order; told once.
+TEST_F(DamagedBillCount, PositionsWithoutTheirNumbersAmongTheOthersAreLookedPast) {
+    std::vector<std::string> alle;
+    {
+        LV lv;
+        for (int i = 1; i <= 400; ++i) {
+            char nr[8];
+            std::snprintf(nr, sizeof nr, "N%04d", 10 * i);
+            std::string n = nr;
+            lv.DBInsertKey(n);
+            alle.push_back(nr);
+        }
+    }
+    const std::set<std::string> verloren = {"N2000", "N3990"};
+    for (int32_t r : {240, 439}) schreiben("P.PLV", r, 384, Record(std::string(384, '\0')));
+    meldungen_.clear();
+    auto findet = [](const std::string& nr) {
+        std::string n = nr;
+        int32_t anz = 0;
+        return DB_FindPosNr(n, projektZustand().PLVKan, anz);
+    };
+    for (std::size_t i = 0; i < alle.size(); ++i)
+        EXPECT_EQ(findet(alle[i]), verloren.count(alle[i]) ? 0 : 41 + int32_t(i)) << alle[i];
+    ASSERT_EQ(gemeldet(err::kInputPastEnd), 1);
+    for (const Meldung& m : meldungen_) {
+        if (m.nr != err::kInputPastEnd) continue;
+        EXPECT_NE(m.text.find("P.PLV"), std::string::npos) << m.text;
+        EXPECT_TRUE(m.text.find(" Satz 240 ") != std::string::npos || m.text.find(" Satz 439 ") != std::string::npos)
+            << m.text;
+    }
+
+    LV lv;
+    const std::string vorher = bytes("P.PLV");
+    for (const char* nr : {"N4000", "N3980", "N2010", "N1990"}) {
+        std::string n = nr;
+        lv.DBInsertKey(n);
+        EXPECT_EQ(lv.Rec(), 0) << nr << " is there";
+    }
+    EXPECT_EQ(bytes("P.PLV"), vorher) << "nothing moved";
+    for (const char* nr : {"N3995", "N2000", "N3990", "N0015", "Z"}) {
+        std::string n = nr;
+        lv.DBInsertKey(n);
+        EXPECT_NE(lv.Rec(), 0) << nr;
+        alle.push_back(nr);
+    }
+    std::vector<std::string> gespeichert;
+    for (const std::string& n : nummern())
+        if (n.find_first_not_of('\0') != std::string::npos) gespeichert.push_back(n);
+    EXPECT_TRUE(std::is_sorted(gespeichert.begin(), gespeichert.end()));
+    EXPECT_EQ(std::set<std::string>(gespeichert.begin(), gespeichert.end()).size(), gespeichert.size()) << "none twice";
+    EXPECT_EQ(gespeichert.size(), alle.size() - verloren.size()) << "the lost ones were in the list twice";
+    for (const std::string& n : alle) EXPECT_GT(findet(n), 0) << n;
 }
 
 TEST_F(DamagedBillCount, AWalkEndsAtTheLastPositionTheFileHolds) {

@@ -1,0 +1,130 @@
+#pragma once
+// Records without their key in a file kept in key order: a record whose key
+// field is all NUL. The server never writes such a key (keys are
+// blank-padded text); a power cut leaves one where the file's length, or a
+// later record's page, reached the disk and the record's own page did not.
+//
+// Invariants
+// - Such a record holds no key. Every search by halves looks past it to the
+//   next record up that holds one (`searchByHalves`), so every key the file
+//   holds is found wherever such records lie and however many, and a new key
+//   is placed between the keys around it: the keyed records stay in order
+//   and no key goes in twice. A clean file costs what it did: a probe's key
+//   is asked for NUL bytes only where it sorts before the key searched.
+// - The user is told of one (62, the file and the record named) once for
+//   each open of the file, by the search, the change or the cursor's walk
+//   that met it. Nothing reads a record to look for one.
+// - A routine that meets one while it holds the file notes it; the report
+//   is made when the outermost routine that notes ends (`KeylessTelling`),
+//   after its holds are given back, so the client's handler of the error
+//   object never runs while other users wait for the file.
+// - A last record without its key still refuses every change placed by key
+//   (records/record_shift.h): a record placed after it would be the only
+//   one the search cannot bracket from above.
+
+#include "records/channels.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bau {
+
+// Whether a key field as read is all NUL.
+bool keylessField(std::string_view key);
+
+// What the user is told of the file at `path` whose record `record` is
+// without its key: as its last record (`last`), which refuses the changes
+// placed by key, or among the others, which the searches look past.
+std::string keylessTailText(const std::string& path, int32_t last);
+std::string keylessRecordText(const std::string& path, int32_t record);
+
+// Whether this open of the file on `kanal` told of such a record.
+bool keylessTold(const Kanal& kanal);
+
+// Tells the user of record `record` of the file open on `kanal`, without
+// its key (`last`: the last counted record), unless this open told of one
+// already. Inside a `KeylessTelling` the report waits for its end.
+void tellKeyless(const Kanal& kanal, int32_t record, bool last, const std::string& source);
+
+// The scope of a routine that may meet such a record while it holds the
+// file: what is noted inside is reported, with the source of the outermost
+// scope, when that scope ends.
+class KeylessTelling {
+public:
+    explicit KeylessTelling(const char* source);
+    KeylessTelling(const KeylessTelling&) = delete;
+    KeylessTelling& operator=(const KeylessTelling&) = delete;
+    ~KeylessTelling();
+};
+
+// Whether record r lies in the file on `kanal` (a short last one
+// included): a count beyond the records shows those past the end as NUL
+// too, but they are no records at all and keep comparing as NUL keys. The
+// file's length is asked once, and only where a search meets a NUL key.
+class RecordsHeld {
+public:
+    RecordsHeld(const Kanal& kanal, const char* routine) : kanal_(kanal), routine_(routine) {}
+    bool holds(int64_t r);
+
+private:
+    const Kanal& kanal_;
+    const char* routine_;
+    int64_t held_ = -1;
+};
+
+// A probe of one record by a search: its key against the key searched
+// (below 0, 0, above 0), or no key at all.
+struct KeyProbe {
+    int order = 0;
+    bool keyless = false;
+};
+
+struct HalvesResult {
+    bool found = false;
+    int64_t position = 0;    // the record found, else the one before which the key belongs
+    int32_t keylessMet = 0;  // the first record without its key a probe met, or 0
+};
+
+// Search by halves over records first..last. `probeAt(r, lo, hi)` probes
+// record r, lo..hi being the records still in question. Found: the record.
+// Not found: the record before which the key belongs, first..last + 1:
+// after every record whose key is smaller, before every one whose key is
+// greater. A record without its key is looked past to the next one up
+// within lo..hi that holds one; where none does, the key lies below it.
+template <class ProbeAt>
+HalvesResult searchByHalves(int64_t first, int64_t last, ProbeAt probeAt) {
+    HalvesResult out;
+    int64_t lo = first, hi = last;
+    while (lo <= hi) {
+        const int64_t m = lo + (hi - lo) / 2;
+        int64_t r = m;
+        KeyProbe p = probeAt(int32_t(r), lo, hi);
+        while (p.keyless) {
+            if (out.keylessMet == 0) out.keylessMet = int32_t(r);
+            if (++r > hi) break;
+            p = probeAt(int32_t(r), lo, hi);
+        }
+        if (r > hi || p.order < 0) {
+            hi = m - 1;
+        } else if (p.order > 0) {
+            lo = r + 1;
+        } else {
+            out.found = true;
+            out.position = r;
+            return out;
+        }
+    }
+    out.position = lo;
+    return out;
+}
+
+// The probe of record r whose key `key` compared as `order` with the key
+// searched: only a key that sorts before it can be all NUL.
+inline KeyProbe probeOf(int order, std::string_view key, int64_t r, RecordsHeld& held) {
+    return {order, order > 0 && keylessField(key) && held.holds(r)};
+}
+// The same for a search whose records all lie in the file.
+inline KeyProbe probeOf(int order, std::string_view key) { return {order, order > 0 && keylessField(key)}; }
+
+}  // namespace bau
