@@ -5,24 +5,15 @@
 // for each open, the file and the record named.
 
 #include "base/error_object.h"
-#include "core/automation_error.h"
-#include "platform/dialog/scripted_dialog_host.h"
 #include "records/by_key.h"
 #include "records/keyed_file.h"
-#include "tests/keyed/keyed_fixture.h"
+#include "tests/keyed/address_master_file.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <set>
 
 namespace bau::test {
 namespace {
-
-constexpr int16_t kAddresses = 51;  // ".ADR": 896 bytes, data from record 3, key 1-10
-constexpr int kLength = 896;
-constexpr int32_t kFirst = 3;
-constexpr int kStored = 300;
-const std::string kName = "STAMM___.ADR";
-const std::string kNul = "<NUL>";
 
 struct Report {
     Long nr;
@@ -36,24 +27,12 @@ struct Shape {
     std::vector<std::string> slots;
 };
 
-class KeylessRecords : public KeyedTest {
+class KeylessRecords : public AddressMasterFile {
 protected:
     void SetUp() override {
-        KeyedTest::SetUp();
-        setDialogHost(std::make_shared<ScriptedDialogHost>());
+        AddressMasterFile::SetUp();
         fehler_ = Fehler::create();
         fehler_->subscribe([this](Long& nr, std::string& q, std::string& t) { reports_.push_back({nr, q, t}); });
-    }
-
-    static std::string keyOf(int i) {
-        char k[16];
-        std::snprintf(k, sizeof k, "K%05d", 10 * (i + 1));
-        return k;
-    }
-    static std::vector<std::string> oldKeys() {
-        std::vector<std::string> keys;
-        for (int i = 0; i < kStored; ++i) keys.push_back(keyOf(i));
-        return keys;
     }
 
     void make(const std::vector<std::string>& slots) {
@@ -64,14 +43,6 @@ protected:
             if (slots[i].empty())
                 bytes.replace((kFirst - 1 + i) * kLength, std::size_t(kLength), std::size_t(kLength), '\0');
         put(kName, bytes);
-    }
-
-    // The stored keys in order, a NUL one as "<NUL>".
-    std::vector<std::string> storedKeys() const {
-        std::vector<std::string> out;
-        for (const std::string& k : keys(kName, kAddresses))
-            out.push_back(k.find_first_not_of('\0') == std::string::npos ? kNul : k);
-        return out;
     }
 
     // Where DB_SearchKey finds `key` on the open `o`, 0 where it does not.
@@ -106,12 +77,7 @@ protected:
 };
 
 std::vector<Shape> shapes() {
-    std::vector<std::string> old;
-    for (int i = 0; i < kStored; ++i) {
-        char k[16];
-        std::snprintf(k, sizeof k, "K%05d", 10 * (i + 1));
-        old.push_back(k);
-    }
+    const std::vector<std::string> old = AddressMasterFile::oldKeys();
     std::vector<Shape> out;
     // One append lost before a kept one.
     out.push_back({"one lost append", old});

@@ -1,28 +1,21 @@
 // An address master whose last counted record is of NUL bytes: what a power
 // cut leaves where the file's length and count reached the disk before the
 // appended record's page. No change placed by key may put a record behind
-// it (every later search probing it would turn the wrong way); the user is
-// told, the file named, and every key it holds is still found.
+// it (kept last, it is told at every open of a cursor); the user is told,
+// the file named, and every key it holds is still found. The record shifts
+// by number are the caller's and do as asked.
 
 #include "core/automation_error.h"
-#include "platform/dialog/scripted_dialog_host.h"
 #include "records/by_key.h"
 #include "records/file_header.h"
 #include "records/keyed_file.h"
-#include "tests/keyed/keyed_fixture.h"
+#include "tests/keyed/address_master_file.h"
 
-#include <cstdio>
 #include <functional>
 #include <set>
 
 namespace bau::test {
 namespace {
-
-constexpr int16_t kAddresses = 51;  // ".ADR": 896 bytes, data from record 3, key 1-10
-constexpr int kLength = 896;
-constexpr int32_t kFirst = 3;
-constexpr int kStored = 300;
-const std::string kName = "STAMM___.ADR";
 
 // How the file ends after its 300 addresses.
 enum class Tail {
@@ -37,24 +30,11 @@ struct Outcome {
     std::string text;
 };
 
-class KeylessTail : public KeyedTest {
+class KeylessTail : public AddressMasterFile {
 protected:
-    void SetUp() override {
-        KeyedTest::SetUp();
-        setDialogHost(std::make_shared<ScriptedDialogHost>());
-    }
-
-    static std::string keyOf(int i) {
-        char k[16];
-        std::snprintf(k, sizeof k, "K%05d", 10 * (i + 1));
-        return k;
-    }
-
     void make(Tail tail) {
         std::filesystem::remove(dir_.path() / kName);
-        std::vector<std::string> stored;
-        for (int i = 0; i < kStored; ++i) stored.push_back(keyOf(i));
-        makeFile(kName, kAddresses, stored);
+        makeFile(kName, kAddresses, oldKeys());
         if (tail == Tail::none) return;
         std::string bytes = get(kName);
         if (tail == Tail::keyless) bytes.append(std::size_t(kLength), '\0');
@@ -96,13 +76,6 @@ protected:
         return hit;
     }
 
-    // The stored keys in order; a NUL key as "<NUL>".
-    std::vector<std::string> storedKeys() const {
-        std::vector<std::string> out;
-        for (std::string k : keys(kName, kAddresses))
-            out.push_back(k.find_first_not_of('\0') == std::string::npos ? "<NUL>" : k);
-        return out;
-    }
 };
 
 // The next user does what an address user does most: four addresses beyond
@@ -120,7 +93,7 @@ TEST_F(KeylessTail, NoNewKeyGoesBehindTheKeylessRecordAndTheUserIsTold) {
     EXPECT_TRUE(get(kName) == before) << "nothing moved, nothing grown";
     std::vector<std::string> expected;
     for (int i = 0; i < kStored; ++i) expected.push_back(keyOf(i));
-    expected.push_back("<NUL>");
+    expected.push_back(kNul);
     EXPECT_EQ(storedKeys(), expected);
     for (int i = 0; i < kStored; ++i) EXPECT_TRUE(found(keyOf(i))) << keyOf(i);
 }
@@ -198,7 +171,7 @@ TEST_F(KeylessTail, EveryChangePlacedByKeyRefusesItAndAWriteGoesOn) {
         }
         const std::vector<std::string> now = storedKeys();
         ASSERT_EQ(now.size(), std::size_t(kStored + 1)) << c.what;
-        EXPECT_EQ(now.back(), "<NUL>") << c.what;
+        EXPECT_EQ(now.back(), kNul) << c.what;
         EXPECT_TRUE(found(keyOf(7))) << c.what;
     }
 }
