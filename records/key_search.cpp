@@ -262,8 +262,6 @@ void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const 
     // The read of a shift's note and those of the records wait out another
     // user's hold once between them.
     const share::OneWaitPerCall oneWait;
-    // A record without its key is told once the records are no longer held.
-    const KeylessTelling telling("DB_SearchKey");
     const DateiArtInfo* kind = dateiArtInfo(DateiArt);
     if (kind == nullptr) {
         // An unknown kind reads nothing: the key belongs after every record.
@@ -342,7 +340,12 @@ void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const 
         }
         Gefunden = r.found;
         Position = r.position;
-        if (r.keylessMet != 0) tellKeyless(kanal, r.keylessMet, r.keylessMet == Anz, "DB_SearchKey");
+        if (r.keylessMet != 0) {
+            // Told once the records are no longer held (a caller that holds
+            // the file tells when it lets go: records/keyless_records.h).
+            reader.release();
+            tellKeyless(kanal, r.keylessMet, r.keylessMet == Anz, "DB_SearchKey");
+        }
         return;
     }
 }
@@ -350,7 +353,6 @@ void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const 
 int32_t DB_FindPosNr(std::string& Positionsnummer, const Kanal& kanal, int32_t& Anz) {
     const char* routine = "DB_FindPosNr";
     const share::OneWaitPerCall oneWait;
-    const KeylessTelling telling(routine);
     Positionsnummer = S_LinksBuendig(Variant(Positionsnummer), 14);
     namespace P = layout::LVSatz;
 
@@ -378,7 +380,10 @@ int32_t DB_FindPosNr(std::string& Positionsnummer, const Kanal& kanal, int32_t& 
     if (sorted) {
         int32_t keylessMet = 0;
         const int32_t gefunden = sortedLookup(Positionsnummer, kanal, reader, first, Anz, numberIn, routine, keylessMet);
-        if (keylessMet != 0) tellKeyless(kanal, keylessMet, keylessMet == Anz, routine);
+        if (keylessMet != 0) {
+            reader.release();
+            tellKeyless(kanal, keylessMet, keylessMet == Anz, routine);
+        }
         return gefunden;
     }
     // The scan ends with the file even when a damaged count lies far beyond

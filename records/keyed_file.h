@@ -44,8 +44,10 @@ void DB_KeyTeileLeeren();
 // Binary search from the kind's first data record to `Anz`. `Schluessel`
 // comes back padded to the key width (code 52: match code, site and trade).
 // Not found: `Position` is the record before which the key belongs, or
-// `Anz` when that lies past `Anz` and `BisAnzPlusEins` is false. Codes 1 to
-// 4 and 102 read every probed record into the shared resource record.
+// `Anz` when that lies past `Anz` and `BisAnzPlusEins` is false. A record
+// whose key is all NUL is looked past and told (records/keyless_records.h).
+// Codes 1 to 4 and 102 read every probed record into the shared resource
+// record.
 void DB_SearchKey(std::string& Schluessel, int32_t Anz, int16_t DateiArt, const Kanal& kanal,
                   int32_t& Position, bool& Gefunden, bool BisAnzPlusEins);
 

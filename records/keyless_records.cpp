@@ -23,13 +23,18 @@ struct Noted {
     std::string path;
 };
 
+}  // namespace
+
 struct KeylessState {
     // By channel number, the open (its serial) that told of such a record.
     std::map<int16_t, uint64_t> told;
     int depth = 0;
-    std::string source;  // of the outermost scope
+    const char* source = "";  // of the outermost scope
     std::vector<Noted> noted;
 };
+
+namespace {
+
 PerApartment<KeylessState> g_keyless;
 
 bool toldFor(const KeylessState& s, const Kanal& kanal) {
@@ -45,10 +50,6 @@ void report(KeylessState& s, const Noted& n, const std::string& source) {
 }
 
 }  // namespace
-
-bool keylessField(std::string_view key) {
-    return !key.empty() && key.find_first_not_of('\0') == std::string_view::npos;
-}
 
 std::string keylessTailText(const std::string& path, int32_t last) {
     return errorText(err::kInputPastEnd) + ": der letzte Satz " + std::to_string(last) + " von \"" + path +
@@ -91,21 +92,19 @@ bool RecordsHeld::holds(int64_t r) {
     return r <= held_;
 }
 
-KeylessTelling::KeylessTelling(const char* source) {
-    KeylessState& s = *g_keyless;
-    if (s.depth++ == 0) {
-        s.source = source;
-        s.noted.clear();
-    }
+KeylessTelling::KeylessTelling(const char* source) : state_(&g_keyless.get()) {
+    if (state_->depth++ == 0) state_->source = source;
 }
 
 KeylessTelling::~KeylessTelling() {
-    KeylessState& s = *g_keyless;
+    KeylessState& s = *state_;
     if (--s.depth > 0 || s.noted.empty()) return;
     const std::vector<Noted> noted = std::move(s.noted);
     s.noted.clear();
+    const std::string source = s.source;
     try {
-        for (const Noted& n : noted) report(s, n, s.source);
+        // A handler may reset the apartment: its state is looked up anew.
+        for (const Noted& n : noted) report(*g_keyless, n, source);
     } catch (...) {
         // A handler's failure does not end the routine that met the record.
     }

@@ -30,8 +30,11 @@
 
 namespace bau {
 
-// Whether a key field as read is all NUL.
-bool keylessField(std::string_view key);
+// Whether a key field as read is all NUL. A key's first byte answers for
+// almost every record, so a search pays one compare for it.
+inline bool keylessField(std::string_view key) {
+    return !key.empty() && key[0] == '\0' && key.find_first_not_of('\0') == std::string_view::npos;
+}
 
 // What the user is told of the file at `path` whose record `record` is
 // without its key: as its last record (`last`), which refuses the changes
@@ -50,12 +53,17 @@ void tellKeyless(const Kanal& kanal, int32_t record, bool last, const std::strin
 // The scope of a routine that may meet such a record while it holds the
 // file: what is noted inside is reported, with the source of the outermost
 // scope, when that scope ends.
+// `source` must outlive the scope.
+struct KeylessState;
 class KeylessTelling {
 public:
     explicit KeylessTelling(const char* source);
     KeylessTelling(const KeylessTelling&) = delete;
     KeylessTelling& operator=(const KeylessTelling&) = delete;
     ~KeylessTelling();
+
+private:
+    KeylessState* state_;
 };
 
 // Whether record r lies in the file on `kanal` (a short last one
@@ -99,11 +107,13 @@ HalvesResult searchByHalves(int64_t first, int64_t last, ProbeAt probeAt) {
     while (lo <= hi) {
         const int64_t m = lo + (hi - lo) / 2;
         int64_t r = m;
-        KeyProbe p = probeAt(int32_t(r), lo, hi);
-        while (p.keyless) {
+        KeyProbe p;
+        for (;;) {
+            p = probeAt(int32_t(r), lo, hi);
+            if (!p.keyless) [[likely]]
+                break;
             if (out.keylessMet == 0) out.keylessMet = int32_t(r);
             if (++r > hi) break;
-            p = probeAt(int32_t(r), lo, hi);
         }
         if (r > hi || p.order < 0) {
             hi = m - 1;
