@@ -54,7 +54,7 @@ void report(KeylessState& s, const Noted& n, const std::string& source) {
 std::string keylessTailText(const std::string& path, int32_t last) {
     return errorText(err::kInputPastEnd) + ": der letzte Satz " + std::to_string(last) + " von \"" + path +
            "\" ist leer, ohne Schlüssel (wohl nach einem Stromausfall nicht geschrieben). Bis die Datei aus einer "
-           "Sicherung zurückgeholt ist, wird darin nichts eingefügt oder gelöscht.";
+           "Sicherung zurückgeholt ist, wird darin nichts nach Schlüssel eingefügt oder gelöscht.";
 }
 
 std::string keylessRecordText(const std::string& path, int32_t record) {

@@ -14,13 +14,14 @@
 // - The user is told of one (62, the file and the record named) once for
 //   each open of the file, by the search, the change or the cursor's walk
 //   that met it. Nothing reads a record to look for one.
-// - A routine that meets one while it holds the file notes it; the report
-//   is made when the outermost routine that notes ends (`KeylessTelling`),
-//   after its holds are given back, so the client's handler of the error
-//   object never runs while other users wait for the file.
+// - The report is made once the file is let go, so the client's handler
+//   of the error object never runs while other users wait for it: a search
+//   lets its records go first, and a routine that holds the file over a
+//   search (a new key, the sorted insert, the by-key routines) keeps the
+//   report in a `KeylessTelling` until its scope ends.
 // - A last record without its key still refuses every change placed by key
-//   (records/record_shift.h): a record placed after it would be the only
-//   one the search cannot bracket from above.
+//   (records/record_shift.h), so that it stays last and every open of a
+//   cursor tells of it.
 
 #include "records/channels.h"
 
@@ -51,9 +52,9 @@ bool keylessTold(const Kanal& kanal);
 void tellKeyless(const Kanal& kanal, int32_t record, bool last, const std::string& source);
 
 // The scope of a routine that may meet such a record while it holds the
-// file: what is noted inside is reported, with the source of the outermost
-// scope, when that scope ends.
-// `source` must outlive the scope.
+// file, taken before its hold: what is noted inside is reported, with the
+// source of the outermost scope, when that scope ends. `source` must
+// outlive the scope.
 struct KeylessState;
 class KeylessTelling {
 public:
