@@ -10,6 +10,8 @@
 #include "tests/keyed/address_master_file.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <set>
 
 namespace bau::test {
@@ -203,6 +205,58 @@ TEST_F(KeylessRecords, TheByKeyRoutinesFindTheRecordPastThem) {
         if (k != keyOf(148) && k != keyOf(152) && k != keyOf(299)) expected.push_back(k.empty() ? kNul : k);
     EXPECT_EQ(storedKeys(), expected);
     EXPECT_EQ(toldOfKeyless().size(), 1u) << "once for the open";
+}
+
+// Records of NUL bytes anywhere and in any number, in element lists of up
+// to 700 records (the search reads the last levels in one run and probes
+// the others one by one): a search finds every key at its record, and a key
+// that is not there belongs after every smaller key and before every
+// greater one, whatever lies between.
+TEST_F(KeylessRecords, ASearchIsRightWhereverSuchRecordsLie) {
+    constexpr int16_t kElements = 70;  // ".PEL": 128 bytes, data from record 11, key 1-14
+    const std::string name = "E.PEL";
+    std::mt19937 random(1729);
+    for (int round = 0; round < 60; ++round) {
+        const int count = std::uniform_int_distribution<int>(0, 700)(random);
+        const double lostShare = std::uniform_real_distribution<double>(0.0, 1.0)(random);
+        std::vector<std::string> slots;
+        for (int i = 0; i < count; ++i) {
+            char k[16];
+            std::snprintf(k, sizeof k, "E%06d", 2 * i + 2);
+            slots.push_back(std::bernoulli_distribution(lostShare)(random) ? std::string() : k);
+        }
+        std::filesystem::remove(dir_.path() / name);
+        makeFile(name, kElements, slots);
+        std::string bytes = get(name);
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            if (slots[i].empty()) bytes.replace((10 + i) * 128, 128, 128, '\0');
+        put(name, bytes);
+
+        Opened o = open(name, access::kRecordsReadOnly);
+        for (int i = 0; i <= count; ++i) {
+            for (int odd : {0, 1}) {
+                char k[16];
+                std::snprintf(k, sizeof k, "E%06d", 2 * i + 1 + odd);  // between two keys, or a key
+                std::string key = k;
+                int32_t position = 0;
+                bool hit = false;
+                DB_SearchKey(key, o.anz, kElements, o.kanal, position, hit, true);
+                const bool stored = odd == 1 && i < count && !slots[std::size_t(i)].empty();
+                ASSERT_EQ(hit, stored) << "round " << round << " " << k;
+                if (stored) {
+                    ASSERT_EQ(position, 11 + i) << "round " << round << " " << k;
+                    continue;
+                }
+                // No key below the place is greater, none from it on smaller.
+                for (int j = 0; j < count; ++j) {
+                    if (slots[std::size_t(j)].empty()) continue;
+                    if (11 + j < position) ASSERT_LT(slots[std::size_t(j)], std::string(k)) << "round " << round;
+                    else ASSERT_GT(slots[std::size_t(j)], std::string(k)) << "round " << round;
+                }
+            }
+        }
+        DB_Close(o.kanal, o.wasOpen);
+    }
 }
 
 }  // namespace
