@@ -114,8 +114,7 @@ void ADRV3Cls::GetADR(int32_t& SatzNr) {
     raiseIfFailed(readRecord(master_, SatzNr, bytes), "GetADR");
     bytes.resize(std::size_t(kADRSatzLen), '\0');
     // An address without its code is told, once for each open.
-    if (keylessField(std::string_view(bytes).substr(std::size_t(A::Nr.pos - 1), std::size_t(A::Nr.width))))
-        tellKeyless(master_, SatzNr, SatzNr == ind_, "ADR_V3:Move");
+    if (keylessRecord(bytes, A::Nr)) tellKeyless(master_, SatzNr, SatzNr == ind_, "ADR_V3:Move");
     satz_.bytes() = std::move(bytes);
     satzNr_ = SatzNr;
 }

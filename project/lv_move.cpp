@@ -75,9 +75,7 @@ void LV::move(int32_t satz) {
     raiseIfFailed(readRecord(projektZustand().PLVKan, satz, daten), "LV:Move");
     // A position without its number in a sorted bill is told, once for each
     // open; the sort flag is read only for such a position.
-    if (daten.size() >= std::size_t(P::PNr.pos - 1 + P::PNr.width) &&
-        keylessField(std::string_view(daten).substr(std::size_t(P::PNr.pos - 1), std::size_t(P::PNr.width))) &&
-        lvSortiert() == -1)
+    if (keylessRecord(daten, P::PNr) && lvSortiert() == -1)
         tellKeyless(projektZustand().PLVKan, satz, satz == anz, "LV:Move");
     standOn(satz, daten);
 }

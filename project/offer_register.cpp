@@ -11,6 +11,7 @@
 #include "layouts/offer_register_layout.h"
 #include "records/by_key.h"
 #include "records/keyed_file.h"
+#include "records/keyless_records.h"
 #include "records/record_clearing.h"
 #include "records/record_shift.h"
 
@@ -84,6 +85,8 @@ void ABB::DBMove() {
     }
     std::string bytes;
     raiseIfFailed(readRecord(kanal_, satzNr_, bytes), "ABB:DBMove");
+    // An offer without its number is told, once for each open.
+    if (keylessRecord(bytes, L::Key)) tellKeyless(kanal_, satzNr_, satzNr_ == anz_, "ABB:DBMove");
     satz_ = Record(std::move(bytes));
     key_ = satz_.text(L::Key);
 }

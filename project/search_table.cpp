@@ -11,6 +11,7 @@
 #include "layouts/project_header_layout.h"
 #include "project/project_state.h"
 #include "records/keyed_file.h"
+#include "records/keyless_records.h"
 
 #include <algorithm>
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int16_t kSuchTabellenArt = 90;
 constexpr int32_t kErsterDatensatz = 2;
+constexpr Field kSchluessel{1, 11};
 constexpr Field kKategorie{1, 1};
 constexpr Field kNummer{2, 10};
 constexpr Field kBezeichnung{12, 40};
@@ -54,15 +56,24 @@ void PRJ::GetSuchTab(std::string& was, std::vector<std::string>& SuchTabNr, std:
     DB_SearchKey(was, anz, kSuchTabellenArt, kanal, start, gefunden, false);
     const std::string kategorie = Trim(was);
     std::size_t n = 0;
+    // An entry without its key (records/keyless_records.h) is passed over
+    // and told: the category's entries may go on after it.
+    RecordsHeld held(kanal, "PRJ:GetSuchTab");
+    int32_t ohneSchluessel = 0;
     for (int32_t r = std::max(start, kErsterDatensatz); r <= anz && n < SuchTabNr.size(); ++r) {
         std::string satz;
         if (!readRecord(kanal, r, satz).ok()) break;
+        if (keylessRecord(satz, kSchluessel) && held.holds(r)) {
+            if (ohneSchluessel == 0) ohneSchluessel = r;
+            continue;
+        }
         const Record s(satz);
         if (s.text(kKategorie) != kategorie) break;
         SuchTabNr[n] = nummerText(kategorie, s.text(kNummer));
         SuchTabBez[n] = s.text(kBezeichnung);
         ++n;
     }
+    if (ohneSchluessel != 0) tellKeyless(kanal, ohneSchluessel, ohneSchluessel == anz, "PRJ:GetSuchTab");
     // Cut to the matches, so the client can tell how many there are.
     if (n >= 1) {
         SuchTabNr.resize(n);

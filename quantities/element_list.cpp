@@ -9,6 +9,7 @@
 #include "quantities/element_lines.h"
 #include "records/by_key.h"
 #include "records/keyed_file.h"
+#include "records/keyless_records.h"
 #include "records/record_clearing.h"
 #include "records/record_shift.h"
 
@@ -102,6 +103,8 @@ void PEL::lesen() {
     std::string daten;
     raiseIfFailed(readRecord(liste_->pel, rec_, daten, P::kLength), "PEL:DBMove");
     daten.resize(std::size_t(P::kLength), '\0');
+    // An element without its number is told, once for each open.
+    if (keylessRecord(daten, P::Nr)) tellKeyless(liste_->pel, rec_, rec_ == liste_->pelAnz, "PEL:DBMove");
     satz_ = Record(std::move(daten));
     key_ = satz_.text(P::Nr);
     ElementListe& l = *liste_;

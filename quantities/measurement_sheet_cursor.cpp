@@ -17,6 +17,7 @@
 #include "records/chain_packers.h"
 #include "records/file_kinds.h"
 #include "records/keyed_file.h"
+#include "records/keyless_records.h"
 #include "records/record_shift.h"
 
 #include <algorithm>
@@ -102,6 +103,9 @@ void bewegen() {
     }
     std::string daten;
     raiseIfFailed(readRecord(kanal("ABV:Move"), z.R, daten, S::kLength), "ABV:Move");
+    // A sheet without its number is told, once for each open.
+    if (keylessRecord(daten, S::Nr))
+        tellKeyless(kanal("ABV:Move"), z.R, z.R == projektZustand().PAVInd, "ABV:Move");
     stehen(std::move(daten), z.R);
 }
 

@@ -23,6 +23,7 @@
 //   (records/record_shift.h), so that it stays last and every open of a
 //   cursor tells of it.
 
+#include "core/record.h"
 #include "records/channels.h"
 
 #include <cstdint>
@@ -35,6 +36,12 @@ namespace bau {
 // almost every record, so a search pays one compare for it.
 inline bool keylessField(std::string_view key) {
     return !key.empty() && key[0] == '\0' && key.find_first_not_of('\0') == std::string_view::npos;
+}
+
+// Whether `record`, as read, has no key at `key`.
+inline bool keylessRecord(std::string_view record, const Field& key) {
+    return key.pos >= 1 && record.size() >= std::size_t(key.pos - 1 + key.width) &&
+           keylessField(record.substr(std::size_t(key.pos - 1), std::size_t(key.width)));
 }
 
 // What the user is told of the file at `path` whose record `record` is

@@ -7,6 +7,7 @@
 #include "base/strings.h"
 #include "platform/utility/dates.h"
 #include "records/keyed_file.h"
+#include "records/keyless_records.h"
 #include "records/record_shift.h"
 #include "resources/line_store_owner.h"
 #include "resources/resource_line_hooks.h"
@@ -62,6 +63,8 @@ std::string ResourceCursor::linesOwnerKey() const {
 void ResourceCursor::readCurrent() {
     std::string data;
     raiseIfFailed(bau::readRecord(channel(), rec_, data, S::kLength), kind_.moveSource);
+    // A resource without its number is told, once for each open.
+    if (keylessRecord(data, S::Nr)) tellKeyless(channel(), rec_, rec_ == file().Anz, kind_.moveSource);
     standOn(std::move(data), rec_);
 }
 

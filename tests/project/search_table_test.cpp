@@ -15,7 +15,8 @@ protected:
         ProjectTest::SetUp();
         (void)neuesProjektOeffnen("P");
     }
-    // Writes the entries (already in key order) as data records from 2.
+    // Writes the entries (already in key order) as data records from 2; an
+    // entry without a category as a record of NUL bytes.
     void eintraege(const std::vector<std::array<std::string, 3>>& liste) {
         std::string name = pfad("P.PST");
         Kanal k;
@@ -24,6 +25,10 @@ protected:
         DB_Open(name, access::kRecordsShared, k, anz, warOffen);
         int32_t r = 2;
         for (const auto& e : liste) {
+            if (e[0].empty()) {
+                ASSERT_TRUE(writeRecord(k, r++, std::string(128, '\0')).ok());
+                continue;
+            }
             Record s(128, ' ');
             s.setText(1, 1, e[0]);
             s.setText(2, 10, e[1]);
@@ -60,6 +65,24 @@ TEST_F(SearchTable, NumbersFormattedByCategoryAndArraysCutToTheMatches) {
     prj_->GetSuchTab(was, nr, bez);
     EXPECT_EQ(bez[1], "Abbruch" + std::string(33, ' '));
     EXPECT_TRUE(meldungen_.empty());
+}
+
+// Entries a power cut left as NUL bytes, before and among a category's
+// entries: passed over, every entry of the category listed, and told once.
+TEST_F(SearchTable, EntriesWithoutTheirKeyArePassedOverAndTold) {
+    eintraege({{"", "", ""}, {"A", "1", "Aushub"}, {"", "", ""}, {"A", "2", "Abbruch"}, {"A", "3", "Anker"},
+               {"", "", ""}, {"B", "7", "Beton"}});
+    for (const char* w : {"A", "B"}) {
+        std::string was = w;
+        std::vector<std::string> nr, bez;
+        prj_->GetSuchTab(was, nr, bez);
+        const std::vector<std::string> erwartet =
+            w[0] == 'A' ? std::vector<std::string>{"001", "002", "003"} : std::vector<std::string>{"7         "};
+        EXPECT_EQ(nr, erwartet) << w;
+    }
+    ASSERT_EQ(meldungen_.size(), 2u) << "once for each open of the table";
+    EXPECT_EQ(meldungen_[0].nr, 62);
+    EXPECT_NE(meldungen_[0].text.find("P.PST"), std::string::npos) << meldungen_[0].text;
 }
 
 TEST_F(SearchTable, TableThatCannotBeOpenedReportsNineAndGivesEmptyArrays) {

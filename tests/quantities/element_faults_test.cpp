@@ -26,6 +26,40 @@ protected:
     }
 };
 
+// An element a power cut left as NUL bytes between two others: a walk of
+// the list tells of it once for each open, the others are found by their
+// numbers, and the lost number goes in again at its place.
+TEST_F(ElementFaults, AnElementWithoutItsNumberIsToldOnceAndLookedPast) {
+    schreiben("P.PEL", 12, 128, Record(std::string(128, '\0')));
+    meldungen_.clear();
+    PEL pel;
+    pel.DBOpen(pfad("P"));
+    for (int walk = 0; walk < 2; ++walk) {
+        for (pel.MoveFirst(); !pel.Eof(); pel.MoveNext()) {
+        }
+    }
+    int told = 0;
+    for (const Meldung& m : meldungen_) {
+        if (m.nr != 62) continue;
+        ++told;
+        EXPECT_EQ(m.quelle, "PEL:DBMove");
+        EXPECT_NE(m.text.find("P.PEL"), std::string::npos) << m.text;
+        EXPECT_NE(m.text.find(" Satz 12 "), std::string::npos) << m.text;
+    }
+    EXPECT_EQ(told, 1);
+    pel.setKey("Z");
+    EXPECT_EQ(pel.Rec(), 3);
+    std::string nr = "M";
+    pel.DBInsertKey(nr);
+    EXPECT_EQ(pel.Rec(), 2);
+    const std::vector<std::string> jetzt = elemente();
+    ASSERT_EQ(jetzt.size(), 4u);
+    EXPECT_EQ(jetzt[0], "C=c");
+    EXPECT_EQ(jetzt[1], "M=");
+    EXPECT_EQ(elementSatz(13).text(P::Nr), std::string(14, '\0')) << "the lost record stays";
+    EXPECT_EQ(jetzt[3], "Z=z");
+}
+
 TEST_F(ElementFaults, EditLandsOnItsElementWhileAnotherUserShiftsTheList) {
     PEL pel;
     pel.DBOpen(pfad("P"));
