@@ -3,7 +3,6 @@
 #include "layouts/address_layout.h"
 #include "base/date_text.h"
 #include "base/settings.h"
-#include "base/strings.h"
 #include "layouts/rating_layout.h"
 #include "platform/utility/dates.h"
 #include "layouts/offer_register_layout.h"

@@ -7,7 +7,6 @@
 #include "platform/fs/share_modes.h"
 #include "records/file_header.h"
 #include "records/keyless_records.h"
-#include "records/record_shift.h"
 #include "records/record_window.h"
 #include "records/whole_file_lock.h"
 

@@ -20,8 +20,8 @@
 //   search (a new key, the sorted insert, the by-key routines) keeps the
 //   report in a `KeylessTelling` until its scope ends.
 // - A last record without its key still refuses every change placed by key
-//   (records/record_shift.h), so that it stays last and every open of a
-//   cursor tells of it.
+//   (records/record_shift.h), so that it stays last and every open of the
+//   address or bill cursor tells of it.
 
 #include "core/record.h"
 #include "records/channels.h"

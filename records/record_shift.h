@@ -111,9 +111,9 @@ ShiftableHeader checkShiftable(File& file, int32_t expected, const std::string& 
 // The last counted record of a keyed file (records kept in the order of
 // `key`) whose key field is all NUL (records/keyless_records.h): what a
 // power cut leaves where the file's length and count reached the disk
-// before the appended record's page. Kept last, it is told at every open
-// of a cursor; a further append would bury it among the records, where
-// only a search that meets it tells. So every change placed by key
+// before the appended record's page. Kept last, the address and bill
+// cursors tell of it at every open; a further append would bury it among
+// the records, where only a search or walk that meets it tells. So every change placed by key
 // (insert, new key, removal) raises 62 (the file and the record named)
 // before anything moves, until the file is put right. Costs one read of
 // the key, none when `last` lies below `first` (no data record).
