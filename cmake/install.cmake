@@ -4,7 +4,8 @@
 #
 #   cmake --install build --prefix /opt/bauserver
 #
-# installs lib/libbauserver.so and lib/libbauserver.a, the headers under
+# installs lib/libbauserver.so and lib/libbauserver.a, the workbook reader
+# in libexec/bauserver/, the headers under
 # include/bauserver/ (included as "project/lv.h" and so on), the texts in
 # share/bauserver/, lib/pkgconfig/bauserver.pc (shared) and
 # bauserver-static.pc (the static archive taken whole), and
@@ -32,6 +33,9 @@ set_target_properties(bauserver PROPERTIES EXPORT_NAME static)
 install(TARGETS bauserver bauserver_shared EXPORT bauserverTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# The workbook reader program, found from the library's folder (and from a
+# static program's bin/) as ../libexec/bauserver.
+install(TARGETS bauserver_xls_reader RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/bauserver)
 install(EXPORT bauserverTargets NAMESPACE bauserver:: DESTINATION ${BAUSERVER_INSTALL_CMAKEDIR})
 
 # Every header of the library's folders: the public classes include the

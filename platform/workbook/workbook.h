@@ -1,19 +1,22 @@
 #pragma once
 // Spreadsheet workbooks as the grid imports them: a narrow reader interface
-// chosen per apartment, a reader of binary ".xls" workbooks (libfreexl) for
-// real use and an in-memory twin for tests.
+// chosen per apartment, a reader of binary ".xls" workbooks (libfreexl, in
+// a process of its own: reader_process.h) for real use and an in-memory
+// twin for tests.
 //
 // Invariants
 // - Texts come out in Windows-1252 (the reader converts at this border);
 //   a character the code page lacks becomes "?".
-// - A workbook the reader cannot read is a failed status (53 missing file,
-//   321 a file that is no readable workbook, 7 out of memory), never a crash.
+// - A workbook the reader cannot read is a failed status (53 missing file
+//   or reader program, 321 a file that is no readable workbook, 7 out of
+//   memory), never a crash of the client's process, whatever its bytes.
 // - Rows and columns are 0-based; a sheet holds at most `kMaxRows` rows and
 //   `kMaxCols` columns (the limits of the binary format); cells outside
 //   them are not read.
 
 #include "core/status.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,10 +59,20 @@ public:
     virtual Status open(const std::string& path, std::unique_ptr<Workbook>& out) = 0;
 };
 
-// Reads ".xls" files through the apartment's file system and libfreexl.
+// Reads ".xls" files through the apartment's file system and the reader
+// program (reader_process.h).
 class XlsWorkbookReader : public WorkbookReader {
 public:
+    XlsWorkbookReader() = default;
+    // Another reader program (an operating-system path), taken as hung when
+    // silent for `silence`: for tests of a reader that dies or hangs.
+    XlsWorkbookReader(std::string program, std::chrono::milliseconds silence)
+        : program_(std::move(program)), silence_(silence) {}
     Status open(const std::string& path, std::unique_ptr<Workbook>& out) override;
+
+private:
+    std::string program_;                 // "" for the installed one
+    std::chrono::milliseconds silence_{};  // 0 for the server's limit
 };
 
 // Workbooks held in memory by path (compared as given); any other path is

@@ -1,156 +1,106 @@
-// Binary ".xls" workbooks through libfreexl. The file is found and held
-// open through the apartment's file system (case-insensitive names, the
-// share modes of other openers); libfreexl then reads it by its system path,
-// once its directory has passed compoundDirectoryFits. Its texts are UTF-8
-// and become Windows-1252 here.
+// Binary ".xls" workbooks. The file is found and read once through the
+// apartment's file system (case-insensitive names, the share modes of other
+// openers) into a sealed in-memory copy; the reader program reads that copy
+// (reader_process.h) for the listing and for each sheet, so every look at
+// the workbook sees the same bytes, whatever another user saves over the
+// file meanwhile, and the client's process never parses them.
 
 #include "platform/workbook/workbook.h"
 
-#include "platform/codepage/codepage.h"
-#include "platform/workbook/compound_directory.h"
 #include "platform/fs/file_system.h"
+#include "platform/workbook/reader_process.h"
 
-#include <freexl.h>
-
-#include <algorithm>
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace bau {
 
 namespace {
 
-Status freexlStatus(int ret, const std::string& path) {
-    if (ret == FREEXL_INSUFFICIENT_MEMORY) return Status::Error(err::kOutOfMemory, path);
-    return Status::Error(kBadWorkbook, path);
-}
+class MemoryFile {
+public:
+    MemoryFile() = default;
+    ~MemoryFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
 
-// "YYYY-MM-DD" at the start of a date text of the library.
-bool parseDate(const char* text, WorkbookCell& c) {
-    int y = 0, m = 0, d = 0;
-    if (!text || std::sscanf(text, "%d-%d-%d", &y, &m, &d) != 3) return false;
-    if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1 || y > 9999) return false;
-    c.kind = WorkbookCell::Kind::Date;
-    c.year = y;
-    c.month = m;
-    c.day = d;
-    return true;
-}
+    int fd() const { return fd_; }
+
+    // The whole of `file`, sealed against every change.
+    Status copy(File& file) {
+        fd_ = ::memfd_create("bauserver-workbook", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        if (fd_ < 0) return Status::Error(err::kOutOfMemory, "workbook copy");
+        std::string piece(1 << 20, '\0');
+        for (int64_t at = 0;;) {
+            std::size_t got = 0;
+            if (Status s = file.readAt(at, {piece.data(), piece.size()}, got); !s) return s;
+            if (got == 0) break;
+            for (std::size_t done = 0; done < got;) {
+                const ssize_t n = ::write(fd_, piece.data() + done, got - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return Status::Error(err::kOutOfMemory, "workbook copy");
+                done += std::size_t(n);
+            }
+            at += int64_t(got);
+        }
+        if (::fcntl(fd_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+            return Status::Error(err::kOutOfMemory, "workbook copy");
+        return Status::Ok();
+    }
+
+private:
+    int fd_ = -1;
+};
 
 class XlsWorkbook : public Workbook {
 public:
-    XlsWorkbook(std::unique_ptr<File> file, const void* handle, std::string path)
-        : file_(std::move(file)), handle_(handle), path_(std::move(path)) {}
-    ~XlsWorkbook() override {
-        freexl_close(handle_);
-        if (file_) (void)file_->close();
-    }
-
-    Status readNames() {
-        unsigned int count = 0;
-        if (int ret = freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count); ret != FREEXL_OK)
-            return freexlStatus(ret, path_);
-        for (unsigned int i = 0; i < count && i < 65536; ++i) {
-            const char* name = nullptr;
-            if (int ret = freexl_get_worksheet_name(handle_, static_cast<unsigned short>(i), &name); ret != FREEXL_OK)
-                return freexlStatus(ret, path_);
-            names_.push_back(utf8ToCp1252(name ? name : ""));
-        }
-        return Status::Ok();
-    }
+    XlsWorkbook(std::unique_ptr<MemoryFile> bytes, std::string program, std::chrono::milliseconds silence,
+                std::vector<std::string> names)
+        : bytes_(std::move(bytes)), program_(std::move(program)), silence_(silence), names_(std::move(names)) {}
 
     const std::vector<std::string>& sheetNames() const override { return names_; }
 
     Status sheet(int32_t index, WorkbookSheet& out) override {
         if (index < 0 || std::size_t(index) >= names_.size()) return Status::Error(err::kSubscript);
-        if (int ret = freexl_select_active_worksheet(handle_, static_cast<unsigned short>(index)); ret != FREEXL_OK)
-            return freexlStatus(ret, path_);
-        unsigned int rows = 0;
-        unsigned short cols = 0;
-        if (int ret = freexl_worksheet_dimensions(handle_, &rows, &cols); ret != FREEXL_OK)
-            return freexlStatus(ret, path_);
-        out = WorkbookSheet{};
+        std::vector<std::string> names;
+        WorkbookSheet read;
+        if (Status s = runWorkbookReader(program_, bytes_->fd(), silence_, names, index, &read); !s) return s;
+        out = std::move(read);
         out.name = names_[std::size_t(index)];
-        out.rows = int32_t(std::min<unsigned int>(rows, WorkbookSheet::kMaxRows));
-        out.cols = std::min<int32_t>(cols, WorkbookSheet::kMaxCols);
-        for (int32_t r = 0; r < out.rows; ++r) {
-            for (int32_t c = 0; c < out.cols; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(handle_, unsigned(r), static_cast<unsigned short>(c), &v) != FREEXL_OK)
-                    continue;
-                WorkbookCell cell;
-                cell.row = r;
-                cell.col = c;
-                switch (v.type) {
-                    case FREEXL_CELL_INT:
-                        cell.kind = WorkbookCell::Kind::Number;
-                        cell.number = v.value.int_value;
-                        break;
-                    case FREEXL_CELL_DOUBLE:
-                        cell.kind = WorkbookCell::Kind::Number;
-                        cell.number = v.value.double_value;
-                        break;
-                    case FREEXL_CELL_TEXT:
-                    case FREEXL_CELL_SST_TEXT:
-                    case FREEXL_CELL_TIME:
-                        cell.text = utf8ToCp1252(v.value.text_value ? v.value.text_value : "");
-                        if (cell.text.empty()) continue;
-                        break;
-                    case FREEXL_CELL_DATE:
-                    case FREEXL_CELL_DATETIME:
-                        if (!parseDate(v.value.text_value, cell)) continue;
-                        break;
-                    default: continue;
-                }
-                out.cells.push_back(std::move(cell));
-            }
-        }
         return Status::Ok();
     }
 
 private:
-    std::unique_ptr<File> file_;
-    const void* handle_;
-    std::string path_;
+    std::unique_ptr<MemoryFile> bytes_;
+    std::string program_;
+    std::chrono::milliseconds silence_;
     std::vector<std::string> names_;
 };
-
-// Whether the library may read the held file (compound_directory.h).
-bool libraryMayRead(File& file) {
-    int64_t size = 0;
-    if (!file.size(size)) return false;
-    const ByteSource read = [&file](int64_t offset, std::size_t length, std::vector<uint8_t>& out) {
-        out.resize(length);
-        std::size_t got = 0;
-        return file.readAt(offset, {reinterpret_cast<char*>(out.data()), length}, got) && got == length;
-    };
-    return compoundDirectoryFits(read, size);
-}
 
 }  // namespace
 
 Status XlsWorkbookReader::open(const std::string& path, std::unique_ptr<Workbook>& out) {
     if (!fileSystem().exists(path) || fileSystem().isFolder(path)) return Status::Error(err::kFileNotFound, path);
-    std::unique_ptr<File> file;
-    if (Status s = fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, file); !s) return s;
-    if (!libraryMayRead(*file)) {
+    auto bytes = std::make_unique<MemoryFile>();
+    {
+        std::unique_ptr<File> file;
+        if (Status s = fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, file); !s) return s;
+        Status s = bytes->copy(*file);
         (void)file->close();
-        return Status::Error(kBadWorkbook, path);
+        if (!s) return s;
     }
-    const void* handle = nullptr;
-    if (int ret = freexl_open(cp1252ToUtf8(file->path()).c_str(), &handle); ret != FREEXL_OK) {
-        if (handle) freexl_close(handle);
-        (void)file->close();
-        return freexlStatus(ret, path);
+    const std::string program = program_.empty() ? findWorkbookReader() : program_;
+    if (program.empty()) return Status::Error(err::kFileNotFound, kWorkbookReaderName);
+    const std::chrono::milliseconds silence = silence_.count() > 0 ? silence_ : kReaderSilence;
+    std::vector<std::string> names;
+    if (Status s = runWorkbookReader(program, bytes->fd(), silence, names, -1, nullptr); !s) {
+        if (s.code == kBadWorkbook) s.detail = path + " (" + s.detail + ")";
+        return s;
     }
-    unsigned int password = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED) {
-        freexl_close(handle);
-        (void)file->close();
-        return Status::Error(kBadWorkbook, path);
-    }
-    auto book = std::make_unique<XlsWorkbook>(std::move(file), handle, path);
-    if (Status s = book->readNames(); !s) return s;
-    out = std::move(book);
+    out = std::make_unique<XlsWorkbook>(std::move(bytes), program, silence, std::move(names));
     return Status::Ok();
 }
 

@@ -72,6 +72,31 @@ TEST_F(RatingImportTest, NothingIsImportedWithoutAnExactPltName) {
     EXPECT_TRUE(reports_.empty());
 }
 
+// Workbooks whose bytes broke the workbook library (a process ended by
+// SIGSEGV, reads past its buffers), named as rating workbooks: each ends
+// the import as one that cannot be read, this program alive, nothing
+// written and the grid as it was.
+TEST_F(RatingImportTest, ADamagedWorkbookEndsTheImportAndTheProgramLives) {
+    const char* data = std::getenv("BAUSERVER_TEST_DATA");  // set by CTest
+    ASSERT_NE(data, nullptr);
+    std::vector<std::filesystem::path> damaged;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(data) / "rating_workbook_fuzz"))
+        if (e.path().filename().string().rfind("library_", 0) == 0) damaged.push_back(e.path());
+    ASSERT_GE(damaged.size(), 2u);
+    grid_.setMaxRows(3);
+    grid_.setCellText(1, 1, "vorher");
+    for (const std::filesystem::path& from : damaged) {
+        const std::string name = from.stem().string() + "_PLT.xls";
+        std::filesystem::copy_file(from, out_.path() / name, std::filesystem::copy_options::overwrite_existing);
+        importFile(out_.folder() + name);
+        EXPECT_FALSE(std::filesystem::exists(adr_.path() / "STAMM___.ADB")) << name;
+        EXPECT_EQ(grid_.MaxRows(), 3) << name;
+        EXPECT_EQ(grid_.cellText(1, 1), "vorher") << name;
+    }
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_TRUE(dialogs_->messageBoxes().empty());
+}
+
 TEST_F(RatingImportTest, SecondImportAsksBeforeItOverwrites) {
     importFile(workbook("Bewertung_PLT.xls"));
     const std::string first = central();

@@ -1,0 +1,78 @@
+// A stand-in for the workbook reader program that misbehaves on request:
+// the "workbook" on fd 3 is one line naming what to do, then the bytes to
+// write to standard output first.
+//   exit0 / exit3   write them and exit with 0 / 3
+//   segv            write them and die by SIGSEGV
+//   hang            write them and stay silent, never exiting
+//   linger          write them, close the output and stay, never exiting
+//   fds             write a whole stream whose one sheet name lists the
+//                   descriptors it holds and the count of its environment
+
+#include "platform/workbook/reader_stream.h"
+
+#include <csignal>
+#include <dirent.h>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// The workbook from its start: the descriptor's position is the server's.
+std::string readAll(int fd) {
+    std::string all;
+    char buf[4096];
+    for (ssize_t n; (n = ::pread(fd, buf, sizeof buf, off_t(all.size()))) > 0;) all.append(buf, std::size_t(n));
+    return all;
+}
+
+std::string heldDescriptors() {
+    std::string list;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        const int own = ::dirfd(d);
+        while (dirent* e = ::readdir(d)) {
+            if (e->d_name[0] == '.' || std::stoi(e->d_name) == own) continue;
+            list += std::string(list.empty() ? "" : ",") + e->d_name;
+        }
+        ::closedir(d);
+    }
+    int vars = 0;
+    for (char** e = environ; e && *e; ++e) ++vars;
+    return list + ";" + std::to_string(vars);
+}
+
+void writeAll(int fd, const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return;
+        done += std::size_t(n);
+    }
+}
+
+}  // namespace
+
+int main() {
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const std::string book = readAll(3);
+    const std::size_t eol = book.find('\n');
+    const std::string action = book.substr(0, eol);
+    const std::string payload = eol == std::string::npos ? std::string() : book.substr(eol + 1);
+    if (action == "fds") {
+        const std::string held = heldDescriptors();
+        bau::reader_stream::StreamWriter out(STDOUT_FILENO);
+        out.tag(bau::reader_stream::kNames);
+        out.u32(1);
+        out.text(held);
+        out.tag(bau::reader_stream::kEnd);
+        return out.flush() ? 0 : 1;
+    }
+    writeAll(STDOUT_FILENO, payload);
+    if (action == "exit0") return 0;
+    if (action == "exit3") return 3;
+    if (action == "segv") ::raise(SIGSEGV);
+    if (action == "linger") ::close(STDOUT_FILENO);
+    for (;;) ::pause();
+}

@@ -1,0 +1,360 @@
+// The workbook reader in a process of its own: what the server makes of the
+// reader's stream, of a reader that dies, hangs, lingers or says too much,
+// and what the reader gets of the client's process. The misbehaving reader
+// is tests/helpers/workbook_reader_stub.cpp; the real one reads the
+// workbooks of tests/data.
+
+#include "platform/codepage/codepage.h"
+#include "platform/workbook/reader_process.h"
+#include "platform/workbook/reader_stream.h"
+#include "platform/workbook/workbook.h"
+#include "tests/support/test_support.h"
+
+#include <freexl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace bau {
+namespace {
+
+using namespace std::chrono_literals;
+namespace rs = reader_stream;
+
+// The bytes a StreamWriter writes (after its magic) when `write` fills it.
+std::string streamOf(const std::function<void(rs::StreamWriter&)>& write) {
+    const int fd = ::memfd_create("stream", MFD_CLOEXEC);
+    {
+        rs::StreamWriter out(fd);
+        write(out);
+    }
+    std::string bytes(std::size_t(::lseek(fd, 0, SEEK_END)), '\0');
+    EXPECT_EQ(::pread(fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+    ::close(fd);
+    return bytes;
+}
+
+Status decode(const std::string& bytes, std::vector<std::string>& names, WorkbookSheet* sheet) {
+    std::size_t at = 0;
+    const rs::Source source = [&](char* to, std::size_t n) {
+        if (bytes.size() - at < n) return false;
+        std::copy_n(bytes.data() + at, n, to);
+        at += n;
+        return true;
+    };
+    return rs::readReaderStream(source, names, sheet);
+}
+
+void names(rs::StreamWriter& out, std::initializer_list<const char*> list) {
+    out.tag(rs::kNames);
+    out.u32(uint32_t(list.size()));
+    for (const char* n : list) out.text(n);
+}
+
+void cellHead(rs::StreamWriter& out, char tag, uint32_t row, uint16_t col) {
+    out.tag(tag);
+    out.u32(row);
+    out.u16(col);
+}
+
+// Two sheets; the first of 3 rows and 2 columns with a number, a text in
+// UTF-8 and a date.
+void goodSheet(rs::StreamWriter& out) {
+    names(out, {"Beurteilungen", "Zweites"});
+    out.tag(rs::kSheet);
+    out.u32(3);
+    out.u32(2);
+    cellHead(out, rs::kNumber, 0, 1);
+    out.number(2.45);
+    cellHead(out, rs::kText, 1, 0);
+    out.text("Stra\xC3\x9F" "e");
+    cellHead(out, rs::kDate, 2, 1);
+    out.u16(2024);
+    out.u8(3);
+    out.u8(1);
+    out.tag(rs::kSheetEnd);
+    out.tag(rs::kEnd);
+}
+
+TEST(ReaderStreamTest, AWholeStreamGivesTheNamesAndTheCells) {
+    std::vector<std::string> n;
+    WorkbookSheet sheet;
+    ASSERT_TRUE(decode(streamOf(goodSheet), n, &sheet));
+    EXPECT_EQ(n, (std::vector<std::string>{"Beurteilungen", "Zweites"}));
+    EXPECT_EQ(sheet.rows, 3);
+    EXPECT_EQ(sheet.cols, 2);
+    ASSERT_EQ(sheet.cells.size(), 3u);
+    EXPECT_EQ(sheet.cells[0].number, 2.45);
+    EXPECT_EQ(sheet.cells[1].text, "Stra\xDF" "e");  // Windows-1252
+    EXPECT_EQ(sheet.cells[2].kind, WorkbookCell::Kind::Date);
+    EXPECT_EQ(sheet.cells[2].year * 10000 + sheet.cells[2].month * 100 + sheet.cells[2].day, 20240301);
+}
+
+// Every stream that breaks the format is refused as no readable workbook:
+// a reader the library broke may write anything.
+TEST(ReaderStreamTest, EveryBreakOfTheFormatIsRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(rs::StreamWriter&)> write;
+        bool askSheet;
+        int32_t code;
+    };
+    const auto cell = [](char tag, uint32_t row, uint16_t col) {
+        return [=](rs::StreamWriter& out) {
+            names(out, {"A"});
+            out.tag(rs::kSheet);
+            out.u32(10);
+            out.u32(10);
+            cellHead(out, tag, row, col);
+            out.number(1);
+            out.tag(rs::kSheetEnd);
+            out.tag(rs::kEnd);
+        };
+    };
+    const Case cases[] = {
+        {"names alone", [](rs::StreamWriter& o) { names(o, {"A"}), o.tag(rs::kEnd); }, false, 0},
+        {"refused", [](rs::StreamWriter& o) { o.tag(rs::kRefused), o.u8(rs::kUnreadable); }, false, kBadWorkbook},
+        {"out of memory", [](rs::StreamWriter& o) { o.tag(rs::kRefused), o.u8(rs::kNoMemory); }, false, 7},
+        {"refused after the names", [](rs::StreamWriter& o) { names(o, {"A"}), o.tag(rs::kRefused), o.u8(1); }, true,
+         kBadWorkbook},
+        {"a sheet asked for, none sent", [](rs::StreamWriter& o) { names(o, {"A"}), o.tag(rs::kEnd); }, true,
+         kBadWorkbook},
+        {"a sheet sent unasked", goodSheet, false, kBadWorkbook},
+        {"more sheets than the format", [](rs::StreamWriter& o) { o.tag(rs::kNames), o.u32(rs::kMaxSheets + 1); },
+         false, kBadWorkbook},
+        {"a name longer than any", [](rs::StreamWriter& o) { o.tag(rs::kNames), o.u32(1), o.u32(rs::kMaxTextBytes + 1); },
+         false, kBadWorkbook},
+        {"more rows than the format",
+         [](rs::StreamWriter& o) { names(o, {"A"}), o.tag(rs::kSheet), o.u32(65537), o.u32(1); }, true, kBadWorkbook},
+        {"more columns than the format",
+         [](rs::StreamWriter& o) { names(o, {"A"}), o.tag(rs::kSheet), o.u32(1), o.u32(257); }, true, kBadWorkbook},
+        {"a cell below the sheet", cell(rs::kNumber, 10, 0), true, kBadWorkbook},
+        {"a cell right of the sheet", cell(rs::kNumber, 0, 10), true, kBadWorkbook},
+        {"a cell of no kind", cell('Q', 0, 0), true, kBadWorkbook},
+        {"a cell inside", cell(rs::kNumber, 9, 9), true, 0},
+        {"a cell twice",
+         [](rs::StreamWriter& o) {
+             names(o, {"A"}), o.tag(rs::kSheet), o.u32(2), o.u32(2);
+             for (int i = 0; i < 2; ++i) cellHead(o, rs::kNumber, 1, 1), o.number(1);
+         },
+         true, kBadWorkbook},
+        {"a date of month 13",
+         [](rs::StreamWriter& o) {
+             names(o, {"A"}), o.tag(rs::kSheet), o.u32(1), o.u32(1);
+             cellHead(o, rs::kDate, 0, 0), o.u16(2024), o.u8(13), o.u8(1), o.tag(rs::kSheetEnd), o.tag(rs::kEnd);
+         },
+         true, kBadWorkbook},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> n;
+        WorkbookSheet sheet;
+        EXPECT_EQ(decode(streamOf(c.write), n, c.askSheet ? &sheet : nullptr).code, c.code) << c.what;
+    }
+    // Cut anywhere, or with a byte more, or under another magic.
+    const std::string whole = streamOf(goodSheet);
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+        std::vector<std::string> n;
+        WorkbookSheet sheet;
+        EXPECT_EQ(decode(whole.substr(0, cut), n, &sheet).code, kBadWorkbook) << "cut at " << cut;
+    }
+    std::string other = whole;
+    other[4] = 2;  // another version
+    std::vector<std::string> n;
+    WorkbookSheet sheet;
+    EXPECT_EQ(decode(other, n, &sheet).code, kBadWorkbook);
+}
+
+std::string besideTheTests(const std::string& name) {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
+// The descriptors this process holds.
+int heldDescriptors() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+// No child of this process is left, running or unreaped.
+bool noChildLeft() {
+    siginfo_t info{};
+    return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG) < 0 && errno == ECHILD;
+}
+
+class ReaderProcessTest : public test::ApartmentTest {
+protected:
+    // Opens a "workbook" that tells the stub what to do.
+    Status openWith(const std::string& action, const std::string& payload, std::unique_ptr<Workbook>& book,
+                    std::chrono::milliseconds silence = 300ms) {
+        const std::filesystem::path file = dir_.path() / "Stub_PLT.xls";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << action << '\n' << payload;
+        XlsWorkbookReader reader(besideTheTests("workbook_reader_stub"), silence);
+        return reader.open(file.string(), book);
+    }
+
+    test::TempDir dir_;
+};
+
+TEST_F(ReaderProcessTest, AReaderThatDiesHangsOrSaysTooMuchIsAWorkbookThatCannotBeRead) {
+    const std::string names = streamOf([](rs::StreamWriter& o) { ::bau::names(o, {"Blatt"}), o.tag(rs::kEnd); });
+    struct Case {
+        const char* action;
+        std::string payload;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"exit0", names, 0},
+        {"exit3", names, kBadWorkbook},
+        {"segv", names, kBadWorkbook},
+        {"segv", names.substr(0, 9), kBadWorkbook},
+        {"hang", names, kBadWorkbook},
+        {"hang", "", kBadWorkbook},
+        {"linger", names, kBadWorkbook},
+        {"exit0", names + "Z", kBadWorkbook},
+        {"exit0", std::string(5000, '\x17'), kBadWorkbook},
+    };
+    const int before = heldDescriptors();
+    for (const Case& c : cases) {
+        std::unique_ptr<Workbook> book;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(openWith(c.action, c.payload, book).code, c.code) << c.action << " " << c.payload.size();
+        EXPECT_EQ(book != nullptr, c.code == 0) << c.action;
+        // A silent reader is given up after the silence limit, not later.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << c.action;
+        EXPECT_TRUE(noChildLeft()) << c.action;
+        book.reset();  // the workbook's copy goes with it
+        EXPECT_EQ(heldDescriptors(), before) << c.action;
+    }
+}
+
+// The real reader's stream of a real workbook, cut where a fault of the
+// library might end it: never taken for the workbook.
+TEST_F(ReaderProcessTest, AReaderEndedAtAnyMomentLeavesNoWorkbook) {
+    const char* data = std::getenv("BAUSERVER_TEST_DATA");  // set by CTest
+    ASSERT_NE(data, nullptr);
+    const std::string program = findWorkbookReader();
+    ASSERT_FALSE(program.empty());
+    const std::string out = (dir_.path() / "stream.bin").string();
+    const std::string run = "'" + program + "' -1 3<'" + data + "/rating_workbooks/Bewertung_PLT.xls' >'" + out + "'";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    std::ifstream in(out, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(whole.size(), 20u);
+    std::mt19937 random(113);
+    for (int i = 0; i < 12; ++i) {
+        const std::size_t cut = random() % whole.size();
+        std::unique_ptr<Workbook> book;
+        EXPECT_EQ(openWith(i % 2 ? "segv" : "exit0", whole.substr(0, cut), book).code, kBadWorkbook) << cut;
+    }
+    std::unique_ptr<Workbook> book;
+    ASSERT_TRUE(openWith("exit0", whole, book));
+    EXPECT_EQ(book->sheetNames(), (std::vector<std::string>{"Beurteilungen", "Zweites"}));
+    EXPECT_TRUE(noChildLeft());
+}
+
+// The reader holds nothing of the client's: no descriptor it left open
+// across programs (nor the lock on it), no environment, and it starts
+// whatever the client does with its children.
+TEST_F(ReaderProcessTest, TheReaderGetsNothingOfTheClientsProcess) {
+    const std::filesystem::path locked = dir_.path() / "gesperrt.dat";
+    std::ofstream(locked) << "x";
+    const int open = ::open(locked.c_str(), O_RDWR);  // no close-on-exec
+    ASSERT_GE(open, 0);
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(open, F_OFD_SETLK, &lock), 0);
+    std::unique_ptr<Workbook> book;
+    ASSERT_TRUE(openWith("fds", "", book));
+    EXPECT_EQ(book->sheetNames(), std::vector<std::string>{"0,1,2,3;0"});
+    ::close(open);
+
+    // A client that has its children reaped for it.
+    struct sigaction old{}, ignore{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &old), 0);
+    EXPECT_TRUE(openWith("fds", "", book));
+    EXPECT_EQ(openWith("hang", "", book).code, kBadWorkbook);
+    ::sigaction(SIGCHLD, &old, nullptr);
+}
+
+TEST_F(ReaderProcessTest, AMissingReaderProgramIsMissing) {
+    const std::filesystem::path file = dir_.path() / "Mappe_PLT.xls";
+    std::ofstream(file) << "x";
+    std::unique_ptr<Workbook> book;
+    XlsWorkbookReader reader((dir_.path() / "kein-leser").string(), 300ms);
+    EXPECT_EQ(reader.open(file.string(), book).code, 53);
+    EXPECT_TRUE(noChildLeft());
+}
+
+// The workbooks of the suite's tests read through the reader program cell
+// for cell as the library reads them in this process (which is safe for
+// these files alone).
+TEST_F(ReaderProcessTest, EveryCellAsTheLibraryReadsIt) {
+    const char* data = std::getenv("BAUSERVER_TEST_DATA");  // set by CTest
+    ASSERT_NE(data, nullptr);
+    for (const char* name : {"rating_workbooks/Bewertung_PLT.xls", "rating_workbooks/Klein_plt.xls",
+                             "rating_workbook_fuzz/fixture.xls"}) {
+        const std::string path = std::string(data) + "/" + name;
+        const void* handle = nullptr;
+        ASSERT_EQ(freexl_open(path.c_str(), &handle), FREEXL_OK) << name;
+        std::unique_ptr<Workbook> book;
+        ASSERT_TRUE(XlsWorkbookReader().open(path, book)) << name;
+        unsigned count = 0;
+        ASSERT_EQ(freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count), FREEXL_OK);
+        ASSERT_EQ(book->sheetNames().size(), count) << name;
+        for (unsigned s = 0; s < count; ++s) {
+            const char* sheetName = nullptr;
+            ASSERT_EQ(freexl_get_worksheet_name(handle, static_cast<unsigned short>(s), &sheetName), FREEXL_OK);
+            EXPECT_EQ(book->sheetNames()[s], utf8ToCp1252(sheetName)) << name;
+            WorkbookSheet sheet;
+            ASSERT_TRUE(book->sheet(int32_t(s), sheet)) << name << " " << s;
+            ASSERT_EQ(freexl_select_active_worksheet(handle, static_cast<unsigned short>(s)), FREEXL_OK);
+            unsigned rows = 0;
+            unsigned short cols = 0;
+            ASSERT_EQ(freexl_worksheet_dimensions(handle, &rows, &cols), FREEXL_OK);
+            EXPECT_EQ(sheet.rows, int32_t(rows)) << name;
+            EXPECT_EQ(sheet.cols, int32_t(cols)) << name;
+            std::size_t at = 0;
+            for (unsigned r = 0; r < rows; ++r)
+                for (unsigned short c = 0; c < cols; ++c) {
+                    FreeXL_CellValue v;
+                    if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK || v.type == FREEXL_CELL_NULL) continue;
+                    const bool isText = v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT ||
+                                        v.type == FREEXL_CELL_TIME;
+                    if (isText && !*v.value.text_value) continue;  // an empty text holds no value
+                    ASSERT_LT(at, sheet.cells.size()) << name << " " << r << "," << c;
+                    const WorkbookCell& got = sheet.cells[at++];
+                    EXPECT_EQ(got.row * 256 + got.col, int32_t(r * 256 + c)) << name;
+                    switch (v.type) {
+                        case FREEXL_CELL_INT: EXPECT_EQ(got.number, double(v.value.int_value)); break;
+                        case FREEXL_CELL_DOUBLE: EXPECT_EQ(got.number, v.value.double_value); break;
+                        case FREEXL_CELL_DATE:
+                        case FREEXL_CELL_DATETIME: {
+                            char text[16];
+                            std::snprintf(text, sizeof text, "%04d-%02d-%02d", got.year, got.month, got.day);
+                            EXPECT_EQ(std::string(v.value.text_value).substr(0, 10), text) << name;
+                            break;
+                        }
+                        default: EXPECT_EQ(got.text, utf8ToCp1252(v.value.text_value)) << name; break;
+                    }
+                }
+            EXPECT_EQ(at, sheet.cells.size()) << name;
+        }
+        freexl_close(handle);
+    }
+}
+
+}  // namespace
+}  // namespace bau
