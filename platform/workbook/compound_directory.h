@@ -1,26 +1,30 @@
 #pragma once
-// A look at the directory of a compound file before the workbook library
-// reads it. The library converts each directory entry's name with the
-// length the entry declares, without holding it to the 64 bytes of the
-// name field, and so reads far past the entry for a declared length above
-// 64. It also sizes a sheet's cell table by the sheet's first DIMENSION
-// record and takes a second one as the sheet's size without resizing the
-// table. Such a file, and one whose directory or workbook stream cannot be
-// walked (a chain that leaves the file or runs in a circle, a sector size
-// the format lacks), is refused here; the library never sees it.
+// The first filter a compound file (the container of an .xls workbook)
+// passes before the workbook library reads it. The check reads the header,
+// allocation table, directory and workbook stream as the library does, and
+// refuses a file where the library would read elsewhere than the check
+// looked, or past its own buffers:
+// - a sector size other than 512 or 4,096 bytes, a short-stream cutoff
+//   other than 4,096, a sector beyond the file or the library's 32-bit
+//   offsets;
+// - a table count that disagrees with the header's slots or the extension
+//   sectors (the library takes every slot that is not free, whatever the
+//   count, and as many extension sectors as the header says);
+// - a directory entry declaring a name longer than its 64-byte field, a
+//   directory chain that leaves the file or runs in a circle;
+// - a workbook stream whose chain leaves the file, circles or runs on past
+//   its size, a short workbook larger than the short-stream store, and a
+//   sheet with a second DIMENSION record.
+// The workbook stream is the library's: the first entry named "Workbook" or
+// "Book" (up to the name's first zero) with a start sector in the
+// directory's first sector, taken from the start of the short-stream store
+// when the file has a short allocation table and the stream is at most
+// 4,096 bytes, else from its own chain.
 //
-// A workbook stream below the short-sector cutoff (4,096 bytes; the writers
-// of the format pad the stream to it) is not looked into, and a file without
-// the compound-file signature is left to the library, which refuses it
-// itself. Chosen over reading workbooks in a child process: each fault is a
-// rule of the format the file breaks, the check is small and costs nothing
-// per cell, and a child would have to carry every cell back and be started
-// per import from a server whose threads may hold locks across a fork.
-//
-// Both faults were found by fuzz/rating_workbook_fuzz.cpp under the address
-// sanitizer; its corpus holds a directory entry with a name length of
-// 65,535, a directory chain in a circle and a sheet with two DIMENSION
-// records.
+// A file without the compound-file signature is left to the library, which
+// reads it as an unwrapped old workbook or refuses it. Faults of this kind
+// were found by fuzz/rating_workbook_fuzz.cpp under the address sanitizer;
+// its corpus keeps the files.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,9 +37,8 @@ namespace bau {
 // fewer or cannot be read.
 using ByteSource = std::function<bool(int64_t offset, std::size_t length, std::vector<uint8_t>& out)>;
 
-// False when the file is a compound file whose directory the library must
-// not read; a file without the compound-file signature is left to the
-// library, which refuses it itself.
+// False when the file is a compound file the library must not read; a file
+// without the compound-file signature is left to the library.
 bool compoundDirectoryFits(const ByteSource& read, int64_t fileSize);
 
 }  // namespace bau

@@ -120,9 +120,11 @@ int writeSheet(StreamWriter& out, const void* handle, unsigned short index) {
 int readBook(StreamWriter& out, int sheet) {
     if (!bookFits()) return refuse(out, FREEXL_CFBF_READ_ERROR);
     const void* handle = nullptr;
-    if (int ret = freexl_open(kBookPath, &handle); ret != FREEXL_OK) {
+    // The library may give up on a damaged workbook and still say all went
+    // well, leaving no handle.
+    if (int ret = freexl_open(kBookPath, &handle); ret != FREEXL_OK || !handle) {
         if (handle) freexl_close(handle);
-        return refuse(out, ret);
+        return refuse(out, ret == FREEXL_OK ? FREEXL_CFBF_READ_ERROR : ret);
     }
     // An obfuscated workbook's cells are not to be had.
     unsigned int info = 0;
