@@ -1,10 +1,14 @@
 // Fuzz target of the workbook reader and the grid's sheet import: any file
-// is listed and every sheet imported into a grid. The reader may refuse the
-// file or a sheet, but never crash, and an imported sheet stays inside the
-// format's limits with every text in the grid's cells.
+// is listed and every sheet imported into a grid, as a client does it,
+// through the reader program. The reader may refuse the file or a sheet,
+// but never crash the client, and an imported sheet stays inside the
+// format's limits with every text in the grid's cells. The compound-file
+// check, which runs inside the reader program, runs here as well, so that a
+// fault of its own ends this run.
 
 #include "fuzz/fuzz_file.h"
 #include "platform/dialog/grid_model.h"
+#include "platform/workbook/compound_directory.h"
 #include "platform/workbook/workbook.h"
 
 #include <cstdint>
@@ -26,6 +30,12 @@ fuzz::RunFolder& folder() { return fuzz::runFolder(); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const ByteSource read = [&](int64_t offset, std::size_t length, std::vector<uint8_t>& out) {
+        if (offset < 0 || uint64_t(offset) > size || size - std::size_t(offset) < length) return false;
+        out.assign(data + offset, data + offset + length);
+        return true;
+    };
+    (void)compoundDirectoryFits(read, int64_t(size));
     const std::filesystem::path file = folder().path / "Eingabe_PLT.xls";
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
