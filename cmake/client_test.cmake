@@ -6,8 +6,11 @@
 #     whole into a program in the prefix's bin/); each runs in a fresh home;
 #  2. the prefix is moved elsewhere and the original removed; a client built
 #     against the moved tree runs under strace with BAUSERVER_DATA unset and
-#     a relative home, finds its texts and country table, and opens nothing
-#     in the source tree, the build tree or the removed prefix.
+#     a relative home, finds its texts and country table and the workbook
+#     reader, and opens nothing in the source tree, the build tree or the
+#     removed prefix.
+# Every run also reads a workbook (a copy of a test workbook) through the
+# reader program the installed tree holds.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DCXX=... -DGENERATOR=... -P client_test.cmake
 
 set(work ${BUILD_DIR}/client_example)
@@ -28,7 +31,8 @@ endfunction()
 # walk until Eof, and the shipped texts in UTF-8.
 function(check_client what output)
   foreach(expected IN ITEMS "Positionen 3, Einheitspreis 01.0010 40.00, Stunden FA 96.00"
-      "99003 LV:Move: Ungültige Datensatznummer" "Text 3530: Straße, Land AT: Österreich")
+      "99003 LV:Move: Ungültige Datensatznummer" "Text 3530: Straße, Land AT: Österreich"
+      "Arbeitsmappe: 2 Blaetter (Beurteilungen, Zweites), erstes mit 4 Zeilen")
     string(FIND "${output}" "${expected}" at)
     if(at EQUAL -1)
       message(FATAL_ERROR "${what}: expected \"${expected}\" in:\n${output}")
@@ -51,7 +55,9 @@ run("configure (CMake package)" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/clien
     -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${prefix})
 run("build (CMake package)" ${CMAKE_COMMAND} --build ${work}/cmake)
 file(MAKE_DIRECTORY ${work}/home-cmake)
-run("client (CMake package)" ${work}/cmake/client ${work}/home-cmake)
+set(workbook ${work}/Bewertung_PLT.xls)
+file(COPY_FILE ${SOURCE_DIR}/tests/data/rating_workbooks/Bewertung_PLT.xls ${workbook})
+run("client (CMake package)" ${work}/cmake/client ${work}/home-cmake ${workbook})
 check_client("CMake package" "${last_output}")
 
 # 1b. pkg-config, the shared library and the static archive taken whole,
@@ -73,7 +79,7 @@ foreach(pc IN ITEMS bauserver bauserver-static)
   endif()
   run("link (${pc})" ${CXX} ${work}/client.o ${libs} -o ${program})
   file(MAKE_DIRECTORY ${work}/home-${pc})
-  run("client (${pc})" ${program} ${work}/home-${pc})
+  run("client (${pc})" ${program} ${work}/home-${pc} ${workbook})
   check_client("${pc}" "${last_output}")
 endforeach()
 unset(ENV{PKG_CONFIG_PATH})
@@ -96,7 +102,8 @@ endif()
 run("configure (moved tree)" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/client -B ${moved}/build
     -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${moved}/prefix)
 run("build (moved tree)" ${CMAKE_COMMAND} --build ${moved}/build)
-execute_process(COMMAND ${STRACE} -f -qq -e trace=%file -o ${moved}/trace.txt ${moved}/build/client home
+file(COPY_FILE ${workbook} ${moved}/Bewertung_PLT.xls)
+execute_process(COMMAND ${STRACE} -f -qq -e trace=%file -o ${moved}/trace.txt ${moved}/build/client home ${moved}/Bewertung_PLT.xls
   WORKING_DIRECTORY ${moved} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   file(REMOVE_RECURSE ${moved})

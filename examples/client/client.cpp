@@ -3,10 +3,13 @@
 // new project in a home folder, marks the new bill sorted, inserts three
 // positions by key, prices one of them through its calculation sheet, runs
 // the calculation, walks the bill twice (by its count, and until Eof) and
-// reads what the error object received. It prints the server's texts in
-// UTF-8 and fails when a figure is wrong or a report it did not expect came.
+// reads what the error object received. Given a workbook, it lists its
+// sheets and reads the first into a grid, as the rating import does. It
+// prints the server's texts in UTF-8 and fails when a figure is wrong or a
+// report it did not expect came.
 //
-//   client <home folder>     (a fresh folder, relative or absolute;
+//   client <home folder> [<workbook.xls>]
+//                            (a fresh folder, relative or absolute;
 //                             BAUSERVER_HOME is set to it)
 //
 // Texts at the server's classes are Windows-1252. This file holds only
@@ -22,6 +25,7 @@
 #include "core/automation_error.h"
 #include "layouts/project_header_layout.h"
 #include "platform/codepage/codepage.h"
+#include "platform/dialog/grid_model.h"
 #include "platform/fs/file_system.h"
 #include "platform/textservice/textdienst.h"
 #include "project/header_fields.h"
@@ -126,6 +130,22 @@ void zeigen(const LV& lv) {
                 lv.LvM());
 }
 
+// The workbook's sheets, and the rows of its first, read by the server's
+// workbook reader, a program found beside the installed library.
+bool mappeLesen(const std::string& datei) {
+    GridModel tabelle("SS");
+    std::vector<std::string> blaetter;
+    int16_t anzahl = 0, mappe = 0;
+    if (!pruefen(tabelle.listWorkbookSheets(utf8ToCp1252(datei), blaetter, anzahl, "", mappe, true),
+                 "Arbeitsmappe nicht gelesen")) return false;
+    if (!pruefen(tabelle.importWorkbookSheet(mappe, 0), "erstes Blatt nicht gelesen")) return false;
+    std::string namen;
+    for (const std::string& b : blaetter) namen += (namen.empty() ? "" : ", ") + cp1252ToUtf8(b);
+    std::printf("Arbeitsmappe: %d Blaetter (%s), erstes mit %d Zeilen\n", int(anzahl), namen.c_str(),
+                int(tabelle.MaxRows()));
+    return true;
+}
+
 int kunde() {
     // Expected failures are reported to the error object and the call
     // returns normally: the client subscribes to the newest one.
@@ -197,13 +217,15 @@ int kunde() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: client <home folder>\n");
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: client <home folder> [<workbook.xls>]\n");
         return 2;
     }
     setenv("BAUSERVER_HOME", argv[1], 1);
     try {
-        return kunde();
+        int rc = kunde();
+        if (rc == 0 && argc == 3 && !mappeLesen(argv[2])) rc = 1;
+        return rc;
     } catch (const AutomationError& e) {
         // What the server lets escape as a run-time error arrives as an
         // AutomationError (number, source, description).
