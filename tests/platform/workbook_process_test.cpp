@@ -4,6 +4,7 @@
 // is tests/helpers/workbook_reader_stub.cpp; the real one reads the
 // workbooks of tests/data.
 
+#include "core/apartment.h"
 #include "platform/codepage/codepage.h"
 #include "platform/workbook/reader_process.h"
 #include "platform/workbook/reader_stream.h"
@@ -13,6 +14,7 @@
 #include <freexl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -295,6 +298,31 @@ TEST_F(ReaderProcessTest, AMissingReaderProgramIsMissing) {
     std::unique_ptr<Workbook> book;
     XlsWorkbookReader reader((dir_.path() / "kein-leser").string(), 300ms);
     EXPECT_EQ(reader.open(file.string(), book).code, 53);
+    EXPECT_TRUE(noChildLeft());
+}
+
+// Clients read workbooks on several threads at once: each reader hears
+// its own workbook, and none is left behind.
+TEST(ReaderThreadsTest, ApartmentsReadWorkbooksAtOnce) {
+    const char* data = std::getenv("BAUSERVER_TEST_DATA");  // set by CTest
+    ASSERT_NE(data, nullptr);
+    const std::string books[] = {std::string(data) + "/rating_workbooks/Bewertung_PLT.xls",
+                                 std::string(data) + "/rating_workbook_fuzz/library_cutoff_segv.xls"};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round) {
+                const std::string& path = books[(t + round) % 2];
+                std::unique_ptr<Workbook> book;
+                WorkbookSheet sheet;
+                const bool read = XlsWorkbookReader().open(path, book) && book->sheet(0, sheet);
+                if (read != (path == books[0]) || (read && sheet.cells.size() != 31)) ++wrong;
+            }
+            Apartment::reset();
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, 0);
     EXPECT_TRUE(noChildLeft());
 }
 
