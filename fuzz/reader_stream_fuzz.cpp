@@ -1,8 +1,7 @@
 // Fuzz target of the server's side of the workbook reader's stream: any
-// bytes, as a reader the library broke might write them, read as a listing
-// and as a sheet. The stream may be refused, but never crash, and what it
-// gives stays inside the format's limits, its cells inside their sheet and
-// in order.
+// bytes, as a reader the library broke might write them. The stream may be
+// refused, but never crash, and what it gives stays inside the format's
+// limits, a sheet for each name, its cells inside their sheet and in order.
 
 #include "fuzz/fuzz_file.h"
 #include "platform/workbook/reader_process.h"
@@ -16,18 +15,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bau;
     using fuzz::check;
-    for (bool asSheet : {false, true}) {
-        std::size_t at = 0;
-        const reader_stream::Source source = [&](char* to, std::size_t n) {
-            if (size - at < n) return false;
-            std::copy_n(data + at, n, to);
-            at += n;
-            return true;
-        };
-        std::vector<std::string> names;
-        WorkbookSheet sheet;
-        if (!reader_stream::readReaderStream(source, names, asSheet ? &sheet : nullptr)) continue;
-        check(names.size() <= reader_stream::kMaxSheets);
+    std::size_t at = 0;
+    const reader_stream::Source source = [&](char* to, std::size_t n) {
+        if (size - at < n) return false;
+        std::copy_n(data + at, n, to);
+        at += n;
+        return true;
+    };
+    std::vector<std::string> names;
+    std::vector<ReadSheet> sheets;
+    if (!reader_stream::readReaderStream(source, names, sheets)) return 0;
+    check(names.size() <= reader_stream::kMaxSheets && sheets.size() == names.size());
+    for (const ReadSheet& s : sheets) {
+        const WorkbookSheet& sheet = s.sheet;
         check(sheet.rows <= WorkbookSheet::kMaxRows && sheet.cols <= WorkbookSheet::kMaxCols);
         for (std::size_t i = 0; i < sheet.cells.size(); ++i) {
             const WorkbookCell& c = sheet.cells[i];

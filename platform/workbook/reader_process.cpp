@@ -1,5 +1,6 @@
 // The reader program as a child of the client's process (reader_process.h):
-// started, heard and ended here, and nowhere else.
+// started, heard and ended here, and nowhere else. A reader still there
+// when its call ends is killed and reaped on the way out.
 
 #include "platform/workbook/reader_process.h"
 
@@ -167,7 +168,7 @@ private:
 
 // Starts `program` with its output on `out`, the workbook on fd 3, nothing
 // else of the client's; 0 or the spawn's error.
-int spawnReader(const std::string& program, int bookFd, int out, int32_t sheetIndex, pid_t& pid) {
+int spawnReader(const std::string& program, int bookFd, int out, pid_t& pid) {
     Fd devNull(::open("/dev/null", O_RDWR | O_CLOEXEC));
     Fd book(above3(bookFd)), output(above3(out)), nothing(devNull.get() < 0 ? -1 : above3(devNull.get()));
     if (book.get() < 0 || output.get() < 0 || nothing.get() < 0) return EMFILE;
@@ -182,18 +183,18 @@ int spawnReader(const std::string& program, int bookFd, int out, int32_t sheetIn
     // reader holding one would keep the client's file and its locks alive.
     posix_spawn_file_actions_addclosefrom_np(&actions, 4);
 
+    // The client's handlers go with the exec and its mask is cleared; a
+    // signal it ignores stays ignored, which the reader, using none, does
+    // not notice (a write to a closed pipe then fails instead of ending it).
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    sigset_t none, all;
+    sigset_t none;
     sigemptyset(&none);
-    sigfillset(&all);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
 
     std::string path = program;
-    std::string index = std::to_string(sheetIndex);
-    char* argv[] = {path.data(), index.data(), nullptr};
+    char* argv[] = {path.data(), nullptr};
     char* envp[] = {nullptr};
     const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv, envp);
     posix_spawnattr_destroy(&attr);
@@ -222,24 +223,20 @@ std::string findWorkbookReader() {
 }
 
 Status runWorkbookReader(const std::string& program, int bookFd, std::chrono::milliseconds silence,
-                         std::vector<std::string>& names, int32_t sheetIndex, WorkbookSheet* sheet) {
+                         std::vector<std::string>& names, std::vector<ReadSheet>& sheets) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return Status::Error(err::kTooManyFiles, "workbook reader: pipe");
     Fd in(ends[0]), out(ends[1]);
     Child child;
-    if (int rc = spawnReader(program, bookFd, out.get(), sheet ? sheetIndex : -1, child.pid()); rc != 0)
+    if (int rc = spawnReader(program, bookFd, out.get(), child.pid()); rc != 0)
         return Status::Error(err::kFileNotFound, program + ": " + std::strerror(rc));
     child.hold();
     out.reset();  // the reader holds the only writing end: its end is the pipe's end
 
     PipeSource pipe(in.get(), silence);
     const reader_stream::Source source = [&pipe](char* to, std::size_t n) { return pipe.take(to, n); };
-    Status s = reader_stream::readReaderStream(source, names, sheet);
+    Status s = reader_stream::readReaderStream(source, names, sheets);
     if (s && !(pipe.atEnd() && child.endedWell(silence))) s = Status::Error(kBadWorkbook, "workbook reader: no clean end");
-    child.end();
-    if (!s || !sheet) return s;
-    if (sheetIndex < 0 || std::size_t(sheetIndex) >= names.size()) return Status::Error(kBadWorkbook, "workbook reader: no such sheet");
-    sheet->name = names[std::size_t(sheetIndex)];
     return s;
 }
 

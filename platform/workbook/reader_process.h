@@ -1,6 +1,6 @@
 #pragma once
 // Workbooks are read by a program of the server's own, one process per
-// listing and per sheet, never inside the client's process: a workbook
+// listing (which takes in every sheet), never inside the client's process: a workbook
 // comes from outside (a subcontractor's export sent by mail, a copy cut
 // short, a file changed by hand), and the library that reads the binary
 // format has read and written past its buffers for damaged files more than
@@ -15,6 +15,8 @@
 //   once through the apartment's file system; its standard output is a
 //   pipe to the server, everything else /dev/null. It inherits no other
 //   descriptor, no signal mask or handler of the client's, no environment.
+// - One process for the whole workbook: starting one costs more than the
+//   library's reading of a workbook of a thousand rows.
 // - Started by posix_spawn (no fork of a process whose threads may hold
 //   locks), waited for by its own id only; a reader that dies, exits with
 //   anything but 0, breaks its stream (reader_stream.h) or stays silent
@@ -41,12 +43,17 @@ inline constexpr std::chrono::milliseconds kReaderSilence{5000};
 // holds it.
 std::string findWorkbookReader();
 
+// One sheet as the reader read it: its cells, or why it cannot be read.
+struct ReadSheet {
+    Status status;
+    WorkbookSheet sheet;
+};
+
 // Runs `program` over the workbook whose bytes `bookFd` holds: the sheet
-// names, and the cells of sheet `sheetIndex` (its name names[sheetIndex])
-// when `sheet` is set. 53 when the program cannot be started, 321 for a
+// names and every sheet. 53 when the program cannot be started, 321 for a
 // workbook it cannot read (or a reader that died or hung), 7 out of memory.
 Status runWorkbookReader(const std::string& program, int bookFd, std::chrono::milliseconds silence,
-                         std::vector<std::string>& names, int32_t sheetIndex, WorkbookSheet* sheet);
+                         std::vector<std::string>& names, std::vector<ReadSheet>& sheets);
 
 namespace reader_stream {
 
@@ -54,11 +61,11 @@ namespace reader_stream {
 // stream ends first or the reader fell silent.
 using Source = std::function<bool(char* to, std::size_t length)>;
 
-// Reads one stream of the reader program from `source`: the sheet names,
-// and the sheet when `sheet` is set (it must then be there). Texts come out
-// in Windows-1252. 321 for a stream that breaks the format or says the
-// workbook cannot be read, 7 when the reader ran out of memory.
-Status readReaderStream(const Source& source, std::vector<std::string>& names, WorkbookSheet* sheet);
+// Reads one stream of the reader program from `source`: the sheet names and
+// a sheet for each (named by it). Texts come out in Windows-1252. 321 for a
+// stream that breaks the format or says the workbook cannot be read, 7 when
+// the reader ran out of memory.
+Status readReaderStream(const Source& source, std::vector<std::string>& names, std::vector<ReadSheet>& sheets);
 
 }  // namespace reader_stream
 

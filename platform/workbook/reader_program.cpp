@@ -3,8 +3,8 @@
 // and libfreexl, and writes what it read to its standard output
 // (reader_stream.h).
 //
-//   bauserver-xls-reader <sheet>    the workbook on fd 3; <sheet> -1 for the
-//                                   sheet names alone, else a 0-based sheet
+//   bauserver-xls-reader            the workbook on fd 3: its sheet names
+//                                   and every sheet's cells
 //
 // It exits with 0 after a complete stream, a refusal included; a fault of
 // the library ends it without a core file (it holds a client's workbook).
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -33,26 +34,35 @@ constexpr const char* kBookPath = "/proc/self/fd/3";
 // The limits of the binary format; cells outside them are not read.
 constexpr unsigned kMaxRows = 65536, kMaxCols = 256;
 
+// The check reads the workbook from one mapping of it: a read per sector
+// would cost a call to the system each.
 bool bookFits() {
     struct stat st {};
     if (::fstat(kBookFd, &st) != 0) return false;
-    const ByteSource read = [](int64_t offset, std::size_t length, std::vector<uint8_t>& out) {
-        out.resize(length);
-        std::size_t got = 0;
-        while (got < length) {
-            const ssize_t n = ::pread(kBookFd, out.data() + got, length - got, off_t(offset) + off_t(got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            got += std::size_t(n);
-        }
+    const std::size_t size = std::size_t(st.st_size);
+    if (size == 0) return true;  // no compound file: the library refuses it itself
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, kBookFd, 0);
+    if (map == MAP_FAILED) return false;
+    const auto* bytes = static_cast<const uint8_t*>(map);
+    const ByteSource read = [&](int64_t offset, std::size_t length, std::vector<uint8_t>& out) {
+        if (offset < 0 || uint64_t(offset) > size || size - std::size_t(offset) < length) return false;
+        out.assign(bytes + offset, bytes + offset + length);
         return true;
     };
-    return compoundDirectoryFits(read, int64_t(st.st_size));
+    const bool fits = compoundDirectoryFits(read, int64_t(size));
+    ::munmap(map, size);
+    return fits;
 }
 
-int refuse(StreamWriter& out, int ret) {
+// A sheet, or the whole workbook, that cannot be read.
+void writeRefusal(StreamWriter& out, int ret) {
     out.tag(kRefused);
     out.u8(ret == FREEXL_INSUFFICIENT_MEMORY ? kNoMemory : kUnreadable);
+}
+
+// The whole workbook cannot be read: the stream's end.
+int refuse(StreamWriter& out, int ret) {
+    writeRefusal(out, ret);
     return out.flush() ? 0 : 1;
 }
 
@@ -98,11 +108,11 @@ void writeCell(StreamWriter& out, const FreeXL_CellValue& v, unsigned row, unsig
     }
 }
 
-int writeSheet(StreamWriter& out, const void* handle, unsigned short index) {
-    if (int ret = freexl_select_active_worksheet(handle, index); ret != FREEXL_OK) return refuse(out, ret);
+void writeSheet(StreamWriter& out, const void* handle, unsigned short index) {
+    if (int ret = freexl_select_active_worksheet(handle, index); ret != FREEXL_OK) return writeRefusal(out, ret);
     unsigned int rows = 0;
     unsigned short cols = 0;
-    if (int ret = freexl_worksheet_dimensions(handle, &rows, &cols); ret != FREEXL_OK) return refuse(out, ret);
+    if (int ret = freexl_worksheet_dimensions(handle, &rows, &cols); ret != FREEXL_OK) return writeRefusal(out, ret);
     rows = std::min(rows, kMaxRows);
     cols = std::min<unsigned short>(cols, kMaxCols);
     out.tag(kSheet);
@@ -114,10 +124,9 @@ int writeSheet(StreamWriter& out, const void* handle, unsigned short index) {
             if (freexl_get_cell_value(handle, r, c, &v) == FREEXL_OK) writeCell(out, v, r, c);
         }
     out.tag(kSheetEnd);
-    return -1;
 }
 
-int readBook(StreamWriter& out, int sheet) {
+int readBook(StreamWriter& out) {
     if (!bookFits()) return refuse(out, FREEXL_CFBF_READ_ERROR);
     const void* handle = nullptr;
     // The library may give up on a damaged workbook and still say all went
@@ -150,25 +159,20 @@ int readBook(StreamWriter& out, int sheet) {
     out.tag(kNames);
     out.u32(uint32_t(names.size()));
     for (const std::string& n : names) out.text(n);
-    int done = -1;
-    if (sheet >= 0 && unsigned(sheet) < names.size()) done = writeSheet(out, handle, static_cast<unsigned short>(sheet));
+    for (unsigned int i = 0; i < count; ++i) writeSheet(out, handle, static_cast<unsigned short>(i));
     freexl_close(handle);
-    if (done >= 0) return done;
     out.tag(kEnd);
     return out.flush() ? 0 : 1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char**) {
     // A crash leaves no image of the client's workbook behind.
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    if (argc != 2) return 2;
-    char* end = nullptr;
-    const long sheet = std::strtol(argv[1], &end, 10);
-    if (*end || sheet < -1 || sheet >= long(kMaxSheets)) return 2;
+    if (argc != 1) return 2;
     StreamWriter out(STDOUT_FILENO);
-    return readBook(out, int(sheet));
+    return readBook(out);
 }

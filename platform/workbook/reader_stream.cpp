@@ -1,6 +1,8 @@
 // The server's side of the reader program's stream (reader_stream.h): read
 // as it arrives, each piece held to the format's limits before the next is
 // asked for, so a broken reader costs no more than the cells it may send.
+// The sheets' cells are kept as read: the library held them all in memory
+// too, for as long as the workbook was open.
 
 #include "platform/workbook/reader_stream.h"
 
@@ -52,11 +54,14 @@ private:
 
 Status broken() { return Status::Error(kBadWorkbook, "workbook reader: broken stream"); }
 
-Status refusal(In& in) {
+// The code after kRefused as the status it stands for; false when the
+// stream ends first.
+bool refusal(In& in, Status& out) {
     uint8_t code = 0;
-    if (!in.u8(code)) return broken();
-    if (code == kNoMemory) return Status::Error(err::kOutOfMemory, "workbook reader: out of memory");
-    return Status::Error(kBadWorkbook, "workbook reader: no readable workbook");
+    if (!in.u8(code)) return false;
+    out = code == kNoMemory ? Status::Error(err::kOutOfMemory, "workbook reader: out of memory")
+                            : Status::Error(kBadWorkbook, "workbook reader: no readable workbook");
+    return true;
 }
 
 bool readNames(In& in, std::vector<std::string>& names) {
@@ -123,21 +128,31 @@ bool readSheet(In& in, WorkbookSheet& sheet) {
 
 }  // namespace
 
-Status readReaderStream(const Source& source, std::vector<std::string>& names, WorkbookSheet* sheet) {
+Status readReaderStream(const Source& source, std::vector<std::string>& names, std::vector<ReadSheet>& sheets) {
     In in(source);
-    if (sheet) *sheet = WorkbookSheet{};
+    names.clear();
+    sheets.clear();
     char magic[sizeof kMagic];
     if (!in.bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0) return broken();
     char tag = 0;
     if (!in.tag(tag)) return broken();
-    if (tag == kRefused) return refusal(in);
-    if (tag != kNames || !readNames(in, names)) return broken();
-    if (!in.tag(tag)) return broken();
-    if (tag == kRefused) return refusal(in);
-    if (sheet) {
-        if (tag != kSheet || !readSheet(in, *sheet) || !in.tag(tag)) return broken();
+    if (tag == kRefused) {
+        Status refused;
+        return refusal(in, refused) ? refused : broken();
     }
-    return tag == kEnd ? Status::Ok() : broken();
+    if (tag != kNames || !readNames(in, names)) return broken();
+    sheets.resize(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ReadSheet& s = sheets[i];
+        if (!in.tag(tag)) return broken();
+        if (tag == kRefused) {
+            if (!refusal(in, s.status)) return broken();
+            continue;
+        }
+        if (tag != kSheet || !readSheet(in, s.sheet)) return broken();
+        s.sheet.name = names[i];
+    }
+    return in.tag(tag) && tag == kEnd ? Status::Ok() : broken();
 }
 
 }  // namespace bau::reader_stream

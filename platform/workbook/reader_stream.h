@@ -1,19 +1,22 @@
 #pragma once
 // What the workbook reader program tells the server through its standard
-// output: the sheet names of one workbook and, when asked, the cells of one
-// sheet. The program writes it (StreamWriter); the server reads it
-// (readReaderStream) and trusts nothing in it: a reader the library broke
-// may write anything, so every count, length and place is held to the
-// format's limits and every cell to its sheet, row by row.
+// output: the sheet names of one workbook and the cells of every sheet,
+// read in one go (the library takes in the whole workbook to list it). The
+// program writes it (StreamWriter); the server reads it (readReaderStream)
+// and trusts nothing in it: a reader the library broke may write anything,
+// so every count, length and place is held to the format's limits and
+// every cell to its sheet, row by row.
 //
 // Little-endian, in this order:
-//   "BXLS" 1                         the format and its version
+//   "BXLS" 2                         the format and its version
 //   'W' count(u32) { text }          the sheet names
-//   'S' rows(u32) cols(u32) { cell } 'E'   one sheet, when asked: its cells
-//                                    row by row, inside rows x cols
+//   count times, one for each sheet in order:
+//     'S' rows(u32) cols(u32) { cell } 'E'   its cells row by row, inside
+//                                    rows x cols; or 'X' code: the sheet
+//                                    cannot be read
 //   'Z'                              all is said
-// 'X' code in place of 'W', 'S' or 'Z' ends the stream: the workbook cannot
-// be read (kUnreadable) or the reader ran out of memory (kNoMemory).
+// 'X' code in place of 'W' ends the stream: the workbook cannot be read.
+// code: kUnreadable, or kNoMemory where the reader ran out of memory.
 // text: length(u32) UTF-8
 // cell: 'N' row(u32) col(u16) double(8 bytes)
 //       'T' row(u32) col(u16) text
@@ -33,7 +36,7 @@
 
 namespace bau::reader_stream {
 
-inline constexpr char kMagic[5] = {'B', 'X', 'L', 'S', 1};
+inline constexpr char kMagic[5] = {'B', 'X', 'L', 'S', 2};
 inline constexpr char kNames = 'W', kRefused = 'X', kSheet = 'S', kSheetEnd = 'E', kEnd = 'Z';
 inline constexpr char kNumber = 'N', kText = 'T', kDate = 'D';
 // The codes after kRefused.

@@ -1,9 +1,9 @@
 // Binary ".xls" workbooks. The file is found and read once through the
 // apartment's file system (case-insensitive names, the share modes of other
 // openers) into a sealed in-memory copy; the reader program reads that copy
-// (reader_process.h) for the listing and for each sheet, so every look at
-// the workbook sees the same bytes, whatever another user saves over the
-// file meanwhile, and the client's process never parses them.
+// (reader_process.h) and every sheet of it at the listing, so the client's
+// process never parses the workbook's bytes, and the check inside the
+// reader looks at the very bytes the library reads.
 
 #include "platform/workbook/workbook.h"
 
@@ -55,52 +55,50 @@ private:
     int fd_ = -1;
 };
 
+// The names and sheets the reader read, kept while the workbook is open.
 class XlsWorkbook : public Workbook {
 public:
-    XlsWorkbook(std::unique_ptr<MemoryFile> bytes, std::string program, std::chrono::milliseconds silence,
-                std::vector<std::string> names)
-        : bytes_(std::move(bytes)), program_(std::move(program)), silence_(silence), names_(std::move(names)) {}
+    XlsWorkbook(std::vector<std::string> names, std::vector<ReadSheet> sheets)
+        : names_(std::move(names)), sheets_(std::move(sheets)) {}
 
     const std::vector<std::string>& sheetNames() const override { return names_; }
 
     Status sheet(int32_t index, WorkbookSheet& out) override {
-        if (index < 0 || std::size_t(index) >= names_.size()) return Status::Error(err::kSubscript);
-        std::vector<std::string> names;
-        WorkbookSheet read;
-        if (Status s = runWorkbookReader(program_, bytes_->fd(), silence_, names, index, &read); !s) return s;
-        out = std::move(read);
-        out.name = names_[std::size_t(index)];
+        if (index < 0 || std::size_t(index) >= sheets_.size()) return Status::Error(err::kSubscript);
+        const ReadSheet& s = sheets_[std::size_t(index)];
+        if (!s.status) return s.status;
+        out = s.sheet;
         return Status::Ok();
     }
 
 private:
-    std::unique_ptr<MemoryFile> bytes_;
-    std::string program_;
-    std::chrono::milliseconds silence_;
     std::vector<std::string> names_;
+    std::vector<ReadSheet> sheets_;
 };
 
 }  // namespace
 
 Status XlsWorkbookReader::open(const std::string& path, std::unique_ptr<Workbook>& out) {
     if (!fileSystem().exists(path) || fileSystem().isFolder(path)) return Status::Error(err::kFileNotFound, path);
-    auto bytes = std::make_unique<MemoryFile>();
+    MemoryFile bytes;  // for the reader, gone once it has read
     {
         std::unique_ptr<File> file;
         if (Status s = fileSystem().open(path, OpenMode{Access::read, false, Share::denyNone}, file); !s) return s;
-        Status s = bytes->copy(*file);
+        Status s = bytes.copy(*file);
         (void)file->close();
         if (!s) return s;
     }
     const std::string program = program_.empty() ? findWorkbookReader() : program_;
     if (program.empty()) return Status::Error(err::kFileNotFound, kWorkbookReaderName);
-    const std::chrono::milliseconds silence = silence_.count() > 0 ? silence_ : kReaderSilence;
     std::vector<std::string> names;
-    if (Status s = runWorkbookReader(program, bytes->fd(), silence, names, -1, nullptr); !s) {
+    std::vector<ReadSheet> sheets;
+    if (Status s = runWorkbookReader(program, bytes.fd(), silence_.count() > 0 ? silence_ : kReaderSilence, names,
+                                     sheets);
+        !s) {
         if (s.code == kBadWorkbook) s.detail = path + " (" + s.detail + ")";
         return s;
     }
-    out = std::make_unique<XlsWorkbook>(std::move(bytes), program, silence, std::move(names));
+    out = std::make_unique<XlsWorkbook>(std::move(names), std::move(sheets));
     return Status::Ok();
 }
 

@@ -5,8 +5,8 @@
 //   segv            write them and die by SIGSEGV
 //   hang            write them and stay silent, never exiting
 //   linger          write them, close the output and stay, never exiting
-//   fds             write a whole stream whose one sheet name lists the
-//                   descriptors it holds and the count of its environment
+//   fds             write a whole stream of one empty sheet whose name lists
+//                   the descriptors it holds and the count of its environment
 
 #include "platform/workbook/reader_stream.h"
 
@@ -66,6 +66,10 @@ int main() {
         out.tag(bau::reader_stream::kNames);
         out.u32(1);
         out.text(held);
+        out.tag(bau::reader_stream::kSheet);
+        out.u32(0);
+        out.u32(0);
+        out.tag(bau::reader_stream::kSheetEnd);
         out.tag(bau::reader_stream::kEnd);
         return out.flush() ? 0 : 1;
     }

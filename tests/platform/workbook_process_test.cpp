@@ -48,7 +48,7 @@ std::string streamOf(const std::function<void(rs::StreamWriter&)>& write) {
     return bytes;
 }
 
-Status decode(const std::string& bytes, std::vector<std::string>& names, WorkbookSheet* sheet) {
+Status decode(const std::string& bytes, std::vector<std::string>& names, std::vector<ReadSheet>& sheets) {
     std::size_t at = 0;
     const rs::Source source = [&](char* to, std::size_t n) {
         if (bytes.size() - at < n) return false;
@@ -56,7 +56,13 @@ Status decode(const std::string& bytes, std::vector<std::string>& names, Workboo
         at += n;
         return true;
     };
-    return rs::readReaderStream(source, names, sheet);
+    return rs::readReaderStream(source, names, sheets);
+}
+
+int32_t decoded(const std::string& bytes) {
+    std::vector<std::string> names;
+    std::vector<ReadSheet> sheets;
+    return decode(bytes, names, sheets).code;
 }
 
 void names(rs::StreamWriter& out, std::initializer_list<const char*> list) {
@@ -65,19 +71,35 @@ void names(rs::StreamWriter& out, std::initializer_list<const char*> list) {
     for (const char* n : list) out.text(n);
 }
 
+void sheetHead(rs::StreamWriter& out, uint32_t rows, uint32_t cols) {
+    out.tag(rs::kSheet);
+    out.u32(rows);
+    out.u32(cols);
+}
+
 void cellHead(rs::StreamWriter& out, char tag, uint32_t row, uint16_t col) {
     out.tag(tag);
     out.u32(row);
     out.u16(col);
 }
 
-// Two sheets; the first of 3 rows and 2 columns with a number, a text in
-// UTF-8 and a date.
-void goodSheet(rs::StreamWriter& out) {
+// One sheet of 10 x 10 holding one number cell at (row, col), tagged `tag`.
+std::function<void(rs::StreamWriter&)> oneCell(char tag, uint32_t row, uint16_t col) {
+    return [=](rs::StreamWriter& out) {
+        names(out, {"A"});
+        sheetHead(out, 10, 10);
+        cellHead(out, tag, row, col);
+        out.number(1);
+        out.tag(rs::kSheetEnd);
+        out.tag(rs::kEnd);
+    };
+}
+
+// Two sheets: the first of 3 rows and 2 columns with a number, a text in
+// UTF-8 and a date; the second one the library could not read.
+void goodBook(rs::StreamWriter& out) {
     names(out, {"Beurteilungen", "Zweites"});
-    out.tag(rs::kSheet);
-    out.u32(3);
-    out.u32(2);
+    sheetHead(out, 3, 2);
     cellHead(out, rs::kNumber, 0, 1);
     out.number(2.45);
     cellHead(out, rs::kText, 1, 0);
@@ -87,14 +109,20 @@ void goodSheet(rs::StreamWriter& out) {
     out.u8(3);
     out.u8(1);
     out.tag(rs::kSheetEnd);
+    out.tag(rs::kRefused);
+    out.u8(rs::kUnreadable);
     out.tag(rs::kEnd);
 }
 
-TEST(ReaderStreamTest, AWholeStreamGivesTheNamesAndTheCells) {
+TEST(ReaderStreamTest, AWholeStreamGivesTheNamesAndEverySheet) {
     std::vector<std::string> n;
-    WorkbookSheet sheet;
-    ASSERT_TRUE(decode(streamOf(goodSheet), n, &sheet));
+    std::vector<ReadSheet> sheets;
+    ASSERT_TRUE(decode(streamOf(goodBook), n, sheets));
     EXPECT_EQ(n, (std::vector<std::string>{"Beurteilungen", "Zweites"}));
+    ASSERT_EQ(sheets.size(), 2u);
+    ASSERT_TRUE(sheets[0].status);
+    const WorkbookSheet& sheet = sheets[0].sheet;
+    EXPECT_EQ(sheet.name, "Beurteilungen");
     EXPECT_EQ(sheet.rows, 3);
     EXPECT_EQ(sheet.cols, 2);
     ASSERT_EQ(sheet.cells.size(), 3u);
@@ -102,6 +130,7 @@ TEST(ReaderStreamTest, AWholeStreamGivesTheNamesAndTheCells) {
     EXPECT_EQ(sheet.cells[1].text, "Stra\xDF" "e");  // Windows-1252
     EXPECT_EQ(sheet.cells[2].kind, WorkbookCell::Kind::Date);
     EXPECT_EQ(sheet.cells[2].year * 10000 + sheet.cells[2].month * 100 + sheet.cells[2].day, 20240301);
+    EXPECT_EQ(sheets[1].status.code, kBadWorkbook);  // that sheet alone
 }
 
 // Every stream that breaks the format is refused as no readable workbook:
@@ -110,72 +139,55 @@ TEST(ReaderStreamTest, EveryBreakOfTheFormatIsRefused) {
     struct Case {
         const char* what;
         std::function<void(rs::StreamWriter&)> write;
-        bool askSheet;
         int32_t code;
     };
-    const auto cell = [](char tag, uint32_t row, uint16_t col) {
-        return [=](rs::StreamWriter& out) {
-            names(out, {"A"});
-            out.tag(rs::kSheet);
-            out.u32(10);
-            out.u32(10);
-            cellHead(out, tag, row, col);
-            out.number(1);
-            out.tag(rs::kSheetEnd);
-            out.tag(rs::kEnd);
-        };
-    };
     const Case cases[] = {
-        {"names alone", [](rs::StreamWriter& o) { names(o, {"A"}), o.tag(rs::kEnd); }, false, 0},
-        {"refused", [](rs::StreamWriter& o) { o.tag(rs::kRefused), o.u8(rs::kUnreadable); }, false, kBadWorkbook},
-        {"out of memory", [](rs::StreamWriter& o) { o.tag(rs::kRefused), o.u8(rs::kNoMemory); }, false, 7},
-        {"refused after the names", [](rs::StreamWriter& o) { names(o, {"A"}), o.tag(rs::kRefused), o.u8(1); }, true,
+        {"a workbook of no sheets", [](rs::StreamWriter& o) { names(o, {}), o.tag(rs::kEnd); }, 0},
+        {"refused", [](rs::StreamWriter& o) { o.tag(rs::kRefused), o.u8(rs::kUnreadable); }, kBadWorkbook},
+        {"out of memory", [](rs::StreamWriter& o) { o.tag(rs::kRefused), o.u8(rs::kNoMemory); }, 7},
+        {"a sheet missing", [](rs::StreamWriter& o) { names(o, {"A"}), o.tag(rs::kEnd); }, kBadWorkbook},
+        {"a sheet more",
+         [](rs::StreamWriter& o) {
+             names(o, {"A"});
+             for (int i = 0; i < 2; ++i) sheetHead(o, 0, 0), o.tag(rs::kSheetEnd);
+             o.tag(rs::kEnd);
+         },
          kBadWorkbook},
-        {"a sheet asked for, none sent", [](rs::StreamWriter& o) { names(o, {"A"}), o.tag(rs::kEnd); }, true,
-         kBadWorkbook},
-        {"a sheet sent unasked", goodSheet, false, kBadWorkbook},
         {"more sheets than the format", [](rs::StreamWriter& o) { o.tag(rs::kNames), o.u32(rs::kMaxSheets + 1); },
-         false, kBadWorkbook},
+         kBadWorkbook},
         {"a name longer than any", [](rs::StreamWriter& o) { o.tag(rs::kNames), o.u32(1), o.u32(rs::kMaxTextBytes + 1); },
-         false, kBadWorkbook},
-        {"more rows than the format",
-         [](rs::StreamWriter& o) { names(o, {"A"}), o.tag(rs::kSheet), o.u32(65537), o.u32(1); }, true, kBadWorkbook},
-        {"more columns than the format",
-         [](rs::StreamWriter& o) { names(o, {"A"}), o.tag(rs::kSheet), o.u32(1), o.u32(257); }, true, kBadWorkbook},
-        {"a cell below the sheet", cell(rs::kNumber, 10, 0), true, kBadWorkbook},
-        {"a cell right of the sheet", cell(rs::kNumber, 0, 10), true, kBadWorkbook},
-        {"a cell of no kind", cell('Q', 0, 0), true, kBadWorkbook},
-        {"a cell inside", cell(rs::kNumber, 9, 9), true, 0},
+         kBadWorkbook},
+        {"more rows than the format", [](rs::StreamWriter& o) { names(o, {"A"}), sheetHead(o, 65537, 1); },
+         kBadWorkbook},
+        {"more columns than the format", [](rs::StreamWriter& o) { names(o, {"A"}), sheetHead(o, 1, 257); },
+         kBadWorkbook},
+        {"a cell below the sheet", oneCell(rs::kNumber, 10, 0), kBadWorkbook},
+        {"a cell right of the sheet", oneCell(rs::kNumber, 0, 10), kBadWorkbook},
+        {"a cell of no kind", oneCell('Q', 0, 0), kBadWorkbook},
+        {"a cell inside", oneCell(rs::kNumber, 9, 9), 0},
         {"a cell twice",
          [](rs::StreamWriter& o) {
-             names(o, {"A"}), o.tag(rs::kSheet), o.u32(2), o.u32(2);
+             names(o, {"A"}), sheetHead(o, 2, 2);
              for (int i = 0; i < 2; ++i) cellHead(o, rs::kNumber, 1, 1), o.number(1);
+             o.tag(rs::kSheetEnd), o.tag(rs::kEnd);
          },
-         true, kBadWorkbook},
+         kBadWorkbook},
         {"a date of month 13",
          [](rs::StreamWriter& o) {
-             names(o, {"A"}), o.tag(rs::kSheet), o.u32(1), o.u32(1);
+             names(o, {"A"}), sheetHead(o, 1, 1);
              cellHead(o, rs::kDate, 0, 0), o.u16(2024), o.u8(13), o.u8(1), o.tag(rs::kSheetEnd), o.tag(rs::kEnd);
          },
-         true, kBadWorkbook},
+         kBadWorkbook},
     };
-    for (const Case& c : cases) {
-        std::vector<std::string> n;
-        WorkbookSheet sheet;
-        EXPECT_EQ(decode(streamOf(c.write), n, c.askSheet ? &sheet : nullptr).code, c.code) << c.what;
-    }
-    // Cut anywhere, or with a byte more, or under another magic.
-    const std::string whole = streamOf(goodSheet);
-    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
-        std::vector<std::string> n;
-        WorkbookSheet sheet;
-        EXPECT_EQ(decode(whole.substr(0, cut), n, &sheet).code, kBadWorkbook) << "cut at " << cut;
-    }
+    for (const Case& c : cases) EXPECT_EQ(decoded(streamOf(c.write)), c.code) << c.what;
+    // Cut anywhere, with a byte more, or under another version.
+    const std::string whole = streamOf(goodBook);
+    for (std::size_t cut = 0; cut < whole.size(); ++cut)
+        EXPECT_EQ(decoded(whole.substr(0, cut)), kBadWorkbook) << "cut at " << cut;
+    EXPECT_EQ(decoded(whole + "Z"), 0) << "the pipe's end, not the stream, tells of a byte more";
     std::string other = whole;
-    other[4] = 2;  // another version
-    std::vector<std::string> n;
-    WorkbookSheet sheet;
-    EXPECT_EQ(decode(other, n, &sheet).code, kBadWorkbook);
+    other[4] = 1;
+    EXPECT_EQ(decoded(other), kBadWorkbook);
 }
 
 std::string besideTheTests(const std::string& name) {
@@ -210,7 +222,9 @@ protected:
 };
 
 TEST_F(ReaderProcessTest, AReaderThatDiesHangsOrSaysTooMuchIsAWorkbookThatCannotBeRead) {
-    const std::string names = streamOf([](rs::StreamWriter& o) { ::bau::names(o, {"Blatt"}), o.tag(rs::kEnd); });
+    const std::string names = streamOf([](rs::StreamWriter& o) {
+        ::bau::names(o, {"Blatt"}), sheetHead(o, 0, 0), o.tag(rs::kSheetEnd), o.tag(rs::kEnd);
+    });
     struct Case {
         const char* action;
         std::string payload;
@@ -249,7 +263,7 @@ TEST_F(ReaderProcessTest, AReaderEndedAtAnyMomentLeavesNoWorkbook) {
     const std::string program = findWorkbookReader();
     ASSERT_FALSE(program.empty());
     const std::string out = (dir_.path() / "stream.bin").string();
-    const std::string run = "'" + program + "' -1 3<'" + data + "/rating_workbooks/Bewertung_PLT.xls' >'" + out + "'";
+    const std::string run = "'" + program + "' 3<'" + data + "/rating_workbooks/Bewertung_PLT.xls' >'" + out + "'";
     ASSERT_EQ(std::system(run.c_str()), 0);
     std::ifstream in(out, std::ios::binary);
     const std::string whole((std::istreambuf_iterator<char>(in)), {});
