@@ -2,9 +2,13 @@
 // 100 ratings each; 10,000 as a second size):
 // - the rating list of one address against reading just its 100 records;
 // - the import of a 1,000-row workbook (written by python3-xlwt when the
-//   fixture is built; new codes after every stored one) against libfreexl
-//   reading the workbook plus DB_NewKey of the same keys.
-// Each round of the import starts from the same rating file.
+//   fixture is built; new codes after every stored one) against the
+//   workbook reader reading the workbook plus DB_NewKey of the same keys;
+// - the grid's listing of that workbook's sheets, and the listing with the
+//   import of its first sheet into the grid.
+// Each round of the import starts from the same rating file. A workbook is
+// read by a program of its own, whose time is not the process's CPU time:
+// the benchmarks that read one are timed by the clock.
 
 #include "addresses/adr_engine.h"
 #include "base/settings.h"
@@ -30,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -189,7 +194,26 @@ void RatingImport(benchmark::State& state) {
     }
 }
 
-// The bound: libfreexl reading the workbook and DB_NewKey of its keys.
+void RatingWorkbookListing(benchmark::State& state) {
+    RatingFile& f = ratingFile(1000);
+    if (!f.haveWorkbook) {
+        state.SkipWithError("python3-xlwt missing");
+        return;
+    }
+    setUp(f.folder.path);
+    const bool import = state.range(0) != 0;
+    for (auto _ : state) {
+        GridModel g("SS");
+        std::vector<std::string> sheets;
+        int16_t count = 0, handle = 0;
+        if (!g.listWorkbookSheets(f.folder.at("Bench_PLT.xls"), sheets, count, "", handle, true) || count != 1)
+            state.SkipWithError("workbook not listed");
+        if (import && (!g.importWorkbookSheet(handle, 0) || g.MaxRows() != kImportRows))
+            state.SkipWithError("sheet not imported");
+    }
+}
+
+// The bound: the workbook reader reading the workbook and DB_NewKey of its keys.
 void RatingImportBound(benchmark::State& state) {
     RatingFile& f = ratingFile(int(state.range(0)));
     if (!f.haveWorkbook) {
@@ -227,7 +251,8 @@ void RatingImportBound(benchmark::State& state) {
 
 BENCHMARK(RatingList)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RatingListBound)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RatingImport)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(RatingImportBound)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(RatingImport)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(RatingImportBound)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(RatingWorkbookListing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
