@@ -35,9 +35,11 @@
 namespace bau {
 
 inline constexpr const char* kWorkbookReaderName = "bauserver-xls-reader";
-// Long enough for the library to take in the largest workbook of the format
-// on a busy machine; a reader silent for longer is taken as hung.
-inline constexpr std::chrono::milliseconds kReaderSilence{5000};
+// A reader silent for longer is taken as hung. The library takes a whole
+// workbook in with one call, silent meanwhile, and sets up a table of every
+// cell of a sheet's stated size first: about 2 s for a sheet of the
+// format's largest size on a busy machine, and a workbook may hold several.
+inline constexpr std::chrono::milliseconds kReaderSilence{15000};
 
 // The operating-system path of the reader program, or "" when neither place
 // holds it.
