@@ -15,6 +15,7 @@
 #include <freexl.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -168,6 +169,12 @@ int readBook(StreamWriter& out) {
 }  // namespace
 
 int main(int argc, char**) {
+    // A client that dies while its reader reads takes the reader with it (a
+    // reader left without its client before this line ends at its first
+    // write to the closed pipe).
+    const pid_t client = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    if (::getppid() != client) return 1;
     // A crash leaves no image of the client's workbook behind.
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     const rlimit noCore{0, 0};

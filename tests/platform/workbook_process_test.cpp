@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -304,6 +305,61 @@ TEST_F(ReaderProcessTest, TheReaderGetsNothingOfTheClientsProcess) {
     EXPECT_TRUE(openWith("fds", "", book));
     EXPECT_EQ(openWith("hang", "", book).code, kBadWorkbook);
     ::sigaction(SIGCHLD, &old, nullptr);
+}
+
+// The reader running as a child of this process, or 0.
+pid_t runningReader() {
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(e.path() / "stat");
+        std::string id, name, state;
+        pid_t parent = 0;
+        if (stat >> id >> name >> state >> parent && parent == ::getpid() && name == "(bauserver-xls-r)")
+            return pid_t(std::stoi(id));
+    }
+    return 0;
+}
+
+// A client killed while the real reader takes in a workbook (one of the
+// format's largest sheets, some seconds of work) takes the reader with it.
+TEST_F(ReaderProcessTest, AClientKilledWhileItsReaderReadsLeavesNoReader) {
+    const char* data = std::getenv("BAUSERVER_TEST_DATA");  // set by CTest
+    ASSERT_NE(data, nullptr);
+    const std::string huge = std::string(data) + "/rating_workbook_fuzz/huge.xls";
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t client = ::fork();
+    ASSERT_GE(client, 0);
+    if (client == 0) {
+        std::thread([&] {
+            std::unique_ptr<Workbook> book;
+            (void)XlsWorkbookReader().open(huge, book);
+        }).detach();
+        for (const auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+            if (const pid_t reader = runningReader()) {
+                (void)::write(told[1], &reader, sizeof reader);
+                for (;;) ::pause();
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        ::_exit(1);
+    }
+    ::close(told[1]);
+    pid_t reader = 0;
+    pollfd p{told[0], POLLIN, 0};
+    const bool heard = ::poll(&p, 1, 15000) == 1 && ::read(told[0], &reader, sizeof reader) == sizeof reader;
+    ::close(told[0]);
+    ::kill(client, SIGKILL);
+    ::waitpid(client, nullptr, 0);
+    ASSERT_TRUE(heard) << "the reader never ran";
+    // Gone, or dead and waiting for the system to take its status.
+    const auto dead = [reader] {
+        std::ifstream stat("/proc/" + std::to_string(reader) + "/stat");
+        std::string id, name, state;
+        return !(stat >> id >> name >> state) || state == "Z";
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 1s;
+    while (!dead() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(dead()) << "the reader outlived its client";
 }
 
 TEST_F(ReaderProcessTest, AMissingReaderProgramIsMissing) {
