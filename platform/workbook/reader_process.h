@@ -21,7 +21,8 @@
 //   locks), waited for by its own id only; a reader that dies, exits with
 //   anything but 0, breaks its stream (reader_stream.h) or stays silent
 //   for the silence limit is killed, reaped, and the workbook is one that
-//   cannot be read (321). Nothing of it outlives the call.
+//   cannot be read (321). Nothing of it outlives the call, and a client
+//   killed meanwhile takes its reader with it.
 
 #include "core/status.h"
 #include "platform/workbook/workbook.h"
