@@ -9,6 +9,7 @@
 #include "platform/workbook/reader_process.h"
 #include "platform/workbook/reader_stream.h"
 #include "platform/workbook/workbook.h"
+#include "tests/support/forked.h"
 #include "tests/support/test_support.h"
 
 #include <freexl.h>
@@ -211,8 +212,11 @@ bool noChildLeft() {
 class ReaderProcessTest : public test::ApartmentTest {
 protected:
     // Opens a "workbook" that tells the stub what to do.
+    // A sanitized build starts programs several times slower.
+    static constexpr std::chrono::milliseconds kSilence = test::kSanitized ? 2000ms : 300ms;
+
     Status openWith(const std::string& action, const std::string& payload, std::unique_ptr<Workbook>& book,
-                    std::chrono::milliseconds silence = 300ms) {
+                    std::chrono::milliseconds silence = kSilence) {
         const std::filesystem::path file = dir_.path() / "Stub_PLT.xls";
         std::ofstream(file, std::ios::binary | std::ios::trunc) << action << '\n' << payload;
         XlsWorkbookReader reader(besideTheTests("workbook_reader_stub"), silence);
@@ -249,7 +253,7 @@ TEST_F(ReaderProcessTest, AReaderThatDiesHangsOrSaysTooMuchIsAWorkbookThatCannot
         EXPECT_EQ(openWith(c.action, c.payload, book).code, c.code) << c.action << " " << c.payload.size();
         EXPECT_EQ(book != nullptr, c.code == 0) << c.action;
         // A silent reader is given up after the silence limit, not later.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << c.action;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * kSilence + 1s) << c.action;
         EXPECT_TRUE(noChildLeft()) << c.action;
         book.reset();  // the workbook's copy goes with it
         EXPECT_EQ(heldDescriptors(), before) << c.action;
