@@ -1,12 +1,12 @@
 #pragma once
 // Workbooks are read by a program of the server's own, one process per
-// listing (which takes in every sheet), never inside the client's process: a workbook
-// comes from outside (a subcontractor's export sent by mail, a copy cut
-// short, a file changed by hand), and the library that reads the binary
-// format has read and written past its buffers for damaged files more than
-// once. A fault of the library then ends the reader, not the client's
-// program with whatever it had not saved, and the reader's memory holds
-// nothing but the workbook.
+// listing (which takes in every sheet), never inside the client's process:
+// a workbook comes from outside (a subcontractor's export sent by mail, a
+// copy cut short, a file changed by hand), and the library that reads the
+// binary format has read and written past its buffers for damaged files
+// more than once. A fault of the library then ends the reader, not the
+// client's program with whatever it had not saved, and the reader's memory
+// holds nothing but the workbook.
 //
 // - The program is "bauserver-xls-reader": beside the server's own file in
 //   a build tree, in libexec/bauserver beside its folder in an installed one
@@ -14,7 +14,8 @@
 // - It gets the workbook's bytes as a sealed in-memory file (fd 3), read
 //   once through the apartment's file system; its standard output is a
 //   pipe to the server, everything else /dev/null. It inherits no other
-//   descriptor, no signal mask or handler of the client's, no environment.
+//   descriptor, no signal mask or handler of the client's (a signal the
+//   client ignores stays ignored; the reader uses none), no environment.
 // - One process for the whole workbook: starting one costs more than the
 //   library's reading of a workbook of a thousand rows.
 // - Started by posix_spawn (no fork of a process whose threads may hold
