@@ -194,7 +194,8 @@ int spawnReader(const std::string& program, int bookFd, int out, pid_t& pid) {
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
 
     std::string path = program;
-    char* argv[] = {path.data(), nullptr};
+    std::string client = std::to_string(::getpid());
+    char* argv[] = {path.data(), client.data(), nullptr};
     char* envp[] = {nullptr};
     const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv, envp);
     posix_spawnattr_destroy(&attr);

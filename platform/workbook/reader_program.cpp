@@ -3,8 +3,9 @@
 // and libfreexl, and writes what it read to its standard output
 // (reader_stream.h).
 //
-//   bauserver-xls-reader            the workbook on fd 3: its sheet names
-//                                   and every sheet's cells
+//   bauserver-xls-reader <client>   the workbook on fd 3: its sheet names
+//                                   and every sheet's cells; <client> the
+//                                   process id of the program that starts it
 //
 // It exits with 0 after a complete stream, a refusal included; a fault of
 // the library ends it without a core file (it holds a client's workbook).
@@ -168,18 +169,19 @@ int readBook(StreamWriter& out) {
 
 }  // namespace
 
-int main(int argc, char**) {
-    // A client that dies while its reader reads takes the reader with it (a
-    // reader left without its client before this line ends at its first
-    // write to the closed pipe).
-    const pid_t client = ::getppid();
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    // A client that dies while its reader reads takes the reader with it; a
+    // reader whose client died before it got here ends at once.
+    char* end = nullptr;
+    const long client = std::strtol(argv[1], &end, 10);
+    if (*end || client <= 1) return 2;
     ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
-    if (::getppid() != client) return 1;
+    if (::getppid() != pid_t(client)) return 1;
     // A crash leaves no image of the client's workbook behind.
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    if (argc != 1) return 2;
     StreamWriter out(STDOUT_FILENO);
     return readBook(out);
 }

@@ -268,7 +268,7 @@ TEST_F(ReaderProcessTest, AReaderEndedAtAnyMomentLeavesNoWorkbook) {
     const std::string program = findWorkbookReader();
     ASSERT_FALSE(program.empty());
     const std::string out = (dir_.path() / "stream.bin").string();
-    const std::string run = "'" + program + "' 3<'" + data + "/rating_workbooks/Bewertung_PLT.xls' >'" + out + "'";
+    const std::string run = "exec '" + program + "' " + std::to_string(::getpid()) + " 3<'" + data + "/rating_workbooks/Bewertung_PLT.xls' >'" + out + "'";
     ASSERT_EQ(std::system(run.c_str()), 0);
     std::ifstream in(out, std::ios::binary);
     const std::string whole((std::istreambuf_iterator<char>(in)), {});
@@ -324,11 +324,19 @@ pid_t runningReader() {
 }
 
 // A client killed while the real reader takes in a workbook (one of the
-// format's largest sheets, some seconds of work) takes the reader with it.
+// format's largest sheets, the better part of a second of work) takes the
+// reader with it: it is dead well before it would have read the workbook.
 TEST_F(ReaderProcessTest, AClientKilledWhileItsReaderReadsLeavesNoReader) {
     const char* data = std::getenv("BAUSERVER_TEST_DATA");  // set by CTest
     ASSERT_NE(data, nullptr);
     const std::string huge = std::string(data) + "/rating_workbook_fuzz/huge.xls";
+    // How long the reader takes for it here, now: a reader left running
+    // after its client lives about as long.
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<Workbook> read;
+    ASSERT_TRUE(XlsWorkbookReader().open(huge, read));
+    read.reset();
+    const auto whole = std::chrono::steady_clock::now() - start;
     int told[2];
     ASSERT_EQ(::pipe(told), 0);
     const pid_t client = ::fork();
@@ -361,9 +369,10 @@ TEST_F(ReaderProcessTest, AClientKilledWhileItsReaderReadsLeavesNoReader) {
         std::string id, name, state;
         return !(stat >> id >> name >> state) || state == "Z";
     };
-    const auto deadline = std::chrono::steady_clock::now() + 1s;
-    while (!dead() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
-    EXPECT_TRUE(dead()) << "the reader outlived its client";
+    const auto deadline = std::chrono::steady_clock::now() + whole / 2;
+    while (!dead() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(2ms);
+    EXPECT_TRUE(dead()) << "the reader outlived its client (a whole read takes "
+                        << std::chrono::duration_cast<std::chrono::milliseconds>(whole).count() << " ms)";
 }
 
 TEST_F(ReaderProcessTest, AMissingReaderProgramIsMissing) {
