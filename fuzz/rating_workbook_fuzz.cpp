@@ -30,12 +30,7 @@ fuzz::RunFolder& folder() { return fuzz::runFolder(); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const ByteSource read = [&](int64_t offset, std::size_t length, std::vector<uint8_t>& out) {
-        if (offset < 0 || uint64_t(offset) > size || size - std::size_t(offset) < length) return false;
-        out.assign(data + offset, data + offset + length);
-        return true;
-    };
-    (void)compoundDirectoryFits(read, int64_t(size));
+    (void)compoundDirectoryFits(data, size);
     const std::filesystem::path file = folder().path / "Eingabe_PLT.xls";
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace bau {
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// Fills `out` with `length` bytes from `offset`; false when the file holds
+// fewer.
+using ByteSource = std::function<bool(int64_t offset, std::size_t length, Bytes& out)>;
 
 constexpr std::array<uint8_t, 8> kSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr std::size_t kHeaderSize = 512;
@@ -218,6 +224,13 @@ private:
 
 }  // namespace
 
-bool compoundDirectoryFits(const ByteSource& read, int64_t fileSize) { return Directory(read, fileSize).fits(); }
+bool compoundDirectoryFits(const uint8_t* data, std::size_t size) {
+    const ByteSource read = [&](int64_t offset, std::size_t length, Bytes& out) {
+        if (offset < 0 || uint64_t(offset) > size || size - std::size_t(offset) < length) return false;
+        out.assign(data + offset, data + offset + length);
+        return true;
+    };
+    return Directory(read, int64_t(size)).fits();
+}
 
 }  // namespace bau

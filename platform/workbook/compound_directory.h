@@ -28,17 +28,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <vector>
 
 namespace bau {
 
-// Fills `out` with `length` bytes from `offset`; false when the file holds
-// fewer or cannot be read.
-using ByteSource = std::function<bool(int64_t offset, std::size_t length, std::vector<uint8_t>& out)>;
-
-// False when the file is a compound file the library must not read; a file
-// without the compound-file signature is left to the library.
-bool compoundDirectoryFits(const ByteSource& read, int64_t fileSize);
+// False when the file of `size` bytes at `data` is a compound file the
+// library must not read; a file without the compound-file signature is
+// left to the library.
+bool compoundDirectoryFits(const uint8_t* data, std::size_t size);
 
 }  // namespace bau

@@ -25,6 +25,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -45,13 +46,7 @@ bool bookFits() {
     if (size == 0) return true;  // no compound file: the library refuses it itself
     void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, kBookFd, 0);
     if (map == MAP_FAILED) return false;
-    const auto* bytes = static_cast<const uint8_t*>(map);
-    const ByteSource read = [&](int64_t offset, std::size_t length, std::vector<uint8_t>& out) {
-        if (offset < 0 || uint64_t(offset) > size || size - std::size_t(offset) < length) return false;
-        out.assign(bytes + offset, bytes + offset + length);
-        return true;
-    };
-    const bool fits = compoundDirectoryFits(read, int64_t(size));
+    const bool fits = compoundDirectoryFits(static_cast<const uint8_t*>(map), size);
     ::munmap(map, size);
     return fits;
 }

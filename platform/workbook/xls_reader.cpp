@@ -10,6 +10,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/workbook/reader_process.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -33,7 +34,10 @@ public:
     Status copy(File& file) {
         fd_ = ::memfd_create("bauserver-workbook", MFD_CLOEXEC | MFD_ALLOW_SEALING);
         if (fd_ < 0) return Status::Error(err::kOutOfMemory, "workbook copy");
-        std::string piece(1 << 20, '\0');
+        // Pieces of at most 1 MiB; a workbook of a few kilobytes needs no more.
+        int64_t size = 0;
+        if (Status s = file.size(size); !s) return s;
+        std::string piece(std::size_t(std::clamp<int64_t>(size, 1, 1 << 20)), '\0');
         for (int64_t at = 0;;) {
             std::size_t got = 0;
             if (Status s = file.readAt(at, {piece.data(), piece.size()}, got); !s) return s;

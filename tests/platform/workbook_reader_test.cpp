@@ -113,14 +113,7 @@ Bytes largeTableFile() {
     return b;
 }
 
-bool fits(const Bytes& file) {
-    const ByteSource read = [&](int64_t offset, std::size_t length, Bytes& out) {
-        if (offset < 0 || std::size_t(offset) + length > file.size()) return false;
-        out.assign(file.begin() + offset, file.begin() + offset + std::ptrdiff_t(length));
-        return true;
-    };
-    return compoundDirectoryFits(read, int64_t(file.size()));
-}
+bool fits(const Bytes& file) { return compoundDirectoryFits(file.data(), file.size()); }
 
 struct Case {
     const char* what;
