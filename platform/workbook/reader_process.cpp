@@ -131,8 +131,16 @@ public:
         return true;
     }
 
-    // Whether the reader closed its output after the stream, and said no more.
-    bool atEnd() { return at_ == buffer_.size() && !fill() && ended_; }
+    // Whether the reader, gone now, said no more than its stream. Its end is
+    // not waited for: a program the client forked meanwhile may hold the
+    // pipe's writing end too.
+    bool saidNoMore() {
+        if (at_ != buffer_.size()) return false;
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) return true;
+        char more = 0;
+        return ::read(fd_, &more, 1) <= 0;
+    }
 
 private:
     bool fill() {
@@ -152,7 +160,6 @@ private:
                 buffer_.resize(std::size_t(n));
                 return true;
             }
-            ended_ = n == 0;
             break;
         }
         buffer_.clear();
@@ -163,7 +170,6 @@ private:
     std::chrono::milliseconds silence_;
     std::string buffer_;
     std::size_t at_ = 0;
-    bool ended_ = false;
 };
 
 // Starts `program` with its output on `out`, the workbook on fd 3, nothing
@@ -232,12 +238,13 @@ Status runWorkbookReader(const std::string& program, int bookFd, std::chrono::mi
     if (int rc = spawnReader(program, bookFd, out.get(), child.pid()); rc != 0)
         return Status::Error(err::kFileNotFound, program + ": " + std::strerror(rc));
     child.hold();
-    out.reset();  // the reader holds the only writing end: its end is the pipe's end
+    out.reset();
 
     PipeSource pipe(in.get(), silence);
     const reader_stream::Source source = [&pipe](char* to, std::size_t n) { return pipe.take(to, n); };
     Status s = reader_stream::readReaderStream(source, names, sheets);
-    if (s && !(pipe.atEnd() && child.endedWell(silence))) s = Status::Error(kBadWorkbook, "workbook reader: no clean end");
+    if (s && !(child.endedWell(silence) && pipe.saidNoMore()))
+        s = Status::Error(kBadWorkbook, "workbook reader: no clean end");
     return s;
 }
 

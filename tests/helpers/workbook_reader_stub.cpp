@@ -5,6 +5,9 @@
 //   segv            write them and die by SIGSEGV
 //   hang            write them and stay silent, never exiting
 //   linger          write them, close the output and stay, never exiting
+//   shared          write them and exit with 0, leaving a forked process
+//                   that holds the output for 3 s more (as a client's
+//                   program forked meanwhile would)
 //   fds             write a whole stream of one empty sheet whose name lists
 //                   the descriptors it holds and the count of its environment
 
@@ -75,6 +78,10 @@ int main() {
     }
     writeAll(STDOUT_FILENO, payload);
     if (action == "exit0") return 0;
+    if (action == "shared") {
+        if (::fork() == 0) ::sleep(3);
+        return 0;
+    }
     if (action == "exit3") return 3;
     if (action == "segv") ::raise(SIGSEGV);
     if (action == "linger") ::close(STDOUT_FILENO);

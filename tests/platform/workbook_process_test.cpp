@@ -243,6 +243,7 @@ TEST_F(ReaderProcessTest, AReaderThatDiesHangsOrSaysTooMuchIsAWorkbookThatCannot
         {"hang", names, kBadWorkbook},
         {"hang", "", kBadWorkbook},
         {"linger", names, kBadWorkbook},
+        {"shared", names, 0},
         {"exit0", names + "Z", kBadWorkbook},
         {"exit0", std::string(5000, '\x17'), kBadWorkbook},
     };
