@@ -22,7 +22,9 @@
 //   locks), waited for by its own id only; a reader that dies, exits with
 //   anything but 0, breaks its stream (reader_stream.h) or stays silent
 //   for the silence limit is killed, reaped, and the workbook is one that
-//   cannot be read (321). Nothing of it outlives the call, and a client
+//   cannot be read (321). A stream is whole once the reader said its end,
+//   exited with 0 and left no byte more (the pipe's end is not awaited: a
+//   program the client forked meanwhile may hold it too). Nothing of it outlives the call, and a client
 //   killed meanwhile takes its reader with it.
 
 #include "core/status.h"
