@@ -345,7 +345,7 @@ TEST_F(SearchDialog, TheListReadsOnlyTheRowsInView) {
     {
         // 10,000 addresses written straight into the master.
         std::fstream f(adr_.path() / "STAMM___.ADR", std::ios::in | std::ios::out | std::ios::binary);
-        Record r(std::size_t(A::kLength));
+        Record r(static_cast<std::size_t>(A::kLength));
         for (int i = 0; i < 10000; ++i) {
             ADRV3SatzLeeren(r);
             char code[16];
