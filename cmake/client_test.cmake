@@ -4,6 +4,9 @@
 #     builds against it through the CMake package (shared library) and
 #     through pkg-config (the shared library, and the static archive taken
 #     whole into a program in the prefix's bin/); each runs in a fresh home;
+#     a static program built by the README's own line and run in a folder
+#     of its own finds the reader through BAUSERVER_DATA, and without the
+#     reader its error log says once where it looked;
 #  2. the prefix is moved elsewhere and the original removed; a client built
 #     against the moved tree runs under strace with BAUSERVER_DATA unset and
 #     a relative home, finds its texts and country table and the workbook
@@ -82,6 +85,49 @@ foreach(pc IN ITEMS bauserver bauserver-static)
   run("client (${pc})" ${program} ${work}/home-${pc} ${workbook})
   check_client("${pc}" "${last_output}")
 endforeach()
+
+# 1c. The README's own line for a static program, built and run in a folder
+#     of its own, not the prefix's bin/: with BAUSERVER_DATA naming the
+#     prefix's data, as the README tells such a program, it finds the data
+#     and the workbook reader (in the tree beside them). With the reader
+#     taken away, the workbooks are not read and the program's error log
+#     ("<program file name>.LOG" beside it) names every place looked in,
+#     once although the run asks for the reader twice.
+set(alone ${work}/static-alone)
+file(MAKE_DIRECTORY ${alone})
+file(COPY_FILE ${SOURCE_DIR}/examples/client/client.cpp ${alone}/client.cpp)
+run("compile and link (README, static)" sh -c "cd '${alone}' && '${CXX}' client.cpp $(pkg-config --cflags --libs bauserver-static) -o client")
+set(ENV{BAUSERVER_DATA} ${prefix}/share/bauserver)
+execute_process(COMMAND ./client home ${workbook} WORKING_DIRECTORY ${alone}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "client (static, own folder) failed (${rc}):\n${out}\n${err}")
+endif()
+check_client("static, own folder, BAUSERVER_DATA" "${out}")
+set(reader ${prefix}/libexec/bauserver/bauserver-xls-reader)
+file(RENAME ${reader} ${reader}.away)
+file(REMOVE ${alone}/client.LOG)
+execute_process(COMMAND ./client home-2 ${workbook} ${workbook} WORKING_DIRECTORY ${alone}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(RENAME ${reader}.away ${reader})
+unset(ENV{BAUSERVER_DATA})
+string(FIND "${err}" "Arbeitsmappe nicht gelesen" unread)
+if(rc EQUAL 0 OR unread EQUAL -1)
+  message(FATAL_ERROR "client without a reader: the workbook should not be read (${rc}):\n${out}\n${err}")
+endif()
+file(STRINGS ${alone}/client.LOG told REGEX "bauserver-xls-reader")
+list(LENGTH told lines)
+if(NOT lines EQUAL 1)
+  message(FATAL_ERROR "client without a reader: one line naming the reader expected in ${alone}/client.LOG, found ${lines}:\n${told}")
+endif()
+foreach(place IN ITEMS ${prefix}/share/bauserver/ ${prefix}/share/bauserver/../../libexec/bauserver/ ${alone}/
+    ${alone}/../libexec/bauserver/ ${alone}/home-2/Programm/)
+  string(FIND "${told}" "${place}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "client without a reader: the error log's line does not name ${place}:\n${told}")
+  endif()
+endforeach()
+message(STATUS "static, own folder, no reader: the error log names where it looked, once")
 unset(ENV{PKG_CONFIG_PATH})
 
 # 2. The installed tree moved: the original prefix is gone, and neither the

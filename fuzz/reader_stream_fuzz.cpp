@@ -15,10 +15,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bau;
     using fuzz::check;
+    // In pieces of a size the input's length gives, so records are cut
+    // anywhere and every input stays a stream from its first byte.
+    const std::size_t piece = 1 + size % 61;
     std::size_t at = 0;
-    const reader_stream::Source source = [&](char* to, std::size_t n) {
-        if (size - at < n) return false;
-        std::copy_n(data + at, n, to);
+    const reader_stream::Source source = [&](std::string& to) {
+        if (at == size) return false;
+        const std::size_t n = std::min(piece, size - at);
+        to.append(reinterpret_cast<const char*>(data) + at, n);
         at += n;
         return true;
     };
@@ -27,7 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!reader_stream::readReaderStream(source, names, sheets)) return 0;
     check(names.size() <= reader_stream::kMaxSheets && sheets.size() == names.size());
     for (const ReadSheet& s : sheets) {
-        const WorkbookSheet& sheet = s.sheet;
+        WorkbookSheet sheet;
+        if (!reader_stream::sheetCells(s, sheet)) {
+            check(!s.status);  // cells that were checked whole are read whole
+            continue;
+        }
         check(sheet.rows <= WorkbookSheet::kMaxRows && sheet.cols <= WorkbookSheet::kMaxCols);
         for (std::size_t i = 0; i < sheet.cells.size(); ++i) {
             const WorkbookCell& c = sheet.cells[i];

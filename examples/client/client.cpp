@@ -4,11 +4,12 @@
 // positions by key, prices one of them through its calculation sheet, runs
 // the calculation, walks the bill twice (by its count, and until Eof) and
 // reads what the error object received. Given a workbook, it lists its
-// sheets and reads the first into a grid, as the rating import does. It
+// sheets and reads the first into a grid, as the rating import does (each
+// of several in turn, the later ones read even when one is not). It
 // prints the server's texts in UTF-8 and fails when a figure is wrong or a
 // report it did not expect came.
 //
-//   client <home folder> [<workbook.xls>]
+//   client <home folder> [<workbook.xls> ...]
 //                            (a fresh folder, relative or absolute;
 //                             BAUSERVER_HOME is set to it)
 //
@@ -131,7 +132,9 @@ void zeigen(const LV& lv) {
 }
 
 // The workbook's sheets, and the rows of its first, read by the server's
-// workbook reader, a program found beside the installed library.
+// workbook reader, a program found as the shipped data are (beside the
+// installed library, or through BAUSERVER_DATA); where it is found
+// nowhere, the error log says where it was looked for.
 bool mappeLesen(const std::string& datei) {
     GridModel tabelle("SS");
     std::vector<std::string> blaetter;
@@ -217,14 +220,16 @@ int kunde() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: client <home folder> [<workbook.xls>]\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: client <home folder> [<workbook.xls> ...]\n");
         return 2;
     }
     setenv("BAUSERVER_HOME", argv[1], 1);
     try {
         int rc = kunde();
-        if (rc == 0 && argc == 3 && !mappeLesen(argv[2])) rc = 1;
+        bool gelesen = true;
+        for (int i = 2; rc == 0 && i < argc; ++i) gelesen = mappeLesen(argv[i]) && gelesen;
+        if (!gelesen) rc = 1;
         return rc;
     } catch (const AutomationError& e) {
         // What the server lets escape as a run-time error arrives as an

@@ -1,37 +1,106 @@
 #include "platform/system/data_files.h"
 
+#include "core/apartment.h"
+#include "core/status.h"
 #include "platform/codepage/codepage.h"
 #include "platform/system/system_info.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace bau {
 
 namespace {
 
-// `folder` (a server path) joined with `fileName`, when an entry of that
-// name is there: one that cannot be read is then reported by its reader
-// rather than passed over for a copy in a later place.
-std::string fileIn(std::string folder, const std::string& fileName) {
-    if (folder.empty()) return {};
-    // Server paths may use either separator; the operating system wants "/".
+// Server paths may use either separator; the operating system wants "/".
+std::string asFolder(std::string folder) {
     for (char& c : folder)
         if (c == '\\') c = '/';
-    if (folder.back() != '/') folder += '/';
-    const std::string path = folder + fileName;
-    std::error_code ec;
-    return std::filesystem::exists(cp1252ToUtf8(path), ec) ? path : std::string();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// Where each kind lies relative to the folder BAUSERVER_DATA names and to
+// the server's folder.
+struct Places {
+    std::vector<const char*> besideData;
+    std::vector<const char*> besideServer;
+};
+
+const Places& placesOf(Shipped kind) {
+    static const Places data{{""}, {"../share/bauserver/"}};
+    static const Places program{{"", "../../libexec/bauserver/"}, {"", "../libexec/bauserver/"}};
+    return kind == Shipped::data ? data : program;
+}
+
+// Loaded once before any apartment asks; see the header.
+ShippedFileHooks& hookDefaults() {
+    static ShippedFileHooks hooks;
+    return hooks;
+}
+
+// The program names this apartment already told the error log it found
+// nowhere: a client that imports workbook after workbook gets one line.
+struct MissingPrograms {
+    std::set<std::string> told;
+};
+PerApartment<MissingPrograms> gMissing;
+
+bool isProgram(const std::string& osPath) {
+    struct stat st {};
+    return ::stat(osPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(osPath.c_str(), X_OK) == 0;
+}
+
+void tellMissing(const std::string& programName, const std::vector<std::string>& folders) {
+    const ShippedFileHooks& hooks = hookDefaults();
+    if (!hooks.log || !gMissing->told.insert(programName).second) return;
+    std::string text = "Programm nicht gefunden, gesucht in: ";
+    for (std::size_t i = 0; i < folders.size(); ++i) text += (i ? ", " : "") + folders[i];
+    if (folders.empty()) text += "(keinem Ordner)";
+    const char* data = std::getenv("BAUSERVER_DATA");
+    if (!data || !*data) text += "; BAUSERVER_DATA ist nicht gesetzt";
+    hooks.log(err::kFileNotFound, programName, text);
 }
 
 }  // namespace
 
-std::string findDataFile(const std::string& programFolder, const std::string& fileName) {
-    if (std::string p = fileIn(programFolder, fileName); !p.empty()) return p;
+std::vector<std::string> shippedFolders(Shipped kind, const std::string& programFolder,
+                                        const std::string& serverFolder) {
+    const Places& places = placesOf(kind);
+    std::vector<std::string> folders;
+    if (!programFolder.empty()) folders.push_back(asFolder(programFolder));
     if (const char* data = std::getenv("BAUSERVER_DATA"); data && *data)
-        if (std::string p = fileIn(utf8ToCp1252(data), fileName); !p.empty()) return p;
-    const std::string own = systemInfo().serverFolder();
-    return own.empty() ? std::string() : fileIn(own + "../share/bauserver/", fileName);
+        for (const char* place : places.besideData) folders.push_back(asFolder(utf8ToCp1252(data)) + place);
+    if (!serverFolder.empty())
+        for (const char* place : places.besideServer) folders.push_back(asFolder(serverFolder) + place);
+    return folders;
 }
+
+std::string findDataFile(const std::string& programFolder, const std::string& fileName) {
+    for (const std::string& folder : shippedFolders(Shipped::data, programFolder, systemInfo().serverFolder())) {
+        // An entry of that name is taken: one that cannot be read is then
+        // reported by its reader rather than passed over for a copy in a
+        // later place.
+        const std::string path = folder + fileName;
+        std::error_code ec;
+        if (std::filesystem::exists(cp1252ToUtf8(path), ec)) return path;
+    }
+    return {};
+}
+
+std::string findShippedProgram(const std::string& programName, const std::string& serverFolder) {
+    const ShippedFileHooks& hooks = hookDefaults();
+    const std::string programFolder = hooks.programFolder ? hooks.programFolder() : std::string();
+    const std::vector<std::string> folders = shippedFolders(Shipped::program, programFolder, serverFolder);
+    for (const std::string& folder : folders)
+        if (const std::string path = cp1252ToUtf8(folder + programName); isProgram(path)) return path;
+    tellMissing(programName, folders);
+    return {};
+}
+
+void setShippedFileHooks(ShippedFileHooks hooks) { hookDefaults() = std::move(hooks); }
 
 }  // namespace bau

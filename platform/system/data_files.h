@@ -1,21 +1,59 @@
 #pragma once
-// Where the server finds the data files it ships ("texte.txt",
-// "ADR_Ländercodes.csv"), one rule for all of them:
+// Where the server finds the files it ships, one rule for all of them:
 //   1. the program folder (the setting glExePf) when it holds the name;
-//   2. else the folder named by BAUSERVER_DATA;
-//   3. else share/bauserver beside the folder of the server's own file:
-//      <prefix>/lib/../share/bauserver for the installed shared library,
-//      <prefix>/bin/../share/bauserver for a program linked statically.
+//   2. else the folder named by BAUSERVER_DATA (share/bauserver of an
+//      installed tree);
+//   3. else the folder of the server's own file.
+// Data files ("texte.txt", "ADR_Ländercodes.csv") lie in the folder itself
+// in 2, and in share/bauserver beside the server's folder in 3:
+//   <prefix>/lib/../share/bauserver for the installed shared library,
+//   <prefix>/bin/../share/bauserver for a program linked statically.
+// Programs (the workbook reader) lie in the folder itself or in the tree's
+// libexec/bauserver: <data>/../../libexec/bauserver in 2, the server's
+// folder (a build tree) or <folder>/../libexec/bauserver in 3. So a
+// program that links the archive and runs outside the prefix's bin/ finds
+// both through BAUSERVER_DATA alone.
 // The server never looks into the tree it was built from: a build tree's
 // programs name its data/ through BAUSERVER_DATA.
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace bau {
 
+enum class Shipped { data, program };
+
+// The folders (server paths, each ending with "/") that the rule searches
+// for a shipped file of `kind`, in order; places without a folder (no
+// program folder, BAUSERVER_DATA unset) are left out. `programFolder` and
+// `serverFolder` are server paths with or without their closing separator.
+std::vector<std::string> shippedFolders(Shipped kind, const std::string& programFolder,
+                                        const std::string& serverFolder);
+
 // The server path (Windows-1252) of the data file `fileName` (a
 // Windows-1252 name) by the rule above, or "" when no place holds it.
-// `programFolder` is a server path with or without its closing separator.
 std::string findDataFile(const std::string& programFolder, const std::string& fileName);
+
+// The operating-system path of the shipped program `programName` by the
+// rule above, the program folder taken from the runtime base and
+// `serverFolder` the folder of the server's real file; only a regular
+// executable file counts. "" when no place holds one: the first time in an
+// apartment that a name is found nowhere, the error log says so (53, the
+// program's name), naming every place it looked in, so a client whose
+// import failed for this learns why.
+std::string findShippedProgram(const std::string& programName, const std::string& serverFolder);
+
+// The runtime base lies above the platform: it knows the program folder of
+// the calling apartment and keeps the error log. It fills these when it is
+// loaded (base/shipped_file_hooks.cpp); they are the process's defaults,
+// the same for every apartment. Without them no program folder is searched
+// and nothing is logged.
+struct ShippedFileHooks {
+    std::function<std::string()> programFolder;
+    std::function<void(int32_t number, const std::string& source, const std::string& text)> log;
+};
+void setShippedFileHooks(ShippedFileHooks hooks);
 
 }  // namespace bau

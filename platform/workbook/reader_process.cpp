@@ -4,13 +4,15 @@
 
 #include "platform/workbook/reader_process.h"
 
-#include "platform/codepage/codepage.h"
-#include "platform/system/system_info.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -74,24 +76,14 @@ public:
         (void)reap(0, exitedWell);
     }
 
-    // Whether the reader, its stream complete, ends with 0 within `silence`.
-    // Where the client reaps every child itself there is no status to see;
-    // the complete stream then says enough.
-    bool endedWell(std::chrono::milliseconds silence) {
-        const Clock::time_point deadline = Clock::now() + silence;
-        for (auto pause = std::chrono::microseconds(50);; pause = std::min(pause * 2, std::chrono::microseconds(5000))) {
-            bool exitedWell = false;
-            if (reap(WNOHANG, exitedWell)) return exitedWell;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() < 0) return false;
-            if (handle_.get() >= 0) {
-                pollfd p{handle_.get(), POLLIN, 0};
-                (void)::poll(&p, 1, int(left.count()) + 1);
-            } else {
-                std::this_thread::sleep_for(pause);
-            }
-        }
-    }
+    pid_t id() const { return pid_; }
+    // Its process descriptor, or -1 where the system has none.
+    int handle() const { return handle_.get(); }
+
+    // Whether the reader, gone now, exited with 0. Where the client reaps
+    // every child itself there is no status to see; the complete stream
+    // then says enough.
+    bool exited(bool& exitedWell) { return reap(WNOHANG, exitedWell); }
 
 private:
     // True once the reader is gone (reaped here, or by the client), with
@@ -113,63 +105,128 @@ private:
     Fd handle_;
 };
 
-// The reader's output as the stream reads it: whole pieces from the pipe,
-// each wait for more bounded by the silence limit.
-class PipeSource {
+// Tells a reader at work from one that is not (ReaderLimits): a reader
+// that uses the processor works, however long one call of the library
+// keeps it silent and however little of the processor a busy machine leaves
+// it; one that is blocked or stopped does not. Its processor time is read
+// from the system's clock of that process, to the nanosecond, so a reader
+// that does nothing shows no change at all.
+class Watch {
 public:
-    PipeSource(int fd, std::chrono::milliseconds silence) : fd_(fd), silence_(silence) {}
-
-    bool take(char* to, std::size_t length) {
-        while (length > 0) {
-            if (at_ == buffer_.size() && !fill()) return false;
-            const std::size_t n = std::min(length, buffer_.size() - at_);
-            std::memcpy(to, buffer_.data() + at_, n);
-            at_ += n;
-            to += n;
-            length -= n;
-        }
-        return true;
+    Watch(const Child& child, const ReaderLimits& limits, int64_t bookBytes)
+        : child_(child), limits_(limits), bookBytes_(bookBytes), lastSign_(Clock::now()), lastLook_(lastSign_) {
+        hasClock_ = ::clock_getcpuclockid(child.id(), &clock_) == 0;
+        lastTime_ = processorTime();
     }
 
-    // Whether the reader, gone now, said no more than its stream. Its end is
-    // not waited for: a program the client forked meanwhile may hold the
-    // pipe's writing end too.
+    // How long to wait for a word before looking at the reader.
+    std::chrono::milliseconds slice() const {
+        return std::clamp(limits_.silence / 5, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+    }
+
+    void heard() { lastSign_ = Clock::now(); }
+
+    // Whether the reader is still worth waiting for: it spoke or worked
+    // within the silence limit, and has not worked past its bound.
+    bool working() {
+        const Clock::time_point now = Clock::now();
+        lastLook_ = now;
+        const int64_t time = processorTime();
+        if (time >= 0 && time != lastTime_) {
+            lastTime_ = time;
+            lastSign_ = now;
+        }
+        if (time > std::chrono::nanoseconds(limits_.work).count() && time > bound()) return false;
+        return now - lastSign_ < limits_.silence;
+    }
+
+    // Looks at the reader once a slice even while it speaks, for its bound.
+    bool stillWorking() { return Clock::now() - lastLook_ < slice() || working(); }
+
+private:
+    // Nanoseconds of processor time the reader used, or -1 when it is gone.
+    int64_t processorTime() const {
+        timespec t{};
+        if (!hasClock_ || ::clock_gettime(clock_, &t) != 0) return -1;
+        return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+
+    // The reader's bound in nanoseconds, by what it read and holds at most.
+    int64_t bound() const {
+        int64_t held = 0;
+        std::ifstream status("/proc/" + std::to_string(child_.id()) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmHWM:", 0) == 0) held = std::atoll(line.c_str() + 6) * 1024;
+        const double seconds = double(bookBytes_ + held) / double(std::max<int64_t>(limits_.workPerSecond, 1));
+        return std::chrono::nanoseconds(limits_.work).count() + int64_t(seconds * 1e9);
+    }
+
+    const Child& child_;
+    ReaderLimits limits_;
+    int64_t bookBytes_;
+    clockid_t clock_{};  // (a process's clock has a negative number)
+    bool hasClock_ = false;
+    int64_t lastTime_ = -1;
+    Clock::time_point lastSign_, lastLook_;
+};
+
+// The reader's output as the stream reads it: what the pipe holds, in
+// pieces as large as it gives them, waited for while the reader works.
+class PipeSource {
+public:
+    PipeSource(int fd, Child& child, Watch& watch) : fd_(fd), child_(child), watch_(watch) {}
+
+    bool fill(std::string& to) {
+        for (;;) {
+            pollfd p[2] = {{fd_, POLLIN, 0}, {child_.handle(), POLLIN, 0}};
+            const int ready = ::poll(p, child_.handle() >= 0 ? 2 : 1, int(watch_.slice().count()));
+            if (ready < 0 && errno != EINTR) return false;
+            if (ready > 0 && p[0].revents != 0) {
+                const std::size_t had = to.size();
+                to.resize(had + kPiece);
+                const ssize_t n = ::read(fd_, to.data() + had, kPiece);
+                to.resize(had + std::size_t(std::max<ssize_t>(n, 0)));
+                if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+                if (n <= 0) return false;
+                watch_.heard();
+                return watch_.stillWorking();
+            }
+            // Gone with nothing more in the pipe: the stream ends here, even
+            // where a program the client forked meanwhile holds the pipe.
+            if (ready > 0 && p[1].revents != 0) return false;
+            if (ready == 0 && !watch_.working()) return false;
+        }
+    }
+
+    // Whether the reader, its stream complete, ends with 0 and says no more.
+    // The pipe's end is not waited for: a program the client forked
+    // meanwhile may hold the pipe's writing end too.
+    bool endedWell() {
+        for (;;) {
+            bool exitedWell = false;
+            if (child_.exited(exitedWell)) return exitedWell && saidNoMore();
+            if (child_.handle() >= 0) {
+                pollfd p{child_.handle(), POLLIN, 0};
+                (void)::poll(&p, 1, int(watch_.slice().count()));
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (!watch_.stillWorking()) return false;
+        }
+    }
+
+private:
     bool saidNoMore() {
-        if (at_ != buffer_.size()) return false;
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, 0) <= 0) return true;
         char more = 0;
         return ::read(fd_, &more, 1) <= 0;
     }
 
-private:
-    bool fill() {
-        buffer_.resize(1 << 16);
-        at_ = 0;
-        const Clock::time_point deadline = Clock::now() + silence_;
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() < 0) break;
-            pollfd p{fd_, POLLIN, 0};
-            const int ready = ::poll(&p, 1, int(left.count()) + 1);
-            if (ready < 0 && errno != EINTR) break;
-            if (ready <= 0) continue;
-            const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            if (n > 0) {
-                buffer_.resize(std::size_t(n));
-                return true;
-            }
-            break;
-        }
-        buffer_.clear();
-        return false;
-    }
-
+    static constexpr std::size_t kPiece = 1 << 18;
     int fd_;
-    std::chrono::milliseconds silence_;
-    std::string buffer_;
-    std::size_t at_ = 0;
+    Child& child_;
+    Watch& watch_;
 };
 
 // Starts `program` with its output on `out`, the workbook on fd 3, nothing
@@ -210,41 +267,26 @@ int spawnReader(const std::string& program, int bookFd, int out, pid_t& pid) {
     return rc;
 }
 
-bool isProgram(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
 }  // namespace
 
-std::string findWorkbookReader() {
-    // Beside the server's real file, whatever the apartment's stand-in of
-    // the machine reports.
-    const std::string own = cp1252ToUtf8(makeMachineSystemInfo()->serverFolder());
-    if (own.empty()) return {};
-    for (const char* place : {"", "../libexec/bauserver/"}) {
-        const std::string path = own + place + kWorkbookReaderName;
-        if (isProgram(path)) return path;
-    }
-    return {};
-}
-
-Status runWorkbookReader(const std::string& program, int bookFd, std::chrono::milliseconds silence,
+Status runWorkbookReader(const std::string& program, int bookFd, const ReaderLimits& limits,
                          std::vector<std::string>& names, std::vector<ReadSheet>& sheets) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return Status::Error(err::kTooManyFiles, "workbook reader: pipe");
     Fd in(ends[0]), out(ends[1]);
+    struct stat book {};
+    (void)::fstat(bookFd, &book);
     Child child;
     if (int rc = spawnReader(program, bookFd, out.get(), child.pid()); rc != 0)
         return Status::Error(err::kFileNotFound, program + ": " + std::strerror(rc));
     child.hold();
     out.reset();
 
-    PipeSource pipe(in.get(), silence);
-    const reader_stream::Source source = [&pipe](char* to, std::size_t n) { return pipe.take(to, n); };
+    Watch watch(child, limits, int64_t(book.st_size));
+    PipeSource pipe(in.get(), child, watch);
+    const reader_stream::Source source = [&pipe](std::string& to) { return pipe.fill(to); };
     Status s = reader_stream::readReaderStream(source, names, sheets);
-    if (s && !(child.endedWell(silence) && pipe.saidNoMore()))
-        s = Status::Error(kBadWorkbook, "workbook reader: no clean end");
+    if (s && !pipe.endedWell()) s = Status::Error(kBadWorkbook, "workbook reader: no clean end");
     return s;
 }
 

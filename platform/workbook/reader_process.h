@@ -8,9 +8,10 @@
 // client's program with whatever it had not saved, and the reader's memory
 // holds nothing but the workbook.
 //
-// - The program is "bauserver-xls-reader": beside the server's own file in
-//   a build tree, in libexec/bauserver beside its folder in an installed one
-//   (so a moved installation still finds it).
+// - The program is "bauserver-xls-reader", found by the rule of the files
+//   the server ships (platform/system/data_files.h): beside the server's
+//   own file in a build tree, in libexec/bauserver of an installed one (so
+//   a moved installation still finds it).
 // - It gets the workbook's bytes as a sealed in-memory file (fd 3), read
 //   once through the apartment's file system; its standard output is a
 //   pipe to the server, everything else /dev/null. It inherits no other
@@ -20,18 +21,26 @@
 //   library's reading of a workbook of a thousand rows.
 // - Started by posix_spawn (no fork of a process whose threads may hold
 //   locks), waited for by its own id only; a reader that dies, exits with
-//   anything but 0, breaks its stream (reader_stream.h) or stays silent
-//   for the silence limit is killed, reaped, and the workbook is one that
-//   cannot be read (321). A stream is whole once the reader said its end,
-//   exited with 0 and left no byte more (the pipe's end is not awaited: a
-//   program the client forked meanwhile may hold it too). Nothing of it outlives the call, and a client
-//   killed meanwhile takes its reader with it.
+//   anything but 0, breaks its stream (reader_stream.h), neither speaks nor
+//   works for the silence limit, or works past its bound (ReaderLimits) is
+//   killed, reaped, and the workbook is one that cannot be read (321).
+//   Working is told by the reader's processor time, which the client reads
+//   from the system: the machine's load slows a working reader but never
+//   stops its clock, while a blocked or stopped one shows no change.
+// - A stream is whole once the reader said its end, exited with 0 and left
+//   no byte more (the pipe's end is not awaited: a program the client
+//   forked meanwhile may hold it too). Nothing of it outlives the call, and
+//   a client killed meanwhile takes its reader with it.
+// - The client keeps each sheet's cells in the stream's compact form while
+//   the workbook is open and makes cells of a sheet only when it is asked
+//   for: a client imports one sheet of a workbook it lists.
 
 #include "core/status.h"
 #include "platform/workbook/workbook.h"
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,39 +48,59 @@
 namespace bau {
 
 inline constexpr const char* kWorkbookReaderName = "bauserver-xls-reader";
-// A reader silent for longer is taken as hung. The library takes a whole
-// workbook in with one call, silent meanwhile, and sets up a table of every
-// cell of a sheet's stated size first: about 2 s for a sheet of the
-// format's largest size on a busy machine, and a workbook may hold several.
+// The server's limits of a reader (ReaderLimits below).
 inline constexpr std::chrono::milliseconds kReaderSilence{15000};
+inline constexpr std::chrono::milliseconds kReaderWork{30000};
+inline constexpr int64_t kReaderWorkPerSecond = int64_t(8) << 20;
 
 // The operating-system path of the reader program, or "" when neither place
 // holds it.
 std::string findWorkbookReader();
 
-// One sheet as the reader read it: its cells, or why it cannot be read.
+// One sheet as the reader read it: its cells as the stream gave them
+// (checked, kept in the stream's own compact form until the sheet is asked
+// for), or why it cannot be read.
 struct ReadSheet {
     Status status;
-    WorkbookSheet sheet;
+    int32_t rows = 0, cols = 0;
+    std::string cells;
+};
+
+// How long a reader is heard out. It is taken as hung once it has neither
+// said a byte nor used the processor for `silence`: the library takes a
+// whole workbook in with one call, silent meanwhile, however long the
+// machine's load makes that call. A reader that works on without end (a
+// loop of the library on a crafted file) is ended once its processor time
+// passes `work` plus 1 s for every `workPerSecond` bytes of the workbook
+// and of the reader's largest resident memory: the library's work grows
+// with what it reads and holds, and a valid workbook stays far below that.
+struct ReaderLimits {
+    std::chrono::milliseconds silence = kReaderSilence;
+    std::chrono::milliseconds work = kReaderWork;
+    int64_t workPerSecond = kReaderWorkPerSecond;
 };
 
 // Runs `program` over the workbook whose bytes `bookFd` holds: the sheet
 // names and every sheet. 53 when the program cannot be started, 321 for a
-// workbook it cannot read (or a reader that died or hung), 7 out of memory.
-Status runWorkbookReader(const std::string& program, int bookFd, std::chrono::milliseconds silence,
+// workbook it cannot read (or a reader that died, hung or worked past its
+// bound), 7 out of memory.
+Status runWorkbookReader(const std::string& program, int bookFd, const ReaderLimits& limits,
                          std::vector<std::string>& names, std::vector<ReadSheet>& sheets);
 
 namespace reader_stream {
 
-// Fills `to` with exactly `length` bytes of the stream; false when the
-// stream ends first or the reader fell silent.
-using Source = std::function<bool(char* to, std::size_t length)>;
+// Appends the next bytes of the stream to `to`; false when the stream ends
+// or the reader is given up.
+using Source = std::function<bool(std::string& to)>;
 
-// Reads one stream of the reader program from `source`: the sheet names and
-// a sheet for each (named by it). Texts come out in Windows-1252. 321 for a
-// stream that breaks the format or says the workbook cannot be read, 7 when
-// the reader ran out of memory.
+// Reads one stream of the reader program from `source`: the sheet names (in
+// Windows-1252) and a sheet for each, every cell checked. 321 for a stream
+// that breaks the format or says the workbook cannot be read, 7 when the
+// reader ran out of memory.
 Status readReaderStream(const Source& source, std::vector<std::string>& names, std::vector<ReadSheet>& sheets);
+
+// The cells of a sheet read by readReaderStream, texts in Windows-1252.
+Status sheetCells(const ReadSheet& read, WorkbookSheet& out);
 
 }  // namespace reader_stream
 

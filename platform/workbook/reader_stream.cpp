@@ -1,8 +1,10 @@
 // The server's side of the reader program's stream (reader_stream.h): read
-// as it arrives, each piece held to the format's limits before the next is
-// asked for, so a broken reader costs no more than the cells it may send.
-// The sheets' cells are kept as read: the library held them all in memory
-// too, for as long as the workbook was open.
+// as it arrives, straight from the pieces the pipe gives, each record held
+// to the format's limits before the next is asked for, so a broken reader
+// costs no more than the cells it may send. A sheet's cells are kept as the
+// checked bytes of their records (a number in 15 bytes) and made into cells
+// only when the sheet is asked for: a workbook is listed whole but mostly
+// one sheet of it is imported.
 
 #include "platform/workbook/reader_stream.h"
 
@@ -13,43 +15,66 @@ namespace bau::reader_stream {
 
 namespace {
 
+template <typename T>
+T little(const char* p) {
+    uint64_t x = 0;
+    for (int i = int(sizeof(T)) - 1; i >= 0; --i) x = x << 8 | uint8_t(p[i]);
+    return T(x);
+}
+
+// The stream as its pieces arrive. What lies before the record being read
+// (its mark) goes once it is more than half of what is held, so the
+// buffer stays near the size of a pipe's piece, however long the stream.
 class In {
 public:
     explicit In(const Source& source) : source_(source) {}
 
-    bool bytes(char* to, std::size_t n) { return n == 0 || source_(to, n); }
-    bool tag(char& t) { return bytes(&t, 1); }
-    bool u8(uint8_t& v) { return little(v, 1); }
-    bool u16(uint16_t& v) { return little(v, 2); }
-    bool u32(uint32_t& v) { return little(v, 4); }
-    bool number(double& v) {
-        uint64_t bits = 0;
-        if (!little(bits, 8)) return false;
-        std::memcpy(&v, &bits, sizeof v);
+    // Whether `n` more bytes are there (asking for them where needed).
+    bool have(std::size_t n) {
+        while (buffer_.size() - at_ < n)
+            if (!more()) return false;
         return true;
     }
-    // A text of the stream, in Windows-1252.
-    bool text(std::string& out) {
+    // The next `n` bytes, which have(n) made sure of.
+    const char* take(std::size_t n) {
+        const char* p = buffer_.data() + at_;
+        at_ += n;
+        return p;
+    }
+    bool tag(char& t) { return have(1) && (t = *take(1), true); }
+    template <typename T>
+    bool number(T& v) {
+        if (!have(sizeof(T))) return false;
+        v = little<T>(take(sizeof(T)));
+        return true;
+    }
+    // A text's length, held to the format's limit, and the text's bytes.
+    bool text(std::string_view& utf8) {
         uint32_t n = 0;
-        if (!u32(n) || n > kMaxTextBytes) return false;
-        std::string utf8(n, '\0');
-        if (!bytes(utf8.data(), n)) return false;
-        out = utf8ToCp1252(utf8);
+        if (!number(n) || n > kMaxTextBytes || !have(n)) return false;
+        utf8 = {take(n), n};
         return true;
     }
 
+    // Whether every byte that arrived was read.
+    bool drained() const { return at_ == buffer_.size(); }
+
+    void mark() { mark_ = at_; }
+    std::string_view sinceMark() const { return {buffer_.data() + mark_, at_ - mark_}; }
+
 private:
-    template <typename T>
-    bool little(T& v, int width) {
-        unsigned char b[8];
-        if (!bytes(reinterpret_cast<char*>(b), std::size_t(width))) return false;
-        uint64_t x = 0;
-        for (int i = width - 1; i >= 0; --i) x = x << 8 | b[i];
-        v = T(x);
-        return true;
+    bool more() {
+        if (mark_ > 0 && 2 * mark_ >= buffer_.size()) {
+            buffer_.erase(0, mark_);
+            at_ -= mark_;
+            mark_ = 0;
+        }
+        return source_(buffer_);
     }
 
     const Source& source_;
+    std::string buffer_;
+    std::size_t at_ = 0, mark_ = 0;
 };
 
 Status broken() { return Status::Error(kBadWorkbook, "workbook reader: broken stream"); }
@@ -58,7 +83,7 @@ Status broken() { return Status::Error(kBadWorkbook, "workbook reader: broken st
 // stream ends first.
 bool refusal(In& in, Status& out) {
     uint8_t code = 0;
-    if (!in.u8(code)) return false;
+    if (!in.number(code)) return false;
     out = code == kNoMemory ? Status::Error(err::kOutOfMemory, "workbook reader: out of memory")
                             : Status::Error(kBadWorkbook, "workbook reader: no readable workbook");
     return true;
@@ -66,63 +91,56 @@ bool refusal(In& in, Status& out) {
 
 bool readNames(In& in, std::vector<std::string>& names) {
     uint32_t count = 0;
-    if (!in.u32(count) || count > kMaxSheets) return false;
+    if (!in.number(count) || count > kMaxSheets) return false;
     names.clear();
     for (uint32_t i = 0; i < count; ++i) {
-        std::string name;
+        std::string_view name;
         if (!in.text(name)) return false;
-        names.push_back(std::move(name));
+        names.push_back(utf8ToCp1252(name));
     }
     return true;
 }
 
-// One cell after its tag: inside the sheet and after the cell before it.
-bool readCell(In& in, char tag, const WorkbookSheet& sheet, WorkbookCell& c) {
+// The bytes of one cell's record after its tag: inside the sheet, after the
+// cell before it (`last`, row * 256 + column, -1 before the first).
+bool checkCell(In& in, char tag, const ReadSheet& sheet, int64_t& last) {
     uint32_t row = 0;
     uint16_t col = 0;
-    if (!in.u32(row) || !in.u16(col) || row >= uint32_t(sheet.rows) || col >= sheet.cols) return false;
-    c.row = int32_t(row);
-    c.col = col;
-    if (!sheet.cells.empty()) {
-        const WorkbookCell& last = sheet.cells.back();
-        if (c.row < last.row || (c.row == last.row && c.col <= last.col)) return false;
-    }
+    if (!in.number(row) || !in.number(col) || row >= uint32_t(sheet.rows) || col >= uint32_t(sheet.cols))
+        return false;
+    const int64_t place = int64_t(row) * 256 + col;
+    if (place <= last) return false;
+    last = place;
     switch (tag) {
-        case kNumber:
-            c.kind = WorkbookCell::Kind::Number;
-            return in.number(c.number);
-        case kText:
-            c.kind = WorkbookCell::Kind::Text;
-            return in.text(c.text);
+        case kNumber: return in.have(8) && in.take(8);
+        case kText: {
+            std::string_view utf8;
+            return in.text(utf8);
+        }
         case kDate: {
             uint16_t y = 0;
             uint8_t m = 0, d = 0;
-            if (!in.u16(y) || !in.u8(m) || !in.u8(d)) return false;
-            if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return false;
-            c.kind = WorkbookCell::Kind::Date;
-            c.year = y;
-            c.month = m;
-            c.day = d;
-            return true;
+            return in.number(y) && in.number(m) && in.number(d) && y >= 1 && y <= 9999 && m >= 1 && m <= 12 &&
+                   d >= 1 && d <= 31;
         }
         default: return false;
     }
 }
 
-bool readSheet(In& in, WorkbookSheet& sheet) {
+bool readSheet(In& in, ReadSheet& sheet) {
     uint32_t rows = 0, cols = 0;
-    if (!in.u32(rows) || !in.u32(cols)) return false;
+    if (!in.number(rows) || !in.number(cols)) return false;
     if (rows > uint32_t(WorkbookSheet::kMaxRows) || cols > uint32_t(WorkbookSheet::kMaxCols)) return false;
     sheet.rows = int32_t(rows);
     sheet.cols = int32_t(cols);
+    int64_t last = -1;
     for (char tag = 0;;) {
+        in.mark();
         if (!in.tag(tag)) return false;
         if (tag == kSheetEnd) return true;
-        WorkbookCell c;
-        if (!readCell(in, tag, sheet, c)) return false;
-        // A text the code page renders as nothing holds no value.
-        if (c.kind == WorkbookCell::Kind::Text && c.text.empty()) continue;
-        sheet.cells.push_back(std::move(c));
+        if (!checkCell(in, tag, sheet, last)) return false;
+        const std::string_view record = in.sinceMark();
+        sheet.cells.append(record.data(), record.size());
     }
 }
 
@@ -132,8 +150,7 @@ Status readReaderStream(const Source& source, std::vector<std::string>& names, s
     In in(source);
     names.clear();
     sheets.clear();
-    char magic[sizeof kMagic];
-    if (!in.bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0) return broken();
+    if (!in.have(sizeof kMagic) || std::memcmp(in.take(sizeof kMagic), kMagic, sizeof kMagic) != 0) return broken();
     char tag = 0;
     if (!in.tag(tag)) return broken();
     if (tag == kRefused) {
@@ -142,17 +159,70 @@ Status readReaderStream(const Source& source, std::vector<std::string>& names, s
     }
     if (tag != kNames || !readNames(in, names)) return broken();
     sheets.resize(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        ReadSheet& s = sheets[i];
+    for (ReadSheet& s : sheets) {
         if (!in.tag(tag)) return broken();
         if (tag == kRefused) {
             if (!refusal(in, s.status)) return broken();
             continue;
         }
-        if (tag != kSheet || !readSheet(in, s.sheet)) return broken();
-        s.sheet.name = names[i];
+        if (tag != kSheet || !readSheet(in, s)) return broken();
+        s.cells.shrink_to_fit();
     }
-    return in.tag(tag) && tag == kEnd ? Status::Ok() : broken();
+    // A byte more than the stream, where it came with its end, breaks it
+    // too; one the pipe still holds is the process's to find.
+    return in.tag(tag) && tag == kEnd && in.drained() ? Status::Ok() : broken();
+}
+
+Status sheetCells(const ReadSheet& read, WorkbookSheet& out) {
+    if (!read.status) return read.status;
+    out.rows = read.rows;
+    out.cols = read.cols;
+    out.cells.clear();
+    // The records were checked as they arrived; their bounds are held here
+    // all the same, as for any bytes. Counted first, so the cells take no
+    // more room than they need.
+    const std::string& b = read.cells;
+    constexpr std::size_t kHead = 7;
+    std::size_t count = 0;
+    for (std::size_t at = 0; at + kHead <= b.size(); ++count) {
+        const char tag = b[at];
+        at += kHead;
+        if (tag == kNumber) at += 8;
+        else if (tag == kDate) at += 4;
+        else if (at + 4 <= b.size()) at += 4 + std::size_t(little<uint32_t>(&b[at]));
+        else break;
+    }
+    out.cells.reserve(count);
+    for (std::size_t at = 0; at + kHead <= b.size();) {
+        WorkbookCell c;
+        const char tag = b[at];
+        c.row = int32_t(little<uint32_t>(&b[at + 1]));
+        c.col = little<uint16_t>(&b[at + 5]);
+        at += kHead;
+        if (tag == kNumber && at + 8 <= b.size()) {
+            c.kind = WorkbookCell::Kind::Number;
+            const uint64_t bits = little<uint64_t>(&b[at]);
+            std::memcpy(&c.number, &bits, sizeof c.number);
+            at += 8;
+        } else if (tag == kText && at + 4 <= b.size() && little<uint32_t>(&b[at]) <= b.size() - at - 4) {
+            const uint32_t n = little<uint32_t>(&b[at]);
+            c.kind = WorkbookCell::Kind::Text;
+            c.text = utf8ToCp1252(std::string_view(b).substr(at + 4, n));
+            at += 4 + n;
+            // A text the code page renders as nothing holds no value.
+            if (c.text.empty()) continue;
+        } else if (tag == kDate && at + 4 <= b.size()) {
+            c.kind = WorkbookCell::Kind::Date;
+            c.year = little<uint16_t>(&b[at]);
+            c.month = uint8_t(b[at + 2]);
+            c.day = uint8_t(b[at + 3]);
+            at += 4;
+        } else {
+            return broken();
+        }
+        out.cells.push_back(std::move(c));
+    }
+    return Status::Ok();
 }
 
 }  // namespace bau::reader_stream

@@ -65,14 +65,18 @@ class XlsWorkbookReader : public WorkbookReader {
 public:
     XlsWorkbookReader() = default;
     // Another reader program (an operating-system path), taken as hung when
-    // silent for `silence`: for tests of a reader that dies or hangs.
-    XlsWorkbookReader(std::string program, std::chrono::milliseconds silence)
-        : program_(std::move(program)), silence_(silence) {}
+    // neither speaking nor working for `silence`, and ended once it worked
+    // for `work` (and its share for the workbook's size): for tests of a
+    // reader that dies, hangs or works without end. 0 keeps the server's.
+    XlsWorkbookReader(std::string program, std::chrono::milliseconds silence,
+                      std::chrono::milliseconds work = std::chrono::milliseconds(0))
+        : program_(std::move(program)), silence_(silence), work_(work) {}
     Status open(const std::string& path, std::unique_ptr<Workbook>& out) override;
 
 private:
     std::string program_;                 // "" for the installed one
-    std::chrono::milliseconds silence_{};  // 0 for the server's limit
+    std::chrono::milliseconds silence_{};  // 0 for the server's limits
+    std::chrono::milliseconds work_{};
 };
 
 // Workbooks held in memory by path (compared as given); any other path is

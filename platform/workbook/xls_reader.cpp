@@ -59,7 +59,8 @@ private:
     int fd_ = -1;
 };
 
-// The names and sheets the reader read, kept while the workbook is open.
+// The names and sheets the reader read, kept while the workbook is open,
+// each sheet's cells in the stream's compact form until it is asked for.
 class XlsWorkbook : public Workbook {
 public:
     XlsWorkbook(std::vector<std::string> names, std::vector<ReadSheet> sheets)
@@ -69,9 +70,8 @@ public:
 
     Status sheet(int32_t index, WorkbookSheet& out) override {
         if (index < 0 || std::size_t(index) >= sheets_.size()) return Status::Error(err::kSubscript);
-        const ReadSheet& s = sheets_[std::size_t(index)];
-        if (!s.status) return s.status;
-        out = s.sheet;
+        if (Status s = reader_stream::sheetCells(sheets_[std::size_t(index)], out); !s) return s;
+        out.name = names_[std::size_t(index)];
         return Status::Ok();
     }
 
@@ -96,9 +96,10 @@ Status XlsWorkbookReader::open(const std::string& path, std::unique_ptr<Workbook
     if (program.empty()) return Status::Error(err::kFileNotFound, kWorkbookReaderName);
     std::vector<std::string> names;
     std::vector<ReadSheet> sheets;
-    if (Status s = runWorkbookReader(program, bytes.fd(), silence_.count() > 0 ? silence_ : kReaderSilence, names,
-                                     sheets);
-        !s) {
+    ReaderLimits limits;
+    if (silence_.count() > 0) limits.silence = silence_;
+    if (work_.count() > 0) limits.work = work_;
+    if (Status s = runWorkbookReader(program, bytes.fd(), limits, names, sheets); !s) {
         if (s.code == kBadWorkbook) s.detail = path + " (" + s.detail + ")";
         return s;
     }

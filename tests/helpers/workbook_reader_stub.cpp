@@ -8,11 +8,15 @@
 //   shared          write them and exit with 0, leaving a forked process
 //                   that holds the output for 3 s more (as a client's
 //                   program forked meanwhile would)
+//   busy <ms>       work the processor for <ms> of wall time without a
+//                   word, then write them and exit with 0
+//   spin            work the processor without a word, never ending
 //   fds             write a whole stream of one empty sheet whose name lists
 //                   the descriptors it holds and the count of its environment
 
 #include "platform/workbook/reader_stream.h"
 
+#include <chrono>
 #include <csignal>
 #include <dirent.h>
 #include <string>
@@ -75,6 +79,16 @@ int main() {
         out.tag(bau::reader_stream::kSheetEnd);
         out.tag(bau::reader_stream::kEnd);
         return out.flush() ? 0 : 1;
+    }
+    // (Asking the clock keeps the processor at work.)
+    if (action == "spin")
+        for (;;) (void)std::chrono::steady_clock::now();
+    if (action.rfind("busy ", 0) == 0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::stol(action.substr(5)));
+        while (std::chrono::steady_clock::now() < end) {
+        }
+        writeAll(STDOUT_FILENO, payload);
+        return 0;
     }
     writeAll(STDOUT_FILENO, payload);
     if (action == "exit0") return 0;

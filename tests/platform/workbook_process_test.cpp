@@ -50,20 +50,32 @@ std::string streamOf(const std::function<void(rs::StreamWriter&)>& write) {
     return bytes;
 }
 
-Status decode(const std::string& bytes, std::vector<std::string>& names, std::vector<ReadSheet>& sheets) {
+// Reads `bytes` as a stream arriving in pieces of `piece` bytes, and every
+// sheet's cells; each sheet's status in `sheets`.
+Status decode(const std::string& bytes, std::vector<std::string>& names, std::vector<WorkbookSheet>& sheets,
+              std::vector<Status>* statuses = nullptr, std::size_t piece = 3) {
     std::size_t at = 0;
-    const rs::Source source = [&](char* to, std::size_t n) {
-        if (bytes.size() - at < n) return false;
-        std::copy_n(bytes.data() + at, n, to);
+    const rs::Source source = [&](std::string& to) {
+        if (at == bytes.size()) return false;
+        const std::size_t n = std::min(piece, bytes.size() - at);
+        to.append(bytes, at, n);
         at += n;
         return true;
     };
-    return rs::readReaderStream(source, names, sheets);
+    std::vector<ReadSheet> read;
+    Status s = rs::readReaderStream(source, names, read);
+    sheets.assign(read.size(), {});
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        Status cells = rs::sheetCells(read[i], sheets[i]);
+        if (statuses) statuses->push_back(cells);
+        if (s && !cells && read[i].status) s = cells;  // a sheet read whole decodes whole
+    }
+    return s;
 }
 
 int32_t decoded(const std::string& bytes) {
     std::vector<std::string> names;
-    std::vector<ReadSheet> sheets;
+    std::vector<WorkbookSheet> sheets;
     return decode(bytes, names, sheets).code;
 }
 
@@ -117,14 +129,16 @@ void goodBook(rs::StreamWriter& out) {
 }
 
 TEST(ReaderStreamTest, AWholeStreamGivesTheNamesAndEverySheet) {
+    // In pieces that cut every record, and in one.
+    for (std::size_t piece : {std::size_t(1), std::size_t(3), std::size_t(1) << 20}) {
     std::vector<std::string> n;
-    std::vector<ReadSheet> sheets;
-    ASSERT_TRUE(decode(streamOf(goodBook), n, sheets));
+    std::vector<WorkbookSheet> sheets;
+    std::vector<Status> statuses;
+    ASSERT_TRUE(decode(streamOf(goodBook), n, sheets, &statuses, piece));
     EXPECT_EQ(n, (std::vector<std::string>{"Beurteilungen", "Zweites"}));
     ASSERT_EQ(sheets.size(), 2u);
-    ASSERT_TRUE(sheets[0].status);
-    const WorkbookSheet& sheet = sheets[0].sheet;
-    EXPECT_EQ(sheet.name, "Beurteilungen");
+    ASSERT_TRUE(statuses[0]);
+    const WorkbookSheet& sheet = sheets[0];
     EXPECT_EQ(sheet.rows, 3);
     EXPECT_EQ(sheet.cols, 2);
     ASSERT_EQ(sheet.cells.size(), 3u);
@@ -132,7 +146,8 @@ TEST(ReaderStreamTest, AWholeStreamGivesTheNamesAndEverySheet) {
     EXPECT_EQ(sheet.cells[1].text, "Stra\xDF" "e");  // Windows-1252
     EXPECT_EQ(sheet.cells[2].kind, WorkbookCell::Kind::Date);
     EXPECT_EQ(sheet.cells[2].year * 10000 + sheet.cells[2].month * 100 + sheet.cells[2].day, 20240301);
-    EXPECT_EQ(sheets[1].status.code, kBadWorkbook);  // that sheet alone
+    EXPECT_EQ(statuses[1].code, kBadWorkbook);  // that sheet alone
+    }
 }
 
 // Every stream that breaks the format is refused as no readable workbook:
@@ -186,7 +201,9 @@ TEST(ReaderStreamTest, EveryBreakOfTheFormatIsRefused) {
     const std::string whole = streamOf(goodBook);
     for (std::size_t cut = 0; cut < whole.size(); ++cut)
         EXPECT_EQ(decoded(whole.substr(0, cut)), kBadWorkbook) << "cut at " << cut;
-    EXPECT_EQ(decoded(whole + "Z"), 0) << "the pipe's end, not the stream, tells of a byte more";
+    std::vector<std::string> n;
+    std::vector<WorkbookSheet> sheets;
+    EXPECT_EQ(decode(whole + "Z", n, sheets, nullptr, whole.size() + 1).code, kBadWorkbook) << "a byte more";
     std::string other = whole;
     other[4] = 1;
     EXPECT_EQ(decoded(other), kBadWorkbook);
@@ -216,10 +233,10 @@ protected:
     static constexpr std::chrono::milliseconds kSilence = test::kSanitized ? 2000ms : 300ms;
 
     Status openWith(const std::string& action, const std::string& payload, std::unique_ptr<Workbook>& book,
-                    std::chrono::milliseconds silence = kSilence) {
+                    std::chrono::milliseconds silence = kSilence, std::chrono::milliseconds work = 0ms) {
         const std::filesystem::path file = dir_.path() / "Stub_PLT.xls";
         std::ofstream(file, std::ios::binary | std::ios::trunc) << action << '\n' << payload;
-        XlsWorkbookReader reader(besideTheTests("workbook_reader_stub"), silence);
+        XlsWorkbookReader reader(besideTheTests("workbook_reader_stub"), silence, work);
         return reader.open(file.string(), book);
     }
 
@@ -259,6 +276,51 @@ TEST_F(ReaderProcessTest, AReaderThatDiesHangsOrSaysTooMuchIsAWorkbookThatCannot
         book.reset();  // the workbook's copy goes with it
         EXPECT_EQ(heldDescriptors(), before) << c.action;
     }
+}
+
+// The silence limit ends a reader that neither speaks nor works, however
+// long a working one is silent, and a bound ends one that works on without
+// end: the machine's load decides neither.
+TEST_F(ReaderProcessTest, AWorkingReaderIsHeardOutAndOnlyAnIdleOrEndlessOneEnded) {
+    const std::string whole = streamOf([](rs::StreamWriter& o) {
+        ::bau::names(o, {"Blatt"}), sheetHead(o, 0, 0), o.tag(rs::kSheetEnd), o.tag(rs::kEnd);
+    });
+    const auto since = [](std::chrono::steady_clock::time_point start) { return std::chrono::steady_clock::now() - start; };
+    std::unique_ptr<Workbook> book;
+
+    // Three times the silence limit at work without a word, then the stream.
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(openWith("busy " + std::to_string(3 * kSilence.count()), whole, book));
+    EXPECT_GE(since(start), 3 * kSilence);
+
+    // Asleep without a word: given up within the limit and a second.
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(openWith("hang", "", book).code, kBadWorkbook);
+    EXPECT_LT(since(start), kSilence + 1s);
+    EXPECT_TRUE(noChildLeft());
+
+    // At work without end: ended once past its bound of processor time
+    // (here 0.5 s and its share for what it holds), not before.
+    book.reset();
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(openWith("spin", "", book, kSilence, 500ms).code, kBadWorkbook);
+    EXPECT_GE(since(start), 500ms);
+    EXPECT_LT(since(start), 30s);
+    EXPECT_TRUE(noChildLeft());
+    EXPECT_EQ(book, nullptr);
+}
+
+// One of the format's largest sheets keeps the library silent for the
+// better part of a second: read whole under a silence limit far below that.
+TEST_F(ReaderProcessTest, ALongCallOfTheLibraryIsNoSilence) {
+    const char* data = std::getenv("BAUSERVER_TEST_DATA");  // set by CTest
+    ASSERT_NE(data, nullptr);
+    std::unique_ptr<Workbook> book;
+    ASSERT_TRUE(XlsWorkbookReader(findWorkbookReader(), 20ms).open(std::string(data) + "/rating_workbook_fuzz/huge.xls", book));
+    WorkbookSheet sheet;
+    ASSERT_TRUE(book->sheet(0, sheet));
+    EXPECT_EQ(sheet.rows, WorkbookSheet::kMaxRows);
+    EXPECT_TRUE(noChildLeft());
 }
 
 // The real reader's stream of a real workbook, cut where a fault of the
