@@ -31,7 +31,7 @@ std::unique_ptr<PRJ> makeBill(int32_t positions) {
     auto prj = projekt("SUMMEN");
     const Kanal& kanal = projektZustand().PLVKan;
     std::string all;
-    Record s(std::size_t(P::kLength));
+    Record s(static_cast<std::size_t>(P::kLength));
     const char* gruppen[] = {"HG", "OG", "LG"};
     for (int32_t i = 0; i < positions; ++i) {
         if (i % 50 == 0) {

@@ -39,7 +39,7 @@ protected:
     void lv(const std::vector<Zeile>& zeilen) {
         int32_t r = P::kFirstDataRecord;
         for (const Zeile& z : zeilen) {
-            Record s(std::size_t(P::kLength));
+            Record s(static_cast<std::size_t>(P::kLength));
             LVSatzLeeren(s);
             s.setText(P::SaA, z.art);
             s.setText(P::PNr, std::to_string(r));

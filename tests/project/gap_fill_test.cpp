@@ -200,7 +200,7 @@ protected:
     void lv(const std::vector<std::array<std::string, 3>>& zeilen) {
         int32_t r = P::kFirstDataRecord;
         for (const auto& [art, nr, ktx] : zeilen) {
-            Record s(std::size_t(P::kLength));
+            Record s(static_cast<std::size_t>(P::kLength));
             LVSatzLeeren(s);
             s.setText(P::SaA, art);
             s.setText(P::PNr, nr);
