@@ -11,6 +11,7 @@
 //   busy <ms>       work the processor for <ms> of wall time without a
 //                   word, then write them and exit with 0
 //   spin            work the processor without a word, never ending
+//   stop            stop itself without a word, as a signal would stop it
 //   fds             write a whole stream of one empty sheet whose name lists
 //                   the descriptors it holds and the count of its environment
 
@@ -83,6 +84,7 @@ int main() {
     // (Asking the clock keeps the processor at work.)
     if (action == "spin")
         for (;;) (void)std::chrono::steady_clock::now();
+    if (action == "stop") ::raise(SIGSTOP);
     if (action.rfind("busy ", 0) == 0) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::stol(action.substr(5)));
         while (std::chrono::steady_clock::now() < end) {

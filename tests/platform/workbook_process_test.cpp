@@ -131,22 +131,22 @@ void goodBook(rs::StreamWriter& out) {
 TEST(ReaderStreamTest, AWholeStreamGivesTheNamesAndEverySheet) {
     // In pieces that cut every record, and in one.
     for (std::size_t piece : {std::size_t(1), std::size_t(3), std::size_t(1) << 20}) {
-    std::vector<std::string> n;
-    std::vector<WorkbookSheet> sheets;
-    std::vector<Status> statuses;
-    ASSERT_TRUE(decode(streamOf(goodBook), n, sheets, &statuses, piece));
-    EXPECT_EQ(n, (std::vector<std::string>{"Beurteilungen", "Zweites"}));
-    ASSERT_EQ(sheets.size(), 2u);
-    ASSERT_TRUE(statuses[0]);
-    const WorkbookSheet& sheet = sheets[0];
-    EXPECT_EQ(sheet.rows, 3);
-    EXPECT_EQ(sheet.cols, 2);
-    ASSERT_EQ(sheet.cells.size(), 3u);
-    EXPECT_EQ(sheet.cells[0].number, 2.45);
-    EXPECT_EQ(sheet.cells[1].text, "Stra\xDF" "e");  // Windows-1252
-    EXPECT_EQ(sheet.cells[2].kind, WorkbookCell::Kind::Date);
-    EXPECT_EQ(sheet.cells[2].year * 10000 + sheet.cells[2].month * 100 + sheet.cells[2].day, 20240301);
-    EXPECT_EQ(statuses[1].code, kBadWorkbook);  // that sheet alone
+        std::vector<std::string> n;
+        std::vector<WorkbookSheet> sheets;
+        std::vector<Status> statuses;
+        ASSERT_TRUE(decode(streamOf(goodBook), n, sheets, &statuses, piece)) << piece;
+        EXPECT_EQ(n, (std::vector<std::string>{"Beurteilungen", "Zweites"}));
+        ASSERT_EQ(sheets.size(), 2u);
+        ASSERT_TRUE(statuses[0]);
+        const WorkbookSheet& sheet = sheets[0];
+        EXPECT_EQ(sheet.rows, 3);
+        EXPECT_EQ(sheet.cols, 2);
+        ASSERT_EQ(sheet.cells.size(), 3u);
+        EXPECT_EQ(sheet.cells[0].number, 2.45);
+        EXPECT_EQ(sheet.cells[1].text, "Stra\xDF" "e");  // Windows-1252
+        EXPECT_EQ(sheet.cells[2].kind, WorkbookCell::Kind::Date);
+        EXPECT_EQ(sheet.cells[2].year * 10000 + sheet.cells[2].month * 100 + sheet.cells[2].day, 20240301);
+        EXPECT_EQ(statuses[1].code, kBadWorkbook);  // that sheet alone
     }
 }
 
@@ -285,7 +285,9 @@ TEST_F(ReaderProcessTest, AWorkingReaderIsHeardOutAndOnlyAnIdleOrEndlessOneEnded
     const std::string whole = streamOf([](rs::StreamWriter& o) {
         ::bau::names(o, {"Blatt"}), sheetHead(o, 0, 0), o.tag(rs::kSheetEnd), o.tag(rs::kEnd);
     });
-    const auto since = [](std::chrono::steady_clock::time_point start) { return std::chrono::steady_clock::now() - start; };
+    const auto since = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::steady_clock::now() - start;
+    };
     std::unique_ptr<Workbook> book;
 
     // Three times the silence limit at work without a word, then the stream.
@@ -293,11 +295,14 @@ TEST_F(ReaderProcessTest, AWorkingReaderIsHeardOutAndOnlyAnIdleOrEndlessOneEnded
     EXPECT_TRUE(openWith("busy " + std::to_string(3 * kSilence.count()), whole, book));
     EXPECT_GE(since(start), 3 * kSilence);
 
-    // Asleep without a word: given up within the limit and a second.
-    start = std::chrono::steady_clock::now();
-    EXPECT_EQ(openWith("hang", "", book).code, kBadWorkbook);
-    EXPECT_LT(since(start), kSilence + 1s);
-    EXPECT_TRUE(noChildLeft());
+    // Asleep or stopped without a word: given up within the limit and a
+    // second.
+    for (const char* idle : {"hang", "stop"}) {
+        start = std::chrono::steady_clock::now();
+        EXPECT_EQ(openWith(idle, "", book).code, kBadWorkbook) << idle;
+        EXPECT_LT(since(start), kSilence + 1s) << idle;
+        EXPECT_TRUE(noChildLeft()) << idle;
+    }
 
     // At work without end: ended once past its bound of processor time
     // (here 0.5 s and its share for what it holds), not before.
@@ -316,7 +321,8 @@ TEST_F(ReaderProcessTest, ALongCallOfTheLibraryIsNoSilence) {
     const char* data = std::getenv("BAUSERVER_TEST_DATA");  // set by CTest
     ASSERT_NE(data, nullptr);
     std::unique_ptr<Workbook> book;
-    ASSERT_TRUE(XlsWorkbookReader(findWorkbookReader(), 20ms).open(std::string(data) + "/rating_workbook_fuzz/huge.xls", book));
+    const std::string huge = std::string(data) + "/rating_workbook_fuzz/huge.xls";
+    ASSERT_TRUE(XlsWorkbookReader(findWorkbookReader(), 20ms).open(huge, book));
     WorkbookSheet sheet;
     ASSERT_TRUE(book->sheet(0, sheet));
     EXPECT_EQ(sheet.rows, WorkbookSheet::kMaxRows);
