@@ -106,11 +106,11 @@ private:
 };
 
 // Tells a reader at work from one that is not (ReaderLimits): a reader
-// that uses the processor works, however long one call of the library
-// keeps it silent and however little of the processor a busy machine leaves
-// it; one that is blocked or stopped does not. Its processor time is read
-// from the system's clock of that process, to the nanosecond, so a reader
-// that does nothing shows no change at all.
+// that uses the processor, or waits for it alone, works, however long one
+// call of the library keeps it silent and however little of the processor
+// a busy machine leaves it; one that is blocked or stopped does not. Its
+// processor time is read from the system's clock of that process, to the
+// nanosecond, so a reader that does nothing shows no change at all.
 class Watch {
 public:
     Watch(const Child& child, const ReaderLimits& limits, int64_t bookBytes)
@@ -132,10 +132,10 @@ public:
         const Clock::time_point now = Clock::now();
         lastLook_ = now;
         const int64_t time = processorTime();
-        if (time >= 0 && time != lastTime_) {
-            lastTime_ = time;
-            lastSign_ = now;
-        }
+        // Worked since the last look, or waiting for the processor only:
+        // a busy machine may hold a working reader off for a while.
+        if ((time >= 0 && time != lastTime_) || runnable()) lastSign_ = now;
+        lastTime_ = time;
         if (time > std::chrono::nanoseconds(limits_.work).count() && time > bound()) return false;
         return now - lastSign_ < limits_.silence;
     }
@@ -149,6 +149,15 @@ private:
         timespec t{};
         if (!hasClock_ || ::clock_gettime(clock_, &t) != 0) return -1;
         return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+
+    // Whether the reader runs or waits for the processor alone (state R).
+    bool runnable() const {
+        std::ifstream stat("/proc/" + std::to_string(child_.id()) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return false;
+        const std::size_t name = line.rfind(')');  // the name may hold anything
+        return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'R';
     }
 
     // The reader's bound in nanoseconds, by what it read and holds at most.

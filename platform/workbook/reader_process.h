@@ -25,8 +25,9 @@
 //   works for the silence limit, or works past its bound (ReaderLimits) is
 //   killed, reaped, and the workbook is one that cannot be read (321).
 //   Working is told by the reader's processor time, which the client reads
-//   from the system: the machine's load slows a working reader but never
-//   stops its clock, while a blocked or stopped one shows no change.
+//   from the system, and by its state: a working reader's clock moves, or
+//   it waits for the processor alone, however busy the machine; a blocked
+//   or stopped one shows neither.
 // - A stream is whole once the reader said its end, exited with 0 and left
 //   no byte more (the pipe's end is not awaited: a program the client
 //   forked meanwhile may hold it too). Nothing of it outlives the call, and
