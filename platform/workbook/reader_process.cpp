@@ -202,7 +202,13 @@ public:
             }
             // Gone with nothing more in the pipe: the stream ends here, even
             // where a program the client forked meanwhile holds the pipe.
-            if (ready > 0 && p[1].revents != 0) return false;
+            // The pipe is asked once more: the reader may have written its
+            // last bytes and ended between the two looks of one poll.
+            if (ready > 0 && p[1].revents != 0) {
+                pollfd again{fd_, POLLIN, 0};
+                if (::poll(&again, 1, 0) > 0) continue;
+                return false;
+            }
             if (ready == 0 && !watch_.working()) return false;
         }
     }

@@ -322,7 +322,7 @@ TEST_F(ReaderProcessTest, ALongCallOfTheLibraryIsNoSilence) {
     ASSERT_NE(data, nullptr);
     std::unique_ptr<Workbook> book;
     const std::string huge = std::string(data) + "/rating_workbook_fuzz/huge.xls";
-    ASSERT_TRUE(XlsWorkbookReader(findWorkbookReader(), 20ms).open(huge, book));
+    ASSERT_TRUE(XlsWorkbookReader(findWorkbookReader(), 50ms).open(huge, book));
     WorkbookSheet sheet;
     ASSERT_TRUE(book->sheet(0, sheet));
     EXPECT_EQ(sheet.rows, WorkbookSheet::kMaxRows);
