@@ -4,7 +4,6 @@
 
 #include "platform/workbook/reader_process.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>

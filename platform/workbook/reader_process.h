@@ -68,9 +68,9 @@ struct ReadSheet {
 };
 
 // How long a reader is heard out. It is taken as hung once it has neither
-// said a byte nor used the processor for `silence`: the library takes a
-// whole workbook in with one call, silent meanwhile, however long the
-// machine's load makes that call. A reader that works on without end (a
+// said a byte nor used or waited for the processor for `silence`: the
+// library takes a whole workbook in with one call, silent meanwhile,
+// however long the machine's load makes that call. A reader that works on without end (a
 // loop of the library on a crafted file) is ended once its processor time
 // passes `work` plus 1 s for every `workPerSecond` bytes of the workbook
 // and of the reader's largest resident memory: the library's work grows

@@ -22,6 +22,26 @@ T little(const char* p) {
     return T(x);
 }
 
+// A cell's record: its tag, row (4 bytes) and column (2), then its value.
+constexpr std::size_t kCellHead = 7;
+
+// The length of the cell's record at `at` of a sheet's kept bytes, or 0
+// where it is of no kind or runs past them.
+std::size_t recordLength(std::string_view b, std::size_t at) {
+    if (b.size() - at < kCellHead) return 0;
+    std::size_t value = 0;
+    switch (b[at]) {
+        case kNumber: value = 8; break;
+        case kDate: value = 4; break;
+        case kText:
+            if (b.size() - at - kCellHead < 4) return 0;
+            value = 4 + std::size_t(little<uint32_t>(&b[at + kCellHead]));
+            break;
+        default: return 0;
+    }
+    return b.size() - at - kCellHead < value ? 0 : kCellHead + value;
+}
+
 // The stream as its pieces arrive. What lies before the record being read
 // (its mark) goes once it is more than half of what is held, so the
 // buffer stays near the size of a pipe's piece, however long the stream.
@@ -181,44 +201,31 @@ Status sheetCells(const ReadSheet& read, WorkbookSheet& out) {
     // The records were checked as they arrived; their bounds are held here
     // all the same, as for any bytes. Counted first, so the cells take no
     // more room than they need.
-    const std::string& b = read.cells;
-    constexpr std::size_t kHead = 7;
+    const std::string_view b = read.cells;
     std::size_t count = 0;
-    for (std::size_t at = 0; at + kHead <= b.size(); ++count) {
-        const char tag = b[at];
-        at += kHead;
-        if (tag == kNumber) at += 8;
-        else if (tag == kDate) at += 4;
-        else if (at + 4 <= b.size()) at += 4 + std::size_t(little<uint32_t>(&b[at]));
-        else break;
-    }
+    for (std::size_t at = 0, n = 0; at < b.size(); at += n, ++count)
+        if ((n = recordLength(b, at)) == 0) return broken();
     out.cells.reserve(count);
-    for (std::size_t at = 0; at + kHead <= b.size();) {
+    for (std::size_t at = 0; at < b.size(); at += recordLength(b, at)) {
         WorkbookCell c;
         const char tag = b[at];
         c.row = int32_t(little<uint32_t>(&b[at + 1]));
         c.col = little<uint16_t>(&b[at + 5]);
-        at += kHead;
-        if (tag == kNumber && at + 8 <= b.size()) {
+        const char* value = &b[at + kCellHead];
+        if (tag == kNumber) {
             c.kind = WorkbookCell::Kind::Number;
-            const uint64_t bits = little<uint64_t>(&b[at]);
+            const uint64_t bits = little<uint64_t>(value);
             std::memcpy(&c.number, &bits, sizeof c.number);
-            at += 8;
-        } else if (tag == kText && at + 4 <= b.size() && little<uint32_t>(&b[at]) <= b.size() - at - 4) {
-            const uint32_t n = little<uint32_t>(&b[at]);
+        } else if (tag == kText) {
             c.kind = WorkbookCell::Kind::Text;
-            c.text = utf8ToCp1252(std::string_view(b).substr(at + 4, n));
-            at += 4 + n;
+            c.text = utf8ToCp1252({value + 4, little<uint32_t>(value)});
             // A text the code page renders as nothing holds no value.
             if (c.text.empty()) continue;
-        } else if (tag == kDate && at + 4 <= b.size()) {
-            c.kind = WorkbookCell::Kind::Date;
-            c.year = little<uint16_t>(&b[at]);
-            c.month = uint8_t(b[at + 2]);
-            c.day = uint8_t(b[at + 3]);
-            at += 4;
         } else {
-            return broken();
+            c.kind = WorkbookCell::Kind::Date;
+            c.year = little<uint16_t>(value);
+            c.month = uint8_t(value[2]);
+            c.day = uint8_t(value[3]);
         }
         out.cells.push_back(std::move(c));
     }
