@@ -4,14 +4,13 @@
 
 #include "platform/workbook/reader_process.h"
 
+#include "platform/workbook/reader_watch.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <ctime>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -24,8 +23,6 @@
 namespace bau {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // A descriptor closed when it goes.
 class Fd {
@@ -104,90 +101,19 @@ private:
     Fd handle_;
 };
 
-// Tells a reader at work from one that is not (ReaderLimits): a reader
-// that uses the processor, or waits for it alone, works, however long one
-// call of the library keeps it silent and however little of the processor
-// a busy machine leaves it; one that is blocked or stopped does not. Its
-// processor time is read from the system's clock of that process, to the
-// nanosecond, so a reader that does nothing shows no change at all.
-class Watch {
-public:
-    Watch(const Child& child, const ReaderLimits& limits, int64_t bookBytes)
-        : child_(child), limits_(limits), bookBytes_(bookBytes), lastSign_(Clock::now()), lastLook_(lastSign_) {
-        hasClock_ = ::clock_getcpuclockid(child.id(), &clock_) == 0;
-        lastTime_ = processorTime();
-    }
-
-    // How long to wait for a word before looking at the reader.
-    std::chrono::milliseconds slice() const {
-        return std::clamp(limits_.silence / 5, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
-    }
-
-    void heard() { lastSign_ = Clock::now(); }
-
-    // Whether the reader is still worth waiting for: it spoke or worked
-    // within the silence limit, and has not worked past its bound.
-    bool working() {
-        const Clock::time_point now = Clock::now();
-        lastLook_ = now;
-        const int64_t time = processorTime();
-        // Worked since the last look, or waiting for the processor only:
-        // a busy machine may hold a working reader off for a while.
-        if ((time >= 0 && time != lastTime_) || runnable()) lastSign_ = now;
-        lastTime_ = time;
-        if (time > std::chrono::nanoseconds(limits_.work).count() && time > bound()) return false;
-        return now - lastSign_ < limits_.silence;
-    }
-
-    // Looks at the reader once a slice even while it speaks, for its bound.
-    bool stillWorking() { return Clock::now() - lastLook_ < slice() || working(); }
-
-private:
-    // Nanoseconds of processor time the reader used, or -1 when it is gone.
-    int64_t processorTime() const {
-        timespec t{};
-        if (!hasClock_ || ::clock_gettime(clock_, &t) != 0) return -1;
-        return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
-    }
-
-    // Whether the reader runs or waits for the processor alone (state R).
-    bool runnable() const {
-        std::ifstream stat("/proc/" + std::to_string(child_.id()) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) return false;
-        const std::size_t name = line.rfind(')');  // the name may hold anything
-        return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'R';
-    }
-
-    // The reader's bound in nanoseconds, by what it read and holds at most.
-    int64_t bound() const {
-        int64_t held = 0;
-        std::ifstream status("/proc/" + std::to_string(child_.id()) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmHWM:", 0) == 0) held = std::atoll(line.c_str() + 6) * 1024;
-        const double seconds = double(bookBytes_ + held) / double(std::max<int64_t>(limits_.workPerSecond, 1));
-        return std::chrono::nanoseconds(limits_.work).count() + int64_t(seconds * 1e9);
-    }
-
-    const Child& child_;
-    ReaderLimits limits_;
-    int64_t bookBytes_;
-    clockid_t clock_{};  // (a process's clock has a negative number)
-    bool hasClock_ = false;
-    int64_t lastTime_ = -1;
-    Clock::time_point lastSign_, lastLook_;
-};
-
 // The reader's output as the stream reads it: what the pipe holds, in
 // pieces as large as it gives them, waited for while the reader works.
 class PipeSource {
 public:
-    PipeSource(int fd, Child& child, Watch& watch) : fd_(fd), child_(child), watch_(watch) {}
+    PipeSource(int fd, Child& child, ReaderWatch& watch) : fd_(fd), child_(child), watch_(watch) {}
 
     bool fill(std::string& to) {
+        // Looked at once a slice even while it speaks, for its bound; what
+        // it said before is the stream's already.
+        if (watch_.due() && watch_.look() == ReaderWatch::Verdict::givenUp) return false;
         for (;;) {
             pollfd p[2] = {{fd_, POLLIN, 0}, {child_.handle(), POLLIN, 0}};
-            const int ready = ::poll(p, child_.handle() >= 0 ? 2 : 1, int(watch_.slice().count()));
+            const int ready = ::poll(p, child_.handle() >= 0 ? 2 : 1, watch_.untilLook());
             if (ready < 0 && errno != EINTR) return false;
             if (ready > 0 && p[0].revents != 0) {
                 const std::size_t had = to.size();
@@ -197,18 +123,26 @@ public:
                 if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
                 if (n <= 0) return false;
                 watch_.heard();
-                return watch_.stillWorking();
+                return true;
             }
             // Gone with nothing more in the pipe: the stream ends here, even
             // where a program the client forked meanwhile holds the pipe.
             // The pipe is asked once more: the reader may have written its
             // last bytes and ended between the two looks of one poll.
             if (ready > 0 && p[1].revents != 0) {
-                pollfd again{fd_, POLLIN, 0};
-                if (::poll(&again, 1, 0) > 0) continue;
+                if (holdsMore()) continue;
                 return false;
             }
-            if (ready == 0 && !watch_.working()) return false;
+            // The wait brought nothing: its slice ended, or a signal of the
+            // client's cut it short (Linux never restarts a poll).
+            if (!watch_.due()) continue;
+            switch (watch_.look()) {
+                case ReaderWatch::Verdict::givenUp: return false;
+                case ReaderWatch::Verdict::gone:
+                    if (!holdsMore()) return false;
+                    break;
+                case ReaderWatch::Verdict::working: break;
+            }
         }
     }
 
@@ -221,18 +155,22 @@ public:
             if (child_.exited(exitedWell)) return exitedWell && saidNoMore();
             if (child_.handle() >= 0) {
                 pollfd p{child_.handle(), POLLIN, 0};
-                (void)::poll(&p, 1, int(watch_.slice().count()));
+                (void)::poll(&p, 1, watch_.untilLook());
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            if (!watch_.stillWorking()) return false;
+            if (watch_.due() && watch_.look() == ReaderWatch::Verdict::givenUp) return false;
         }
     }
 
 private:
-    bool saidNoMore() {
+    bool holdsMore() {
         pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 0) <= 0) return true;
+        return ::poll(&p, 1, 0) > 0;
+    }
+
+    bool saidNoMore() {
+        if (!holdsMore()) return true;
         char more = 0;
         return ::read(fd_, &more, 1) <= 0;
     }
@@ -240,7 +178,7 @@ private:
     static constexpr std::size_t kPiece = 1 << 18;
     int fd_;
     Child& child_;
-    Watch& watch_;
+    ReaderWatch& watch_;
 };
 
 // Starts `program` with its output on `out`, the workbook on fd 3, nothing
@@ -296,7 +234,7 @@ Status runWorkbookReader(const std::string& program, int bookFd, const ReaderLim
     child.hold();
     out.reset();
 
-    Watch watch(child, limits, int64_t(book.st_size));
+    ReaderWatch watch(child.id(), child.handle(), limits, int64_t(book.st_size));
     PipeSource pipe(in.get(), child, watch);
     const reader_stream::Source source = [&pipe](std::string& to) { return pipe.fill(to); };
     Status s = reader_stream::readReaderStream(source, names, sheets);

@@ -27,7 +27,9 @@
 //   Working is told by the reader's processor time, which the client reads
 //   from the system, and by its state: a working reader's clock moves, or
 //   it waits for the processor alone, however busy the machine; a blocked
-//   or stopped one shows neither.
+//   or stopped one shows neither (reader_watch.h). The reader is looked at
+//   once a slice whatever signals cut the client's waits short, and one
+//   that has exited is judged by its exit and its stream alone.
 // - A stream is whole once the reader said its end, exited with 0 and left
 //   no byte more (the pipe's end is not awaited: a program the client
 //   forked meanwhile may hold it too). Nothing of it outlives the call, and
@@ -75,10 +77,16 @@ struct ReadSheet {
 // passes `work` plus 1 s for every `workPerSecond` bytes of the workbook
 // and of the reader's largest resident memory: the library's work grows
 // with what it reads and holds, and a valid workbook stays far below that.
+// Where the reader's processor time is read: the system's clock of the
+// process, else the reader's times in /proc (where the clock cannot be
+// had), else nowhere. The server allows every way; tests take them away.
+enum class ReaderTimes { clock, procStat, none };
+
 struct ReaderLimits {
     std::chrono::milliseconds silence = kReaderSilence;
     std::chrono::milliseconds work = kReaderWork;
     int64_t workPerSecond = kReaderWorkPerSecond;
+    ReaderTimes times = ReaderTimes::clock;
 };
 
 // Runs `program` over the workbook whose bytes `bookFd` holds: the sheet

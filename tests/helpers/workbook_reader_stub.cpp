@@ -11,6 +11,11 @@
 //   busy <ms>       work the processor for <ms> of wall time without a
 //                   word, then write them and exit with 0
 //   spin            work the processor without a word, never ending
+//   hold <MiB> <ms> <end-ms>
+//                   hold <MiB> of memory and use <ms> of processor time
+//                   without a word, write them and exit with 0, taking
+//                   <end-ms> to end after its first thread went (as a
+//                   reader's exit takes a while, with no memory to show)
 //   stop            stop itself without a word, as a signal would stop it
 //   fds             write a whole stream of one empty sheet whose name lists
 //                   the descriptors it holds and the count of its environment
@@ -20,8 +25,13 @@
 #include <chrono>
 #include <csignal>
 #include <dirent.h>
+#include <cstring>
+#include <ctime>
+#include <pthread.h>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 extern char** environ;
@@ -59,6 +69,31 @@ void writeAll(int fd, const std::string& bytes) {
     }
 }
 
+// Processor time this process used, in milliseconds.
+long usedMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return long(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+int hold(const std::string& args, const std::string& payload) {
+    std::size_t at = 0;
+    const long mib = std::stol(args, &at);
+    std::size_t more = 0;
+    const long ms = std::stol(args.substr(at), &more);
+    const long endMs = std::stol(args.substr(at + more));
+    std::vector<char> held(std::size_t(mib) << 20);
+    std::memset(held.data(), 1, held.size());  // resident, not only reserved
+    while (usedMs() < ms) {
+    }
+    writeAll(STDOUT_FILENO, payload);
+    std::thread([endMs] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(endMs));
+        ::_exit(0);
+    }).detach();
+    ::pthread_exit(nullptr);
+}
+
 }  // namespace
 
 int main() {
@@ -85,6 +120,7 @@ int main() {
     if (action == "spin")
         for (;;) (void)std::chrono::steady_clock::now();
     if (action == "stop") ::raise(SIGSTOP);
+    if (action.rfind("hold ", 0) == 0) return hold(action.substr(5), payload);
     if (action.rfind("busy ", 0) == 0) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::stol(action.substr(5)));
         while (std::chrono::steady_clock::now() < end) {

@@ -9,8 +9,7 @@
 #include "platform/workbook/reader_process.h"
 #include "platform/workbook/reader_stream.h"
 #include "platform/workbook/workbook.h"
-#include "tests/support/forked.h"
-#include "tests/support/test_support.h"
+#include "tests/platform/workbook_reader_support.h"
 
 #include <freexl.h>
 #include <gtest/gtest.h>
@@ -35,20 +34,8 @@ namespace bau {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace test;
 namespace rs = reader_stream;
-
-// The bytes a StreamWriter writes (after its magic) when `write` fills it.
-std::string streamOf(const std::function<void(rs::StreamWriter&)>& write) {
-    const int fd = ::memfd_create("stream", MFD_CLOEXEC);
-    {
-        rs::StreamWriter out(fd);
-        write(out);
-    }
-    std::string bytes(std::size_t(::lseek(fd, 0, SEEK_END)), '\0');
-    EXPECT_EQ(::pread(fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
-    ::close(fd);
-    return bytes;
-}
 
 // Reads `bytes` as a stream arriving in pieces of `piece` bytes, and every
 // sheet's cells; each sheet's status in `sheets`.
@@ -209,44 +196,10 @@ TEST(ReaderStreamTest, EveryBreakOfTheFormatIsRefused) {
     EXPECT_EQ(decoded(other), kBadWorkbook);
 }
 
-std::string besideTheTests(const std::string& name) {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
-}
-
-// The descriptors this process holds.
-int heldDescriptors() {
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
-    return n;
-}
-
-// No child of this process is left, running or unreaped.
-bool noChildLeft() {
-    siginfo_t info{};
-    return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG) < 0 && errno == ECHILD;
-}
-
-class ReaderProcessTest : public test::ApartmentTest {
-protected:
-    // Opens a "workbook" that tells the stub what to do.
-    // A sanitized build starts programs several times slower.
-    static constexpr std::chrono::milliseconds kSilence = test::kSanitized ? 2000ms : 300ms;
-
-    Status openWith(const std::string& action, const std::string& payload, std::unique_ptr<Workbook>& book,
-                    std::chrono::milliseconds silence = kSilence, std::chrono::milliseconds work = 0ms) {
-        const std::filesystem::path file = dir_.path() / "Stub_PLT.xls";
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << action << '\n' << payload;
-        XlsWorkbookReader reader(besideTheTests("workbook_reader_stub"), silence, work);
-        return reader.open(file.string(), book);
-    }
-
-    test::TempDir dir_;
-};
+using ReaderProcessTest = test::StubReaderTest;
 
 TEST_F(ReaderProcessTest, AReaderThatDiesHangsOrSaysTooMuchIsAWorkbookThatCannotBeRead) {
-    const std::string names = streamOf([](rs::StreamWriter& o) {
-        ::bau::names(o, {"Blatt"}), sheetHead(o, 0, 0), o.tag(rs::kSheetEnd), o.tag(rs::kEnd);
-    });
+    const std::string names = oneEmptySheet();
     struct Case {
         const char* action;
         std::string payload;
@@ -282,9 +235,7 @@ TEST_F(ReaderProcessTest, AReaderThatDiesHangsOrSaysTooMuchIsAWorkbookThatCannot
 // long a working one is silent, and a bound ends one that works on without
 // end: the machine's load decides neither.
 TEST_F(ReaderProcessTest, AWorkingReaderIsHeardOutAndOnlyAnIdleOrEndlessOneEnded) {
-    const std::string whole = streamOf([](rs::StreamWriter& o) {
-        ::bau::names(o, {"Blatt"}), sheetHead(o, 0, 0), o.tag(rs::kSheetEnd), o.tag(rs::kEnd);
-    });
+    const std::string whole = oneEmptySheet();
     const auto since = [](std::chrono::steady_clock::time_point start) {
         return std::chrono::steady_clock::now() - start;
     };
