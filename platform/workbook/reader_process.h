@@ -69,19 +69,19 @@ struct ReadSheet {
     std::string cells;
 };
 
-// How long a reader is heard out. It is taken as hung once it has neither
-// said a byte nor used or waited for the processor for `silence`: the
-// library takes a whole workbook in with one call, silent meanwhile,
-// however long the machine's load makes that call. A reader that works on without end (a
-// loop of the library on a crafted file) is ended once its processor time
-// passes `work` plus 1 s for every `workPerSecond` bytes of the workbook
-// and of the reader's largest resident memory: the library's work grows
-// with what it reads and holds, and a valid workbook stays far below that.
 // Where the reader's processor time is read: the system's clock of the
 // process, else the reader's times in /proc (where the clock cannot be
 // had), else nowhere. The server allows every way; tests take them away.
 enum class ReaderTimes { clock, procStat, none };
 
+// How long a reader is heard out. It is taken as hung once it has neither
+// said a byte nor used or waited for the processor for `silence`: the
+// library takes a whole workbook in with one call, silent meanwhile,
+// however long the machine's load makes that call. A reader that works on
+// without end (a loop of the library on a crafted file) is ended once its
+// processor time passes `work` plus 1 s for every `workPerSecond` bytes of the workbook
+// and of the reader's largest resident memory: the library's work grows
+// with what it reads and holds, and a valid workbook stays far below that.
 struct ReaderLimits {
     std::chrono::milliseconds silence = kReaderSilence;
     std::chrono::milliseconds work = kReaderWork;

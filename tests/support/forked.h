@@ -12,19 +12,30 @@ namespace bau::test {
 
 // How long a child may run by default. A sanitized build (addresses or
 // threads) runs the same work several times slower, so its children get
-// longer.
+// longer. GCC tells its sanitizers by macros, clang (the fuzz build) by
+// features.
+namespace sanitized {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr std::chrono::seconds kForkedLimit{120};
+inline constexpr bool kByMacro = true;
+#else
+inline constexpr bool kByMacro = false;
+#endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kByFeature = true;
+#else
+inline constexpr bool kByFeature = false;
+#endif
+#else
+inline constexpr bool kByFeature = false;
+#endif
+}  // namespace sanitized
+inline constexpr bool kSanitized = sanitized::kByMacro || sanitized::kByFeature;
+inline constexpr std::chrono::seconds kForkedLimit{kSanitized ? 120 : 30};
 // A writer killed at random is killed this long into its work at the most:
 // 20 ms, long enough for a few saves, sorts or rewrites, stretched as far
 // as the sanitized build slows them.
-inline constexpr int kKillWindowMicros = 200000;
-inline constexpr bool kSanitized = true;
-#else
-inline constexpr std::chrono::seconds kForkedLimit{30};
-inline constexpr int kKillWindowMicros = 20000;
-inline constexpr bool kSanitized = false;
-#endif
+inline constexpr int kKillWindowMicros = kSanitized ? 200000 : 20000;
 
 // Runs work(0) .. work(count - 1) in as many child processes, which start
 // together (each waits until all are forked), and waits for them; a child
