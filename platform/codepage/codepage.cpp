@@ -68,33 +68,36 @@ std::string cp1252ToUtf8(std::string_view text) {
     return out;
 }
 
+std::size_t decodeUtf8(std::string_view text, std::size_t at, char32_t& cp) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    std::size_t len;
+    if (c < 0x80) { cp = c; len = 1; }
+    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
+    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
+    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
+    else return 0;
+    if (at + len > text.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const unsigned char cc = static_cast<unsigned char>(text[at + k]);
+        if ((cc & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    // An overlong form ("C0 AF" for "/"), a surrogate or a value beyond
+    // U+10FFFF is no character: a check made on the encoded text could be
+    // passed by a separator or quote written that way.
+    constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kShortest[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
+    return len;
+}
+
 std::string utf8ToCp1252(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        char32_t cp;
-        std::size_t len;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-        else { out += '?'; ++i; continue; }
-        bool ok = i + len <= text.size();
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (cc & 0x3F);
-        }
-        // An overlong form ("C0 AF" for "/"), a surrogate or a value beyond
-        // U+10FFFF is no character: a check made on the encoded text could
-        // be passed by a separator or quote written that way.
-        constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (ok && (cp < kShortest[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) ok = false;
-        if (!ok) { out += '?'; ++i; continue; }
-        out += static_cast<char>(unicodeToCp1252(cp));
-        i += len;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const std::size_t len = decodeUtf8(text, i, cp);
+        out += len == 0 ? '?' : static_cast<char>(unicodeToCp1252(cp));
+        i += len == 0 ? 1 : len;
     }
     return out;
 }

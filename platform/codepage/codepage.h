@@ -21,6 +21,10 @@ void appendUtf8(std::string& out, char32_t cp);
 // starts no well-formed sequence: a cut sequence, a stray continuation byte,
 // an overlong form, a surrogate (U+D800-U+DFFF) or a value beyond U+10FFFF.
 std::string utf8ToCp1252(std::string_view text);
+// The code point of the UTF-8 sequence at byte `at` (< text.size()) and
+// the sequence's length; 0 when the byte there starts no well-formed
+// sequence (the cases above).
+std::size_t decodeUtf8(std::string_view text, std::size_t at, char32_t& cp);
 
 // Upper and lower case of one Windows-1252 byte: a-z, the accented letters
 // 0xE0-0xFE (not the division sign 0xF7) and the four letter pairs in
