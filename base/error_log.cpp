@@ -77,7 +77,10 @@ std::string errorLogPath() {
     // Only a folder that refuses writers sends the log elsewhere; a passing
     // failure must not split the log in two.
     bool refused = s.code == err::kPermissionDenied || s.code == err::kPathFileAccess || s.code == err::kPathNotFound;
-    return refused ? utf8ToCp1252(bauserverHome()) + "/" + name : beside;
+    if (!refused) return beside;
+    // A home the server cannot name has no log: its "?" form is another folder.
+    const std::string home = homeFolder().server;
+    return home.empty() ? std::string() : home + "/" + name;
 }
 
 std::string errorLogLine(Long nr, const std::string& modul, const std::string& beschreibung, double when) {
@@ -94,7 +97,7 @@ void appendToErrorLog(Long nr, const std::string& modul, const std::string& besc
         const std::string line = errorLogLine(nr, modul, beschreibung, Now());
         const std::string path = errorLogPath();
         std::unique_ptr<File> lock, log;
-        if (!lockLog(path, true, lock).ok()) return;
+        if (path.empty() || !lockLog(path, true, lock).ok()) return;
         if (!fileSystem().open(path, kSharedFile, log).ok()) return;
         int64_t size = 0;
         if (!log->size(size).ok() || !log->writeAt(size, line).ok()) return;
@@ -108,7 +111,7 @@ void appendToErrorLog(Long nr, const std::string& modul, const std::string& besc
 Status readErrorLog(std::string& text) {
     text.clear();
     const std::string path = errorLogPath();
-    if (!fileSystem().exists(path)) return Status::Ok();
+    if (path.empty() || !fileSystem().exists(path)) return Status::Ok();
     // A log in a folder that refuses the lock file is read without the lock.
     std::unique_ptr<File> lock, log;
     (void)lockLog(path, false, lock);

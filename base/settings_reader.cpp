@@ -10,9 +10,7 @@
 #include "base/trace.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/scratch_files.h"
-#include "platform/codepage/codepage.h"
 #include "platform/locale/locale.h"
-#include "platform/registry/home.h"
 #include "platform/registry/keys.h"
 #include "platform/utility/text_ops.h"
 
@@ -102,15 +100,15 @@ T ganzeZahl(const char* key, const char* name, T standard) {
 }
 
 // A folder setting that is not absolute is taken from the server's home
-// folder (BAUSERVER_HOME), where the first start-up makes its folders; left
-// relative it would land wherever the process happens to run.
-std::string ordner(std::string t) {
+// folder `home` (BAUSERVER_HOME), where the first start-up makes its
+// folders; left relative it would land wherever the process happens to run.
+std::string ordner(const std::string& home, std::string t) {
     if (t.empty() || t[0] == '/' || t[0] == '\\' || (t.size() > 1 && t[1] == ':')) return t;
-    return utf8ToCp1252(bauserverHome()) + "/" + t;
+    return home + "/" + t;
 }
 
-std::string ordner(const char* key, const char* name, std::string standard = {}) {
-    return ordner(text(key, name, std::move(standard)));
+std::string ordner(const std::string& home, const char* key, const char* name, std::string standard = {}) {
+    return ordner(home, text(key, name, std::move(standard)));
 }
 
 bool schalter(const char* key, const char* name) { return zahl(key, name, 0) != 0; }
@@ -164,7 +162,7 @@ void readCountrySettings() {
     e.glTab = "\t";
 }
 
-void readSettings(float groesse) {
+void readSettings(float groesse, const std::string& home) {
     Einstellungen& e = einstellungen();
 
     e.glAnpassen = landesZahl(kCommon, "glAnpassen");
@@ -176,26 +174,26 @@ void readSettings(float groesse) {
     // A user's own home folder is only honoured on a terminal server.
     double userHomeFlag = landesZahl(kCommon, "UserHomeFlag", HKEY_LOCAL_MACHINE);
     reg::HKEY homeHive = (userHomeFlag != 0 && e.glTerminalServer) ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-    e.glUsrHom = ordner(rohText(kCommon, "glUsrHom", homeHive));
+    e.glUsrHom = ordner(home, rohText(kCommon, "glUsrHom", homeHive));
 
-    e.glExePf = ordner(kProgramm, "glExePf");
-    e.glPrjPf = ordner(kProgramm, "glPrjPf");
-    e.glStmPf = ordner(kProgramm, "glStmPf");
-    e.glArchPf = ordner(kProgramm, "glArchPf");
-    e.glTmpPf = ordner(kCommon, "glTmpPf", e.glUsrHom + "Temp/");
+    e.glExePf = ordner(home, kProgramm, "glExePf");
+    e.glPrjPf = ordner(home, kProgramm, "glPrjPf");
+    e.glStmPf = ordner(home, kProgramm, "glStmPf");
+    e.glArchPf = ordner(home, kProgramm, "glArchPf");
+    e.glTmpPf = ordner(home, kCommon, "glTmpPf", e.glUsrHom + "Temp/");
     tempOrdnerAnlegen(e.glTmpPf);
-    e.glExpPf = ordner(kProgramm, "glExpPf");
-    e.glDruDokPf = ordner(kProgramm, "glDruDokPf");
+    e.glExpPf = ordner(home, kProgramm, "glExpPf");
+    e.glDruDokPf = ordner(home, kProgramm, "glDruDokPf");
     e.glQV2Dat = text(kProgramm, "glQV2Dat");
-    e.glAdrPf = ordner(kCommon, "glAdrPf");
+    e.glAdrPf = ordner(home, kCommon, "glAdrPf");
     e.glUsrPrjAnz = ganzeZahl<int16_t>(kProgramm, "glUsrPrjAnz", 4);
     for (int i = 1; i <= 9; ++i)
         e.glUsrPrj[i] = text(kProgramm, ("glUsrPrj(" + std::to_string(i) + ")").c_str());
     e.glTextbausteinePf = e.glAdrPf + "Textbausteine";
-    e.glDocVorlPf = ordner(kProgramm, "glDocVorlPf");
-    e.glABBDat = ordner(kProgramm, "glABBDat");
+    e.glDocVorlPf = ordner(home, kProgramm, "glDocVorlPf");
+    e.glABBDat = ordner(home, kProgramm, "glABBDat");
     e.glHBVDat = text(kProgramm, "glHBVDat");
-    e.glADDInsPf = ordner(kProgramm, "glADDInsPf", e.glExePf + "Add-Ins/");
+    e.glADDInsPf = ordner(home, kProgramm, "glADDInsPf", e.glExePf + "Add-Ins/");
 
     for (const auto& [name, feld, standard] : kFarben) e.*feld = ganzeZahl<int32_t>(kCommon, name, standard);
     for (const auto& [name, feld] : kSchalter) e.*feld = schalter(kCommon, name);

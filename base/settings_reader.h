@@ -15,6 +15,7 @@
 // A whole number outside its type's range reads as 0, like a text that is
 // no number, so that a damaged value cannot stop start-up.
 
+#include <string>
 #include <string_view>
 
 namespace bau {
@@ -32,7 +33,8 @@ void readCountrySettings();
 // reads every other setting in reading order, with the steps between them:
 // the temp folder is created when it holds no file, glTextbausteinePf is
 // set after the recent projects, and the status bar of the host form gets
-// the screen font after glPPLTxtFont.
-void readSettings(float groesse);
+// the screen font after glPPLTxtFont. A folder setting that is not
+// absolute is taken below `home`, the home folder as a server path.
+void readSettings(float groesse, const std::string& home);
 
 }  // namespace bau

@@ -1,11 +1,14 @@
 #include "base/startup.h"
 
+#include "base/error_object.h"
 #include "base/registry_layer.h"
 #include "base/settings.h"
 #include "base/settings_reader.h"
 #include "base/startup_steps.h"
 #include "base/strings.h"
 #include "base/trace.h"
+#include "core/automation_error.h"
+#include "core/status.h"
 #include "platform/dialog/dialog_host.h"
 #include "platform/helperservice/hilfsdienst.h"
 #include "platform/registry/file_hive_store.h"
@@ -56,6 +59,15 @@ std::string betriebssystemPruefen() {
     return os;
 }
 
+// Its folder settings would stay empty and every file land in the current
+// directory, or a "?" in place of the character would name another folder:
+// no setting is read, the error log and the error object are told, and the
+// object being created is not made.
+[[noreturn]] void heimVerweigern(const std::string& text) {
+    FehlerMelden(err::kBadFileName, "G_Init", text);
+    throw AutomationError(err::kBadFileName, "G_Init", text);
+}
+
 }  // namespace
 
 void ServerStart() {
@@ -84,6 +96,11 @@ Integer G_Init(float groesse) {
         return kFalse;
     }
 
+    // The registry and every folder lie in the home folder: before either is
+    // touched, a home the server cannot name ends the start-up.
+    const HomeFolder home = homeFolder();
+    if (!home.refusal.empty()) heimVerweigern(home.refusal);
+
     if (TraceLevel3()) TraceLog(kTraceModulBasis, "Verifying registry permissions");
     reg::HKEY key = 0;
     if (int32_t rc = registry().createKey(reg::HKEY_CURRENT_USER, e.glRegProgramm, key)) {
@@ -109,7 +126,7 @@ Integer G_Init(float groesse) {
 
     TakeOverPrevVersionUserSettings();
     G_InitZeichen();
-    readSettings(groesse);
+    readSettings(groesse, home.server);
     return kTrue;
 }
 

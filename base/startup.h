@@ -23,6 +23,10 @@ void ServerStart();
 // program key can be written; otherwise False (0), after a box, and no
 // setting is read (the settings keep their previous values). `groesse` is
 // the base size of the form scale (every caller passes 10).
+// A home folder Windows-1252 cannot spell (platform/registry/home.h) is
+// reported (64, "G_Init", the text naming it) and raised as an
+// AutomationError, before any folder or hive is made: the creation of the
+// object that runs start-up fails, so no call goes on with empty folders.
 Integer G_Init(float groesse);
 
 // Reads the UI and the print language (writing "Austria" back when they are

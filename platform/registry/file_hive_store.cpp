@@ -2,6 +2,7 @@
 
 #include "core/apartment.h"
 
+#include "platform/codepage/unspellable.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/temporary_names.h"
 #include "platform/registry/hive_files.h"
@@ -150,6 +151,8 @@ int32_t FileHiveStore::read(const std::string& location, HKEY hive, HiveSnapshot
 
 int32_t FileHiveStore::update(const std::string& location, HKEY hive, const Change& change) {
     if (!hiveName(hive)) return ERROR_INVALID_HANDLE;
+    // A home the server cannot name is never made (home.h).
+    if (firstUnspellable(location)) return ERROR_INVALID_PARAMETER;
     std::error_code ec;
     std::filesystem::create_directories(location, ec);
     if (ec) return registryErrorOf(ec.value());

@@ -1,5 +1,8 @@
 #include "platform/registry/home.h"
 
+#include "platform/codepage/codepage.h"
+#include "platform/codepage/unspellable.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -45,6 +48,22 @@ std::string bauserverHome() {
     // Absolute, so the folders the first start-up writes are absolute.
     if (home.front() != '/') home = absoluteOnce(home);
     while (home.size() > 1 && home.back() == '/') home.pop_back();
+    return home;
+}
+
+HomeFolder homeFolder() {
+    HomeFolder home{bauserverHome(), {}, {}};
+    const auto found = firstUnspellable(home.os);
+    if (!found) {
+        home.server = utf8ToCp1252(home.os);
+        return home;
+    }
+    const char* env = std::getenv("BAUSERVER_HOME");
+    const bool named = env && *env;
+    home.refusal = unspellableText(named ? "BAUSERVER_HOME"
+                                         : "Das Home-Verzeichnis der Anmeldung (BAUSERVER_HOME ist nicht gesetzt)",
+                                   home.os, *found) +
+                   "; der Server arbeitet nicht in diesem Ordner";
     return home;
 }
 

@@ -7,11 +7,26 @@
 // start-up keeps its one home (a process has one current directory, so
 // this is per process, not per apartment). The result is an absolute
 // operating-system path (UTF-8) without a closing "/".
+//
+// The server names its folders, hives and logs in Windows-1252: a home
+// that Windows-1252 cannot spell (see platform/codepage/unspellable.h) is
+// refused, never made or written, and start-up says why (base/startup.h).
 
 #include <string>
 
 namespace bau {
 
 std::string bauserverHome();
+
+// The home folder as the operating system and the server name it, or why
+// the server cannot.
+struct HomeFolder {
+    std::string os;       // bauserverHome()
+    std::string server;   // its Windows-1252 form; "" when it has none
+    // Then the text that refuses it: what names the home (BAUSERVER_HOME or
+    // the login home), the folder as far as it can be written, the character.
+    std::string refusal;
+};
+HomeFolder homeFolder();
 
 }  // namespace bau

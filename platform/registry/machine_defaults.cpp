@@ -1,6 +1,7 @@
 #include "platform/registry/machine_defaults.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/unspellable.h"
 #include "platform/registry/file_hive_store.h"
 #include "platform/registry/hive_files.h"
 #include "platform/registry/home.h"
@@ -42,10 +43,6 @@ std::string userCode(const std::string& user) {
     return code.empty() ? "USER" : code;
 }
 
-bool hasWindowsForm(const std::string& osText) {
-    return cp1252ToUtf8(utf8ToCp1252(osText)) == osText;
-}
-
 }  // namespace
 
 std::vector<MachineDefault> machineDefaults(const std::string& home, const std::string& user) {
@@ -64,7 +61,7 @@ int32_t ensureMachineDefaults() {
     const std::string home = bauserverHome();
     struct stat st {};
     if (::stat(hiveFilePath(home, HKEY_LOCAL_MACHINE).c_str(), &st) == 0) return ERROR_SUCCESS;
-    if (!hasWindowsForm(home)) return ERROR_INVALID_PARAMETER;
+    if (firstUnspellable(home)) return ERROR_INVALID_PARAMETER;
 
     const auto defaults = machineDefaults(home, systemInfo().userName());
     for (const auto& d : defaults) {

@@ -254,5 +254,25 @@ TEST_F(ErrorLog, LogGoesToTheHomeFolderWhenTheServerFolderIsNotWritable) {
     EXPECT_EQ(fehler->GetErrorLog(), text);
 }
 
+// Nor to a home the server cannot name: its "?" form is another folder.
+TEST_F(ErrorLog, NoLogInAHomeWindows1252CannotSpell) {
+    TempDir t;
+    stdfs::create_directory(t.path() / "d?");
+    system_->folder = server_.folder() + "fehlt/";
+    const std::string heim = t.path().string() + "/d\xC5\x82";
+    setenv("BAUSERVER_HOME", heim.c_str(), 1);
+    EXPECT_EQ(errorLogPath(), "");
+    auto fehler = Fehler::create();
+    Long gemeldet = 0;
+    fehler->subscribe([&](Long& nr, std::string&, std::string&) {
+        gemeldet = nr;
+    });
+    FehlerMelden(99013, "LV:Delete", "");
+    EXPECT_EQ(gemeldet, 99013);  // the report itself goes on
+    EXPECT_EQ(fehler->GetErrorLog(), "");
+    EXPECT_TRUE(stdfs::is_empty(t.path() / "d?"));
+    EXPECT_FALSE(stdfs::exists(heim));
+}
+
 }  // namespace
 }  // namespace bau::test

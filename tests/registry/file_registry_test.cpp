@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -244,6 +245,16 @@ TEST_F(FileRegistry, AHomeThatCannotBeWrittenGivesAccessDenied) {
     });
     chmod(home_.path().c_str(), 0700);
     EXPECT_EQ(status, ERROR_ACCESS_DENIED);
+}
+
+// A home the server cannot name is never made, whoever writes first: its
+// refusal is start-up's to tell (base/startup.h).
+TEST_F(FileRegistry, AHomeWindows1252CannotSpellIsNeverMade) {
+    const std::string heim = home_.folder() + "d\xC5\x82";
+    setenv("BAUSERVER_HOME", heim.c_str(), 1);
+    HKEY key = 0;
+    EXPECT_EQ(registry().createKey(HKEY_CURRENT_USER, kRegProgramm, key), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(std::filesystem::exists(heim));
 }
 
 }  // namespace
