@@ -1,11 +1,15 @@
 #include "base/registry_layer.h"
 
+#include "base/error_log.h"
 #include "base/settings.h"
 #include "base/trace.h"
+#include "core/apartment.h"
+#include "core/status.h"
 #include "platform/dialog/dialog_host.h"
 #include "platform/registry/expand.h"
 #include "platform/registry/keys.h"
 
+#include <set>
 #include <string>
 
 namespace bau {
@@ -56,6 +60,21 @@ int32_t enumWhole(Registry& r, reg::HKEY key, uint32_t index, std::string& name,
     }
 }
 
+// The values whose expansion this apartment already told the error log it
+// refused: every start-up reads them again.
+struct Unlesbar {
+    std::set<std::string> gemeldet;
+};
+PerApartment<Unlesbar> gUnlesbar;
+
+// A value whose variable names a path Windows-1252 cannot spell reads as
+// missing, so its setting takes its default; the error log is told once.
+void unlesbarMelden(std::string_view name, const std::string& refusal) {
+    const std::string text = refusal + "; der Wert wird nicht verwendet";
+    if (gUnlesbar->gemeldet.insert(std::string(name) + "|" + text).second)
+        appendToErrorLog(err::kBadFileName, std::string(name), text);
+}
+
 }  // namespace
 
 Long Reg_QueryValue(reg::HKEY key, std::string_view name, Variant& value) {
@@ -69,7 +88,12 @@ Long Reg_QueryValue(reg::HKEY key, std::string_view name, Variant& value) {
         value = Variant(reg::textOf(data));
         return 0;
     case reg::REG_EXPAND_SZ: {
-        std::string expanded = expandEnvironment(reg::textOf(data));
+        Expansion expansion = expandEnvironment(reg::textOf(data));
+        if (!expansion.refusal.empty()) {
+            unlesbarMelden(name, expansion.refusal);
+            return reg::ERROR_INVALID_PARAMETER;
+        }
+        std::string& expanded = expansion.text;
         if (expanded.size() > kExpandRoom) expanded.resize(kExpandRoom);
         if (!expanded.empty()) value = Variant(std::move(expanded));
         return 0;

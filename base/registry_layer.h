@@ -31,7 +31,9 @@ void Reg_SetValue(reg::HKEY hive, std::string_view key, std::string_view name, c
 // or -1 for a type that is not read; `value` stays Empty on any failure.
 // REG_SZ and REG_MULTI_SZ give the stored text without the last terminating
 // NUL, REG_EXPAND_SZ the expanded text (at most 254 characters), REG_DWORD
-// a Long.
+// a Long. An expansion refused for a value Windows-1252 cannot spell
+// (platform/registry/expand.h) gives ERROR_INVALID_PARAMETER, and the error
+// log is told once in the apartment (64, the value's name).
 Long Reg_QueryValue(reg::HKEY key, std::string_view name, Variant& value);
 
 // Writes REG_SZ (1) as its text and REG_DWORD (4) as a 32-bit number and

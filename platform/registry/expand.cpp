@@ -1,6 +1,7 @@
 #include "platform/registry/expand.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/unspellable.h"
 #include "platform/registry/hive_tree.h"
 
 #include <cstdlib>
@@ -11,37 +12,40 @@ namespace bau {
 
 namespace {
 
-// The environment value of `name` (Windows-1252 in, Windows-1252 out).
+// The environment value of `name` (Windows-1252 in, the operating
+// system's text out).
 std::optional<std::string> lookup(std::string_view name) {
     const std::string osName = cp1252ToUtf8(name);
-    if (const char* value = std::getenv(osName.c_str())) return utf8ToCp1252(value);
+    if (const char* value = std::getenv(osName.c_str())) return std::string(value);
     for (char** entry = environ; entry && *entry; ++entry) {
         std::string_view item(*entry);
         std::size_t eq = item.find('=');
         if (eq == std::string_view::npos) continue;
-        if (reg::sameName(utf8ToCp1252(item.substr(0, eq)), name))
-            return utf8ToCp1252(item.substr(eq + 1));
+        if (reg::sameName(utf8ToCp1252(item.substr(0, eq)), name)) return std::string(item.substr(eq + 1));
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-std::string expandEnvironment(std::string_view text) {
-    std::string out;
+Expansion expandEnvironment(std::string_view text) {
+    Expansion out;
     std::size_t i = 0;
     while (i < text.size()) {
         if (text[i] == '%') {
             std::size_t close = text.find('%', i + 1);
             if (close != std::string_view::npos && close > i + 1) {
-                if (auto value = lookup(text.substr(i + 1, close - i - 1))) {
-                    out += *value;
+                const std::string_view name = text.substr(i + 1, close - i - 1);
+                if (auto value = lookup(name)) {
+                    if (const auto found = firstUnspellable(*value))
+                        return {{}, unspellableText(std::string(name), *value, *found)};
+                    out.text += utf8ToCp1252(*value);
                     i = close + 1;
                     continue;
                 }
             }
         }
-        out += text[i++];
+        out.text += text[i++];
     }
     return out;
 }

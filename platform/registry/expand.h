@@ -4,13 +4,20 @@
 // Windows finds them, without regard to case when no exact match exists. A
 // "%" that does not open a known name stays as it is, and the search goes on
 // from the character after it ("%A%B%" with only B set gives "%A" and B's
-// value).
+// value). A value that Windows-1252 cannot spell is not put in with "?"
+// for its character, which would name another folder: the text is then
+// not expanded at all, and the refusal says which name and character.
 
 #include <string>
 #include <string_view>
 
 namespace bau {
 
-std::string expandEnvironment(std::string_view text);
+struct Expansion {
+    std::string text;     // the expanded text; "" when refused
+    std::string refusal;  // the name, its value as far as it can be written and the character; "" when expanded
+};
+
+Expansion expandEnvironment(std::string_view text);
 
 }  // namespace bau

@@ -3,10 +3,12 @@
 #include "core/apartment.h"
 #include "core/status.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/unspellable.h"
 #include "platform/system/system_info.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,12 +44,32 @@ ShippedFileHooks& hookDefaults() {
     return hooks;
 }
 
-// The program names this apartment already told the error log it found
-// nowhere: a client that imports workbook after workbook gets one line.
-struct MissingPrograms {
+// What this apartment already told the error log (a program's name found
+// nowhere, a BAUSERVER_DATA it cannot spell): a client that imports
+// workbook after workbook, or creates object after object, gets one line.
+struct Told {
     std::set<std::string> told;
 };
-PerApartment<MissingPrograms> gMissing;
+PerApartment<Told> gTold;
+
+// Tells the error log once per apartment, by `what`.
+void tellOnce(const std::string& what, int32_t number, const std::string& source, const std::string& text) {
+    const ShippedFileHooks& hooks = hookDefaults();
+    if (hooks.log && gTold->told.insert(what).second) hooks.log(number, source, text);
+}
+
+// The folder BAUSERVER_DATA names, as a server path; nullopt when the
+// variable is unset, or names a path Windows-1252 cannot spell: that one
+// is told and not searched, its "?" form being another folder.
+std::optional<std::string> dataFolder() {
+    const char* data = std::getenv("BAUSERVER_DATA");
+    if (!data || !*data) return std::nullopt;
+    const auto found = firstUnspellable(data);
+    if (!found) return asFolder(utf8ToCp1252(data));
+    tellOnce(std::string("BAUSERVER_DATA=") + data, err::kBadFileName, "BAUSERVER_DATA",
+             unspellableText("BAUSERVER_DATA", data, *found) + "; dort wird nicht gesucht");
+    return std::nullopt;
+}
 
 bool isProgram(const std::string& osPath) {
     struct stat st {};
@@ -55,14 +77,12 @@ bool isProgram(const std::string& osPath) {
 }
 
 void tellMissing(const std::string& programName, const std::vector<std::string>& folders) {
-    const ShippedFileHooks& hooks = hookDefaults();
-    if (!hooks.log || !gMissing->told.insert(programName).second) return;
     std::string text = "Programm nicht gefunden, gesucht in: ";
     for (std::size_t i = 0; i < folders.size(); ++i) text += (i ? ", " : "") + folders[i];
     if (folders.empty()) text += "(keinem Ordner)";
     const char* data = std::getenv("BAUSERVER_DATA");
     if (!data || !*data) text += "; BAUSERVER_DATA ist nicht gesetzt";
-    hooks.log(err::kFileNotFound, programName, text);
+    tellOnce(programName, err::kFileNotFound, programName, text);
 }
 
 }  // namespace
@@ -72,8 +92,8 @@ std::vector<std::string> shippedFolders(Shipped kind, const std::string& program
     const Places& places = placesOf(kind);
     std::vector<std::string> folders;
     if (!programFolder.empty()) folders.push_back(asFolder(programFolder));
-    if (const char* data = std::getenv("BAUSERVER_DATA"); data && *data)
-        for (const char* place : places.besideData) folders.push_back(asFolder(utf8ToCp1252(data)) + place);
+    if (const auto data = dataFolder())
+        for (const char* place : places.besideData) folders.push_back(*data + place);
     if (!serverFolder.empty())
         for (const char* place : places.besideServer) folders.push_back(asFolder(serverFolder) + place);
     return folders;

@@ -2,7 +2,8 @@
 // Where the server finds the files it ships, one rule for all of them:
 //   1. the program folder (the setting glExePf) when it holds the name;
 //   2. else the folder named by BAUSERVER_DATA (share/bauserver of an
-//      installed tree);
+//      installed tree); one that Windows-1252 cannot spell is told once in
+//      an apartment's error log and not searched;
 //   3. else the folder of the server's own file.
 // Data files ("texte.txt", "ADR_Ländercodes.csv") lie in the folder itself
 // in 2, and in share/bauserver beside the server's folder in 3:

@@ -4,6 +4,7 @@
 #include "platform/system/system_info_twin.h"
 #include "platform/textservice/textdienst.h"
 #include "tests/support/test_support.h"
+#include "tests/support/told_to_log.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -125,6 +126,27 @@ TEST_F(TextServiceTest, TableIsFoundInProgramFolderThenDataFolderThenBesideTheSe
     TableTextService none;
     EXPECT_EQ(none.TextInit(empty.folder(), "QV4_4", "Austria", "Austria"), 0);
     EXPECT_EQ(findDataFile(empty.folder(), "ADR_L\xE4ndercodes.csv"), "");
+}
+
+// A BAUSERVER_DATA that Windows-1252 cannot spell is not searched in its
+// "?" form, another folder; the error log says so once.
+TEST_F(TextServiceTest, ADataFolderWindows1252CannotSpellIsToldAndNotSearched) {
+    TempDir t, server, program;
+    std::filesystem::create_directory(t.path() / "d?");
+    writeFile(t.path() / "d?" / "texte.txt", "1110\tAus dem Fragezeichenordner\n");
+    auto twin = std::make_shared<SystemInfoTwin>();
+    twin->folder = server.folder();
+    setSystemInfo(twin);
+    env_.set(t.path().string() + "/d\xC5\x82");
+    for (int start = 0; start < 2; ++start) {
+        TableTextService service;
+        EXPECT_EQ(service.TextInit(program.folder(), "QV4_4", "Austria", "Austria"), 0);
+        EXPECT_EQ(service.GetText(1110), "[Text 1110]");
+    }
+    EXPECT_EQ(test::toldToLog(server.path() / "libbauserver.LOG", "BAUSERVER_DATA"),
+              std::vector<std::string>{"Fehler: 64; Modul: BAUSERVER_DATA; Beschreibung: BAUSERVER_DATA nennt einen "
+                                       "Pfad, den Windows-1252 nicht schreiben kann: nach \"" +
+                                       t.path().string() + "/d\" kommt U+0142; dort wird nicht gesucht"});
 }
 
 TEST_F(TextServiceTest, TextInitReportsAnEmptyTableAsUnavailable) {

@@ -6,6 +6,7 @@
 #include "platform/locale/locale.h"
 #include "tests/startup/startup_fixture.h"
 #include "tests/support/syncs_heard.h"
+#include "tests/support/told_to_log.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,26 @@ TEST_F(Settings, RelativeFoldersAreTakenFromTheHomeFolder) {
     EXPECT_EQ(e.glExePf, "/prog/");
     EXPECT_TRUE(std::filesystem::is_directory(home_.path() / "Temp"));
     EXPECT_FALSE(std::filesystem::exists(anderswo.path() / "Temp"));
+}
+
+// A folder expanded from a variable that Windows-1252 cannot spell is not
+// made in its "?" form, another folder: the setting takes its default, and
+// the error log says so once, not at every start-up.
+TEST_F(Settings, AnExpandedFolderWindows1252CannotSpellTakesItsDefaultAndIsToldOnce) {
+    TempDir t;
+    std::filesystem::create_directory(t.path() / "d?");
+    setenv("BAU_ABLAGE", (t.path().string() + "/d\xC5\x82").c_str(), 1);
+    registry_->put(reg::HKEY_CURRENT_USER, kCommon, "glTmpPf", reg::REG_EXPAND_SZ,
+                   reg::textData("%BAU_ABLAGE%/Tmp/"));
+    laden();
+    EXPECT_EQ(laden().glTmpPf, home_.folder() + "Temp/");
+    unsetenv("BAU_ABLAGE");
+    EXPECT_TRUE(std::filesystem::is_empty(t.path() / "d?"));
+    // In the home folder: the scripted server's folder is not there.
+    EXPECT_EQ(toldToLog(home_.path() / "libbauserver.LOG", "glTmpPf"),
+              std::vector<std::string>{"Fehler: 64; Modul: glTmpPf; Beschreibung: BAU_ABLAGE nennt einen Pfad, den "
+                                       "Windows-1252 nicht schreiben kann: nach \"" +
+                                       t.path().string() + "/d\" kommt U+0142; der Wert wird nicht verwendet"});
 }
 
 // glUsrHom comes from the user's key only on a terminal server whose
