@@ -4,9 +4,10 @@
 #   cmake -DDEMO=<bauserver_demo> -P demo_test.cmake
 
 # The home is named relative to the folder the job runs in, as a user may
-# name it; the server makes it absolute.
+# name it, with a letter beyond ASCII; the server makes it absolute, and
+# the job shows it as typed.
 string(RANDOM LENGTH 12 tag)
-set(home bauserver-demo-${tag})
+set(home bauserver-demo-ä-${tag})
 file(MAKE_DIRECTORY /tmp/${home})
 set(ENV{BAUSERVER_HOME} ${home})
 execute_process(COMMAND ${DEMO} ${home} WORKING_DIRECTORY /tmp
@@ -22,6 +23,7 @@ endif()
 # (109.2 + 138 + 190 + 117.26 + 117.26). Group 02 is 222,423.285 to the
 # tenth of a cent; the total 454,668.895.
 foreach(expected IN ITEMS
+    "Ordner +${home}\n"
     "0000 +105,73\n" "0210 +671,72\n" "0230 +408,60\n"
     "02  Beton- und Stahlbetonarbeiten +93\\.067,15 +108\\.819,05 +20\\.537,09 +222\\.423,29\n"
     "Gesamt netto \\(EUR\\) +207\\.143,78 +212\\.833,23 +34\\.691,89 +454\\.668,90\n"

@@ -59,8 +59,13 @@ std::string rechts(const std::string& s, std::size_t breite) {
 }
 std::string betrag(double x) { return Format(x, "#,##0.00"); }
 
+// A line whose value is the operating system's text, shown as it stands:
+// a path the user typed.
+void zeileWieGetippt(const std::string& bezeichnung, const char* wert) {
+    std::printf("  %s %s\n", utf8(links(bezeichnung, 26)).c_str(), wert);
+}
 void zeile(const std::string& bezeichnung, const std::string& wert) {
-    std::printf("  %s %s\n", utf8(links(bezeichnung, 26)).c_str(), utf8(wert).c_str());
+    zeileWieGetippt(bezeichnung, utf8(wert).c_str());
 }
 
 // The progress of the server's long runs, one line per run: its caption,
@@ -220,6 +225,9 @@ void mengenZeigen(C& cursor, const char* art, const char* einheit = nullptr) {
     });
 }
 
+// `home` as the user typed it (UTF-8). A home folder the server cannot
+// name ends the job at the start-up of its first object, with the
+// run-time error that says so.
 int auftrag(const char* home) {
     Apartment::reset();
     auto fehler = Fehler::create();
@@ -237,7 +245,7 @@ int auftrag(const char* home) {
     // two-digit minor (0.1.0 prints as 0.01).
     zeile("Serverversion", qv4.ServerVersion() + " (gedruckt " +
                                printVersionText(version::kMajor, version::kMinor) + ")");
-    zeile("Ordner", home);
+    zeileWieGetippt("Ordner", home);
     for (const std::string& ordner : {qv4.PrjPf(), qv4.StmPf()}) (void)fileSystem().createFolder(ordner);
 
     std::printf("\nStammdaten BAUSTAMM\n");
