@@ -2,6 +2,7 @@
 
 #include "core/apartment.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/unspellable.h"
 #include "platform/fs/folder_stamps.h"
 #include "platform/fs/in_place_note.h"
 #include "platform/fs/posix_calls.h"
@@ -86,9 +87,9 @@ std::vector<std::string> namesOfFile(const std::string& os, const struct stat& f
     std::vector<std::string> names;
     for (const std::string& name : *candidates) {
         struct stat st {};
-        const std::string spelt = utf8ToCp1252(name);
-        if (cp1252ToUtf8(spelt) != name) continue;  // a name the server cannot spell
-        if (sys::linkStatPath(os + "/" + name, st).ok() && sameFile(st, file)) names.push_back(spelt);
+        const auto spelt = cp1252Form(name);
+        if (!spelt) continue;  // a name the server cannot spell
+        if (sys::linkStatPath(os + "/" + name, st).ok() && sameFile(st, file)) names.push_back(*spelt);
     }
     // The order of the file layer's listing.
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

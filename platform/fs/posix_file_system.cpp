@@ -1,6 +1,7 @@
 #include "platform/fs/posix_file_system.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/unspellable.h"
 #include "platform/fs/in_place_note.h"
 #include "platform/fs/own_holds.h"
 #include "platform/fs/path_names.h"
@@ -467,11 +468,11 @@ Status PosixFileSystem::list(const std::string& pattern, std::vector<DirEntry>& 
     s = sys::readDir(dirOs, raw, true);
     if (!s.ok()) return s;
     for (auto& e : raw) {
-        std::string name = utf8ToCp1252(e.name);
-        if (cp1252ToUtf8(name) != e.name) continue;  // a name the server cannot spell
+        auto name = cp1252Form(e.name);
+        if (!name) continue;  // a name the server cannot spell
         if ((what == ListWhat::files && e.isFolder) || (what == ListWhat::folders && !e.isFolder)) continue;
-        if (!matchesWildcard(name, names)) continue;
-        entries.push_back(DirEntry{std::move(name), e.isFolder, e.size});
+        if (!matchesWildcard(*name, names)) continue;
+        entries.push_back(DirEntry{std::move(*name), e.isFolder, e.size});
     }
     auto upper = [](std::string text) {
         for (char& c : text) c = static_cast<char>(upperCp1252(static_cast<unsigned char>(c)));

@@ -2,6 +2,7 @@
 // in millimetres, with the device units as the view box.
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/unspellable.h"
 #include "platform/fs/written_beside.h"
 #include "platform/printer/surface.h"
 
@@ -98,10 +99,9 @@ std::string safeFileName(const std::string& base) {
 // pipe in its place is refused instead of holding the print for ever. A
 // print that dies half-way leaves the page as it was.
 Status writePage(const std::filesystem::path& file, const std::string& bytes) {
-    const std::string name = utf8ToCp1252(file.string());
-    if (cp1252ToUtf8(name) != file.string())
-        return Status::Error(err::kBadFileName, file.string() + ": a name the server cannot spell");
-    return writeBeside(name, bytes);
+    const auto name = cp1252Form(file.string());
+    if (!name) return Status::Error(err::kBadFileName, file.string() + ": a name the server cannot spell");
+    return writeBeside(*name, bytes);
 }
 
 }  // namespace

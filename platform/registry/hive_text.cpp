@@ -1,6 +1,7 @@
 #include "platform/registry/hive_text.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/unspellable.h"
 #include "platform/registry/registry.h"
 
 #include <charconv>
@@ -222,9 +223,9 @@ Status parseHive(std::string_view text, HiveTree& tree) {
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         if (raw.empty() || raw.front() == ';') continue;
 
-        std::string line = utf8ToCp1252(raw);
-        if (cp1252ToUtf8(line) != raw) return lineError(lineNo, "kein gültiger Text (UTF-8)");
-        std::string_view view(line);
+        const auto line = cp1252Form(raw);
+        if (!line) return lineError(lineNo, "kein gültiger Text (UTF-8)");
+        std::string_view view(*line);
 
         if (view.front() == '[') {
             while (!view.empty() && (view.back() == ' ' || view.back() == '\t')) view.remove_suffix(1);
