@@ -1121,7 +1121,9 @@ TEST_F(ChangedRights, WhatARefusalSaysEndsItEndsItForGood) {
         ASSERT_TRUE(killedLeaving([&] { lay(kG, c.before); }, [&](int at) { return saveAs(kC, fresh_, at); },
                                   tornBetween(file_, old_, fresh_)));
         ASSERT_TRUE(setList(file_, c.after));
-        if (c.owner != &kC) ASSERT_EQ(forgeAs(*c.owner, bytesOf(file_)), 0);
+        if (c.owner != &kC) {
+            ASSERT_EQ(forgeAs(*c.owner, bytesOf(file_)), 0);
+        }
         const std::string refused = readBy(kD);
         ASSERT_EQ(refused.rfind("!", 0), 0u) << "served torn without a word: " << shown(refused);
         EXPECT_NE(refused.find("mit diesem Programm neu speichern"), std::string::npos) << refused;
