@@ -1,11 +1,13 @@
 #include "platform/workbook/reader_watch.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,7 +45,8 @@ std::chrono::milliseconds sliceOf(const ReaderLimits& limits) {
 ReaderWatch::ReaderWatch(pid_t pid, int handle, const ReaderLimits& limits, int64_t bookBytes)
     : pid_(pid), handle_(handle), limits_(limits), bookBytes_(bookBytes) {
     hasClock_ = limits.times == ReaderTimes::clock && ::clock_getcpuclockid(pid, &clock_) == 0;
-    lastTime_ = see().time;
+    // (Where the clock is had, its first reading is all a start needs.)
+    lastTime_ = hasClock_ ? clockTime() : see().time;
     lastSign_ = Clock::now();
     nextLook_ = lastSign_ + sliceOf(limits_);
 }
@@ -74,8 +77,14 @@ ReaderWatch::Verdict ReaderWatch::look() {
     return gone() ? Verdict::gone : Verdict::givenUp;
 }
 
+int64_t ReaderWatch::clockTime() const {
+    timespec t{};
+    if (!hasClock_ || ::clock_gettime(clock_, &t) != 0) return -1;
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 ReaderWatch::Seen ReaderWatch::see() const {
-    Seen seen;
+    Seen seen{clockTime(), false};
     const std::string stat = limits_.times == ReaderTimes::none ? std::string() : procFile(pid_, "stat");
     // The fields after the name, which may hold anything: the state first,
     // the times in user and system mode (in ticks) the 12th and 13th.
@@ -91,11 +100,14 @@ ReaderWatch::Seen ReaderWatch::see() const {
         }
     if (!fields.empty()) seen.runnable = fields[0] == "R";
     const long perSecond = ::sysconf(_SC_CLK_TCK);
-    if (fields.size() == 13 && perSecond > 0)
-        seen.time = (std::atoll(std::string(fields[11]).c_str()) + std::atoll(std::string(fields[12]).c_str())) *
-                    (1000000000 / perSecond);
-    timespec t{};
-    if (hasClock_ && ::clock_gettime(clock_, &t) == 0) seen.time = int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+    if (seen.time < 0 && fields.size() == 13 && perSecond > 0) {
+        int64_t user = 0, system = 0;
+        const auto number = [](std::string_view f, int64_t& v) {
+            return std::from_chars(f.data(), f.data() + f.size(), v).ec == std::errc();
+        };
+        if (number(fields[11], user) && number(fields[12], system))
+            seen.time = (user + system) * (1000000000 / perSecond);
+    }
     return seen;
 }
 

@@ -51,6 +51,7 @@ private:
         int64_t time = -1;     // processor time in nanoseconds, -1 unknown
         bool runnable = false;  // state R
     };
+    int64_t clockTime() const;  // -1 where the clock is not had
     Seen see() const;
     bool gone() const;
     void noteHeld();
