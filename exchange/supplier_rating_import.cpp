@@ -55,10 +55,11 @@ int16_t totalTimes100(const std::string& cell) {
 }
 
 // The workbook the user chooses; empty when the dialog was cancelled or
-// failed. The current folder is the same afterwards.
+// failed. The current folder is the same afterwards, by its mark: the text
+// of one Windows-1252 cannot spell names no folder.
 std::string chooseWorkbook() {
     FileSystem& fs = fileSystem();
-    const std::string before = fs.currentDirectory();
+    const FolderMark before = fs.markCurrentDirectory();
     std::string datei;
     try {
         // A copy: a failed change may replace the path it is given.
@@ -75,7 +76,7 @@ std::string chooseWorkbook() {
     } catch (const AutomationError&) {
         datei.clear();
     }
-    (void)fs.changeDirectory(before);
+    (void)fs.returnToDirectory(before);
     return datei;
 }
 

@@ -19,11 +19,16 @@ namespace bau {
 
 void D_ChDir(std::string& pfad) {
     FileSystem& fs = fileSystem();
+    // A change to the current folder stays where it is, and goes there by
+    // its mark: the text of a folder Windows-1252 cannot spell holds "?"
+    // and names no folder.
+    const FolderMark hier = fs.markCurrentDirectory();
+    bool bleiben = false;
     for (int versuch = 1; versuch <= 3; ++versuch) {
-        Status s = fs.changeDirectory(pfad);
+        Status s = bleiben ? fs.returnToDirectory(hier) : fs.changeDirectory(pfad);
         if (s.ok()) return;
-        pfad = s.code == err::kPathFileAccess || s.code == err::kPathNotFound ? einstellungen().glExpPf
-                                                                               : fs.currentDirectory();
+        bleiben = s.code != err::kPathFileAccess && s.code != err::kPathNotFound;
+        pfad = bleiben ? fs.currentDirectory() : einstellungen().glExpPf;
     }
 }
 

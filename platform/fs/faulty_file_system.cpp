@@ -346,6 +346,11 @@ Status FaultyFileSystem::changeDirectory(const std::string& path) {
     return s.ok() ? ForwardingFileSystem::changeDirectory(path) : s;
 }
 
+Status FaultyFileSystem::returnToDirectory(const FolderMark& mark) {
+    Status s = plan_->pass(FsCall::changeDirectory);
+    return s.ok() ? ForwardingFileSystem::returnToDirectory(mark) : s;
+}
+
 namespace {
 // Puts the apartment's previous file system back, also when a run throws.
 class Restore {

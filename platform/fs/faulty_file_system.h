@@ -29,7 +29,7 @@ enum class FsCall {
     list,
     createFolder,
     removeFolder,
-    changeDirectory,
+    changeDirectory,  // returnToDirectory counts as one
     createWhole,  // the whole make: it fails before anything is made
 };
 
@@ -85,6 +85,7 @@ public:
     Status createFolder(const std::string& path) override;
     Status removeFolder(const std::string& path) override;
     Status changeDirectory(const std::string& path) override;
+    Status returnToDirectory(const FolderMark& mark) override;
 
     // Shared with the files opened here, which may outlive this object.
     struct Plan;

@@ -393,6 +393,11 @@ struct DirEntry {
 
 enum class ListWhat { files, folders, all };
 
+// A current folder to come back to (FileSystem::markCurrentDirectory).
+struct FolderMark {
+    std::string os;  // UTF-8, as the system names it
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -456,8 +461,15 @@ public:
     virtual Status createFolder(const std::string& path) = 0;
     virtual Status removeFolder(const std::string& path) = 0;
     virtual Status changeDirectory(const std::string& path) = 0;
-    // The apartment's current folder, without a trailing "/".
+    // The apartment's current folder, without a trailing "/". A folder
+    // Windows-1252 cannot spell comes with "?" in place of the character:
+    // such a path names nothing, every open and change refuses it (64).
     virtual std::string currentDirectory() = 0;
+    // The current folder as the system names it, and the change back to it:
+    // a caller that leaves the folder for a while comes back to exactly
+    // this one, whatever its name (76 where it is gone).
+    virtual FolderMark markCurrentDirectory() = 0;
+    virtual Status returnToDirectory(const FolderMark& mark) = 0;
 };
 
 // The apartment's file system (the real one unless a test installed a twin).

@@ -99,6 +99,8 @@ public:
     Status removeFolder(const std::string& path) override { return target_->removeFolder(path); }
     Status changeDirectory(const std::string& path) override { return target_->changeDirectory(path); }
     std::string currentDirectory() override { return target_->currentDirectory(); }
+    FolderMark markCurrentDirectory() override { return target_->markCurrentDirectory(); }
+    Status returnToDirectory(const FolderMark& mark) override { return target_->returnToDirectory(mark); }
 
 protected:
     FileSystem& target() { return *target_; }

@@ -1,6 +1,7 @@
 #include "platform/fs/path_names.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/unspellable.h"
 #include "platform/fs/case_variants.h"
 #include "platform/fs/posix_calls.h"
 
@@ -191,7 +192,24 @@ Through resolveThroughKept(const std::string& base, const std::vector<std::strin
     return Through::walk;
 }
 
+// A relative name in a current folder the server cannot name: its file
+// would be known to the server by a "?" form, which is another folder, and
+// every name made beside it (a note, a save's temporary) would land there.
+Status spelledFolder(const std::string& folderOs, std::string_view serverPath) {
+    if (const auto found = firstUnspellable(folderOs))
+        return Status::Described(err::kBadFileName, unspellableText("Der aktuelle Ordner", folderOs, *found) +
+                                                         "; \"" + std::string(serverPath) +
+                                                         "\" wird dort nicht geöffnet");
+    if (holdsWildcard(folderOs))
+        return Status::Described(err::kBadFileName, "Der aktuelle Ordner \"" + utf8ToCp1252(folderOs) +
+                                                         "\" enthält ? oder *; \"" + std::string(serverPath) +
+                                                         "\" wird dort nicht geöffnet");
+    return Status::Ok();
+}
+
 }  // namespace
+
+bool holdsWildcard(std::string_view name) { return name.find_first_of("?*") != std::string_view::npos; }
 
 std::string lastComponent(std::string_view serverPath) {
     auto parts = splitComponents(serverPath);
@@ -211,6 +229,8 @@ Status resolvePath(const std::string& cwdOs, std::string_view serverPath, Resolv
     std::vector<std::string> parts;
     std::vector<std::string> serverParts;
     for (auto& part : splitComponents(serverPath)) {
+        if (holdsWildcard(part))
+            return Status::Error(err::kBadFileName, std::string(serverPath) + ": \"?\" and \"*\" are in no file name");
         if (part == ".") continue;
         if (part == "..") {
             if (!parts.empty()) {
@@ -224,6 +244,8 @@ Status resolvePath(const std::string& cwdOs, std::string_view serverPath, Resolv
         parts.push_back(cp1252ToUtf8(part));
         serverParts.push_back(std::move(part));
     }
+    if (!absolute)
+        if (Status s = spelledFolder(base, serverPath); !s.ok()) return s;
 
     // A kept folder variant is taken while its folder is as listed and the
     // path through it leads somewhere (platform/fs/case_variants.h).

@@ -40,10 +40,18 @@ struct ResolvedPath {
 // so making it never lists its folder.
 enum class Look { whole, none, fresh };
 
+// Whether a name holds "?" or "*": Windows gives no file such a name, and
+// the server makes and opens none (a wildcard pattern is matched against a
+// listing, never opened), so a "?" put for a character Windows-1252 lacks
+// never names another file.
+bool holdsWildcard(std::string_view name);
+
 // Resolves `serverPath` against the folder `cwdOs` (an absolute UTF-8 path).
 // A component missing under its exact name is matched case-insensitively; a
 // missing last component keeps the name as given. A missing folder on the
-// way fails with 76; an empty path with 75. A folder's case variant found
+// way fails with 76; an empty path with 75; a name holding "?" or "*", and
+// a relative path in a folder Windows-1252 cannot spell (or that holds
+// either), with 64, the latter naming the folder and the character. A folder's case variant found
 // so is kept for the apartment and taken without listing its parent again
 // while that folder is as listed (platform/fs/case_variants.h).
 Status resolvePath(const std::string& cwdOs, std::string_view serverPath, ResolvedPath& out,

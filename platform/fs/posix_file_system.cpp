@@ -468,8 +468,9 @@ Status PosixFileSystem::list(const std::string& pattern, std::vector<DirEntry>& 
     s = sys::readDir(dirOs, raw, true);
     if (!s.ok()) return s;
     for (auto& e : raw) {
+        // A name the server cannot spell, or one it would refuse to open.
         auto name = cp1252Form(e.name);
-        if (!name) continue;  // a name the server cannot spell
+        if (!name || holdsWildcard(*name)) continue;
         if ((what == ListWhat::files && e.isFolder) || (what == ListWhat::folders && !e.isFolder)) continue;
         if (!matchesWildcard(*name, names)) continue;
         entries.push_back(DirEntry{std::move(*name), e.isFolder, e.size});
@@ -510,5 +511,15 @@ Status PosixFileSystem::changeDirectory(const std::string& path) {
 }
 
 std::string PosixFileSystem::currentDirectory() { return utf8ToCp1252(cwd()); }
+
+FolderMark PosixFileSystem::markCurrentDirectory() { return FolderMark{cwd()}; }
+
+Status PosixFileSystem::returnToDirectory(const FolderMark& mark) {
+    bool folder = false;
+    if (mark.os.empty() || !sys::pathExists(mark.os, &folder) || !folder)
+        return Status::Error(err::kPathNotFound, utf8ToCp1252(mark.os) + ": folder not found");
+    cwd_ = mark.os;
+    return Status::Ok();
+}
 
 }  // namespace bau

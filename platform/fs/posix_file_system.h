@@ -27,6 +27,8 @@ public:
     Status removeFolder(const std::string& path) override;
     Status changeDirectory(const std::string& path) override;
     std::string currentDirectory() override;
+    FolderMark markCurrentDirectory() override;
+    Status returnToDirectory(const FolderMark& mark) override;
 
 private:
     Status resolve(const std::string& path, ResolvedPath& out);

@@ -2,6 +2,7 @@
 
 #include "core/apartment.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/unspellable.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/share_modes.h"
@@ -118,7 +119,9 @@ constexpr std::size_t kMostFolders = 1024;
 void removeSecondName(const std::string& osFolder, const std::vector<sys::RawEntry>& entries,
                       const sys::RawEntry& entry, std::string_view name, int fd, const struct stat& opened) {
     for (const auto& other : entries) {
-        if (&other == &entry || !isMakingOf(name, utf8ToCp1252(other.name))) continue;
+        if (&other == &entry) continue;
+        const auto otherName = cp1252Form(other.name);
+        if (!otherName || !isMakingOf(name, *otherName)) continue;
         struct stat made {}, temporary {};
         if (!sys::linkStatPath(osFolder + "/" + other.name, made).ok() || !S_ISREG(made.st_mode) ||
             made.st_dev != opened.st_dev || made.st_ino != opened.st_ino)
@@ -252,7 +255,11 @@ void removeUnheldTemporaries(const std::string& osFolder, const std::function<bo
     std::vector<sys::RawEntry> entries;
     if (!sys::readDir(osFolder, entries, false).ok()) return;
     for (const auto& e : entries) {
-        const std::string name = utf8ToCp1252(e.name);
+        // The server names its temporaries in Windows-1252: a name it cannot
+        // spell is a user's, whatever its "?" form would look like.
+        const auto spelt = cp1252Form(e.name);
+        if (!spelt) continue;
+        const std::string& name = *spelt;
         const std::string path = osFolder + "/" + e.name;
         if (ours(name)) {
             const auto notesFirst = [&](const struct stat& list) {
@@ -293,7 +300,8 @@ bool isHeldTemporaryOs(std::string_view osName) {
     const bool beside = osName.size() > kBeside.size() + kTemporaryTagLength &&
                         osName.substr(osName.size() - kTemporaryTagLength - kBeside.size(), kBeside.size()) == kBeside;
     if (!beside && osName.find('~') == std::string_view::npos) return false;
-    return isHeldTemporaryName(utf8ToCp1252(osName));
+    const auto spelt = cp1252Form(osName);
+    return spelt && isHeldTemporaryName(*spelt);
 }
 
 std::string makingName(std::string_view targetName, std::string_view tag) {

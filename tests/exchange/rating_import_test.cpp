@@ -8,6 +8,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/locale/locale.h"
 #include "platform/textservice/textdienst.h"
+#include "records/file_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,48 @@ TEST_F(RatingImportTest, ExportFolderSettingAndCurrentFolderStayAsTheyWere) {
     EXPECT_EQ(fileSystem().currentDirectory(), before);
     ASSERT_EQ(dialogs_->fileDialogs().size(), 1u);
     EXPECT_EQ(dialogs_->fileDialogs()[0].file.InitDir, missing);
+}
+
+// The client's current folder comes back exactly after an import and after
+// a change that fails, whatever its name, even where a folder of its "?"
+// form exists: a relative name then lands where the client started, or is
+// refused there naming the character Windows-1252 lacks, and nothing
+// reaches the "?" folder or stays in the export folder.
+TEST_F(RatingImportTest, TheCurrentFolderComesBackExactlyWhateverItsName) {
+    struct Case {
+        const char* folder;  // UTF-8
+        bool spelt;
+    } cases[] = {{"arbeit\xC3\xA4", true}, {"arbeit\xC5\x82", false}};
+    for (const Case& c : cases) {
+        TempDir start;
+        std::filesystem::create_directory(start.path() / c.folder);
+        std::filesystem::create_directory(start.path() / "arbeit?");
+        const FolderMark hier{(start.path() / c.folder).string()};
+        FileSystem& fs = fileSystem();
+        ASSERT_TRUE(fs.returnToDirectory(hier).ok()) << c.folder;
+
+        importFile(workbook("Bewertung_PLT.xls"));
+        EXPECT_FALSE(slots().empty()) << c.folder;
+        EXPECT_EQ(fs.markCurrentDirectory().os, hier.os) << c.folder;
+        std::string pfad = start.folder() + "x?y";  // refused: the path becomes the current folder
+        D_ChDir(pfad);
+        EXPECT_EQ(fs.markCurrentDirectory().os, hier.os) << c.folder;
+
+        std::unique_ptr<File> file;
+        const Status s = fs.open("NEU.DAT", OpenMode{Access::readWrite, true, Share::denyNone}, file);
+        if (c.spelt) {
+            EXPECT_TRUE(s.ok()) << c.folder << ": " << s.detail;
+            EXPECT_TRUE(std::filesystem::exists(start.path() / c.folder / "NEU.DAT")) << c.folder;
+        } else {
+            EXPECT_EQ(s.code, err::kBadFileName) << c.folder;
+            EXPECT_NE(s.detail.find("U+0142"), std::string::npos) << s.detail;
+            EXPECT_TRUE(std::filesystem::is_empty(start.path() / c.folder));
+        }
+        file.reset();
+        EXPECT_TRUE(std::filesystem::is_empty(start.path() / "arbeit?")) << c.folder;
+        EXPECT_FALSE(std::filesystem::exists(out_.path() / "NEU.DAT")) << c.folder;
+        ASSERT_TRUE(fs.changeDirectory(out_.folder()).ok());
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "tests/fs/fs_fixture.h"
 
 #include "platform/fs/case_variants.h"
+#include "platform/fs/written_beside.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <span>
@@ -247,6 +249,81 @@ TEST_F(PathResolution, RelativePathsFollowTheApartmentsOwnCurrentFolder) {
     std::string other;
     std::thread([&] { other = fileSystem().currentDirectory(); }).join();
     EXPECT_NE(other, at("sub"));
+}
+
+// Windows gives no file a name with "?" or "*": such a name is refused
+// (64) by every call that would make, open or reach it, and nothing is
+// made; a pattern of a listing still matches, and a listing shows no name
+// the server could not open.
+TEST_F(PathResolution, NamesWithWildcardsAreRefusedAndAListingStillMatches) {
+    stdfs::create_directories(dir_.path() / "sub");
+    put("a.txt", "a");
+    put("b.txt", "b");
+    put("x?.txt", "not the server's name");       // made by another program
+    put("\xC5\x82.txt", "a name with \xC5\x82");  // "ł.txt", which the server cannot spell
+    FileSystem& fs = fileSystem();
+    const std::vector<std::string> refused = {at("x?.txt"), at("*.txt"), at("neu?.txt"), at("s?b/neu.txt"),
+                                              at("sub/*")};
+    for (const std::string& path : refused) {
+        std::unique_ptr<File> file;
+        EXPECT_EQ(fs.open(path, OpenMode{Access::readWrite, true, Share::denyNone}, file).code, err::kBadFileName)
+            << path;
+        EXPECT_EQ(fs.createWhole(path, "x").code, err::kBadFileName) << path;
+        EXPECT_EQ(fs.createFolder(path).code, err::kBadFileName) << path;
+        EXPECT_EQ(fs.copy(at("a.txt"), path).code, err::kBadFileName) << path;
+        EXPECT_EQ(fs.rename(at("b.txt"), path).code, err::kBadFileName) << path;
+        EXPECT_EQ(fs.changeDirectory(path).code, err::kBadFileName) << path;
+        EXPECT_EQ(fs.remove(path).code, err::kBadFileName) << path;
+        EXPECT_FALSE(fs.exists(path)) << path;
+    }
+    EXPECT_EQ(get("x?.txt"), "not the server's name");
+    std::vector<std::string> onDisk;
+    for (const auto& e : stdfs::recursive_directory_iterator(dir_.path())) onDisk.push_back(e.path().filename());
+    std::sort(onDisk.begin(), onDisk.end());
+    EXPECT_EQ(onDisk, (std::vector<std::string>{"a.txt", "b.txt", "sub", "x?.txt", "\xC5\x82.txt"}));
+
+    for (const char* pattern : {"*.txt", "?.TXT", "*", "*.*"}) {
+        std::vector<DirEntry> entries;
+        ASSERT_TRUE(fs.list(at(pattern), entries, ListWhat::files).ok()) << pattern;
+        std::vector<std::string> names;
+        for (const DirEntry& e : entries) names.push_back(e.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt"})) << pattern;
+    }
+}
+
+// A current folder Windows-1252 cannot spell ("arbeitł", beside its "?"
+// form): the server knows no name for a file there, so a relative name is
+// refused at once, naming the folder and the character; the folder's text
+// names nothing; names above it and absolute names work as anywhere.
+TEST_F(PathResolution, RelativeNamesInAFolderWindows1252CannotSpellAreRefusedNamingIt) {
+    const std::string arbeit = "arbeit\xC5\x82";
+    stdfs::create_directories(dir_.path() / arbeit);
+    stdfs::create_directories(dir_.path() / "arbeit?");
+    FileSystem& fs = fileSystem();
+    const FolderMark hier{(dir_.path() / arbeit).string()};
+    ASSERT_TRUE(fs.returnToDirectory(hier).ok());
+    EXPECT_EQ(fs.currentDirectory(), at("arbeit?"));
+
+    const auto refusedHere = [&](const Status& s, const char* what) {
+        EXPECT_EQ(s.code, err::kBadFileName) << what;
+        EXPECT_NE(s.detail.find("U+0142"), std::string::npos) << what << ": " << s.detail;
+        EXPECT_NE(s.detail.find("\"" + dir_.folder() + "arbeit\""), std::string::npos) << what << ": " << s.detail;
+    };
+    std::unique_ptr<File> file;
+    refusedHere(fs.open("NEU.DAT", OpenMode{Access::readWrite, true, Share::denyNone}, file), "open");
+    refusedHere(fs.createWhole("C.TXT", "x"), "createWhole");
+    refusedHere(writeBeside("C.TXT", "x"), "writeBeside");
+    refusedHere(fs.createFolder("UNTER"), "createFolder");
+    EXPECT_EQ(fs.changeDirectory(fs.currentDirectory()).code, err::kBadFileName);
+    EXPECT_EQ(fs.markCurrentDirectory().os, hier.os);
+
+    ASSERT_TRUE(fs.open("../OBEN.DAT", OpenMode{Access::readWrite, true, Share::denyNone}, file).ok());
+    file.reset();
+    EXPECT_TRUE(writeBeside(at("GANZ.TXT"), "ganz").ok());
+    EXPECT_EQ(get("GANZ.TXT"), "ganz");
+    EXPECT_TRUE(stdfs::is_empty(dir_.path() / arbeit));
+    EXPECT_TRUE(stdfs::is_empty(dir_.path() / "arbeit?"));
+    EXPECT_TRUE(stdfs::exists(dir_.path() / "OBEN.DAT"));
 }
 
 }  // namespace

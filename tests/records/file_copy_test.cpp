@@ -41,6 +41,29 @@ TEST_F(FileHelpers, ChDirFallsBackToTheExportFolderOrStaysWhereItIs) {
     EXPECT_EQ(faulty->calls(FsCall::changeDirectory), 5);
 }
 
+// A current folder Windows-1252 cannot spell, beside a folder of its "?"
+// form: a change that fails stays in it, not in the "?" folder its text
+// would name, and a change that works leaves it and comes back by name.
+TEST_F(FileHelpers, ChDirStaysInAFolderWindows1252CannotSpell) {
+    std::filesystem::create_directory(dir_.path() / "export");
+    std::filesystem::create_directory(dir_.path() / "start\xC5\x82");
+    std::filesystem::create_directory(dir_.path() / "start?");
+    einstellungen().glExpPf = at("export/");
+    const FolderMark hier{(dir_.path() / "start\xC5\x82").string()};
+    ASSERT_TRUE(fileSystem().returnToDirectory(hier).ok());
+
+    std::string pfad = at("x*y");
+    D_ChDir(pfad);
+    EXPECT_EQ(fileSystem().markCurrentDirectory().os, hier.os);
+    EXPECT_EQ(pfad, at("start?"));  // the folder's text, which names nothing
+    D_ChDir(pfad);
+    EXPECT_EQ(fileSystem().markCurrentDirectory().os, hier.os);
+
+    pfad = at("fehlt");
+    D_ChDir(pfad);
+    EXPECT_EQ(fileSystem().currentDirectory(), at("export"));
+}
+
 TEST_F(FileHelpers, FileCopyRetriesWhileTheUserSaysSo) {
     auto host = std::make_shared<ScriptedDialogHost>();
     setDialogHost(host);
