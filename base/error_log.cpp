@@ -71,13 +71,19 @@ Status cutLog(File& log, const std::string& path, int64_t size) {
 std::string errorLogPath() {
     SystemInfo& system = systemInfo();
     const std::string name = system.serverFileName() + ".LOG";
-    const std::string beside = system.serverFolder() + name;
-    std::unique_ptr<File> probe;
-    Status s = fileSystem().open(beside, kSharedFile, probe);
-    // Only a folder that refuses writers sends the log elsewhere; a passing
-    // failure must not split the log in two.
-    bool refused = s.code == err::kPermissionDenied || s.code == err::kPathFileAccess || s.code == err::kPathNotFound;
-    if (!refused) return beside;
+    // No server folder (one Windows-1252 cannot spell) refuses the log as a
+    // folder closed to writers does; the name alone would be a file in the
+    // current folder.
+    if (const std::string folder = system.serverFolder(); !folder.empty()) {
+        const std::string beside = folder + name;
+        std::unique_ptr<File> probe;
+        Status s = fileSystem().open(beside, kSharedFile, probe);
+        // Only a folder that refuses writers sends the log elsewhere; a
+        // passing failure must not split the log in two.
+        bool refused =
+            s.code == err::kPermissionDenied || s.code == err::kPathFileAccess || s.code == err::kPathNotFound;
+        if (!refused) return beside;
+    }
     // A home the server cannot name has no log: its "?" form is another folder.
     const std::string home = homeFolder().server;
     return home.empty() ? std::string() : home + "/" + name;

@@ -32,9 +32,9 @@ inline constexpr int64_t kErrorLogLimit = 102400;
 
 // Where the log lives: beside the server's own file when it can be written
 // there (the empty log is then created when missing), else, when that
-// folder refuses writers or is missing, in the server's home folder
-// (BAUSERVER_HOME) under the same name; "" (no log) when Windows-1252
-// cannot spell that folder.
+// folder refuses writers, is missing or Windows-1252 cannot spell it, in
+// the server's home folder (BAUSERVER_HOME) under the same name; "" (no
+// log) when Windows-1252 cannot spell the home either.
 std::string errorLogPath();
 
 // The log line of a report at the date value `when`, ended by CR LF: the

@@ -13,6 +13,7 @@
 #include "platform/dialog/dialog_host.h"
 #include "platform/fs/file_system.h"
 #include "platform/helperservice/hilfsdienst.h"
+#include "platform/registry/home.h"
 #include "platform/registry/keys.h"
 #include "platform/system/system_info.h"
 #include "platform/utility/dates.h"
@@ -174,14 +175,22 @@ std::string eventLogPath(bool serverWide) {
     if (!serverWide && !p.PrjDateiName.empty()) return p.PrjOrdner + p.PrjDateiName + ".INT";
     if (!serverWide && !p.AktPrjPfad.empty()) return p.AktPrjPfad + ".INT";
     const std::string& code = einstellungen().glProduktCode;
-    return systemInfo().serverFolder() + (code.empty() ? std::string(kProduktCode) : code) + ".INT";
+    const std::string name = (code.empty() ? std::string(kProduktCode) : code) + ".INT";
+    if (const std::string folder = systemInfo().serverFolder(); !folder.empty()) return folder + name;
+    // No server folder (one Windows-1252 cannot spell): the home, as the
+    // error log; none where the home has no name either. The name alone
+    // would be a file in the current folder.
+    const std::string home = homeFolder().server;
+    return home.empty() ? std::string() : home + "/" + name;
 }
 
 Integer LogEvent(Long nr, const std::string& origin, const std::string& detail, Integer serverWide) {
     Status s;
     try {
         const Record event = eventRecord(nr, origin, detail);
-        s = writeEvent(eventLogPath(serverWide != 0), event, eventLogSize());
+        const std::string path = eventLogPath(serverWide != 0);
+        s = path.empty() ? Status::Error(err::kBadFileName, "Ereignisprotokoll")
+                         : writeEvent(path, event, eventLogSize());
     } catch (const AutomationError& e) {
         s = Status::Error(e.number(), e.description());
     } catch (const std::bad_alloc&) {

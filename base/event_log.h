@@ -1,7 +1,8 @@
 #pragma once
 // The event log `Ereignisprotokoll`: a ring of 256-byte records in the file
 // ".INT" beside the project's files (or beside the server for the
-// server-wide log). Record 1 is the ring header, holding the number of the
+// server-wide log; in the home folder where Windows-1252 cannot spell the
+// server's folder, and nowhere where it cannot spell the home either). Record 1 is the ring header, holding the number of the
 // record written last; records 2 to N hold one event each, N being the
 // machine's `MaxLogEntries` (default 2000, at least 1000).
 //

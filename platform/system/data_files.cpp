@@ -1,15 +1,14 @@
 #include "platform/system/data_files.h"
 
-#include "core/apartment.h"
 #include "core/status.h"
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/unspellable.h"
 #include "platform/system/system_info.h"
+#include "platform/system/told_once.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,20 +43,6 @@ ShippedFileHooks& hookDefaults() {
     return hooks;
 }
 
-// What this apartment already told the error log (a program's name found
-// nowhere, a BAUSERVER_DATA it cannot spell): a client that imports
-// workbook after workbook, or creates object after object, gets one line.
-struct Told {
-    std::set<std::string> told;
-};
-PerApartment<Told> gTold;
-
-// Tells the error log once per apartment, by `what`.
-void tellOnce(const std::string& what, int32_t number, const std::string& source, const std::string& text) {
-    const ShippedFileHooks& hooks = hookDefaults();
-    if (hooks.log && gTold->told.insert(what).second) hooks.log(number, source, text);
-}
-
 // The folder BAUSERVER_DATA names, as a server path; nullopt when the
 // variable is unset, or names a path Windows-1252 cannot spell: that one
 // is told and not searched, its "?" form being another folder.
@@ -66,8 +51,8 @@ std::optional<std::string> dataFolder() {
     if (!data || !*data) return std::nullopt;
     const auto found = firstUnspellable(data);
     if (!found) return asFolder(utf8ToCp1252(data));
-    tellOnce(std::string("BAUSERVER_DATA=") + data, err::kBadFileName, "BAUSERVER_DATA",
-             unspellableText("BAUSERVER_DATA", data, *found) + "; dort wird nicht gesucht");
+    tellErrorLogOnce(std::string("BAUSERVER_DATA=") + data, err::kBadFileName, "BAUSERVER_DATA",
+                     unspellableText("BAUSERVER_DATA", data, *found) + "; dort wird nicht gesucht");
     return std::nullopt;
 }
 
@@ -76,13 +61,17 @@ bool isProgram(const std::string& osPath) {
     return ::stat(osPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(osPath.c_str(), X_OK) == 0;
 }
 
-void tellMissing(const std::string& programName, const std::vector<std::string>& folders) {
-    std::string text = "Programm nicht gefunden, gesucht in: ";
+// A shipped file found nowhere: the error log says so once per apartment
+// and name (53, the file's name), naming every place looked in, so a client
+// whose import or texts failed for this learns why.
+void tellMissing(Shipped kind, const std::string& name, const std::vector<std::string>& folders) {
+    std::string text = kind == Shipped::program ? "Programm" : "Datei";
+    text += " nicht gefunden, gesucht in: ";
     for (std::size_t i = 0; i < folders.size(); ++i) text += (i ? ", " : "") + folders[i];
     if (folders.empty()) text += "(keinem Ordner)";
     const char* data = std::getenv("BAUSERVER_DATA");
     if (!data || !*data) text += "; BAUSERVER_DATA ist nicht gesetzt";
-    tellOnce(programName, err::kFileNotFound, programName, text);
+    tellErrorLogOnce(name, err::kFileNotFound, name, text);
 }
 
 }  // namespace
@@ -100,7 +89,9 @@ std::vector<std::string> shippedFolders(Shipped kind, const std::string& program
 }
 
 std::string findDataFile(const std::string& programFolder, const std::string& fileName) {
-    for (const std::string& folder : shippedFolders(Shipped::data, programFolder, systemInfo().serverFolder())) {
+    const std::vector<std::string> folders =
+        shippedFolders(Shipped::data, programFolder, systemInfo().serverFolder());
+    for (const std::string& folder : folders) {
         // An entry of that name is taken: one that cannot be read is then
         // reported by its reader rather than passed over for a copy in a
         // later place.
@@ -108,6 +99,7 @@ std::string findDataFile(const std::string& programFolder, const std::string& fi
         std::error_code ec;
         if (std::filesystem::exists(cp1252ToUtf8(path), ec)) return path;
     }
+    tellMissing(Shipped::data, fileName, folders);
     return {};
 }
 
@@ -117,7 +109,7 @@ std::string findShippedProgram(const std::string& programName, const std::string
     const std::vector<std::string> folders = shippedFolders(Shipped::program, programFolder, serverFolder);
     for (const std::string& folder : folders)
         if (const std::string path = cp1252ToUtf8(folder + programName); isProgram(path)) return path;
-    tellMissing(programName, folders);
+    tellMissing(Shipped::program, programName, folders);
     return {};
 }
 

@@ -4,7 +4,8 @@
 //   2. else the folder named by BAUSERVER_DATA (share/bauserver of an
 //      installed tree); one that Windows-1252 cannot spell is told once in
 //      an apartment's error log and not searched;
-//   3. else the folder of the server's own file.
+//   3. else the folder of the server's own file, when Windows-1252 can
+//      spell it (see SystemInfo::serverFolder).
 // Data files ("texte.txt", "ADR_Ländercodes.csv") lie in the folder itself
 // in 2, and in share/bauserver beside the server's folder in 3:
 //   <prefix>/lib/../share/bauserver for the installed shared library,
@@ -33,27 +34,27 @@ enum class Shipped { data, program };
 std::vector<std::string> shippedFolders(Shipped kind, const std::string& programFolder,
                                         const std::string& serverFolder);
 
+// A shipped file found nowhere is told the first time in an apartment that
+// its name is looked for: the error log says so (53, the file's name),
+// naming every place looked in, so a client whose import failed, or whose
+// texts read "[Text <number>]", learns why.
+
 // The server path (Windows-1252) of the data file `fileName` (a
 // Windows-1252 name) by the rule above, or "" when no place holds it.
 std::string findDataFile(const std::string& programFolder, const std::string& fileName);
 
 // The operating-system path of the shipped program `programName` by the
 // rule above, the program folder taken from the runtime base and
-// `serverFolder` the folder of the server's real file; only a regular
-// executable file counts. "" when no place holds one: the first time in an
-// apartment that a name is found nowhere, the error log says so (53, the
-// program's name), naming every place it looked in, so a client whose
-// import failed for this learns why.
+// `serverFolder` the folder of the server's real file ("" for none); only a
+// regular executable file counts. "" when no place holds one.
 std::string findShippedProgram(const std::string& programName, const std::string& serverFolder);
 
 // The runtime base lies above the platform: it knows the program folder of
-// the calling apartment and keeps the error log. It fills these when it is
-// loaded (base/shipped_file_hooks.cpp); they are the process's defaults,
-// the same for every apartment. Without them no program folder is searched
-// and nothing is logged.
+// the calling apartment. It fills this when it is loaded
+// (base/shipped_file_hooks.cpp); it is the process's default, the same for
+// every apartment. Without it no program folder is searched.
 struct ShippedFileHooks {
     std::function<std::string()> programFolder;
-    std::function<void(int32_t number, const std::string& source, const std::string& text)> log;
 };
 void setShippedFileHooks(ShippedFileHooks hooks);
 

@@ -1,12 +1,16 @@
 #include "platform/system/system_info.h"
 
 #include "core/apartment.h"
+#include "core/status.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/unspellable.h"
+#include "platform/system/told_once.h"
 #include "platform/system/version.h"
 
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <dlfcn.h>
 #include <link.h>
 #include <pwd.h>
@@ -43,6 +47,26 @@ std::string findCodeFilePath() {
 const std::string& codeFilePath() {
     static const std::string path = findCodeFilePath();
     return path;
+}
+
+// The folder of that file as the operating system and the server name it;
+// found once for the process, as the path is.
+struct CodeFolder {
+    std::string os;
+    std::string server;                  // "" when Windows-1252 cannot spell it
+    std::optional<Unspellable> refused;  // then its first such character
+};
+
+const CodeFolder& codeFolder() {
+    static const CodeFolder folder = [] {
+        const std::string& path = codeFilePath();
+        CodeFolder f;
+        f.os = path.substr(0, path.rfind('/') + 1);
+        f.refused = firstUnspellable(f.os);
+        if (!f.refused) f.server = utf8ToCp1252(f.os);
+        return f;
+    }();
+    return folder;
 }
 
 std::string baseName(const std::string& path) {
@@ -85,8 +109,15 @@ public:
     }
 
     std::string serverFolder() override {
-        const std::string& path = codeFilePath();
-        return utf8ToCp1252(path.substr(0, path.rfind('/') + 1));
+        const CodeFolder& folder = codeFolder();
+        // Its "?" form is another folder, or none: the server neither
+        // searches nor writes there. The error log's own look at this folder
+        // while the line is written finds it told already.
+        if (folder.refused)
+            tellErrorLogOnce("Serverordner=" + folder.os, err::kBadFileName, "Serverordner",
+                             unspellableText("Der Ordner der Serverdatei", folder.os, *folder.refused) +
+                                 "; dort wird weder gesucht noch geschrieben");
+        return folder.server;
     }
 
     std::string serverFileName() override {

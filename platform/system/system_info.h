@@ -39,7 +39,10 @@ public:
     virtual WindowsVersion windowsVersion() = 0;
     // Milliseconds from a fixed point, never going back; wraps at 2^32.
     virtual uint32_t tickCount() = 0;
-    // The folder of the file that holds the server's code, ending with "/".
+    // The folder of the file that holds the server's code, ending with "/";
+    // "" (no server folder) when Windows-1252 cannot spell it, since its
+    // "?" form names another folder: the machine tells that once in an
+    // apartment's error log (64), and nothing is searched or written there.
     virtual std::string serverFolder() = 0;
     // That file's name without its extension ("libbauserver" for
     // libbauserver.so), as logs and instance counts name the server.

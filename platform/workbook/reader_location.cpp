@@ -10,7 +10,8 @@ namespace bau {
 
 std::string findWorkbookReader() {
     // Beside the server's real file, whatever the apartment's stand-in of
-    // the machine reports.
+    // the machine reports; not there when Windows-1252 cannot spell its
+    // folder (told once), then through BAUSERVER_DATA alone.
     return findShippedProgram(kWorkbookReaderName, makeMachineSystemInfo()->serverFolder());
 }
 

@@ -252,6 +252,10 @@ TEST_F(ErrorLog, LogGoesToTheHomeFolderWhenTheServerFolderIsNotWritable) {
     EXPECT_TRUE(text.ends_with("Fehler: 99013; Modul: LV:Delete; Beschreibung: Der letzte Datensatz wurde gelöscht.\r\n"))
         << text;
     EXPECT_EQ(fehler->GetErrorLog(), text);
+    // No server folder (one Windows-1252 cannot spell): the home too, never
+    // that name in the current folder.
+    system_->folder = "";
+    EXPECT_EQ(errorLogPath(), home);
 }
 
 // Nor to a home the server cannot name: its "?" form is another folder.

@@ -172,6 +172,12 @@ TEST_F(EventLog, WhereTheLogLies) {
     projektBasis().AktPrjPfad.clear();
     ASSERT_EQ(LogEvent(706, "Cmd1_Click 2", "", 0), -1);
     EXPECT_EQ(lastWritten(slurp(server_.folder() + "QV4_4X.INT")), 2);
+    // No server folder (one Windows-1252 cannot spell): the home, never that
+    // name in the current folder.
+    system_->folder = "";
+    EXPECT_EQ(eventLogPath(true), home_.folder() + "QV4_4X.INT");
+    ASSERT_EQ(LogEvent(707, "Cmd1_Click 3", "", 1), -1);
+    EXPECT_EQ(lastWritten(slurp(home_.folder() + "QV4_4X.INT")), 2);
 }
 
 TEST_F(EventLog, AFailureLosesTheEventAndShowsItOnlyInDebugMode) {

@@ -1,3 +1,4 @@
+#include "base/error_log.h"
 #include "core/automation_error.h"
 #include "platform/dialog/scripted_dialog_host.h"
 #include "platform/system/data_files.h"
@@ -147,6 +148,30 @@ TEST_F(TextServiceTest, ADataFolderWindows1252CannotSpellIsToldAndNotSearched) {
               std::vector<std::string>{"Fehler: 64; Modul: BAUSERVER_DATA; Beschreibung: BAUSERVER_DATA nennt einen "
                                        "Pfad, den Windows-1252 nicht schreiben kann: nach \"" +
                                        t.path().string() + "/d\" kommt U+0142; dort wird nicht gesucht"});
+}
+
+// Found nowhere: one line in the error log for each file, however often an
+// apartment looks, naming the places looked in.
+TEST_F(TextServiceTest, DataFoundNowhereIsLoggedOnceNamingThePlacesLookedIn) {
+    TempDir server, program;
+    auto twin = std::make_shared<SystemInfoTwin>();
+    twin->folder = server.folder();  // the error log lies here
+    setSystemInfo(twin);
+    env_.unset();
+    for (int start = 0; start < 2; ++start) {
+        TableTextService service;
+        EXPECT_EQ(service.TextInit(program.folder(), "QV4_4", "Austria", "Austria"), 0);
+        EXPECT_EQ(findDataFile(program.folder(), "ADR_L\xE4ndercodes.csv"), "");
+    }
+    std::string log;
+    ASSERT_TRUE(readErrorLog(log));
+    for (const std::string name : {"texte.txt", "ADR_L\xE4ndercodes.csv"}) {
+        const std::string line = "Fehler: 53; Modul: " + name + "; Beschreibung: Datei nicht gefunden, gesucht in: " +
+                                 program.folder() + ", " + server.folder() +
+                                 "../share/bauserver/; BAUSERVER_DATA ist nicht gesetzt\r\n";
+        EXPECT_NE(log.find(line), std::string::npos) << line << " in " << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+    }
 }
 
 TEST_F(TextServiceTest, TextInitReportsAnEmptyTableAsUnavailable) {
