@@ -1,6 +1,7 @@
 # Tests of the examples as a user meets them: the example job's figures and
-# clean error log, its refusal of a home folder the server cannot name, the
-# job run from a folder the server cannot name, and the client example built against an installed tree.
+# clean error log, its refusal of a home folder the server cannot name, a
+# print folder it cannot write, the job run from a folder the server cannot
+# name, and the client example built against an installed tree.
 
 if(TARGET bauserver_demo)
   # The demo is outside the default target of a development build: the test
@@ -14,6 +15,10 @@ if(TARGET bauserver_demo)
   add_test(NAME demo_job_unnameable_home
     COMMAND ${CMAKE_COMMAND} -DDEMO=$<TARGET_FILE:bauserver_demo> -P ${CMAKE_SOURCE_DIR}/cmake/demo_home_test.cmake)
   set_tests_properties(demo_job_unnameable_home PROPERTIES TIMEOUT 60 FIXTURES_REQUIRED demo_job
+    ENVIRONMENT_MODIFICATION ${BAUSERVER_TREE_DATA})
+  add_test(NAME demo_job_print_folder
+    COMMAND ${CMAKE_COMMAND} -DDEMO=$<TARGET_FILE:bauserver_demo> -P ${CMAKE_SOURCE_DIR}/cmake/demo_print_test.cmake)
+  set_tests_properties(demo_job_print_folder PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED demo_job
     ENVIRONMENT_MODIFICATION ${BAUSERVER_TREE_DATA})
   add_test(NAME demo_job_server_folder
     COMMAND ${CMAKE_COMMAND} -DDEMO=$<TARGET_FILE:bauserver_demo> -DDATA=${CMAKE_SOURCE_DIR}/data

@@ -23,6 +23,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/dialog/dialog_host.h"
 #include "platform/fs/file_system.h"
+#include "platform/printer/print_output.h"
 #include "platform/system/version.h"
 #include "project/lv.h"
 #include "project/prj.h"
@@ -310,16 +311,19 @@ int auftrag(const char* home) {
         std::printf("\nGedruckte Liste\n");
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator(druck, ec))
-            if (e.path().extension() == ".svg") zeile("Seite", e.path().string());
+            if (e.path().extension() == ".svg") zeileWieGetippt("Seite", e.path().c_str());
     }
     prj.DBClose();
 
     // A clean job leaves the error object (and so the error log) without a
-    // report.
+    // report, and every printed page in the print folder: pages the folder
+    // did not take fail the job, though the print itself went on.
+    const std::vector<std::string> druckFehler = printOutputProblems();
     std::printf("\nFehlermeldungen\n");
-    if (fehlerMeldungen.empty()) std::printf("  keine\n");
+    if (fehlerMeldungen.empty() && druckFehler.empty()) std::printf("  keine\n");
     for (const std::string& m : fehlerMeldungen) std::printf("  Fehler %s\n", utf8(m).c_str());
-    return fehlerMeldungen.empty() ? 0 : 1;
+    for (const std::string& m : druckFehler) std::printf("  Druck: %s\n", utf8(m).c_str());
+    return fehlerMeldungen.empty() && druckFehler.empty() ? 0 : 1;
 }
 
 }  // namespace

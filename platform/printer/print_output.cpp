@@ -1,6 +1,9 @@
 #include "platform/printer/print_output.h"
 
 #include "core/apartment.h"
+#include "platform/codepage/codepage.h"
+#include "platform/codepage/unspellable.h"
+#include "platform/system/told_once.h"
 
 #include <cstdlib>
 #include <deque>
@@ -22,6 +25,28 @@ struct PrintOutputState {
     std::vector<std::string> problems;
 };
 PerApartment<PrintOutputState> printOutputState;
+
+// The output folder and who named it, for the error log's source.
+struct NamedFolder {
+    std::optional<std::filesystem::path> folder;
+    const char* source = "Druckausgabe";
+};
+
+NamedFolder namedPrintOutputFolder() {
+    PrintOutputState& s = *printOutputState;
+    if (s.folderSet) return {s.folder};
+    const char* env = std::getenv("BAUSERVER_PRINT_DIR");
+    if (env && *env) return {std::filesystem::path(env), "BAUSERVER_PRINT_DIR"};
+    return {};
+}
+
+// A document whose pages the folder did not take: noted for the caller, and
+// told once per folder, so a job that prints list after list into a folder
+// it cannot write gets one line.
+void noteProblem(const NamedFolder& named, int32_t code, const std::string& problem, const std::string& told) {
+    printOutputState->problems.push_back(problem);
+    tellErrorLogOnce("Druckausgabe " + named.folder->string(), code, named.source, told);
+}
 
 }  // namespace
 
@@ -50,13 +75,7 @@ std::vector<std::shared_ptr<Paginor_4>> createdPaginors() {
     return {c.begin(), c.end()};
 }
 
-std::optional<std::filesystem::path> printOutputFolder() {
-    PrintOutputState& s = *printOutputState;
-    if (s.folderSet) return s.folder;
-    const char* env = std::getenv("BAUSERVER_PRINT_DIR");
-    if (env && *env) return std::filesystem::path(env);
-    return std::nullopt;
-}
+std::optional<std::filesystem::path> printOutputFolder() { return namedPrintOutputFolder().folder; }
 
 void setPrintOutputFolder(std::optional<std::filesystem::path> folder) {
     PrintOutputState& s = *printOutputState;
@@ -65,12 +84,23 @@ void setPrintOutputFolder(std::optional<std::filesystem::path> folder) {
 }
 
 void writePrintOutput(const Surface& document, const std::string& name) {
-    auto folder = printOutputFolder();
-    if (!folder || document.empty()) return;
+    const NamedFolder named = namedPrintOutputFolder();
+    if (!named.folder || document.empty()) return;
     PrintOutputState& s = *printOutputState;
     std::string base = (name.empty() ? std::string("dokument") : name) + "-" + std::to_string(++s.documents);
-    Status st = document.writeSvg(*folder, base, &s.files);
-    if (!st.ok()) s.problems.push_back(errorText(st.code) + ": " + st.detail);
+    // Refused before anything is made: its "?" form is another folder.
+    const std::string os = named.folder->string();
+    if (const auto found = firstUnspellable(os)) {
+        const std::string text = unspellableText(named.source, os, *found) + "; dort wird keine Seite geschrieben";
+        noteProblem(named, err::kBadFileName, errorText(err::kBadFileName) + ": " + text, text);
+        return;
+    }
+    Status st = document.writeSvg(*named.folder, base, &s.files);
+    if (st.ok()) return;
+    const std::string problem = errorText(st.code) + ": " + st.detail;
+    noteProblem(named, st.code, problem,
+                "Die gedruckten Seiten können nicht in den Ordner \"" + utf8ToCp1252(os) +
+                    "\" geschrieben werden: " + problem);
 }
 
 std::vector<std::filesystem::path> printOutputFiles() { return printOutputState->files; }

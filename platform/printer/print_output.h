@@ -35,9 +35,15 @@ std::optional<std::filesystem::path> printOutputFolder();
 void setPrintOutputFolder(std::optional<std::filesystem::path> folder);
 // Writes the document's pages as <name>-<n>-001.svg ... into the output
 // folder when one is set; n counts the documents of the apartment. A folder
-// that cannot be written is noted in printOutputProblems(), printing goes on.
+// that cannot be made or written is noted in printOutputProblems() for each
+// document it did not take, and told once per folder in the error log (the
+// folder and the system's reason; source BAUSERVER_PRINT_DIR when that
+// named it, else "Druckausgabe"). A folder whose path Windows-1252 cannot
+// spell is refused so before anything is made, the character named.
+// Printing goes on either way: only the pages are missing.
 void writePrintOutput(const Surface& document, const std::string& name);
 std::vector<std::filesystem::path> printOutputFiles();
+// Each text names the error and its detail (Windows-1252), one a document.
 std::vector<std::string> printOutputProblems();
 
 }  // namespace bau

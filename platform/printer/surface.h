@@ -103,7 +103,9 @@ public:
     // One page as an SVG document (UTF-8).
     std::string svg(std::size_t page) const;
     // Writes every page as <baseName>-001.svg, -002.svg ... into the folder,
-    // which is created when missing. Returns the files written.
+    // which is created when missing; one whose path Windows-1252 cannot
+    // spell is refused (64) before anything is made. Returns the files
+    // written.
     Status writeSvg(const std::filesystem::path& folder, const std::string& baseName,
                     std::vector<std::filesystem::path>* written = nullptr) const;
 

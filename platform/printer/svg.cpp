@@ -3,6 +3,7 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/unspellable.h"
+#include "platform/fs/posix_calls.h"
 #include "platform/fs/written_beside.h"
 #include "platform/printer/surface.h"
 
@@ -162,9 +163,15 @@ std::string Surface::svg(std::size_t pageIndex) const {
 
 Status Surface::writeSvg(const std::filesystem::path& folder, const std::string& baseName,
                          std::vector<std::filesystem::path>* written) const {
+    // Checked before anything is made: the "?" form of a folder Windows-1252
+    // cannot spell is another folder, which nobody would look in.
+    const std::string os = folder.string();
+    if (const auto found = firstUnspellable(os))
+        return Status::Described(err::kBadFileName, unspellableText("Der Ordner der Seiten", os, *found) +
+                                                        "; dort wird keine Seite geschrieben");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) return Status::Error(err::kPathNotFound, folder.string());
+    if (ec) return sys::fromErrno(ec.value(), sys::Subject::folder, os);
     std::string base = safeFileName(baseName);
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         std::string number = std::to_string(i + 1);

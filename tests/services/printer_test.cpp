@@ -1,11 +1,15 @@
+#include "base/error_log.h"
 #include "platform/printer/print_output.h"
+#include "platform/system/system_info_twin.h"
 #include "tests/support/test_support.h"
 
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace bau {
@@ -119,6 +123,67 @@ TEST_F(PrinterRecording, FinishedDocumentsAreWrittenAsWellFormedSvgInUtf8) {
     EXPECT_NE(svg.find("<tspan"), std::string::npos);  // the tab sets "zwei" at a tab stop
     EXPECT_EQ(svgTexts(readFile(files[1])), std::vector<std::string>{"Seite 2"});
     EXPECT_TRUE(printOutputProblems().empty());
+}
+
+// A print folder that cannot take the pages: each document is noted, the
+// folder told once in the error log with the system's reason, and a path
+// Windows-1252 cannot spell is refused before anything is made. The print
+// itself goes on. One apartment for every case, so a second folder is told
+// though the first was.
+TEST_F(PrinterRecording, APrintFolderThatCannotBeWrittenIsToldOnce) {
+    TempDir root, server;
+    auto twin = std::make_shared<SystemInfoTwin>();
+    twin->folder = server.folder();  // the error log lies here
+    setSystemInfo(twin);
+    std::ofstream(root.path() / "datei") << "x";
+    const std::string r = root.path().string();
+    struct Case {
+        const char* what;
+        std::filesystem::path folder;
+        bool viaVariable;  // BAUSERVER_PRINT_DIR counts only while no folder is set: first
+        std::string told;
+    };
+    const Case cases[] = {
+        {"a folder with U+0142", root.path() / "d\xC5\x82" / "druck", true,
+         "Fehler: 64; Modul: BAUSERVER_PRINT_DIR; Beschreibung: BAUSERVER_PRINT_DIR nennt einen Pfad, den "
+         "Windows-1252 nicht schreiben kann: nach \"" + r + "/d\" kommt U+0142; dort wird keine Seite geschrieben"},
+        {"a folder beneath a file", root.path() / "datei" / "druck", false,
+         "Fehler: 76; Modul: Druckausgabe; Beschreibung: Die gedruckten Seiten können nicht in den Ordner \"" + r +
+             "/datei/druck\" geschrieben werden: Pfad nicht gefunden: " + r + "/datei/druck: "},
+    };
+    const char* old = std::getenv("BAUSERVER_PRINT_DIR");
+    const std::optional<std::string> oldVariable = old ? std::optional<std::string>(old) : std::nullopt;
+    for (const Case& c : cases) {
+        if (c.viaVariable)
+            setenv("BAUSERVER_PRINT_DIR", c.folder.c_str(), 1);
+        else
+            setPrintOutputFolder(c.folder);
+        const std::size_t problems = printOutputProblems().size(), documents = currentPrinter().documents().size();
+        for (const char* text : {"eins", "zwei"}) {
+            currentPrinter().Print(text);
+            currentPrinter().EndDoc();
+        }
+        EXPECT_EQ(currentPrinter().documents().size(), documents + 2) << c.what;
+        EXPECT_EQ(printOutputProblems().size(), problems + 2) << c.what;
+    }
+    if (oldVariable)
+        setenv("BAUSERVER_PRINT_DIR", oldVariable->c_str(), 1);
+    else
+        unsetenv("BAUSERVER_PRINT_DIR");
+    // The page writer itself refuses such a folder before making it.
+    Surface page(210, 297, 10);
+    page.line(10, 10, 200, 10, Pen{});
+    EXPECT_EQ(page.writeSvg(root.path() / "d\xC5\x82" / "seiten", "seite").code, err::kBadFileName);
+
+    std::string log;
+    ASSERT_TRUE(readErrorLog(log));
+    for (const Case& c : cases) EXPECT_NE(log.find(c.told), std::string::npos) << c.what << " in " << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;  // one line a folder
+    EXPECT_TRUE(printOutputFiles().empty());
+    // Nothing made: neither the folder nor its "?" form.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(root.path())) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"datei"});
 }
 
 // A page-legend drawer in the manner of the server's: page fields at the
