@@ -26,6 +26,7 @@
 #include "core/automation_error.h"
 #include "layouts/project_header_layout.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/unspellable.h"
 #include "platform/dialog/grid_model.h"
 #include "platform/fs/file_system.h"
 #include "platform/textservice/textdienst.h"
@@ -38,6 +39,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,10 +138,14 @@ void zeigen(const LV& lv) {
 // installed library, or through BAUSERVER_DATA); where it is found
 // nowhere, the error log says where it was looked for.
 bool mappeLesen(const std::string& datei) {
+    // A path goes to the server only where Windows-1252 spells it whole: a
+    // "?" in place of a character would name another file.
+    const std::optional<std::string> pfad = cp1252Form(datei);
+    if (!pruefen(pfad.has_value(), "Pfad der Arbeitsmappe in Windows-1252 nicht darstellbar")) return false;
     GridModel tabelle("SS");
     std::vector<std::string> blaetter;
     int16_t anzahl = 0, mappe = 0;
-    if (!pruefen(tabelle.listWorkbookSheets(utf8ToCp1252(datei), blaetter, anzahl, "", mappe, true),
+    if (!pruefen(tabelle.listWorkbookSheets(*pfad, blaetter, anzahl, "", mappe, true),
                  "Arbeitsmappe nicht gelesen")) return false;
     if (!pruefen(tabelle.importWorkbookSheet(mappe, 0), "erstes Blatt nicht gelesen")) return false;
     std::string namen;
