@@ -127,6 +127,26 @@ TEST_F(ProjectOpen, BillOfQuantitiesThatCannotBeOpenedGivesNoProject) {
     EXPECT_EQ(meldungen_, (std::vector<Meldung>{{99001, "PRJ:DBOpen", "Ungültiges Passwort"}}));
 }
 
+// Windows gives no file a name with "?" or "*": the bill's open shows the
+// bad file name (64) in the error dialog and, as for any bill that cannot
+// be opened, the open is refused; nothing is made.
+TEST_F(ProjectOpen, ANameWithAWildcardIsABadFileNameAndMakesNothing) {
+    for (const char* name : {"PROJ?", "PR*J", "ORDNER?/P"}) {
+        SCOPED_TRACE(name);
+        auto prj = neuesPRJ();
+        const std::size_t shown = dialogs_->shown().size();
+        std::string pfad = dir_.folder() + name;
+        EXPECT_TRUE(prj->DBOpen(pfad).isEmpty());
+        EXPECT_EQ(openChannels(), 0);
+        ASSERT_GT(dialogs_->shown().size(), shown);
+        for (std::size_t i = shown; i < dialogs_->shown().size(); ++i)
+            EXPECT_EQ(dialogs_->shown()[i].title, "Fehler 64");
+        EXPECT_EQ(meldungen_, (std::vector<Meldung>{{99001, "PRJ:DBOpen", "Ungültiges Passwort"}}));
+        EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+        meldungen_.clear();
+    }
+}
+
 TEST_F(ProjectOpen, CreateIsReportedAndTouchesNoFile) {
     auto prj = neuesPRJ();
     std::string datei = "NEU", ordner = dir_.folder();
