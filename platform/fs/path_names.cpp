@@ -209,7 +209,11 @@ Status spelledFolder(const std::string& folderOs, std::string_view serverPath) {
 
 }  // namespace
 
-bool holdsWildcard(std::string_view name) { return name.find_first_of("?*") != std::string_view::npos; }
+// Two scans for one byte each, which the library does a word at a time:
+// every path the server resolves passes here.
+bool holdsWildcard(std::string_view name) {
+    return name.find('?') != std::string_view::npos || name.find('*') != std::string_view::npos;
+}
 
 std::string lastComponent(std::string_view serverPath) {
     auto parts = splitComponents(serverPath);
@@ -228,9 +232,9 @@ Status resolvePath(const std::string& cwdOs, std::string_view serverPath, Resolv
     // Parts as UTF-8 with "." and ".." taken out lexically, as Windows does.
     std::vector<std::string> parts;
     std::vector<std::string> serverParts;
+    if (holdsWildcard(serverPath))
+        return Status::Error(err::kBadFileName, std::string(serverPath) + ": \"?\" and \"*\" are in no file name");
     for (auto& part : splitComponents(serverPath)) {
-        if (holdsWildcard(part))
-            return Status::Error(err::kBadFileName, std::string(serverPath) + ": \"?\" and \"*\" are in no file name");
         if (part == ".") continue;
         if (part == "..") {
             if (!parts.empty()) {
