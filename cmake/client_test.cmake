@@ -11,7 +11,10 @@
 #     against the moved tree runs under strace with BAUSERVER_DATA unset and
 #     a relative home, finds its texts and country table and the workbook
 #     reader, and opens nothing in the source tree, the build tree or the
-#     removed prefix.
+#     removed prefix;
+#  3. moved once more below a folder Windows-1252 cannot spell, the client
+#     finds everything through BAUSERVER_DATA, its error log lies in the
+#     home, and the folder of that one's "?" form is never written.
 # Every run also reads a workbook (a copy of a test workbook) through the
 # reader program the installed tree holds.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DCXX=... -DGENERATOR=... -P client_test.cmake
@@ -164,9 +167,45 @@ foreach(tree IN ITEMS ${SOURCE_DIR} ${BUILD_DIR} ${prefix})
 endforeach()
 list(JOIN trees "|" trees)
 list(FILTER calls INCLUDE REGEX "\"(${trees})(/|\")")
-file(REMOVE_RECURSE ${moved})
 if(calls)
+  file(REMOVE_RECURSE ${moved})
   list(JOIN calls "\n" calls)
   message(FATAL_ERROR "the moved tree reached into the source, build or old install tree:\n${calls}")
+endif()
+
+# 3. The tree moved once more, below a folder Windows-1252 cannot spell
+#    ("ł-pre"), beside a folder of its "?" form holding other texts and no
+#    reader. The library there neither searches nor writes its own folder:
+#    with BAUSERVER_DATA naming a spellable copy of the data, with the
+#    reader in its ../../libexec/bauserver, the client finds its texts,
+#    country table and reader; its error log lies in the home and tells
+#    once of the library's folder; the "?" folder is never written.
+file(RENAME ${moved}/prefix "${moved}/ł-pre")
+file(COPY "${moved}/ł-pre/share" "${moved}/ł-pre/libexec" DESTINATION ${moved}/daten)
+file(WRITE "${moved}/?-pre/share/bauserver/texte.txt" "3530\tFRAGEZEICHENORDNER\n")
+file(MAKE_DIRECTORY "${moved}/?-pre/lib")
+set(ENV{BAUSERVER_DATA} ${moved}/daten/share/bauserver)
+set(ENV{LD_LIBRARY_PATH} "${moved}/ł-pre/lib")
+execute_process(COMMAND ${moved}/build/client home-l ${moved}/Bewertung_PLT.xls
+  WORKING_DIRECTORY ${moved} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+unset(ENV{LD_LIBRARY_PATH})
+unset(ENV{BAUSERVER_DATA})
+file(GLOB_RECURSE question LIST_DIRECTORIES true "${moved}/*")
+list(FILTER question INCLUDE REGEX "^${moved}/\\?-pre/")
+file(GLOB told "${moved}/home-l/*.LOG")
+if(told)
+  file(STRINGS ${told} told REGEX "Modul: Serverordner")
+endif()
+list(LENGTH told lines)
+file(REMOVE_RECURSE ${moved})
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "client (below ł-pre) failed (${rc}):\n${out}\n${err}")
+endif()
+check_client("below a folder Windows-1252 cannot spell" "${out}")
+if(NOT question STREQUAL "${moved}/?-pre/lib;${moved}/?-pre/share;${moved}/?-pre/share/bauserver;${moved}/?-pre/share/bauserver/texte.txt")
+  message(FATAL_ERROR "the \"?\" folder was written: ${question}")
+endif()
+if(NOT lines EQUAL 1 OR NOT told MATCHES "nach \"${moved}/\" kommt U\\+0142")
+  message(FATAL_ERROR "one line refusing the library's folder expected in the home's error log, found ${lines}: ${told}")
 endif()
 file(REMOVE_RECURSE ${work})
