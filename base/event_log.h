@@ -2,9 +2,10 @@
 // The event log `Ereignisprotokoll`: a ring of 256-byte records in the file
 // ".INT" beside the project's files (or beside the server for the
 // server-wide log; in the home folder where Windows-1252 cannot spell the
-// server's folder, and nowhere where it cannot spell the home either). Record 1 is the ring header, holding the number of the
-// record written last; records 2 to N hold one event each, N being the
-// machine's `MaxLogEntries` (default 2000, at least 1000).
+// server's folder, and nowhere where it cannot spell the home either).
+// Record 1 is the ring header, holding the number of the record written
+// last; records 2 to N hold one event each, N being the machine's
+// `MaxLogEntries` (default 2000, at least 1000).
 //
 // Invariants
 // - The header's read, increment and write-back happen under an exclusive

@@ -28,8 +28,19 @@ std::optional<Unspellable> firstUnspellable(std::string_view utf8) {
 }
 
 std::optional<std::string> cp1252Form(std::string_view utf8) {
-    if (firstUnspellable(utf8)) return std::nullopt;
-    return utf8ToCp1252(utf8);
+    // One pass: listings ask this of every name in a folder.
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        const std::size_t len = decodeUtf8(utf8, i, cp);
+        bool mapped = false;
+        const unsigned char c = len == 0 ? 0 : unicodeToCp1252(cp, &mapped);
+        if (!mapped) return std::nullopt;
+        out += static_cast<char>(c);
+        i += len;
+    }
+    return out;
 }
 
 std::string unspellableText(std::string_view whose, std::string_view utf8, const Unspellable& found) {

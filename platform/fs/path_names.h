@@ -51,9 +51,10 @@ bool holdsWildcard(std::string_view name);
 // missing last component keeps the name as given. A missing folder on the
 // way fails with 76; an empty path with 75; a name holding "?" or "*", and
 // a relative path in a folder Windows-1252 cannot spell (or that holds
-// either), with 64, the latter naming the folder and the character. A folder's case variant found
-// so is kept for the apartment and taken without listing its parent again
-// while that folder is as listed (platform/fs/case_variants.h).
+// either), with 64, the latter naming the folder and the character. A
+// folder's case variant found so is kept for the apartment and taken
+// without listing its parent again while that folder is as listed
+// (platform/fs/case_variants.h).
 Status resolvePath(const std::string& cwdOs, std::string_view serverPath, ResolvedPath& out,
                    Look look = Look::whole);
 
