@@ -36,3 +36,15 @@ if(NOT BAUSERVER_FUZZ AND NOT BAUSERVER_SANITIZE)
   # It installs the whole build, so it runs alone.
   set_tests_properties(client_example_installed PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
 endif()
+
+# The README's pkg-config lines in a prefix whose path holds a blank and
+# "ä". The archive is built first, alone; the case itself installs into a
+# folder of its own and runs beside others.
+if(NOT BAUSERVER_FUZZ AND NOT BAUSERVER_SANITIZE)
+  add_test(NAME client_pkgconfig_archive COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target bauserver)
+  set_tests_properties(client_pkgconfig_archive PROPERTIES FIXTURES_SETUP client_pkgconfig RUN_SERIAL TRUE)
+  add_test(NAME client_pkgconfig_prefix
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+      -P ${CMAKE_SOURCE_DIR}/cmake/client_pkgconfig_test.cmake)
+  set_tests_properties(client_pkgconfig_prefix PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED client_pkgconfig)
+endif()
