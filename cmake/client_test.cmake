@@ -99,7 +99,7 @@ endforeach()
 set(alone ${work}/static-alone)
 file(MAKE_DIRECTORY ${alone})
 file(COPY_FILE ${SOURCE_DIR}/examples/client/client.cpp ${alone}/client.cpp)
-run("compile and link (README, static)" sh -c "cd '${alone}' && '${CXX}' client.cpp $(pkg-config --cflags --libs bauserver-static) -o client")
+run("compile and link (README, static)" sh -c "cd '${alone}' && pkg-config --cflags --libs bauserver-static | xargs '${CXX}' client.cpp -o client")
 set(ENV{BAUSERVER_DATA} ${prefix}/share/bauserver)
 execute_process(COMMAND ./client home ${workbook} WORKING_DIRECTORY ${alone}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
