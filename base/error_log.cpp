@@ -4,10 +4,12 @@
 #include "base/format.h"
 #include "platform/codepage/codepage.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/path_names.h"
 #include "platform/fs/temporary_names.h"
 #include "platform/locale/locale.h"
 #include "platform/registry/home.h"
 #include "platform/system/system_info.h"
+#include "platform/system/told_once.h"
 
 #include <chrono>
 #include <memory>
@@ -66,22 +68,44 @@ Status cutLog(File& log, const std::string& path, int64_t size) {
     return s;
 }
 
+// The log of a server whose file name the file layer refuses: in the home
+// under that name with "_" for each "?" and "*" ("demo?x" and "demoł",
+// whose "ł" Windows-1252 writes "?", log to "demo_x.LOG" and "demo_.LOG").
+// Said once there, so whoever looks for the log beside the server learns
+// where it went.
+std::string renamedLogPath(const std::string& server) {
+    const std::string home = homeFolder().server;
+    if (home.empty()) return {};
+    std::string name = server;
+    for (char& c : name)
+        if (c == '?' || c == '*') c = '_';
+    const std::string path = home + "/" + name + ".LOG";
+    tellErrorLogOnce("Servername=" + server, err::kBadFileName, "Serverdatei",
+                     "Der Name der Serverdatei \"" + server +
+                         "\" enthält ? oder * oder ein Zeichen, das Windows-1252 nicht schreiben kann; "
+                         "das Fehlerprotokoll liegt in \"" + path + "\"");
+    return path;
+}
+
 }  // namespace
 
 std::string errorLogPath() {
     SystemInfo& system = systemInfo();
-    const std::string name = system.serverFileName() + ".LOG";
-    // No server folder (one Windows-1252 cannot spell) refuses the log as a
-    // folder closed to writers does; the name alone would be a file in the
-    // current folder.
+    const std::string server = system.serverFileName();
+    if (holdsWildcard(server)) return renamedLogPath(server);
+    const std::string name = server + ".LOG";
+    // No server folder (one Windows-1252 cannot spell, or with "?" or "*")
+    // refuses the log as a folder closed to writers does; the name alone
+    // would be a file in the current folder.
     if (const std::string folder = system.serverFolder(); !folder.empty()) {
         const std::string beside = folder + name;
         std::unique_ptr<File> probe;
         Status s = fileSystem().open(beside, kSharedFile, probe);
-        // Only a folder that refuses writers sends the log elsewhere; a
-        // passing failure must not split the log in two.
-        bool refused =
-            s.code == err::kPermissionDenied || s.code == err::kPathFileAccess || s.code == err::kPathNotFound;
+        // Only a folder that refuses writers (or a name the file layer
+        // refuses) sends the log elsewhere; a passing failure must not split
+        // the log in two.
+        bool refused = s.code == err::kPermissionDenied || s.code == err::kPathFileAccess ||
+                       s.code == err::kPathNotFound || s.code == err::kBadFileName;
         if (!refused) return beside;
     }
     // A home the server cannot name has no log: its "?" form is another folder.

@@ -32,9 +32,12 @@ inline constexpr int64_t kErrorLogLimit = 102400;
 
 // Where the log lives: beside the server's own file when it can be written
 // there (the empty log is then created when missing), else, when that
-// folder refuses writers, is missing or Windows-1252 cannot spell it, in
-// the server's home folder (BAUSERVER_HOME) under the same name; "" (no
-// log) when Windows-1252 cannot spell the home either.
+// folder refuses writers, is missing, holds "?" or "*" or Windows-1252
+// cannot spell it, in the server's home folder (BAUSERVER_HOME) under the
+// same name. A server file name with "?" or "*", or a character
+// Windows-1252 cannot spell, logs to the home under that name with "_" for
+// each ("demoł" to "demo_.LOG"), told once there. "" (no log) when the
+// home has no name the server can use either.
 std::string errorLogPath();
 
 // The log line of a report at the date value `when`, ended by CR LF: the

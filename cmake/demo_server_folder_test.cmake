@@ -2,10 +2,12 @@
 # ("ł-pre") and below one it can ("ä-pre"), each with its data in
 # share/bauserver beside bin/, and beside a folder of the first one's "?"
 # form holding other texts. Each runs with and without BAUSERVER_DATA, in a
-# fresh home and an empty current folder, and ends cleanly.
+# fresh home and an empty current folder, and ends cleanly where it found
+# its texts.
 #   ł-pre: nothing is written beside the job; the refusal of its folder is
 #          in the home's error log once; the texts are found through
-#          BAUSERVER_DATA, else the log says where they were looked for;
+#          BAUSERVER_DATA, else the log says where they were looked for and
+#          the job lists them under "Fehlermeldungen" and ends non-zero;
 #   ä-pre: texts found beside the job, nothing written but beside it.
 # The "?" folder is never written nor its texts printed, and no run writes
 # into its current folder.
@@ -61,7 +63,11 @@ foreach(case IN ITEMS "ł-pre|refused|${root}/daten" "ä-pre|spelled|${root}/ä-
       RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     set(shown "${what}:\n${out}\n${err}")
 
-    if(NOT rc EQUAL 0 OR NOT out MATCHES "\nFehlermeldungen\n  keine\n")
+    if(kind STREQUAL refused AND data STREQUAL unset)
+      if(rc EQUAL 0 OR NOT out MATCHES "\nFehlermeldungen\n  Daten: texte\\.txt: Datei nicht gefunden, gesucht in: ")
+        string(APPEND failures "the job did not list the texts found nowhere (${rc}), ${shown}\n")
+      endif()
+    elseif(NOT rc EQUAL 0 OR NOT out MATCHES "\nFehlermeldungen\n  keine\n")
       string(APPEND failures "the job did not end cleanly (${rc}), ${shown}\n")
     endif()
     if(out MATCHES "FRAGEZEICHENORDNER")

@@ -1,7 +1,8 @@
 # Tests of the examples as a user meets them: the example job's figures and
 # clean error log, its refusal of a home folder the server cannot name, a
 # print folder it cannot write, the job run from a folder the server cannot
-# name, and the client example built against an installed tree.
+# name, under a name or with a print folder the file layer refuses, and the
+# client example built against an installed tree.
 
 if(TARGET bauserver_demo)
   # The demo is outside the default target of a development build: the test
@@ -24,6 +25,10 @@ if(TARGET bauserver_demo)
     COMMAND ${CMAKE_COMMAND} -DDEMO=$<TARGET_FILE:bauserver_demo> -DDATA=${CMAKE_SOURCE_DIR}/data
       -P ${CMAKE_SOURCE_DIR}/cmake/demo_server_folder_test.cmake)
   set_tests_properties(demo_job_server_folder PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED demo_job)
+  add_test(NAME demo_job_refused_names
+    COMMAND ${CMAKE_COMMAND} -DDEMO=$<TARGET_FILE:bauserver_demo> -DDATA=${CMAKE_SOURCE_DIR}/data
+      -P ${CMAKE_SOURCE_DIR}/cmake/demo_names_test.cmake)
+  set_tests_properties(demo_job_refused_names PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED demo_job)
 endif()
 
 # A client of a sanitized library would have to link the sanitizer runtime

@@ -24,6 +24,7 @@
 #include "platform/dialog/dialog_host.h"
 #include "platform/fs/file_system.h"
 #include "platform/printer/print_output.h"
+#include "platform/system/data_files.h"
 #include "platform/system/version.h"
 #include "project/lv.h"
 #include "project/prj.h"
@@ -316,14 +317,18 @@ int auftrag(const char* home) {
     prj.DBClose();
 
     // A clean job leaves the error object (and so the error log) without a
-    // report, and every printed page in the print folder: pages the folder
-    // did not take fail the job, though the print itself went on.
+    // report, every printed page in the print folder and found the data the
+    // server ships: pages the folder did not take fail the job, though the
+    // print itself went on, and so do texts shown as "[Text …]".
     const std::vector<std::string> druckFehler = printOutputProblems();
+    const std::vector<std::string> datenFehler = shippedDataMissing();
     std::printf("\nFehlermeldungen\n");
-    if (fehlerMeldungen.empty() && druckFehler.empty()) std::printf("  keine\n");
+    const bool sauber = fehlerMeldungen.empty() && druckFehler.empty() && datenFehler.empty();
+    if (sauber) std::printf("  keine\n");
     for (const std::string& m : fehlerMeldungen) std::printf("  Fehler %s\n", utf8(m).c_str());
     for (const std::string& m : druckFehler) std::printf("  Druck: %s\n", utf8(m).c_str());
-    return fehlerMeldungen.empty() && druckFehler.empty() ? 0 : 1;
+    for (const std::string& m : datenFehler) std::printf("  Daten: %s\n", utf8(m).c_str());
+    return sauber ? 0 : 1;
 }
 
 }  // namespace

@@ -95,6 +95,13 @@ void writePrintOutput(const Surface& document, const std::string& name) {
         noteProblem(named, err::kBadFileName, errorText(err::kBadFileName) + ": " + text, text);
         return;
     }
+    // Nor is a "?" or "*" made: the file layer opens no such name.
+    if (os.find_first_of("?*") != std::string::npos) {
+        const std::string text = std::string(named.source) + " nennt den Ordner \"" + utf8ToCp1252(os) +
+                                 "\", der ? oder * enthält; dort wird keine Seite geschrieben";
+        noteProblem(named, err::kBadFileName, errorText(err::kBadFileName) + ": " + text, text);
+        return;
+    }
     Status st = document.writeSvg(*named.folder, base, &s.files);
     if (st.ok()) return;
     const std::string problem = errorText(st.code) + ": " + st.detail;

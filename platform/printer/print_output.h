@@ -39,7 +39,9 @@ void setPrintOutputFolder(std::optional<std::filesystem::path> folder);
 // document it did not take, and told once per folder in the error log (the
 // folder and the system's reason; source BAUSERVER_PRINT_DIR when that
 // named it, else "Druckausgabe"). A folder whose path Windows-1252 cannot
-// spell is refused so before anything is made, the character named.
+// spell, or that holds "?" or "*", is refused so before anything is made,
+// the character named; the folder is made through the file layer, which
+// refuses a relative one under a current folder it cannot spell likewise.
 // Printing goes on either way: only the pages are missing.
 void writePrintOutput(const Surface& document, const std::string& name);
 std::vector<std::filesystem::path> printOutputFiles();

@@ -103,9 +103,11 @@ public:
     // One page as an SVG document (UTF-8).
     std::string svg(std::size_t page) const;
     // Writes every page as <baseName>-001.svg, -002.svg ... into the folder,
-    // which is created when missing; one whose path Windows-1252 cannot
-    // spell is refused (64) before anything is made. Returns the files
-    // written.
+    // which is created through the file layer when missing, folder by
+    // folder; one whose path Windows-1252 cannot spell, that holds "?" or
+    // "*", or that the layer refuses (a relative one under a current folder
+    // it cannot spell) is refused (64) before anything is made. Returns the
+    // files written.
     Status writeSvg(const std::filesystem::path& folder, const std::string& baseName,
                     std::vector<std::filesystem::path>* written = nullptr) const;
 

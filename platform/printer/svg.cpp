@@ -3,12 +3,16 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/unspellable.h"
+#include "platform/fs/file_system.h"
+#include "platform/fs/path_names.h"
 #include "platform/fs/posix_calls.h"
 #include "platform/fs/written_beside.h"
 #include "platform/printer/surface.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace bau {
 
@@ -105,6 +109,38 @@ Status writePage(const std::filesystem::path& file, const std::string& bytes) {
     return writeBeside(*name, bytes);
 }
 
+// The print folder `server` (its server path; `os` as the system names it),
+// made through the file layer folder by folder where missing. The layer
+// judges the whole name before any folder is made: one it refuses (a
+// relative name under a current folder Windows-1252 cannot spell) makes
+// nothing, as a "?" or "*" refused by the caller.
+Status makePrintFolder(std::string server, const std::string& os) {
+    while (server.size() > 1 && (server.back() == '/' || server.back() == '\\')) server.pop_back();
+    FileSystem& fs = fileSystem();
+    int64_t bytes = 0;
+    if (Status judged = fs.fileSize(server, bytes); judged.code == err::kBadFileName) return judged;
+    // The missing folders, the deepest first; a file in the way is the
+    // system's "not a folder" for the whole path, as before.
+    std::vector<std::string> missing;
+    for (std::string at = server; !fs.isFolder(at);) {
+        if (fs.exists(at)) return sys::fromErrno(ENOTDIR, sys::Subject::folder, os);
+        missing.push_back(at);
+        const std::size_t cut = at.find_last_of("/\\");
+        if (cut == std::string::npos) break;
+        at.resize(cut == 0 ? 1 : cut);
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        // Another user may make it meanwhile: what counts is that it is there.
+        Status s = fs.createFolder(*it);
+        if (s.ok() || fs.isFolder(*it)) continue;
+        // A failure for the log names the print folder, as the system's own
+        // failure to make it did, and then the step.
+        if (!s.described) s.detail = utf8ToCp1252(os) + ": " + s.detail;
+        return s;
+    }
+    return Status::Ok();
+}
+
 }  // namespace
 
 double textBaseline(const DrawCall& c, double unitsPerMm) { return c.y1 + 0.9 * fontEm(c.font, unitsPerMm); }
@@ -164,14 +200,17 @@ std::string Surface::svg(std::size_t pageIndex) const {
 Status Surface::writeSvg(const std::filesystem::path& folder, const std::string& baseName,
                          std::vector<std::filesystem::path>* written) const {
     // Checked before anything is made: the "?" form of a folder Windows-1252
-    // cannot spell is another folder, which nobody would look in.
+    // cannot spell is another folder, which nobody would look in, and a
+    // real "?" or "*" names no folder to the file layer.
     const std::string os = folder.string();
     if (const auto found = firstUnspellable(os))
         return Status::Described(err::kBadFileName, unspellableText("Der Ordner der Seiten", os, *found) +
                                                         "; dort wird keine Seite geschrieben");
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return sys::fromErrno(ec.value(), sys::Subject::folder, os);
+    const std::string server = utf8ToCp1252(os);
+    if (holdsWildcard(server))
+        return Status::Described(err::kBadFileName, "Der Ordner der Seiten \"" + server +
+                                                        "\" enthält ? oder *; dort wird keine Seite geschrieben");
+    if (Status s = makePrintFolder(server, os); !s.ok()) return s;
     std::string base = safeFileName(baseName);
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         std::string number = std::to_string(i + 1);

@@ -54,16 +54,21 @@ std::string bauserverHome() {
 HomeFolder homeFolder() {
     HomeFolder home{bauserverHome(), {}, {}};
     const auto found = firstUnspellable(home.os);
-    if (!found) {
+    const std::size_t wildcard = home.os.find_first_of("?*");
+    if (!found && wildcard == std::string::npos) {
         home.server = utf8ToCp1252(home.os);
         return home;
     }
     const char* env = std::getenv("BAUSERVER_HOME");
     const bool named = env && *env;
-    home.refusal = unspellableText(named ? "BAUSERVER_HOME"
-                                         : "Das Home-Verzeichnis der Anmeldung (BAUSERVER_HOME ist nicht gesetzt)",
-                                   home.os, *found) +
-                   "; der Server arbeitet nicht in diesem Ordner";
+    const char* whose =
+        named ? "BAUSERVER_HOME" : "Das Home-Verzeichnis der Anmeldung (BAUSERVER_HOME ist nicht gesetzt)";
+    // A "?" or "*" names no file to the file layer: every hive, folder and
+    // log in that home would be refused one by one.
+    home.refusal = found ? unspellableText(whose, home.os, *found)
+                         : std::string(whose) + " nennt den Pfad \"" + utf8ToCp1252(home.os) + "\", der \"" +
+                               home.os[wildcard] + "\" enthält";
+    home.refusal += "; der Server arbeitet nicht in diesem Ordner";
     return home;
 }
 

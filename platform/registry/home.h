@@ -9,7 +9,8 @@
 // operating-system path (UTF-8) without a closing "/".
 //
 // The server names its folders, hives and logs in Windows-1252: a home
-// that Windows-1252 cannot spell (see platform/codepage/unspellable.h) is
+// that Windows-1252 cannot spell (see platform/codepage/unspellable.h), or
+// that holds "?" or "*" (which the file layer refuses in every name), is
 // refused, never made or written, and start-up says why (base/startup.h).
 
 #include <string>
@@ -24,7 +25,8 @@ struct HomeFolder {
     std::string os;       // bauserverHome()
     std::string server;   // its Windows-1252 form; "" when it has none
     // Then the text that refuses it: what names the home (BAUSERVER_HOME or
-    // the login home), the folder as far as it can be written, the character.
+    // the login home), the folder as far as it can be written (all of it
+    // for a "?" or "*"), the character.
     std::string refusal;
 };
 HomeFolder homeFolder();

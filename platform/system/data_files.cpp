@@ -1,13 +1,16 @@
 #include "platform/system/data_files.h"
 
+#include "core/apartment.h"
 #include "core/status.h"
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/unspellable.h"
+#include "platform/fs/file_system.h"
+#include "platform/fs/path_names.h"
 #include "platform/system/system_info.h"
 #include "platform/system/told_once.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +59,45 @@ std::optional<std::string> dataFolder() {
     return std::nullopt;
 }
 
+// The shipped files this apartment looked for and found nowhere, as told.
+struct Missing {
+    std::vector<std::string> told;
+};
+PerApartment<Missing> gMissing;
+
+// A folder of the rule, and who named it (the error log's source).
+struct Place {
+    std::string folder;
+    const char* source;
+};
+
+std::vector<Place> shippedPlaces(Shipped kind, const std::string& programFolder, const std::string& serverFolder) {
+    const Places& places = placesOf(kind);
+    std::vector<Place> found;
+    if (!programFolder.empty()) found.push_back({asFolder(programFolder), "Programmordner"});
+    if (const auto data = dataFolder())
+        for (const char* place : places.besideData) found.push_back({*data + place, "BAUSERVER_DATA"});
+    if (!serverFolder.empty())
+        for (const char* place : places.besideServer) found.push_back({asFolder(serverFolder) + place, "Serverordner"});
+    return found;
+}
+
+// Whether the file layer refuses `path`, a shipped file's name in `place`:
+// a folder it refuses (a name with "?" or "*", a relative one under a
+// current folder Windows-1252 cannot spell) is passed over and told once,
+// naming it and why. Every shipped file is looked for by this one
+// judgement, so the text table and the country table never part over a
+// refusal without a word.
+bool refusedByTheLayer(const Place& place, const std::string& path) {
+    int64_t bytes = 0;
+    const Status why = fileSystem().fileSize(path, bytes);
+    if (why.code != err::kBadFileName) return false;
+    const std::string reason = holdsWildcard(place.folder) ? std::string("sein Name enthält ? oder *") : why.detail;
+    tellErrorLogOnce("Datenordner=" + place.folder, err::kBadFileName, place.source,
+                     "Der Ordner \"" + place.folder + "\" wird nicht durchsucht: " + reason);
+    return true;
+}
+
 bool isProgram(const std::string& osPath) {
     struct stat st {};
     return ::stat(osPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(osPath.c_str(), X_OK) == 0;
@@ -71,6 +113,11 @@ void tellMissing(Shipped kind, const std::string& name, const std::vector<std::s
     if (folders.empty()) text += "(keinem Ordner)";
     const char* data = std::getenv("BAUSERVER_DATA");
     if (!data || !*data) text += "; BAUSERVER_DATA ist nicht gesetzt";
+    if (kind == Shipped::data) {
+        std::vector<std::string>& told = gMissing->told;
+        const std::string line = name + ": " + text;
+        if (std::find(told.begin(), told.end(), line) == told.end()) told.push_back(line);
+    }
     tellErrorLogOnce(name, err::kFileNotFound, name, text);
 }
 
@@ -78,37 +125,38 @@ void tellMissing(Shipped kind, const std::string& name, const std::vector<std::s
 
 std::vector<std::string> shippedFolders(Shipped kind, const std::string& programFolder,
                                         const std::string& serverFolder) {
-    const Places& places = placesOf(kind);
     std::vector<std::string> folders;
-    if (!programFolder.empty()) folders.push_back(asFolder(programFolder));
-    if (const auto data = dataFolder())
-        for (const char* place : places.besideData) folders.push_back(*data + place);
-    if (!serverFolder.empty())
-        for (const char* place : places.besideServer) folders.push_back(asFolder(serverFolder) + place);
+    for (Place& place : shippedPlaces(kind, programFolder, serverFolder)) folders.push_back(std::move(place.folder));
     return folders;
 }
 
 std::string findDataFile(const std::string& programFolder, const std::string& fileName) {
-    const std::vector<std::string> folders =
-        shippedFolders(Shipped::data, programFolder, systemInfo().serverFolder());
-    for (const std::string& folder : folders) {
+    std::vector<std::string> folders;
+    for (Place& place : shippedPlaces(Shipped::data, programFolder, systemInfo().serverFolder())) {
         // An entry of that name is taken: one that cannot be read is then
         // reported by its reader rather than passed over for a copy in a
-        // later place.
-        const std::string path = folder + fileName;
-        std::error_code ec;
-        if (std::filesystem::exists(cp1252ToUtf8(path), ec)) return path;
+        // later place. Only a name not found is asked why.
+        const std::string path = place.folder + fileName;
+        if (fileSystem().exists(path)) return path;
+        (void)refusedByTheLayer(place, path);
+        folders.push_back(std::move(place.folder));
     }
     tellMissing(Shipped::data, fileName, folders);
     return {};
 }
 
+std::vector<std::string> shippedDataMissing() { return gMissing->told; }
+
 std::string findShippedProgram(const std::string& programName, const std::string& serverFolder) {
     const ShippedFileHooks& hooks = hookDefaults();
     const std::string programFolder = hooks.programFolder ? hooks.programFolder() : std::string();
-    const std::vector<std::string> folders = shippedFolders(Shipped::program, programFolder, serverFolder);
-    for (const std::string& folder : folders)
-        if (const std::string path = cp1252ToUtf8(folder + programName); isProgram(path)) return path;
+    std::vector<std::string> folders;
+    for (Place& place : shippedPlaces(Shipped::program, programFolder, serverFolder)) {
+        // The program is started by its system name, so the layer only judges the folder.
+        if (!refusedByTheLayer(place, place.folder + programName))
+            if (const std::string path = cp1252ToUtf8(place.folder + programName); isProgram(path)) return path;
+        folders.push_back(std::move(place.folder));
+    }
     tellMissing(Shipped::program, programName, folders);
     return {};
 }

@@ -5,7 +5,11 @@
 //      installed tree); one that Windows-1252 cannot spell is told once in
 //      an apartment's error log and not searched;
 //   3. else the folder of the server's own file, when Windows-1252 can
-//      spell it (see SystemInfo::serverFolder).
+//      spell it and it holds no "?" or "*" (see SystemInfo::serverFolder).
+// Each place is looked in through the file layer, by its rules: a folder
+// the layer refuses (a name with "?" or "*", a relative BAUSERVER_DATA
+// under a current folder Windows-1252 cannot spell) is passed over and told
+// once in the error log, naming it and why, for every file alike.
 // Data files ("texte.txt", "ADR_Ländercodes.csv") lie in the folder itself
 // in 2, and in share/bauserver beside the server's folder in 3:
 //   <prefix>/lib/../share/bauserver for the installed shared library,
@@ -42,6 +46,11 @@ std::vector<std::string> shippedFolders(Shipped kind, const std::string& program
 // The server path (Windows-1252) of the data file `fileName` (a
 // Windows-1252 name) by the rule above, or "" when no place holds it.
 std::string findDataFile(const std::string& programFolder, const std::string& fileName);
+
+// The data files this apartment looked for and found nowhere, one text
+// each as the error log told it ("texte.txt: Datei nicht gefunden, gesucht
+// in: ..."), for a job that lists what went wrong.
+std::vector<std::string> shippedDataMissing();
 
 // The operating-system path of the shipped program `programName` by the
 // rule above, the program folder taken from the runtime base and

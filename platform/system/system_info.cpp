@@ -53,8 +53,9 @@ const std::string& codeFilePath() {
 // found once for the process, as the path is.
 struct CodeFolder {
     std::string os;
-    std::string server;                  // "" when Windows-1252 cannot spell it
+    std::string server;                  // "" when Windows-1252 cannot spell it or it holds "?" or "*"
     std::optional<Unspellable> refused;  // then its first such character
+    bool wildcard = false;               // it holds "?" or "*"
 };
 
 const CodeFolder& codeFolder() {
@@ -63,7 +64,8 @@ const CodeFolder& codeFolder() {
         CodeFolder f;
         f.os = path.substr(0, path.rfind('/') + 1);
         f.refused = firstUnspellable(f.os);
-        if (!f.refused) f.server = utf8ToCp1252(f.os);
+        f.wildcard = f.os.find_first_of("?*") != std::string::npos;
+        if (!f.refused && !f.wildcard) f.server = utf8ToCp1252(f.os);
         return f;
     }();
     return folder;
@@ -117,6 +119,12 @@ public:
             tellErrorLogOnce("Serverordner=" + folder.os, err::kBadFileName, "Serverordner",
                              unspellableText("Der Ordner der Serverdatei", folder.os, *folder.refused) +
                                  "; dort wird weder gesucht noch geschrieben");
+        // A "?" or "*" in it names no folder to the file layer, which
+        // refuses it; said once, as the unspellable one is.
+        else if (folder.wildcard)
+            tellErrorLogOnce("Serverordner=" + folder.os, err::kBadFileName, "Serverordner",
+                             "Der Ordner der Serverdatei \"" + utf8ToCp1252(folder.os) +
+                                 "\" enthält ? oder *; dort wird weder gesucht noch geschrieben");
         return folder.server;
     }
 

@@ -41,11 +41,13 @@ public:
     virtual uint32_t tickCount() = 0;
     // The folder of the file that holds the server's code, ending with "/";
     // "" (no server folder) when Windows-1252 cannot spell it, since its
-    // "?" form names another folder: the machine tells that once in an
-    // apartment's error log (64), and nothing is searched or written there.
+    // "?" form names another folder, or when it holds "?" or "*", which the
+    // file layer refuses: the machine tells that once in an apartment's
+    // error log (64), and nothing is searched or written there.
     virtual std::string serverFolder() = 0;
     // That file's name without its extension ("libbauserver" for
-    // libbauserver.so), as logs and instance counts name the server.
+    // libbauserver.so), as logs and instance counts name the server; "?"
+    // in place of a character Windows-1252 cannot spell.
     virtual std::string serverFileName() = 0;
     virtual ServerVersion serverVersion() = 0;
     virtual bool terminalServicesEnabled() = 0;

@@ -1,11 +1,13 @@
 #include "platform/textservice/text_table.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/unspellable.h"
+#include "platform/fs/file_system.h"
+#include "platform/fs/in_place_note.h"
 #include "platform/system/data_files.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 namespace bau {
 
@@ -15,10 +17,8 @@ std::string lineNote(std::size_t line, const std::string& what) {
     return "Zeile " + std::to_string(line) + ": " + what;
 }
 
-bool isFile(const std::filesystem::path& p) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(p, ec);
-}
+// Far above any table the server ships: a file that large is no table.
+constexpr int64_t kMaxTableBytes = int64_t{64} << 20;
 
 }  // namespace
 
@@ -67,13 +67,19 @@ std::optional<std::filesystem::path> findTextTable(const std::string& programFol
     return std::filesystem::path(cp1252ToUtf8(file));
 }
 
+// Read through the file layer, as the country table is: found by its
+// judgement, read by its rules, so the two tables never part over a name.
 Status loadTextTable(const std::filesystem::path& file, TextTable& table) {
-    if (!isFile(file)) return Status::Error(err::kFileNotFound, file.string());
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (!in.good() && !in.eof()) return Status::Error(err::kPathFileAccess, file.string());
-    table = parseTextTable(content.str());
+    const auto name = cp1252Form(file.string());
+    if (!name) return Status::Error(err::kBadFileName, file.string());
+    std::unique_ptr<File> in;
+    Status s = fileSystem().open(*name, OpenMode{Access::read, false, Share::denyNone}, in);
+    if (!s.ok()) return s.code == err::kFileNotFound ? s : Status::Error(err::kPathFileAccess, file.string());
+    std::string content;
+    s = readSettled(*in, content, kMaxTableBytes);
+    (void)in->close();
+    if (!s.ok()) return Status::Error(err::kPathFileAccess, file.string());
+    table = parseTextTable(content);
     table.source = file;
     return Status::Ok();
 }

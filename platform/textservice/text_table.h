@@ -36,7 +36,8 @@ TextTable parseTextTable(std::string_view utf8);
 // path), BAUSERVER_DATA, share/bauserver beside the server's own file.
 std::optional<std::filesystem::path> findTextTable(const std::string& programFolder);
 
-// Reads a table file; error 53 when it is missing, 75 when it cannot be read.
+// Reads a table file through the file layer; error 53 when it is missing,
+// 75 when it cannot be read.
 Status loadTextTable(const std::filesystem::path& file, TextTable& table);
 
 }  // namespace bau

@@ -6,13 +6,19 @@
 
 #include "addresses/engine_support.h"
 #include "base/error_log.h"
+#include "platform/fs/file_system.h"
+#include "platform/textservice/textdienst.h"
 #include "tests/support/forked.h"
+#include "tests/support/told_to_log.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <unistd.h>
 
 namespace bau::test {
 namespace {
@@ -87,6 +93,71 @@ TEST_F(CountryCodes, TheShippedFileNamesTheRegion) {
     EXPECT_EQ(e->GetLänderCodeName(1, "AT"), "\xD6sterreich");
     EXPECT_EQ(e->GetLänderCodeName(2, "CZ"), "Tschechien");
     EXPECT_EQ(e->GetLänderIDName("schweiz"), "CH");
+}
+
+// The shipped tables come from the folder BAUSERVER_DATA names, judged by
+// the file layer for both alike: a folder it refuses gives neither table,
+// and the error log names it once and says why; never the texts without
+// the countries. Each case in a child: the current folder is the process's.
+TEST_F(CountryCodes, BothTablesComeFromTheDataFolderOrItIsPassedOverAndTold) {
+    struct Case {
+        const char* what;
+        const char* daten;   // BAUSERVER_DATA; a relative one is taken from `arbeit`
+        const char* arbeit;  // the current folder, below the case's folder
+        const char* warum;   // what the told line gives as the reason; nullptr: both tables read
+    };
+    const Case cases[] = {
+        {"a real \"?\" beside a folder it would match", "da?ten", "", "? oder *"},
+        {"relative under a current folder Windows-1252 cannot spell", "daten", "arbeit\xC5\x82", "U+0142"},
+        // As ever: relative under one it spells.
+        {"relative under a current folder with \xC3\xA4", "daten", "arbeit\xC3\xA4", nullptr},
+    };
+    const char* old = std::getenv("BAUSERVER_DATA");
+    const std::optional<std::string> oldData = old ? std::optional<std::string>(old) : std::nullopt;
+    const auto tables = [](const std::filesystem::path& folder, const std::string& text) {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "texte.txt", std::ios::binary) << "1110\t" << text << "\n";
+        std::filesystem::copy_file(std::filesystem::path(BAUSERVER_SOURCE_DIR) / "data" / "ADR_L\xC3\xA4ndercodes.csv",
+                                   folder / "ADR_L\xC3\xA4ndercodes.csv");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir t, server;
+        const std::filesystem::path arbeit = t.path() / c.arbeit;
+        const bool relative = std::string(c.daten) == "daten";
+        const std::filesystem::path daten = (relative ? arbeit : t.path()) / c.daten;
+        tables(daten, "Aus dem Datenordner");
+        if (!relative) tables(t.path() / "daXten", "Aus dem Nachbarordner");
+        const std::string told = toldByChild([&](std::string& gesagt) {
+            if (::chdir(arbeit.c_str()) != 0) return 2;
+            setFileSystem(nullptr);  // one that takes the current folder now
+            setenv("BAUSERVER_DATA", relative ? c.daten : daten.c_str(), 1);
+            auto twin = std::make_shared<SystemInfoTwin>();
+            twin->folder = server.folder();  // no tables beside it; the error log lies here
+            setSystemInfo(twin);
+            TableTextService texts;
+            texts.TextInit(exe_.folder(), "QV4_4", "Austria", "Austria");
+            gesagt = texts.GetText(1110) + " | " + engine()->GetLänderCodeName(1, "AT");
+            return 0;
+        });
+        const std::string gefunden = std::string(relative ? "daten/" : daten.string() + "/");
+        const std::vector<std::string> log = toldToLog(server.folder() + "libbauserver.LOG", "BAUSERVER_DATA");
+        if (!c.warum) {
+            EXPECT_EQ(told, "Aus dem Datenordner | \xD6sterreich");
+            EXPECT_TRUE(log.empty()) << log.front();
+            continue;
+        }
+        EXPECT_EQ(told, "[Text 1110] | ");
+        ASSERT_EQ(log.size(), 1u) << told;
+        const std::string zeile = "Fehler: 64; Modul: BAUSERVER_DATA; Beschreibung: Der Ordner \"" + gefunden +
+                                  "\" wird nicht durchsucht: ";
+        EXPECT_TRUE(log[0].starts_with(zeile)) << log[0];
+        EXPECT_NE(log[0].find(c.warum), std::string::npos) << log[0];
+    }
+    if (oldData)
+        setenv("BAUSERVER_DATA", oldData->c_str(), 1);
+    else
+        unsetenv("BAUSERVER_DATA");
 }
 
 TEST_F(CountryCodes, AFileThatCannotBeReadGivesAnEmptyTableAndALogLine) {

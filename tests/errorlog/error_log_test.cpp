@@ -2,9 +2,11 @@
 #include "base/error_log.h"
 #include "base/error_object.h"
 #include "base/format.h"
+#include "core/apartment.h"
 #include "platform/fs/faulty_file_system.h"
 #include "platform/locale/locale.h"
 #include "tests/errorlog/errorlog_fixture.h"
+#include "tests/support/told_to_log.h"
 
 #include <filesystem>
 #include <regex>
@@ -256,6 +258,34 @@ TEST_F(ErrorLog, LogGoesToTheHomeFolderWhenTheServerFolderIsNotWritable) {
     // that name in the current folder.
     system_->folder = "";
     EXPECT_EQ(errorLogPath(), home);
+}
+
+// A server whose file name the file layer refuses ("?" or "*", or "?" for a
+// character Windows-1252 cannot spell, as "demoł" comes to the server) logs
+// into the home under that name with "_" for each, and says so there once;
+// nothing beside it. The machine's own file so named is tried by the
+// example job's test (cmake/demo_names_test.cmake).
+TEST_F(ErrorLog, AServerNameTheFileLayerRefusesLogsToTheHomeUnderASpelledName) {
+    struct Fall {
+        const char* name;
+        const char* log;
+    };
+    for (const Fall& f : {Fall{"demo?", "demo_.LOG"}, Fall{"kunde?x", "kunde_x.LOG"}, Fall{"a*b", "a_b.LOG"}}) {
+        SCOPED_TRACE(f.name);
+        Apartment::reset();
+        setSystemInfo(system_);
+        system_->fileName = f.name;
+        const std::string home = home_.folder() + f.log;
+        EXPECT_EQ(errorLogPath(), home);
+        for (int mal = 0; mal < 2; ++mal) FehlerMelden(99013, "LV:Delete", "");
+        const std::string text = slurp(home);
+        EXPECT_EQ(toldToLog(home, "LV:Delete").size(), 2u) << text;
+        const std::vector<std::string> gesagt = toldToLog(home, "Serverdatei");
+        ASSERT_EQ(gesagt.size(), 1u) << text;
+        EXPECT_NE(gesagt[0].find(std::string("\"") + f.name + "\""), std::string::npos) << gesagt[0];
+        EXPECT_NE(gesagt[0].find("\"" + home + "\""), std::string::npos) << gesagt[0];
+        EXPECT_TRUE(stdfs::is_empty(server_.path())) << f.name;
+    }
 }
 
 // Nor to a home the server cannot name: its "?" form is another folder.

@@ -6,6 +6,7 @@
 #include "base/strings.h"
 #include "platform/dialog/scripted_dialog_host.h"
 #include "platform/fs/faulty_file_system.h"
+#include "platform/textservice/textdienst.h"
 #include "platform/utility/dates.h"
 #include "records/file_header.h"
 #include "records/file_numbers.h"
@@ -350,6 +351,7 @@ TEST_F(Channels, AbortedCreateLeavesNoChannelAndNoHalfWrittenHeader) {
 TEST_F(Channels, WiederholenRepeatsTheFailedStepUntilTheFaultIsGone) {
     auto host = std::make_shared<ScriptedDialogHost>();
     setDialogHost(host);
+    (void)textdienst().GetText(1110);  // the dialog's texts are read before the calls are counted
     auto faulty = std::make_shared<FaultyFileSystem>(currentFileSystem());
     setFileSystem(faulty);
     faulty->failAt(FsCall::createWhole, 1, err::kDiskFull);  // the new file with its header area

@@ -127,7 +127,8 @@ TEST_F(PrinterRecording, FinishedDocumentsAreWrittenAsWellFormedSvgInUtf8) {
 
 // A print folder that cannot take the pages: each document is noted, the
 // folder told once in the error log with the system's reason, and a path
-// Windows-1252 cannot spell is refused before anything is made. The print
+// Windows-1252 cannot spell, or with "?" or "*", is refused before anything
+// is made (no folder above it either). The print
 // itself goes on. One apartment for every case, so a second folder is told
 // though the first was.
 TEST_F(PrinterRecording, APrintFolderThatCannotBeWrittenIsToldOnce) {
@@ -136,6 +137,7 @@ TEST_F(PrinterRecording, APrintFolderThatCannotBeWrittenIsToldOnce) {
     twin->folder = server.folder();  // the error log lies here
     setSystemInfo(twin);
     std::ofstream(root.path() / "datei") << "x";
+    std::filesystem::create_directory(root.path() / "druckXx");
     const std::string r = root.path().string();
     struct Case {
         const char* what;
@@ -147,6 +149,10 @@ TEST_F(PrinterRecording, APrintFolderThatCannotBeWrittenIsToldOnce) {
         {"a folder with U+0142", root.path() / "d\xC5\x82" / "druck", true,
          "Fehler: 64; Modul: BAUSERVER_PRINT_DIR; Beschreibung: BAUSERVER_PRINT_DIR nennt einen Pfad, den "
          "Windows-1252 nicht schreiben kann: nach \"" + r + "/d\" kommt U+0142; dort wird keine Seite geschrieben"},
+        // A real "?" (beside a folder it would match): the file layer makes no such name.
+        {"a folder with a \"?\"", root.path() / "druck?x", true,
+         "Fehler: 64; Modul: BAUSERVER_PRINT_DIR; Beschreibung: BAUSERVER_PRINT_DIR nennt den Ordner \"" + r +
+             "/druck?x\", der ? oder * enthält; dort wird keine Seite geschrieben"},
         {"a folder beneath a file", root.path() / "datei" / "druck", false,
          "Fehler: 76; Modul: Druckausgabe; Beschreibung: Die gedruckten Seiten können nicht in den Ordner \"" + r +
              "/datei/druck\" geschrieben werden: Pfad nicht gefunden: " + r + "/datei/druck: "},
@@ -174,16 +180,19 @@ TEST_F(PrinterRecording, APrintFolderThatCannotBeWrittenIsToldOnce) {
     Surface page(210, 297, 10);
     page.line(10, 10, 200, 10, Pen{});
     EXPECT_EQ(page.writeSvg(root.path() / "d\xC5\x82" / "seiten", "seite").code, err::kBadFileName);
+    EXPECT_EQ(page.writeSvg(root.path() / "neu" / "s*ten", "seite").code, err::kBadFileName);
 
     std::string log;
     ASSERT_TRUE(readErrorLog(log));
     for (const Case& c : cases) EXPECT_NE(log.find(c.told), std::string::npos) << c.what << " in " << log;
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;  // one line a folder
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;  // one line a folder
     EXPECT_TRUE(printOutputFiles().empty());
     // Nothing made: neither the folder nor its "?" form.
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(root.path())) left.push_back(e.path().filename());
-    EXPECT_EQ(left, std::vector<std::string>{"datei"});
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"datei", "druckXx"}));
+    EXPECT_TRUE(std::filesystem::is_empty(root.path() / "druckXx"));
 }
 
 // A page-legend drawer in the manner of the server's: page fields at the

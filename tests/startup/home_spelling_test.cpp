@@ -1,7 +1,8 @@
 // The home folder comes from outside (BAUSERVER_HOME, else the login
-// home). One Windows-1252 cannot spell is refused at the first object the
-// client creates: nothing lands in the current directory or in the folder
-// of the home's "?" form, and no folder or hive is made. A home it spells
+// home). One Windows-1252 cannot spell, or with "?" or "*" (which the file
+// layer refuses in every name), is refused at the first object the client
+// creates: nothing lands in the current directory or in the folder of the
+// home's "?" form, and no folder or hive is made. A home it spells
 // starts as ever. Each case runs in a child of its own: the current
 // directory and a relative home are the process's.
 
@@ -32,15 +33,19 @@ TEST_F(HomeSpelling, AHomeWindows1252CannotSpellIsRefusedAtTheFirstObject) {
         const char* zeichen;       // how the refusal names the character; nullptr: started
         const char* fragezeichen;  // the home's "?" form
         const char* ungemacht;     // the folder a refusal leaves unmade
+        const char* soWeit;        // the home as far as the refusal names it, below the case's folder
     };
     const Fall faelle[] = {
-        {"l with stroke", "d\xC5\x82/home", false, "U+0142", "d?/home", "d\xC5\x82"},
-        {"a byte that starts no UTF-8 character", "d\xE4/home", false, "0xE4", "d?/home", "d\xE4"},
+        {"l with stroke", "d\xC5\x82/home", false, "U+0142", "d?/home", "d\xC5\x82", "d"},
+        {"a byte that starts no UTF-8 character", "d\xE4/home", false, "0xE4", "d?/home", "d\xE4", "d"},
         {"in the login home", "\xC5\x82ukasz", true, "U+0142", "?ukasz/.config/bauserver",
-         "\xC5\x82ukasz/.config"},
+         "\xC5\x82ukasz/.config", ""},
+        // Spelled, but a name the file layer refuses: named whole.
+        {"an asterisk", "ho*me", false, "\"*\"", "ho?me", "ho*me", "ho*me"},
+        {"a question mark", "da?/home", false, "\"?\"", "daX/home", "da?", "da?/home"},
         // Windows-1252 has both, the euro sign among its codes 0x80-0x9F.
-        {"a umlaut", "d\xC3\xA4/home", false, nullptr, "d?/home", ""},
-        {"the euro sign", "d\xE2\x82\xAC/home", false, nullptr, "d?/home", ""},
+        {"a umlaut", "d\xC3\xA4/home", false, nullptr, "d?/home", "", ""},
+        {"the euro sign", "d\xE2\x82\xAC/home", false, nullptr, "d?/home", "", ""},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.was);
@@ -84,7 +89,7 @@ TEST_F(HomeSpelling, AHomeWindows1252CannotSpellIsRefusedAtTheFirstObject) {
             continue;
         }
         const std::string nennt = f.anmeldung ? "BAUSERVER_HOME ist nicht gesetzt" : "BAUSERVER_HOME nennt";
-        const std::string soWeit = "\"" + t.path().string() + (f.anmeldung ? "/\"" : "/d\"");
+        const std::string soWeit = "\"" + t.path().string() + "/" + f.soWeit + "\"";
         EXPECT_TRUE(gesagt.starts_with("verweigert 64 G_Init: ")) << gesagt;
         for (const std::string& teil : {nennt, soWeit, std::string(f.zeichen), std::string("gemeldet: 64 G_Init")})
             EXPECT_NE(gesagt.find(teil), std::string::npos) << teil << " in " << gesagt;
