@@ -110,12 +110,6 @@ TEST_F(GoneCurrentFolder, TheProcessesFolderRemovedRefusesRelativeNamesFromTheSt
                     std::to_string(writeBeside(dir_.folder() + "GANZ.TXT", "ganz").code) + "\n";
             return 0;
         });
-        const std::string current = "current " + dir_.folder() + "weg\n";
-        const std::size_t at = said.find(current);
-        ASSERT_NE(at, std::string::npos) << said;
-        expectRefused(said.substr(0, at), dir_.folder() + "weg", c.why, neu);
-        EXPECT_EQ(said.substr(at + current.size()), "absolute 0 0\n");
-        EXPECT_EQ(get("GANZ.TXT"), "ganz");
         for (const stdfs::path& nowhere : {stdfs::path("/"), home_.path(), dir_.path()}) {
             EXPECT_FALSE(stdfs::exists(nowhere / neu)) << nowhere;
             EXPECT_FALSE(stdfs::exists(nowhere / (neu + ".d"))) << nowhere;
@@ -125,6 +119,14 @@ TEST_F(GoneCurrentFolder, TheProcessesFolderRemovedRefusesRelativeNamesFromTheSt
         }
         stdfs::remove_all(weg);
         for (const std::string& made : {neu, neu + ".d"}) stdfs::remove_all(stdfs::path("/") / made);
+        const std::string current = "current " + dir_.folder() + "weg\n";
+        const std::size_t at = said.find(current);
+        EXPECT_NE(at, std::string::npos) << said;
+        if (at != std::string::npos) {
+            expectRefused(said.substr(0, at), dir_.folder() + "weg", c.why, neu);
+            EXPECT_EQ(said.substr(at + current.size()), "absolute 0 0\n");
+        }
+        EXPECT_EQ(get("GANZ.TXT"), "ganz");
         stdfs::remove(dir_.path() / "GANZ.TXT");
     }
 }
