@@ -56,7 +56,11 @@ int16_t totalTimes100(const std::string& cell) {
 
 // The workbook the user chooses; empty when the dialog was cancelled or
 // failed. The current folder is the same afterwards, by its mark: the text
-// of one Windows-1252 cannot spell names no folder.
+// of one Windows-1252 cannot spell names no folder. Where that folder was
+// removed or renamed while the dialog was open, the way back is reported
+// and the folder stays current, gone: the client's next relative name is
+// refused, never made in the export folder. The chosen workbook, named in
+// full, is imported all the same.
 std::string chooseWorkbook() {
     FileSystem& fs = fileSystem();
     const FolderMark before = fs.markCurrentDirectory();
@@ -76,7 +80,9 @@ std::string chooseWorkbook() {
     } catch (const AutomationError&) {
         datei.clear();
     }
-    (void)fs.returnToDirectory(before);
+    const Status zurueck = fs.returnToDirectory(before);
+    if (!zurueck.ok())
+        FehlerMelden(zurueck.code, kQuelle, zurueck.described ? zurueck.detail : errorText(zurueck.code));
     return datei;
 }
 

@@ -393,9 +393,15 @@ struct DirEntry {
 
 enum class ListWhat { files, folders, all };
 
+struct FolderHold;  // platform/fs/current_folder.h
+
 // A current folder to come back to (FileSystem::markCurrentDirectory).
 struct FolderMark {
     std::string os;  // UTF-8, as the system names it
+    // The folder itself, held while the mark lives, so that a folder put
+    // under its name meanwhile is never taken for it; none where only the
+    // name is known (then the name decides).
+    std::shared_ptr<const FolderHold> folder = nullptr;
 };
 
 class FileSystem {
@@ -464,10 +470,16 @@ public:
     // The apartment's current folder, without a trailing "/". A folder
     // Windows-1252 cannot spell comes with "?" in place of the character:
     // such a path names nothing, every open and change refuses it (64).
+    // One that is gone keeps its name as far as it is known ("" where the
+    // process started in a folder the system names no more), never "/".
     virtual std::string currentDirectory() = 0;
     // The current folder as the system names it, and the change back to it:
     // a caller that leaves the folder for a while comes back to exactly
-    // this one, whatever its name (76 where it is gone).
+    // this one, whatever its name. Where it was removed or renamed
+    // meanwhile (or another folder has its name now), 76 naming it, and it
+    // stays the current folder, gone: relative names are refused (76) until
+    // a change goes to a folder that is there, never resolved in the folder
+    // the caller left (platform/fs/current_folder.h).
     virtual FolderMark markCurrentDirectory() = 0;
     virtual Status returnToDirectory(const FolderMark& mark) = 0;
 };

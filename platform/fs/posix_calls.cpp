@@ -607,9 +607,20 @@ Status readDir(const std::string& osPath, std::vector<RawEntry>& entries, bool d
 
 Status processCwd(std::string& osPath) {
     char buf[4096];
-    if (!::getcwd(buf, sizeof buf)) return fromErrno(errno, Subject::folder, "getcwd");
-    osPath = buf;
-    return Status::Ok();
+    osPath.clear();
+    if (::getcwd(buf, sizeof buf)) {
+        osPath = buf;
+        return Status::Ok();
+    }
+    const int e = errno;
+    // A folder removed while the process was in it: the system still tells
+    // the name it had, marked " (deleted)".
+    constexpr std::string_view kRemoved = " (deleted)";
+    const ssize_t n = e == ENOENT ? ::readlink("/proc/self/cwd", buf, sizeof buf) : -1;
+    const std::string_view told(buf, n > 0 ? std::size_t(n) : 0);
+    if (told.size() > kRemoved.size() && told.front() == '/' && told.ends_with(kRemoved))
+        osPath = told.substr(0, told.size() - kRemoved.size());
+    return fromErrno(e, Subject::folder, "getcwd");
 }
 
 std::string processTag() { return std::to_string(::getpid()) + "-" + std::to_string(::gettid()); }

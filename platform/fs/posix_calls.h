@@ -216,6 +216,9 @@ Status scanDir(const std::string& osPath, const std::function<void(std::string_v
 Status scanDirNumbered(const std::string& osPath,
                        const std::function<void(std::string_view name, bool isFolder, uint64_t number)>& each,
                        FolderLook* look = nullptr);
+// The process's current folder. Where it cannot be found, the error, with
+// `osPath` the name a removed one had as the system still tells it ("" where
+// it tells none).
 Status processCwd(std::string& osPath);
 // "<process>-<thread>": tells apart temporary names of concurrent users.
 std::string processTag();

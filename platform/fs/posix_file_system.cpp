@@ -79,12 +79,15 @@ constexpr std::size_t kCopyChunk = 64 * 1024;
 
 }  // namespace
 
-const std::string& PosixFileSystem::cwd() {
-    if (cwd_.empty() && !sys::processCwd(cwd_).ok()) cwd_ = "/";
-    return cwd_;
+Status PosixFileSystem::resolve(const std::string& path, ResolvedPath& out, Look look) {
+    if (path.empty() || path[0] == '/' || path[0] == '\\') return resolvePath(std::string(), path, out, look);
+    const std::string* here = nullptr;
+    if (Status s = here_.forRelative(path, here); !s.ok()) {
+        out = {};
+        return s;
+    }
+    return resolvePath(*here, path, out, look);
 }
-
-Status PosixFileSystem::resolve(const std::string& path, ResolvedPath& out) { return resolvePath(cwd(), path, out); }
 
 Status PosixFileSystem::resolveFolder(const std::string& path, std::string& os) {
     ResolvedPath target;
@@ -109,7 +112,7 @@ Status PosixFileSystem::open(const std::string& path, const OpenMode& mode, std:
     const Look look = !mode.create                                                    ? Look::none
                       : mode.exclusive && isHeldTemporaryName(lastComponent(path)) ? Look::fresh
                                                                                      : Look::whole;
-    Status s = resolvePath(cwd(), path, target, look);
+    Status s = resolve(path, target, look);
     if (!s.ok()) return s;
     if (!target.exists && !mode.create) return notFound(path);
     if (target.exists && mode.create && mode.exclusive)
@@ -247,7 +250,7 @@ Status PosixFileSystem::replaceRefused(const std::string& path, bool& refused) {
     // The question looks at the folder, and at the name only where the
     // folder has the sticky bit: only then is the name walked for, where
     // it is not there as spelled.
-    Status s = resolvePath(cwd(), path, target, Look::none);
+    Status s = resolve(path, target, Look::none);
     if (!s.ok() || !target.exists) return s;
     bool may = true, missing = false;
     s = sys::mayReplaceName(target.os, may, &missing);
@@ -506,20 +509,13 @@ Status PosixFileSystem::removeFolder(const std::string& path) {
 Status PosixFileSystem::changeDirectory(const std::string& path) {
     std::string os;
     Status s = resolveFolder(path, os);
-    if (s.ok()) cwd_ = std::move(os);
-    return s;
+    return s.ok() ? here_.enter(os) : s;
 }
 
-std::string PosixFileSystem::currentDirectory() { return utf8ToCp1252(cwd()); }
+std::string PosixFileSystem::currentDirectory() { return utf8ToCp1252(here_.name()); }
 
-FolderMark PosixFileSystem::markCurrentDirectory() { return FolderMark{cwd()}; }
+FolderMark PosixFileSystem::markCurrentDirectory() { return here_.mark(); }
 
-Status PosixFileSystem::returnToDirectory(const FolderMark& mark) {
-    bool folder = false;
-    if (mark.os.empty() || !sys::pathExists(mark.os, &folder) || !folder)
-        return Status::Error(err::kPathNotFound, utf8ToCp1252(mark.os) + ": folder not found");
-    cwd_ = mark.os;
-    return Status::Ok();
-}
+Status PosixFileSystem::returnToDirectory(const FolderMark& mark) { return here_.returnTo(mark); }
 
 }  // namespace bau

@@ -2,11 +2,11 @@
 // The real file system of an apartment: server paths resolved against the
 // apartment's own current folder, files opened with their share modes.
 
+#include "platform/fs/current_folder.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/path_names.h"
 
 namespace bau {
-
-struct ResolvedPath;
 
 class PosixFileSystem final : public FileSystem {
 public:
@@ -31,7 +31,9 @@ public:
     Status returnToDirectory(const FolderMark& mark) override;
 
 private:
-    Status resolve(const std::string& path, ResolvedPath& out);
+    // A relative path against the current folder, refused (76) where that
+    // is gone; an absolute one asks no folder.
+    Status resolve(const std::string& path, ResolvedPath& out, Look look = Look::whole);
     // The two paths of a rename or replace; 53 when `from` does not exist.
     Status resolveMove(const std::string& from, const std::string& to, ResolvedPath& source, ResolvedPath& target);
     // An existing folder, else 76.
@@ -41,9 +43,8 @@ private:
     Status copyInto(File& source, const std::string& targetOs, File* replaced);
     // The copy with its holds, given back before it returns.
     Status copyHeld(const std::string& from, const std::string& to);
-    const std::string& cwd();
 
-    std::string cwd_;  // UTF-8; empty until first asked
+    CurrentFolder here_;
 };
 
 }  // namespace bau

@@ -44,7 +44,14 @@ Status holdExisting(const std::string& target, bool replacesAnything, std::uniqu
     held.reset();
     if (target.empty() || target.back() == '/' || target.back() == '\\')
         return Status::Error(err::kBadFileName, target + ": no file name");
-    if (!fileSystem().exists(target)) return Status::Ok();
+    if (!fileSystem().exists(target)) {
+        // "Not there" is also the answer for a name the layer refuses (a
+        // current folder it cannot spell or that is gone): the refusal is
+        // the caller's to see, naming his file, not the new file beside it.
+        int64_t bytes = 0;
+        const Status named = fileSystem().fileSize(target, bytes);
+        return named.code == err::kFileNotFound ? Status::Ok() : named;
+    }
     Status s = holdTarget(target, Access::readWrite, held);
     if (s.ok() || !replacesAnything || s.code == err::kPermissionDenied) return s;
     bool refused = false;

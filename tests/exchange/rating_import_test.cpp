@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace bau::test {
 namespace {
 
@@ -227,8 +229,10 @@ TEST_F(RatingImportTest, TheCurrentFolderComesBackExactlyWhateverItsName) {
         FileSystem& fs = fileSystem();
         ASSERT_TRUE(fs.returnToDirectory(hier).ok()) << c.folder;
 
+        // The row's own import, not an earlier row's, fills the central file.
+        std::filesystem::remove(adr_.path() / "STAMM___.ADB");
         importFile(workbook("Bewertung_PLT.xls"));
-        EXPECT_FALSE(slots().empty()) << c.folder;
+        EXPECT_EQ(slots().size(), 2u) << c.folder;
         EXPECT_EQ(fs.markCurrentDirectory().os, hier.os) << c.folder;
         std::string pfad = start.folder() + "x?y";  // refused: the path becomes the current folder
         D_ChDir(pfad);
@@ -247,6 +251,66 @@ TEST_F(RatingImportTest, TheCurrentFolderComesBackExactlyWhateverItsName) {
         file.reset();
         EXPECT_TRUE(std::filesystem::is_empty(start.path() / "arbeit?")) << c.folder;
         EXPECT_FALSE(std::filesystem::exists(out_.path() / "NEU.DAT")) << c.folder;
+        ASSERT_TRUE(fs.changeDirectory(out_.folder()).ok());
+    }
+}
+
+// A file dialog during which the folder the import left is taken away.
+class FolderTakenDuringTheDialog : public ScriptedDialogHost {
+public:
+    explicit FolderTakenDuringTheDialog(std::function<void()> take) : take_(std::move(take)) {}
+    std::optional<std::string> fileDialog(const FileDialogRequest& request) override {
+        take_();
+        return ScriptedDialogHost::fileDialog(request);
+    }
+
+private:
+    std::function<void()> take_;
+};
+
+// The client's current folder removed or renamed while the import's file
+// dialog is open: the way back is reported, the workbook (named in full)
+// is imported all the same, and the client's next relative name is refused
+// naming the folder, never made in the export folder or anywhere else.
+TEST_F(RatingImportTest, AFolderGoneWhileTheDialogIsOpenIsToldAndNotLeftForTheExportFolder) {
+    struct Case {
+        const char* what;
+        bool renamed;
+        const char* why;
+    } cases[] = {{"removed", false, "ist entfernt worden"}, {"renamed", true, "ist umbenannt oder verschoben worden"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir start;
+        const std::filesystem::path arbeit = start.path() / "arbeit";
+        std::filesystem::create_directory(arbeit);
+        FileSystem& fs = fileSystem();
+        ASSERT_TRUE(fs.changeDirectory(start.folder() + "arbeit").ok());
+        auto host = std::make_shared<FolderTakenDuringTheDialog>([&] {
+            if (c.renamed)
+                std::filesystem::rename(arbeit, start.path() / "anders");
+            else
+                std::filesystem::remove(arbeit);
+        });
+        dialogs_ = host;
+        setDialogHost(host);
+        reports_.clear();
+        std::filesystem::remove(adr_.path() / "STAMM___.ADB");
+        importFile(workbook("Bewertung_PLT.xls"));
+
+        ASSERT_EQ(reports_.size(), 1u);
+        EXPECT_EQ(reports_[0].nr, err::kPathNotFound);
+        EXPECT_EQ(reports_[0].source, "ADRV3Cls:LiefBeurtAdrImport");
+        EXPECT_EQ(slots().size(), 2u);
+        EXPECT_EQ(fs.currentDirectory(), start.folder() + "arbeit");
+
+        std::unique_ptr<File> file;
+        const Status s = fs.open("NEU.DAT", OpenMode{Access::readWrite, true, Share::denyNone}, file);
+        EXPECT_EQ(s.code, err::kPathNotFound);
+        EXPECT_TRUE(s.detail.starts_with("Der aktuelle Ordner \"" + start.folder() + "arbeit\" " + c.why))
+            << s.detail;
+        EXPECT_FALSE(std::filesystem::exists(out_.path() / "NEU.DAT"));
+        EXPECT_FALSE(std::filesystem::exists(arbeit / "NEU.DAT"));
+        EXPECT_FALSE(std::filesystem::exists(start.path() / "anders" / "NEU.DAT"));
         ASSERT_TRUE(fs.changeDirectory(out_.folder()).ok());
     }
 }

@@ -304,16 +304,18 @@ TEST_F(PathResolution, RelativeNamesInAFolderWindows1252CannotSpellAreRefusedNam
     ASSERT_TRUE(fs.returnToDirectory(hier).ok());
     EXPECT_EQ(fs.currentDirectory(), at("arbeit?"));
 
-    const auto refusedHere = [&](const Status& s, const char* what) {
-        EXPECT_EQ(s.code, err::kBadFileName) << what;
-        EXPECT_NE(s.detail.find("U+0142"), std::string::npos) << what << ": " << s.detail;
-        EXPECT_NE(s.detail.find("\"" + dir_.folder() + "arbeit\""), std::string::npos) << what << ": " << s.detail;
+    // The refusal names the name the caller gave, not a file made beside it.
+    const auto refusedHere = [&](const Status& s, const std::string& name) {
+        EXPECT_EQ(s.code, err::kBadFileName) << name;
+        EXPECT_NE(s.detail.find("U+0142"), std::string::npos) << name << ": " << s.detail;
+        EXPECT_NE(s.detail.find("\"" + dir_.folder() + "arbeit\""), std::string::npos) << name << ": " << s.detail;
+        EXPECT_NE(s.detail.find("; \"" + name + "\" wird dort nicht ge\xF6" "ffnet"), std::string::npos) << s.detail;
     };
     std::unique_ptr<File> file;
-    refusedHere(fs.open("NEU.DAT", OpenMode{Access::readWrite, true, Share::denyNone}, file), "open");
-    refusedHere(fs.createWhole("C.TXT", "x"), "createWhole");
-    refusedHere(writeBeside("C.TXT", "x"), "writeBeside");
-    refusedHere(fs.createFolder("UNTER"), "createFolder");
+    refusedHere(fs.open("NEU.DAT", OpenMode{Access::readWrite, true, Share::denyNone}, file), "NEU.DAT");
+    refusedHere(fs.createWhole("C.TXT", "x"), "C.TXT");
+    refusedHere(writeBeside("C.TXT", "x"), "C.TXT");
+    refusedHere(fs.createFolder("UNTER"), "UNTER");
     EXPECT_EQ(fs.changeDirectory(fs.currentDirectory()).code, err::kBadFileName);
     EXPECT_EQ(fs.markCurrentDirectory().os, hier.os);
 

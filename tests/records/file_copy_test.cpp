@@ -43,25 +43,50 @@ TEST_F(FileHelpers, ChDirFallsBackToTheExportFolderOrStaysWhereItIs) {
 
 // A current folder Windows-1252 cannot spell, beside a folder of its "?"
 // form: a change that fails stays in it, not in the "?" folder its text
-// would name, and a change that works leaves it and comes back by name.
+// would name; a change that works leaves it, and a change back by its text
+// (what currentDirectory() gives) fails and stays where it is, so only the
+// mark comes back to it. Where the client is, is seen by a relative name:
+// refused naming the character in the folder, made in the export folder.
 TEST_F(FileHelpers, ChDirStaysInAFolderWindows1252CannotSpell) {
     std::filesystem::create_directory(dir_.path() / "export");
     std::filesystem::create_directory(dir_.path() / "start\xC5\x82");
     std::filesystem::create_directory(dir_.path() / "start?");
     einstellungen().glExpPf = at("export/");
+    FileSystem& fs = fileSystem();
     const FolderMark hier{(dir_.path() / "start\xC5\x82").string()};
-    ASSERT_TRUE(fileSystem().returnToDirectory(hier).ok());
+    ASSERT_TRUE(fs.returnToDirectory(hier).ok());
+    const auto inTheFolder = [&](const char* when) {
+        std::unique_ptr<File> file;
+        const Status s = fs.open("NEU.DAT", OpenMode{Access::readWrite, true, Share::denyNone}, file);
+        EXPECT_EQ(s.code, err::kBadFileName) << when;
+        EXPECT_NE(s.detail.find("U+0142"), std::string::npos) << when << ": " << s.detail;
+    };
+    const auto inTheExportFolder = [&](const std::string& name) {
+        std::unique_ptr<File> file;
+        EXPECT_TRUE(fs.open(name, OpenMode{Access::readWrite, true, Share::denyNone}, file).ok()) << name;
+        EXPECT_TRUE(std::filesystem::exists(dir_.path() / "export" / name)) << name;
+    };
 
     std::string pfad = at("x*y");
     D_ChDir(pfad);
-    EXPECT_EQ(fileSystem().markCurrentDirectory().os, hier.os);
     EXPECT_EQ(pfad, at("start?"));  // the folder's text, which names nothing
+    inTheFolder("after a change that failed");
+    const std::string text = pfad;
     D_ChDir(pfad);
-    EXPECT_EQ(fileSystem().markCurrentDirectory().os, hier.os);
+    inTheFolder("after a change to its text");
 
-    pfad = at("fehlt");
+    pfad = at("export");
     D_ChDir(pfad);
-    EXPECT_EQ(fileSystem().currentDirectory(), at("export"));
+    inTheExportFolder("A.DAT");
+    pfad = text;
+    D_ChDir(pfad);
+    EXPECT_EQ(pfad, at("export"));
+    inTheExportFolder("B.DAT");
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.path() / "start?"));
+
+    ASSERT_TRUE(fs.returnToDirectory(hier).ok());
+    inTheFolder("back by the mark");
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.path() / "start\xC5\x82"));
 }
 
 TEST_F(FileHelpers, FileCopyRetriesWhileTheUserSaysSo) {
