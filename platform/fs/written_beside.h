@@ -110,7 +110,26 @@ public:
     // Drops the content and lets the target go: it stays as it was.
     void discard() noexcept;
 
+    // For a caller that holds the target itself for as long as it uses it
+    // (a compound file held exclusively): the write starts from its hold
+    // `held` (open for writing), taken only when the write opens (else left
+    // with the caller), and the new file is opened with `share` from its
+    // making on, so the hold can pass to it before the old file is let go.
+    Status openHeld(const std::string& target, std::unique_ptr<File>& held, Share share);
+    // Puts the content in place as putInPlace does, and hands the file that
+    // then has the target's name to the caller, still held: the new file
+    // (whose path() is the target's) or, written in place or refused, the
+    // target held by openHeld. `replaced`: the name holds the new content,
+    // also when the status is a failure after the rename (the folder's
+    // sync), so the caller knows what the disk holds.
+    Status putInPlaceKept(std::unique_ptr<File>& kept, bool& replaced);
+    // Drops the content and hands the hold of openHeld back.
+    std::unique_ptr<File> discardKept() noexcept;
+
 private:
+    // Holds `held` (the target, or nothing for a new one) and opens the new
+    // content; `held` stays with the caller when it fails.
+    Status begin(const std::string& target, std::unique_ptr<File>& held, bool replaces, Share share);
     // The write in place of the target `held` (which it takes), once its
     // content is complete.
     Status openInPlace(const std::string& target, std::unique_ptr<File>& held);

@@ -108,7 +108,8 @@ TEST_F(CompoundFileTest, ForeignFileIsRefusedAndLeftAlone) {
     EXPECT_EQ(tool_->CreateStorageFile(p, kRW, root), kFileAlreadyExists);
     EXPECT_EQ(fileBytes(p), before);
     EXPECT_EQ(tool_->OpenStorageFile(path("fehlt.stg"), kRW, root), kFileNotFound);
-    EXPECT_EQ(tool_->OpenStorageFile(path("kein/ordner.stg"), kRW, root), kFileNotFound);
+    // A missing folder is told as such, by the open as by the make.
+    EXPECT_EQ(tool_->OpenStorageFile(path("kein/ordner.stg"), kRW, root), kPathNotFound);
     EXPECT_EQ(tool_->CreateStorageFile(path("kein/ordner.stg"), kNew, root), kPathNotFound);
 }
 
