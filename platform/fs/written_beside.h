@@ -40,6 +40,13 @@
 //   would lose the channel's later writes (platform/fs/own_holds.h).
 //   Whatever is put under its name meanwhile is replaced, never written
 //   through.
+// - A caller that holds the target itself for as long as it uses it (a
+//   compound file held exclusively) starts the write from that hold
+//   instead (`openHeld`), and ends it holding the file then at the name
+//   (`putInPlaceKept`): the new file, opened with the caller's share mode
+//   from its making, so the hold passes to it before the old one is let
+//   go and no other opener gets in between; or, written in place or
+//   refused, the target still held.
 // - Putting in place is one rename: a reader holding the old file keeps
 //   reading the old file. The new file is synced before it, and its folder
 //   after it, once the new file and the old target are let go (others'
