@@ -54,6 +54,24 @@ constexpr StorageMessage kMessages[] = {
     {30261, "Die OLE-Systemdateien sind veraltert!"},
 };
 
+// Errors of the tree rather than of the file: shown without its name.
+bool fileError(Long number) {
+    switch (number) {
+        case stg::kFileNotFound:
+        case stg::kFileAlreadyExists:
+        case stg::kInvalidParameter:
+        case stg::kInvalidName:
+        case stg::kInvalidFlag:
+        case stg::kReverted: return false;
+        default: return true;
+    }
+}
+
+// Said where a change reached the file but the disk did not confirm it.
+const char* const kUnconfirmed =
+    "Die Änderung steht in der Datei, der Datenträger hat ihr Schreiben aber nicht bestätigt. "
+    "Bitte prüfen Sie den Datenträger.";
+
 }  // namespace
 
 DrawingStorageCls::DrawingStorageCls() : tool_(stg::storageTool()) {}
@@ -72,10 +90,12 @@ std::string DrawingStorageCls::storageErrorMessage(Long number) {
     return "Unbekannter interner Fehler!";
 }
 
-void DrawingStorageCls::ShowStorageError(Long number, const std::string& label, const std::string& fileName) {
+void DrawingStorageCls::ShowStorageError(Long number, const std::string& label, const std::string& fileName,
+                                         const char* note) {
     const std::string crlf = "\r\n";
     std::string text = "Der folgende unerwartete Fehler ist aufgetreten: " + crlf + crlf +
                        storageErrorMessage(number) + crlf + crlf;
+    if (note) text += std::string(note) + crlf + crlf;
     if (!fileName.empty()) text += "Datei: " + fileName + crlf;
     if (!label.empty()) text += "Modul: " + label;
     dialogHost().messageBox(text, vbCritical | vbOKOnly, "Fehler");
@@ -83,14 +103,29 @@ void DrawingStorageCls::ShowStorageError(Long number, const std::string& label, 
 
 Long DrawingStorageCls::OpenFile(const std::string& Dateiname) {
     std::shared_ptr<stg::Storage> root;
-    int32_t e = stg::storageFileExists(Dateiname) ? tool_->OpenStorageFile(Dateiname, kRootMode, root)
-                                                  : tool_->CreateStorageFile(Dateiname, kCreateMode, root);
+    // A new store is made only where no file has the name: a store another
+    // maker made after the look is opened, never replaced by an empty one.
+    int32_t e = stg::kFileAlreadyExists;
+    if (!stg::storageFileExists(Dateiname)) e = tool_->CreateStorageFile(Dateiname, kRootMode, root);
+    if (e == stg::kFileAlreadyExists) e = tool_->OpenStorageFile(Dateiname, kRootMode, root);
     if (e != 0) {
         ShowStorageError(e, "DrawingStorage::OpenFile", Dateiname);
         return 0;
     }
     root_ = std::move(root);
+    fileName_ = Dateiname;
     return 1;
+}
+
+Long DrawingStorageCls::changeRefused(int32_t e, const std::string& label) {
+    // The change is in the file all the same: the store shows it, and says
+    // that the disk did not confirm it.
+    if (fileError(e) && root_->LastChangeKept()) {
+        ShowStorageError(e, label, fileName_, kUnconfirmed);
+        return 1;
+    }
+    ShowStorageError(e, label, fileError(e) ? fileName_ : "");
+    return 0;
 }
 
 void DrawingStorageCls::CloseFile() {
@@ -114,10 +149,7 @@ Long DrawingStorageCls::PutDrawing(const std::string& Modul, const std::string& 
     if (e == 0) e = sub->CreateStream(kData, kCreateMode, stream);
     if (e == 0) e = stream->Put(0, Daten);
     if (e == 0) e = sub->Commit(0);
-    if (e != 0) {
-        ShowStorageError(e, "DrawingStorageCls::PutDrawing", "");
-        return 0;
-    }
+    if (e != 0) return changeRefused(e, "DrawingStorageCls::PutDrawing");
     return 1;
 }
 
@@ -144,10 +176,8 @@ Long DrawingStorageCls::GetDrawing(const std::string& Modul, const std::string& 
 
 Long DrawingStorageCls::DeleteKey(const std::string& Modul, const std::string& Key, const std::string& Nr) {
     if (!root_ || !KeyExists(Modul, Key, Nr)) return 0;
-    if (int32_t e = root_->DestroyElement(BuildElementName(Modul, Key, Nr))) {
-        ShowStorageError(e, "DrawingStorageCls::DeleteKey", "");
-        return 0;
-    }
+    if (int32_t e = root_->DestroyElement(BuildElementName(Modul, Key, Nr)))
+        return changeRefused(e, "DrawingStorageCls::DeleteKey");
     return 1;
 }
 
@@ -155,10 +185,8 @@ Long DrawingStorageCls::RenameKey(const std::string& Modul, const std::string& O
                                   const std::string& NewKey, const std::string& NewNr) {
     if (!root_) return 0;
     if (int32_t e = root_->RenameElement(BuildElementName(Modul, OldKey, OldNr),
-                                         BuildElementName(Modul, NewKey, NewNr))) {
-        ShowStorageError(e, "DrawingStorageCls::RenameKey", "");
-        return 0;
-    }
+                                         BuildElementName(Modul, NewKey, NewNr)))
+        return changeRefused(e, "DrawingStorageCls::RenameKey");
     return 1;
 }
 

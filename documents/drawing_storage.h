@@ -6,7 +6,11 @@
 // critical message box titled "Fehler" and the operation returns 0.
 //
 // Invariants: while a file is open the tool holds it exclusively, and a
-// drawing is on disk when PutDrawing returns. PutDrawing, DeleteKey and
+// drawing is on disk when PutDrawing returns. A refusal of the file (not of
+// the tree) names the user's file. A change the file took but the disk did
+// not confirm (its folder's sync failed) answers 1 with a message saying
+// so: the open store shows what the file holds. A new store is made only
+// where no file has the name, so two makers at once share one store. PutDrawing, DeleteKey and
 // RenameKey each change the file with one rewrite: a process killed at any
 // moment leaves the old or the new drawing, never an empty one. Every
 // operation before OpenFile returns 0 (KeyExists False) without a message.
@@ -43,10 +47,14 @@ public:
     static std::string storageErrorMessage(Long number);
 
 private:
-    void ShowStorageError(Long number, const std::string& label, const std::string& fileName);
+    void ShowStorageError(Long number, const std::string& label, const std::string& fileName,
+                          const char* note = nullptr);
+    // Shows a refused change; its answer (1 where it is in the file all the same).
+    Long changeRefused(int32_t e, const std::string& label);
 
     std::shared_ptr<stg::StorageTool> tool_;
     std::shared_ptr<stg::Storage> root_;
+    std::string fileName_;  // the open store's, as the user named it
 };
 
 }  // namespace bau

@@ -1,6 +1,7 @@
 #include "platform/fs/written_beside.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/fs/forwarding.h"
 #include "platform/fs/in_place_note.h"
 #include "platform/fs/path_names.h"
 #include "platform/fs/share_modes.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace bau {
 
@@ -173,6 +176,30 @@ private:
     std::string path_ = file_->path();
 };
 
+// A new file held on after it took the target's name: known by that name,
+// so what is kept beside the target (a note of a write in place, a look at
+// its own name) is found where readers look for it.
+class Renamed final : public ForwardingFile {
+public:
+    Renamed(std::unique_ptr<File> file, std::string name) : ForwardingFile(std::move(file)), path_(std::move(name)) {}
+
+    const std::string& path() const override { return path_; }
+    // This very file under its name: no link, one name, a regular file.
+    Status checkOwnName() override {
+        uint64_t device = 0, inode = 0;
+        Status s = identity(device, inode);
+        if (!s.ok()) return s;
+        struct stat named {};
+        if (::lstat(cp1252ToUtf8(path_).c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+            uint64_t(named.st_dev) != device || uint64_t(named.st_ino) != inode || named.st_nlink != 1)
+            return Status::Error(err::kPathFileAccess, path_ + ": no longer this file alone");
+        return Status::Ok();
+    }
+
+private:
+    std::string path_;
+};
+
 }  // namespace
 
 WrittenBeside::WrittenBeside(WrittenBeside&& other) noexcept
@@ -195,10 +222,8 @@ WrittenBeside::~WrittenBeside() { discard(); }
 Status WrittenBeside::openInPlace(const std::string& target, std::unique_ptr<File>& held) {
     // One the writer may not write is refused as an open for writing
     // refuses it.
-    if (held == nullptr || !held->writable()) {
-        if (held) (void)held->close();
-        return Status::Error(err::kPathFileAccess, target + ": may not be written");
-    }
+    // (`held` stays with the caller, who lets it go.)
+    if (held == nullptr || !held->writable()) return Status::Error(err::kPathFileAccess, target + ": may not be written");
     target_ = target;
     held_ = std::move(held);
     file_ = std::make_unique<KeptContent>(target);
@@ -211,6 +236,18 @@ Status WrittenBeside::open(const std::string& target, bool replacesAnything) {
     Status s = holdExisting(target, replacesAnything, held);
     if (!s.ok()) return s;
     const bool replaces = held != nullptr || (replacesAnything && fileSystem().exists(target));
+    s = begin(target, held, replaces, Share::denyNone);
+    if (held) (void)held->close();
+    return s;
+}
+
+Status WrittenBeside::openHeld(const std::string& target, std::unique_ptr<File>& held, Share share) {
+    discard();
+    if (held == nullptr || !held->writable()) return Status::Error(err::kPathFileAccess, target + ": not held for writing");
+    return begin(target, held, true, share);
+}
+
+Status WrittenBeside::begin(const std::string& target, std::unique_ptr<File>& held, bool replaces, Share share) {
     // A folder that lets only the file's owner and its own put another file
     // in its place (the sticky bit): nothing made beside it could ever take
     // its name, so it is written in place from the start.
@@ -223,13 +260,12 @@ Status WrittenBeside::open(const std::string& target, bool replacesAnything) {
     // never made with rights of its writer's alone.
     FileRights rights;
     const bool known = held != nullptr;
-    if (known && !(s = held->rights(rights)).ok()) {
-        (void)held->close();
+    Status s;
+    if (known && !(s = held->rights(rights)).ok())
         return Status::Error(s.code, target + ": its rights cannot be read (" + s.detail + ")");
-    }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::string name = besideName(target, unpredictableTag());
-        OpenMode mode{Access::readWrite, true, Share::denyNone};
+        OpenMode mode{Access::readWrite, true, share};
         mode.exclusive = true;
         mode.noFollow = true;
         mode.ownerOnly = replaces;
@@ -254,7 +290,6 @@ Status WrittenBeside::open(const std::string& target, bool replacesAnything) {
         held_ = std::move(held);
         return Status::Ok();
     }
-    if (held) (void)held->close();
     return s;
 }
 
@@ -314,6 +349,46 @@ Status WrittenBeside::putInPlace(std::string_view bytes) {
     const Status s = writeInPlace(*held_, bytes);
     const Status released = releaseTarget();
     return s.ok() ? released : s;
+}
+
+Status WrittenBeside::putInPlaceKept(std::unique_ptr<File>& kept, bool& replaced) {
+    replaced = false;
+    if (!file_) return closedFile();
+    if (name_.empty()) {
+        // Written in place through the hold, which stays the caller's; a
+        // failed write has put the old content back, or left it in its note.
+        std::string bytes = static_cast<KeptContent&>(*file_).take();
+        (void)file_->close();
+        file_.reset();
+        const Status s = writeInPlace(*held_, bytes);
+        replaced = s.ok();
+        kept = std::move(held_);
+        return s;
+    }
+    std::unique_ptr<File> file = std::move(file_);
+    const std::string name = std::exchange(name_, {});
+    SyncAfterHolds later;
+    // As putInPlace: synced before it has the name, renamed while held.
+    Status s = file->sync();
+    if (s.ok()) s = fileSystem().replaceHeld(*file, target_);
+    if (!s.ok()) {
+        (void)file->close();
+        (void)fileSystem().remove(name);
+        kept = std::move(held_);
+        return s;
+    }
+    if (held_) dropVoidNote(*held_);
+    // The new file is the caller's hold before the old one is let go.
+    replaced = true;
+    kept = std::make_unique<Renamed>(std::move(file), target_);
+    (void)releaseTarget();
+    return later.settle();
+}
+
+std::unique_ptr<File> WrittenBeside::discardKept() noexcept {
+    std::unique_ptr<File> held = std::move(held_);
+    discard();
+    return held;
 }
 
 Status writeBeside(const std::string& target, std::string_view bytes) {

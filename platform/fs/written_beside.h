@@ -40,6 +40,13 @@
 //   would lose the channel's later writes (platform/fs/own_holds.h).
 //   Whatever is put under its name meanwhile is replaced, never written
 //   through.
+// - A caller that holds the target itself for as long as it uses it (a
+//   compound file held exclusively) starts the write from that hold
+//   instead (`openHeld`), and ends it holding the file then at the name
+//   (`putInPlaceKept`): the new file, opened with the caller's share mode
+//   from its making, so the hold passes to it before the old one is let
+//   go and no other opener gets in between; or, written in place or
+//   refused, the target still held.
 // - Putting in place is one rename: a reader holding the old file keeps
 //   reading the old file. The new file is synced before it, and its folder
 //   after it, once the new file and the old target are let go (others'
@@ -110,7 +117,26 @@ public:
     // Drops the content and lets the target go: it stays as it was.
     void discard() noexcept;
 
+    // For a caller that holds the target itself for as long as it uses it
+    // (a compound file held exclusively): the write starts from its hold
+    // `held` (open for writing), taken only when the write opens (else left
+    // with the caller), and the new file is opened with `share` from its
+    // making on, so the hold can pass to it before the old file is let go.
+    Status openHeld(const std::string& target, std::unique_ptr<File>& held, Share share);
+    // Puts the content in place as putInPlace does, and hands the file that
+    // then has the target's name to the caller, still held: the new file
+    // (whose path() is the target's) or, written in place or refused, the
+    // target held by openHeld. `replaced`: the name holds the new content,
+    // also when the status is a failure after the rename (the folder's
+    // sync), so the caller knows what the disk holds.
+    Status putInPlaceKept(std::unique_ptr<File>& kept, bool& replaced);
+    // Drops the content and hands the hold of openHeld back.
+    std::unique_ptr<File> discardKept() noexcept;
+
 private:
+    // Holds `held` (the target, or nothing for a new one) and opens the new
+    // content; `held` stays with the caller when it fails.
+    Status begin(const std::string& target, std::unique_ptr<File>& held, bool replaces, Share share);
     // The write in place of the target `held` (which it takes), once its
     // content is complete.
     Status openInPlace(const std::string& target, std::unique_ptr<File>& held);

@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace bau::stg {
 
@@ -72,6 +70,59 @@ struct Reader {
     }
 };
 
+// A stdio stream whose writes go to the file layer's file, through a buffer
+// large enough to keep the writes few; it keeps the first write the file
+// refused, which libgsf may pass over.
+class FileSink {
+public:
+    explicit FileSink(File& file) : file_(file) {
+        cookie_io_functions_t io{};
+        io.write = &FileSink::write;
+        io.seek = &FileSink::seek;
+        stream_ = ::fopencookie(this, "w+b", io);
+        if (stream_) (void)::setvbuf(stream_, nullptr, _IOFBF, kBuffer);
+    }
+    ~FileSink() {
+        if (stream_) (void)::fclose(stream_);
+    }
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    FILE* stream() const { return stream_; }
+    bool flush() { return ::fflush(stream_) == 0 && !::ferror(stream_); }
+    const Status& failure() const { return failure_; }
+
+private:
+    static constexpr std::size_t kBuffer = std::size_t{1} << 20;
+
+    static ssize_t write(void* cookie, const char* bytes, std::size_t size) {
+        auto& self = *static_cast<FileSink*>(cookie);
+        if (self.failure_.ok()) self.failure_ = self.file_.writeAt(self.at_, std::string_view(bytes, size));
+        if (!self.failure_.ok()) {
+            errno = self.failure_.code == err::kDiskFull ? ENOSPC : EIO;
+            return -1;
+        }
+        self.at_ += int64_t(size);
+        return ssize_t(size);
+    }
+
+    static int seek(void* cookie, off64_t* offset, int whence) {
+        auto& self = *static_cast<FileSink*>(cookie);
+        int64_t base = 0;
+        if (whence == SEEK_CUR) base = self.at_;
+        if (whence == SEEK_END && !self.file_.size(base).ok()) return -1;
+        if (base + *offset < 0) return -1;
+        self.at_ = base + *offset;
+        *offset = self.at_;
+        return 0;
+    }
+
+    File& file_;
+    FILE* stream_ = nullptr;
+    int64_t at_ = 0;
+    Status failure_;
+};
+
 bool writeChildren(GsfOutfile* dir, const Element& from) {
     for (const Element& e : from.children) {
         std::string name = cp1252ToUtf8(e.name);
@@ -87,12 +138,12 @@ bool writeChildren(GsfOutfile* dir, const Element& from) {
 
 }  // namespace
 
-int32_t decodeCompound(const Bytes& file, Element& root) {
+int32_t decodeCompound(std::string_view file, Element& root) {
     initialiseOnce();
     root = Element{};
     root.storage = true;
     if (file.empty()) return kInvalidHeader;
-    Ref<GsfInput> input(gsf_input_memory_new(file.data(), gsf_off_t(file.size()), FALSE));
+    Ref<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(file.data()), gsf_off_t(file.size()), FALSE));
     if (!input) return kInsufficientMemory;
     GError* error = nullptr;
     Ref<GsfInfile> ole(gsf_infile_msole_new(input.get(), &error));
@@ -106,37 +157,28 @@ int32_t decodeCompound(const Bytes& file, Element& root) {
     return 0;
 }
 
-int32_t writeCompound(const Element& root, int fd) {
+int32_t writeCompound(const Element& root, File& file) {
     initialiseOnce();
-    // The stream gets a descriptor of its own, which it closes; not passed
-    // on to a program another thread starts meanwhile.
-    int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) return storageErrorOf(errno);
-    FILE* stream = ::fdopen(own, "w+b");
-    if (!stream) {
-        int32_t e = storageErrorOf(errno);
-        ::close(own);
-        return e;
-    }
-    Ref<GsfOutput> sink(gsf_output_stdio_new_FILE("store", stream, FALSE));
-    if (!sink) {
-        ::fclose(stream);
-        return kInsufficientMemory;
-    }
+    FileSink sink(file);
+    if (!sink.stream()) return kInsufficientMemory;
+    Ref<GsfOutput> out(gsf_output_stdio_new_FILE("store", sink.stream(), TRUE));
+    if (!out) return kInsufficientMemory;
     bool ok;
-    errno = 0;
     {
-        Ref<GsfOutfile> ole(gsf_outfile_msole_new(sink.get()));
+        Ref<GsfOutfile> ole(gsf_outfile_msole_new(out.get()));
         if (!ole) return kInsufficientMemory;
         ok = writeChildren(ole.get(), root);
         ok = gsf_output_close(GSF_OUTPUT(ole.get())) && ok;
+        ok = gsf_output_error(GSF_OUTPUT(ole.get())) == nullptr && ok;
     }
-    // A failed write of the system leaves its reason (a full disk ...) in errno.
-    const int failure = errno;
     // The outfile closes its sink with itself; a sink still open is closed here.
-    if (!gsf_output_is_closed(sink.get())) ok = gsf_output_close(sink.get()) && ok;
-    if (ok) return 0;
-    return failure != 0 ? storageErrorOf(failure) : kWriteFault;
+    if (!gsf_output_is_closed(out.get())) ok = gsf_output_close(out.get()) && ok;
+    // libgsf may report success over a write the system refused: its
+    // sink's error and the stream's own record of every write decide.
+    ok = gsf_output_error(out.get()) == nullptr && ok;
+    ok = sink.flush() && ok;
+    if (!sink.failure().ok()) return storageErrorOf(sink.failure(), true);
+    return ok ? 0 : kWriteFault;
 }
 
 int32_t encodeCompound(const Element& root, Bytes& file) {

@@ -8,13 +8,24 @@
 // - Every failure is an error number 30000 + the low 16 bits of the
 //   structured-storage status; 0 is success. System errors are mapped in
 //   one place (storage_errors.cpp).
-// - A root opened for writing holds the file exclusively (an OFD lock on
-//   the file) until the last handle of it is released; another opener, in
-//   this process or another, gets 30032. The hold moves with each rewrite.
+// - The file goes through the file layer (platform/fs): its name is
+//   resolved there, and a link, a second name or anything but a regular
+//   file at it is refused (30005), as is a name with "?" or "*" (30252).
+// - A root opened for writing holds the file exclusively (the layer's
+//   share mode denying readers and writers) until the last handle of it is
+//   released; another opener, in this process or another, gets 30032. The
+//   hold moves with each rewrite.
 // - Direct mode: a change is on disk when its call returns. The whole file
-//   is written anew beside the old one, synced and renamed over it, so a
-//   process killed at any moment leaves the old or the new file, never a
-//   broken one. Commit of a direct storage has nothing left to do.
+//   is saved anew as the layer saves a file (platform/fs/written_beside.h:
+//   beside the old one, synced and renamed over it, or in place with a
+//   note), so a process killed at any moment leaves the old or the new
+//   file, never a broken one; the file keeps its owner, group, rights,
+//   access list and attributes. A full disk or a size limit refuses the
+//   change (30112) with the file as it was. Commit of a direct storage has
+//   nothing left to do.
+// - A new file is made whole in one step, only where no file has the name
+//   in any letter case (else 30080, the file untouched); STGM_CREATE then
+//   replaces it as a change does.
 // - Transacted: a storage made by CreateStorage with STGM_TRANSACTED is
 //   held in memory with everything made inside it, and reaches the file
 //   (replacing an element of its name) with one rewrite at its Commit. A
@@ -26,6 +37,8 @@
 // - An existing file that is no compound file is refused with 30251 and
 //   never written.
 // Names and paths are Windows-1252 server texts.
+
+#include "core/status.h"
 
 #include <cstdint>
 #include <memory>
@@ -93,6 +106,10 @@ public:
                                              std::shared_ptr<Stream>& out) = 0;
     [[nodiscard]] virtual int32_t DestroyElement(const std::string& name) = 0;
     [[nodiscard]] virtual int32_t RenameElement(const std::string& oldName, const std::string& newName) = 0;
+    // Whether the change the last call refused is in the file all the same
+    // (written, but the disk did not confirm its name): it then shows here
+    // too, as the file holds it.
+    virtual bool LastChangeKept() { return false; }
     // The names of the elements, in stored order (for readers of a whole store).
     [[nodiscard]] virtual int32_t ElementNames(std::vector<std::string>& names, std::vector<bool>& isStorage) = 0;
 };
@@ -110,6 +127,9 @@ public:
 
 // The error number of a system error (errno).
 int32_t storageErrorOf(int systemError);
+// The error number of a refusal of the file layer, for a read or a write
+// of the store's file.
+int32_t storageErrorOf(const Status& refusal, bool writing);
 // 0 when the element name can be kept, else 30252.
 int32_t checkElementName(const std::string& name);
 

@@ -53,6 +53,7 @@ public:
         if (int32_t e = p_->next()) return e;
         return t_->RenameElement(oldName, newName);
     }
+    bool LastChangeKept() override { return t_->LastChangeKept(); }
     int32_t ElementNames(std::vector<std::string>& names, std::vector<bool>& isStorage) override {
         if (int32_t e = p_->next()) return e;
         return t_->ElementNames(names, isStorage);

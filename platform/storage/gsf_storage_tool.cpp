@@ -69,6 +69,9 @@ public:
     // Brings a change made in the tree to the file: at once for the file's
     // own tree, at the transacted storage's Commit for a held-back one.
     [[nodiscard]] int32_t store() { return base_ ? 0 : file_->rewrite(); }
+    // Whether a change whose store() failed is in the file all the same:
+    // then it stays in the tree too, which shows what the file holds.
+    bool undo(int32_t result) const { return result != 0 && !file_->lastChangeKept(); }
     StoreFile& file() const { return *file_; }
     const std::shared_ptr<StoreFile>& shared() const { return file_; }
     const Path& path() const { return path_; }
@@ -94,7 +97,7 @@ int32_t putChild(Place& at, Element& dir, Element fresh) {
     else
         dir.children.push_back(std::move(fresh));
     int32_t result = at.store();
-    if (result != 0) {
+    if (at.undo(result)) {
         if (replacing)
             std::swap(dir.children[place], fresh);
         else
@@ -118,7 +121,7 @@ public:
         next.insert(next.end(), data.begin(), data.end());
         std::swap(e->data, next);
         int32_t result = place_.store();
-        if (result != 0) std::swap(e->data, next);
+        if (place_.undo(result)) std::swap(e->data, next);
         return result;
     }
 
@@ -222,7 +225,7 @@ public:
         Element gone = std::move(*it);
         dir->children.erase(it);
         int32_t result = place_.store();
-        if (result != 0) dir->children.insert(dir->children.begin() + std::ptrdiff_t(place), std::move(gone));
+        if (place_.undo(result)) dir->children.insert(dir->children.begin() + std::ptrdiff_t(place), std::move(gone));
         return result;
     }
 
@@ -238,9 +241,11 @@ public:
         file_->touch();
         std::string before = std::exchange(it->name, newName);
         int32_t result = place_.store();
-        if (result != 0) it->name = std::move(before);
+        if (place_.undo(result)) it->name = std::move(before);
         return result;
     }
+
+    bool LastChangeKept() override { return file_->lastChangeKept(); }
 
     int32_t ElementNames(std::vector<std::string>& names, std::vector<bool>& isStorage) override {
         Element* dir = self();
@@ -300,7 +305,7 @@ public:
     int32_t OpenStorageFile(const std::string& fileName, int32_t mode, std::shared_ptr<Storage>& out) override {
         if (int32_t e = checkMode(mode)) return e;
         auto file = std::make_shared<StoreFile>();
-        if (int32_t e = file->open(storageOsPath(fileName), writes(mode))) return e;
+        if (int32_t e = file->open(fileName, writes(mode))) return e;
         out = std::make_shared<FileStorage>(file, Path{}, writes(mode), nullptr);
         return 0;
     }
@@ -309,7 +314,7 @@ public:
         if (int32_t e = checkMode(mode)) return e;
         if (!writes(mode)) return kInvalidFlag;
         auto file = std::make_shared<StoreFile>();
-        if (int32_t e = file->create(storageOsPath(fileName), (mode & STGM_CREATE) != 0)) return e;
+        if (int32_t e = file->create(fileName, (mode & STGM_CREATE) != 0)) return e;
         out = std::make_shared<FileStorage>(file, Path{}, true, nullptr);
         return 0;
     }

@@ -33,6 +33,29 @@ int32_t storageErrorOf(int systemError) {
     }
 }
 
+int32_t storageErrorOf(const Status& refusal, bool writing) {
+    switch (refusal.code) {
+        case 0: return 0;
+        case err::kFileNotFound: return kFileNotFound;
+        case err::kPathNotFound:
+        case err::kBadFileNumber: return kPathNotFound;  // a name too long
+        case err::kTooManyFiles: return kTooManyOpenFiles;
+        // A link, a second name, anything but a regular file, a file or
+        // folder the user may not write.
+        case err::kPathFileAccess: return kAccessDenied;
+        case err::kOutOfMemory: return kInsufficientMemory;
+        case err::kPermissionDenied: return kShareViolation;  // held by another opener
+        case err::kFileExists: return kFileAlreadyExists;
+        case err::kDiskFull: return kMediumFull;
+        case err::kBadFileName: return kInvalidName;  // "?" or "*", or a folder Windows-1252 cannot spell
+        case err::kDeviceIo:
+        case err::kDiskNotReady:
+        case err::kDeviceUnavailable:
+        case err::kInputPastEnd: return writing ? kWriteFault : kReadFault;
+        default: return kUnknownError;
+    }
+}
+
 int32_t checkElementName(const std::string& name) {
     if (name.empty() || name.size() > kMaxNameLength) return kInvalidName;
     for (char c : name)

@@ -1,20 +1,24 @@
 #pragma once
-// One compound file held open: the file's descriptor, which carries the
-// exclusive hold, and the tree of its elements in memory. Every change is
-// written at once as a whole new file beside the old one (synced, then
-// renamed over it); the hold moves to the new file before the old one is
-// let go, so no other opener gets in between. A hold is given back by an
-// unlock before its descriptor is closed (sys::releaseAndClose), never by
-// the close alone: a child process may hold a copy of the descriptor.
+// One compound file held open: its file, opened through the file layer
+// with the share mode that holds it exclusively, and the tree of its
+// elements in memory. Every change is saved whole as the layer saves a
+// file (platform/fs/written_beside.h): written beside the old one, synced
+// and renamed over it, or written in place with its note where the folder
+// takes no new file; the new file has the old one's owner, group, rights,
+// access list and attributes, and is its writer's alone until then. The
+// hold passes to the new file before the old one is let go, so no other
+// opener gets in between.
 //
-// The few system calls of the storage component are made here, and their
-// errors become storage error numbers through storageErrorOf.
+// The layer names the file (letter case, the current folder, "?" and "*",
+// folders Windows-1252 cannot spell), refuses links, second names and
+// anything but a regular file, and tells a full disk; its refusals become
+// storage error numbers in one place (storage_errors.cpp).
 
+#include "platform/fs/file_system.h"
 #include "platform/storage/compound_codec.h"
 
+#include <memory>
 #include <string>
-
-#include <sys/types.h>
 
 namespace bau::stg {
 
@@ -27,12 +31,16 @@ public:
 
     // Holds and reads an existing file: 30032 when another opener holds it,
     // 30251 when it is no compound file (never written then).
-    int32_t open(const std::string& osPath, bool writable);
-    // A new empty store; an existing file of the name is replaced only when
-    // `replace` is set (else 30080), and only when nobody holds it.
-    int32_t create(const std::string& osPath, bool replace);
-    // Writes the tree as the file's new contents.
+    int32_t open(const std::string& fileName, bool writable);
+    // A new empty store, made whole in one step; an existing file of the
+    // name (in any letter case) is replaced only when `replace` is set (else
+    // 30080, the file untouched), and only when nobody holds it.
+    int32_t create(const std::string& fileName, bool replace);
+    // Writes the tree as the file's new contents. On failure
+    // `lastChangeKept` tells whether the file holds the new contents all the
+    // same (the disk did not confirm its name): the tree then stays.
     [[nodiscard]] int32_t rewrite();
+    bool lastChangeKept() const { return kept_; }
 
     Element& root() { return root_; }
     // Counts the changes of the tree: a handle's remembered element is good
@@ -42,22 +50,14 @@ public:
     bool writable() const { return writable_; }
 
 private:
-    int32_t hold(bool writable);
-    int32_t readAll(Bytes& bytes) const;
-    int32_t writeTemporary(int& fd, std::string& tmp) const;
-    // Holds `fd`, opened by this process, in place of the file held so far,
-    // whose hold is given back.
-    void keep(int fd);
+    int32_t hold(const std::string& fileName, bool writable);
 
-    std::string osPath_;
-    int fd_ = -1;
-    pid_t opener_ = -1;  // the process that opened fd_: only it gives its hold back
+    std::string name_;  // as the layer found it
+    std::unique_ptr<File> file_;
     bool writable_ = false;
+    bool kept_ = false;
     Element root_;
     uint64_t generation_ = 0;
 };
-
-// The system path of a server path text.
-std::string storageOsPath(const std::string& fileName);
 
 }  // namespace bau::stg

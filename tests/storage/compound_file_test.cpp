@@ -1,4 +1,6 @@
+#include "core/apartment.h"
 #include "platform/storage/compound_file.h"
+#include "platform/storage/compound_codec.h"
 #include "platform/fs/temporary_names.h"
 #include "platform/storage/faulty_storage_tool.h"
 
@@ -74,6 +76,43 @@ TEST_F(CompoundFileTest, AStoreOfTheLongestNameIsWrittenAndDeadTemporariesGo) {
     EXPECT_FALSE(std::ifstream(dead).good());
 }
 
+// A writer killed in a rewrite leaves its new file beside the store,
+// held by nobody: the next client's open for writing removes it.
+TEST_F(CompoundFileTest, ADeadWritersNewFileGoesAtTheNextOpen) {
+    std::shared_ptr<Storage> root;
+    ASSERT_EQ(tool_->CreateStorageFile(path("d.stg"), kNew, root), 0);
+    root.reset();
+    const std::string dead = besideName(path("d.stg"), "0123456789ab");
+    std::ofstream(dead) << "half a store";
+    ASSERT_TRUE(std::ifstream(dead).good());
+    Apartment::reset();  // the next opener is another client, who never cleaned the folder
+    ASSERT_EQ(tool_->OpenStorageFile(path("d.stg"), kRW, root), 0);
+    EXPECT_FALSE(std::ifstream(dead).good());
+}
+
+// The file written through the file layer holds the bytes the encoder
+// makes of the same tree: stores read and compared by other programs stay
+// as they were.
+TEST_F(CompoundFileTest, TheFileHoldsTheEncodersBytes) {
+    std::shared_ptr<Storage> root, sub;
+    std::shared_ptr<Stream> s;
+    ASSERT_EQ(tool_->CreateStorageFile(path("b.stg"), kNew, root), 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(root->CreateStorage("Z" + std::to_string(i), kNew, sub), 0);
+        ASSERT_EQ(sub->CreateStream("DATA", kNew, s), 0);
+        ASSERT_EQ(s->Put(0, Bytes(std::size_t(3000 + 70000 * i), uint8_t(i))), 0);
+    }
+    root.reset();
+    sub.reset();
+    s.reset();
+    const Bytes file = fileBytes(path("b.stg"));
+    Element tree;
+    ASSERT_EQ(decodeCompound(file, tree), 0);
+    Bytes encoded;
+    ASSERT_EQ(encodeCompound(tree, encoded), 0);
+    EXPECT_TRUE(encoded == file);
+}
+
 TEST_F(CompoundFileTest, BadNamesAreRefusedBeforeAnyWrite) {
     std::shared_ptr<Storage> root, sub;
     ASSERT_EQ(tool_->CreateStorageFile(path("n.stg"), kNew, root), 0);
@@ -108,7 +147,8 @@ TEST_F(CompoundFileTest, ForeignFileIsRefusedAndLeftAlone) {
     EXPECT_EQ(tool_->CreateStorageFile(p, kRW, root), kFileAlreadyExists);
     EXPECT_EQ(fileBytes(p), before);
     EXPECT_EQ(tool_->OpenStorageFile(path("fehlt.stg"), kRW, root), kFileNotFound);
-    EXPECT_EQ(tool_->OpenStorageFile(path("kein/ordner.stg"), kRW, root), kFileNotFound);
+    // A missing folder is told as such, by the open as by the make.
+    EXPECT_EQ(tool_->OpenStorageFile(path("kein/ordner.stg"), kRW, root), kPathNotFound);
     EXPECT_EQ(tool_->CreateStorageFile(path("kein/ordner.stg"), kNew, root), kPathNotFound);
 }
 
