@@ -2,7 +2,8 @@
 # clean error log, its refusal of a home folder the server cannot name, a
 # print folder it cannot write, the job run from a folder the server cannot
 # name, under a name or with a print folder the file layer refuses, and the
-# client example built against an installed tree.
+# client example built against an installed tree, also by the README's
+# pkg-config lines in a prefix whose path holds a blank and "ä".
 
 if(TARGET bauserver_demo)
   # The demo is outside the default target of a development build: the test
