@@ -98,9 +98,12 @@ private:
     static ssize_t write(void* cookie, const char* bytes, std::size_t size) {
         auto& self = *static_cast<FileSink*>(cookie);
         if (self.failure_.ok()) self.failure_ = self.file_.writeAt(self.at_, std::string_view(bytes, size));
+        // A refused write answers 0, never -1: the C library counts the
+        // answer as bytes written, and -1 would send it reading past the
+        // caller's buffer.
         if (!self.failure_.ok()) {
             errno = self.failure_.code == err::kDiskFull ? ENOSPC : EIO;
-            return -1;
+            return 0;
         }
         self.at_ += int64_t(size);
         return ssize_t(size);
