@@ -4,6 +4,8 @@
 #include "platform/fs/forwarding.h"
 #include "platform/fs/in_place_note.h"
 #include "platform/fs/path_names.h"
+#include "platform/fs/posix_calls.h"
+#include "platform/fs/posix_file.h"
 #include "platform/fs/share_modes.h"
 #include "platform/fs/sync_after_holds.h"
 #include "platform/fs/temporary_names.h"
@@ -186,14 +188,10 @@ public:
     const std::string& path() const override { return path_; }
     // This very file under its name: no link, one name, a regular file.
     Status checkOwnName() override {
-        uint64_t device = 0, inode = 0;
-        Status s = identity(device, inode);
-        if (!s.ok()) return s;
-        struct stat named {};
-        if (::lstat(cp1252ToUtf8(path_).c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
-            uint64_t(named.st_dev) != device || uint64_t(named.st_ino) != inode || named.st_nlink != 1)
-            return Status::Error(err::kPathFileAccess, path_ + ": no longer this file alone");
-        return Status::Ok();
+        struct stat opened {}, named {};
+        if (Status s = status(opened); !s.ok()) return s;
+        if (Status s = sys::linkStatPath(cp1252ToUtf8(path_), named); !s.ok()) return s;
+        return ownNameOf(opened, named, path_);
     }
 
 private:

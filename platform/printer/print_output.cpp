@@ -3,6 +3,7 @@
 #include "core/apartment.h"
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/unspellable.h"
+#include "platform/fs/path_names.h"
 #include "platform/system/told_once.h"
 
 #include <cstdlib>
@@ -96,7 +97,7 @@ void writePrintOutput(const Surface& document, const std::string& name) {
         return;
     }
     // Nor is a "?" or "*" made: the file layer opens no such name.
-    if (os.find_first_of("?*") != std::string::npos) {
+    if (holdsWildcard(os)) {
         const std::string text = std::string(named.source) + " nennt den Ordner \"" + utf8ToCp1252(os) +
                                  "\", der ? oder * enthält; dort wird keine Seite geschrieben";
         noteProblem(named, err::kBadFileName, errorText(err::kBadFileName) + ": " + text, text);

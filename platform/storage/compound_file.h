@@ -6,8 +6,8 @@
 //
 // Invariants of the file-backed tool:
 // - Every failure is an error number 30000 + the low 16 bits of the
-//   structured-storage status; 0 is success. System errors are mapped in
-//   one place (storage_errors.cpp).
+//   structured-storage status; 0 is success. The file layer's refusals are
+//   mapped in one place (storage_errors.cpp).
 // - The file goes through the file layer (platform/fs): its name is
 //   resolved there, and a link, a second name or anything but a regular
 //   file at it is refused (30005), as is a name with "?" or "*" (30252).
@@ -19,8 +19,9 @@
 //   is saved anew as the layer saves a file (platform/fs/written_beside.h:
 //   beside the old one, synced and renamed over it, or in place with a
 //   note), so a process killed at any moment leaves the old or the new
-//   file, never a broken one; the file keeps its owner, group, rights,
-//   access list and attributes. A full disk or a size limit refuses the
+//   file, never a broken one; the file lets in whom it let in before, with
+//   its access list and attributes (its owner kept where the saver may
+//   give it, else a named entry of the list). A full disk or a size limit refuses the
 //   change (30112) with the file as it was. Commit of a direct storage has
 //   nothing left to do.
 // - A new file is made whole in one step, only where no file has the name
@@ -125,8 +126,6 @@ public:
                                                     std::shared_ptr<Storage>& out) = 0;
 };
 
-// The error number of a system error (errno).
-int32_t storageErrorOf(int systemError);
 // The error number of a refusal of the file layer, for a read or a write
 // of the store's file.
 int32_t storageErrorOf(const Status& refusal, bool writing);

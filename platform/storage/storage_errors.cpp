@@ -2,36 +2,7 @@
 
 #include "core/apartment.h"
 
-#include <cerrno>
-
 namespace bau::stg {
-
-int32_t storageErrorOf(int systemError) {
-    switch (systemError) {
-        case 0: return 0;
-        case ENOENT: return kFileNotFound;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP: return kPathNotFound;
-        case EMFILE:
-        case ENFILE: return kTooManyOpenFiles;
-        case EACCES:
-        case EPERM:
-        case EISDIR: return kAccessDenied;
-        case ENOMEM: return kInsufficientMemory;
-        case EROFS: return kWriteProtected;
-        case EAGAIN: return kShareViolation;
-        case EDEADLK:
-        case ENOLCK: return kLockViolation;
-        case EEXIST: return kFileAlreadyExists;
-        case EINVAL: return kInvalidParameter;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG: return kMediumFull;
-        case EIO: return kWriteFault;
-        default: return kUnknownError;
-    }
-}
 
 int32_t storageErrorOf(const Status& refusal, bool writing) {
     switch (refusal.code) {

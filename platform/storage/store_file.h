@@ -4,8 +4,9 @@
 // elements in memory. Every change is saved whole as the layer saves a
 // file (platform/fs/written_beside.h): written beside the old one, synced
 // and renamed over it, or written in place with its note where the folder
-// takes no new file; the new file has the old one's owner, group, rights,
-// access list and attributes, and is its writer's alone until then. The
+// takes no new file; the new file lets in whom the old one let in (its
+// owner kept where the writer may give it, else a named entry of its access
+// list), with its attributes, and is its writer's alone until then. The
 // hold passes to the new file before the old one is let go, so no other
 // opener gets in between.
 //

@@ -4,6 +4,7 @@
 #include "core/status.h"
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/unspellable.h"
+#include "platform/fs/path_names.h"
 #include "platform/system/told_once.h"
 #include "platform/system/version.h"
 
@@ -64,7 +65,7 @@ const CodeFolder& codeFolder() {
         CodeFolder f;
         f.os = path.substr(0, path.rfind('/') + 1);
         f.refused = firstUnspellable(f.os);
-        f.wildcard = f.os.find_first_of("?*") != std::string::npos;
+        f.wildcard = holdsWildcard(f.os);
         if (!f.refused && !f.wildcard) f.server = utf8ToCp1252(f.os);
         return f;
     }();

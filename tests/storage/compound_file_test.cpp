@@ -285,15 +285,21 @@ TEST_F(CompoundFileTest, TwinFailsTheChosenCall) {
     EXPECT_EQ(names, std::vector<std::string>{"eins"});
 }
 
-TEST(StorageErrorsTest, SystemErrorsMapToStorageNumbers) {
+// The file layer's refusals as the store shows them; a failure of the
+// device is a read or a write fault by what was being done.
+TEST(StorageErrorsTest, RefusalsOfTheFileLayerMapToStorageNumbers) {
     struct Case {
-        int err;
+        int32_t code;
+        bool writing;
         int32_t number;
     };
-    const Case cases[] = {{ENOENT, 30002}, {ENOTDIR, 30003}, {EMFILE, 30004}, {EACCES, 30005},
-                          {ENOMEM, 30008}, {EROFS, 30018},   {EAGAIN, 30032}, {EEXIST, 30080},
-                          {EINVAL, 30087}, {ENOSPC, 30112},  {EIO, 30029},    {EXDEV, 30253}};
-    for (const Case& c : cases) EXPECT_EQ(storageErrorOf(c.err), c.number) << c.err;
+    const Case cases[] = {{err::kFileNotFound, false, 30002}, {err::kPathNotFound, false, 30003},
+                          {err::kTooManyFiles, false, 30004}, {err::kPathFileAccess, true, 30005},
+                          {err::kOutOfMemory, false, 30008},  {err::kPermissionDenied, false, 30032},
+                          {err::kFileExists, true, 30080},    {err::kDiskFull, true, 30112},
+                          {err::kBadFileName, false, 30252},  {err::kDeviceIo, true, 30029},
+                          {err::kDeviceIo, false, 30030},     {err::kRenameAcrossDisks, true, 30253}};
+    for (const Case& c : cases) EXPECT_EQ(storageErrorOf(Status::Error(c.code), c.writing), c.number) << c.code;
 }
 
 }  // namespace
