@@ -63,9 +63,9 @@ std::string betriebssystemPruefen() {
 // directory, or a "?" in place of the character would name another folder:
 // no setting is read, the error log and the error object are told, and the
 // object being created is not made.
-[[noreturn]] void heimVerweigern(const std::string& text) {
-    FehlerMelden(err::kBadFileName, "G_Init", text);
-    throw AutomationError(err::kBadFileName, "G_Init", text);
+[[noreturn]] void heimVerweigern(int32_t number, const std::string& text) {
+    FehlerMelden(number, "G_Init", text);
+    throw AutomationError(number, "G_Init", text);
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ Integer G_Init(float groesse) {
     // The registry and every folder lie in the home folder: before either is
     // touched, a home the server cannot name ends the start-up.
     const HomeFolder home = homeFolder();
-    if (!home.refusal.empty()) heimVerweigern(home.refusal);
+    if (!home.refusal.empty()) heimVerweigern(home.number, home.refusal);
 
     if (TraceLevel3()) TraceLog(kTraceModulBasis, "Verifying registry permissions");
     reg::HKEY key = 0;

@@ -1,5 +1,6 @@
 #include "platform/registry/home.h"
 
+#include "core/status.h"
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/unspellable.h"
 
@@ -55,7 +56,10 @@ HomeFolder homeFolder() {
     HomeFolder home{bauserverHome(), {}, {}};
     const auto found = firstUnspellable(home.os);
     const std::size_t wildcard = home.os.find_first_of("?*");
-    if (!found && wildcard == std::string::npos) {
+    // Still relative: it was to be taken from a current directory that
+    // cannot be found (removed before the start), where nothing can be made.
+    const bool relative = home.os.empty() || home.os.front() != '/';
+    if (!found && wildcard == std::string::npos && !relative) {
         home.server = utf8ToCp1252(home.os);
         return home;
     }
@@ -63,6 +67,13 @@ HomeFolder homeFolder() {
     const bool named = env && *env;
     const char* whose =
         named ? "BAUSERVER_HOME" : "Das Home-Verzeichnis der Anmeldung (BAUSERVER_HOME ist nicht gesetzt)";
+    if (relative && !found && wildcard == std::string::npos) {
+        home.number = err::kPathNotFound;
+        home.refusal = std::string(whose) + " nennt den relativen Pfad \"" + utf8ToCp1252(home.os) +
+                       "\", und der aktuelle Ordner ist nicht zu finden (entfernt?); der Server arbeitet nicht in "
+                       "diesem Ordner";
+        return home;
+    }
     // A "?" or "*" names no file to the file layer: every hive, folder and
     // log in that home would be refused one by one.
     home.refusal = found ? unspellableText(whose, home.os, *found)

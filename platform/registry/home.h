@@ -11,8 +11,11 @@
 // The server names its folders, hives and logs in Windows-1252: a home
 // that Windows-1252 cannot spell (see platform/codepage/unspellable.h), or
 // that holds "?" or "*" (which the file layer refuses in every name), is
-// refused, never made or written, and start-up says why (base/startup.h).
+// refused, never made or written, and start-up says why (base/startup.h);
+// so is a relative one in a process whose current directory cannot be
+// found (removed before the start): it names no folder.
 
+#include <cstdint>
 #include <string>
 
 namespace bau {
@@ -28,6 +31,9 @@ struct HomeFolder {
     // the login home), the folder as far as it can be written (all of it
     // for a "?" or "*"), the character.
     std::string refusal;
+    // Its error number: 64 (a name the server cannot use), 76 (a relative
+    // home whose current directory cannot be found).
+    int32_t number = 64;
 };
 HomeFolder homeFolder();
 

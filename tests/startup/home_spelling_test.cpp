@@ -104,5 +104,34 @@ TEST_F(HomeSpelling, AHomeWindows1252CannotSpellIsRefusedAtTheFirstObject) {
     }
 }
 
+// A relative home in a process started in a folder already removed names
+// no folder: refused at the first object (76), naming it, and nothing is
+// made anywhere, "/" least of all.
+TEST_F(HomeSpelling, ARelativeHomeWithoutACurrentFolderIsRefusedAtTheFirstObject) {
+    TempDir t;
+    const stdfs::path weg = t.path() / "weg";
+    const std::string heim = "heim-" + std::to_string(::getpid());
+    stdfs::remove(logPath());
+    const std::string gesagt = toldByChild([&](std::string& gesagt) {
+        stdfs::create_directories(weg);
+        if (::chdir(weg.c_str()) != 0 || ::rmdir(weg.c_str()) != 0) return 2;
+        setenv("BAUSERVER_HOME", heim.c_str(), 1);
+        try {
+            QV4 qv4;
+            gesagt = "gestartet " + qv4.PrjPf();
+        } catch (const AutomationError& e) {
+            gesagt = "verweigert " + std::to_string(e.number()) + " " + e.source() + ": " + e.description();
+        }
+        return 0;
+    });
+    EXPECT_TRUE(gesagt.starts_with("verweigert 76 G_Init: BAUSERVER_HOME nennt den relativen Pfad \"" + heim + "\""))
+        << gesagt;
+    EXPECT_FALSE(stdfs::exists("/" + heim)) << gesagt;
+    EXPECT_TRUE(leer(t.path())) << gesagt;
+    const std::vector<std::string> log = toldToLog(logPath(), "G_Init");
+    ASSERT_EQ(log.size(), 1u) << gesagt;
+    EXPECT_TRUE(log[0].starts_with("Fehler: 76; Modul: G_Init; ")) << log[0];
+}
+
 }  // namespace
 }  // namespace bau::test
