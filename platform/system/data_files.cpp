@@ -84,16 +84,18 @@ std::vector<Place> shippedPlaces(Shipped kind, const std::string& programFolder,
 
 // Whether the file layer refuses `path`, a shipped file's name in `place`:
 // a folder it refuses (a name with "?" or "*", a relative one under a
-// current folder Windows-1252 cannot spell) is passed over and told once,
+// current folder Windows-1252 cannot spell or that is gone) is passed over
+// and told once,
 // naming it and why. Every shipped file is looked for by this one
 // judgement, so the text table and the country table never part over a
 // refusal without a word.
 bool refusedByTheLayer(const Place& place, const std::string& path) {
     int64_t bytes = 0;
     const Status why = fileSystem().fileSize(path, bytes);
-    if (why.code != err::kBadFileName) return false;
+    // A gone current folder's refusal says why; a folder merely missing does not.
+    if (why.code != err::kBadFileName && !(why.code == err::kPathNotFound && why.described)) return false;
     const std::string reason = holdsWildcard(place.folder) ? std::string("sein Name enthält ? oder *") : why.detail;
-    tellErrorLogOnce("Datenordner=" + place.folder, err::kBadFileName, place.source,
+    tellErrorLogOnce("Datenordner=" + place.folder, why.code, place.source,
                      "Der Ordner \"" + place.folder + "\" wird nicht durchsucht: " + reason);
     return true;
 }

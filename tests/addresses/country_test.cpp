@@ -105,10 +105,12 @@ TEST_F(CountryCodes, BothTablesComeFromTheDataFolderOrItIsPassedOverAndTold) {
         const char* daten;   // BAUSERVER_DATA; a relative one is taken from `arbeit`
         const char* arbeit;  // the current folder, below the case's folder
         const char* warum;   // what the told line gives as the reason; nullptr: both tables read
+        bool entfernt = false;  // the current folder removed once the child is in it
     };
     const Case cases[] = {
         {"a real \"?\" beside a folder it would match", "da?ten", "", "? oder *"},
         {"relative under a current folder Windows-1252 cannot spell", "daten", "arbeit\xC5\x82", "U+0142"},
+        {"relative under a current folder removed", "daten", "arbeit", "entfernt", true},
         // As ever: relative under one it spells.
         {"relative under a current folder with \xC3\xA4", "daten", "arbeit\xC3\xA4", nullptr},
     };
@@ -130,6 +132,7 @@ TEST_F(CountryCodes, BothTablesComeFromTheDataFolderOrItIsPassedOverAndTold) {
         if (!relative) tables(t.path() / "daXten", "Aus dem Nachbarordner");
         const std::string told = toldByChild([&](std::string& gesagt) {
             if (::chdir(arbeit.c_str()) != 0) return 2;
+            if (c.entfernt) std::filesystem::remove_all(arbeit);
             setFileSystem(nullptr);  // one that takes the current folder now
             setenv("BAUSERVER_DATA", relative ? c.daten : daten.c_str(), 1);
             auto twin = std::make_shared<SystemInfoTwin>();
@@ -149,7 +152,8 @@ TEST_F(CountryCodes, BothTablesComeFromTheDataFolderOrItIsPassedOverAndTold) {
         }
         EXPECT_EQ(told, "[Text 1110] | ");
         ASSERT_EQ(log.size(), 1u) << told;
-        const std::string zeile = "Fehler: 64; Modul: BAUSERVER_DATA; Beschreibung: Der Ordner \"" + gefunden +
+        const std::string zeile = std::string(c.entfernt ? "Fehler: 76" : "Fehler: 64") +
+                                  "; Modul: BAUSERVER_DATA; Beschreibung: Der Ordner \"" + gefunden +
                                   "\" wird nicht durchsucht: ";
         EXPECT_TRUE(log[0].starts_with(zeile)) << log[0];
         EXPECT_NE(log[0].find(c.warum), std::string::npos) << log[0];
