@@ -13,11 +13,16 @@
 
 #include <cstring>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <random>
+#include <thread>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -288,6 +293,58 @@ TEST_F(DrawingStoreRights, AFolderThePutterMayNotAddToTakesThePutInPlace) {
         EXPECT_EQ(sizeAs(kMember, store, "B"), 5);
     }
     EXPECT_EQ(shown(), "");
+}
+
+// The put in place of a sticky folder keeps the old content in its note
+// until the new one is whole: a putter killed at any moment leaves the old
+// drawing or the new one, whole, for the next opener.
+TEST_F(DrawingStoreRights, APutInPlaceKilledLeavesTheOldOrTheNewDrawing) {
+    const stdfs::path folder = home_.path() / "sticky";
+    stdfs::create_directories(folder);
+    const std::string store = folder.string() + "/Zeichnungen.stg";
+    {
+        DrawingStorageCls s;
+        ASSERT_EQ(s.OpenFile(store), 1);
+        ASSERT_EQ(s.PutDrawing("7", "K", "1", filled(200000, 'A')), 1);
+    }
+    ASSERT_EQ(::chown(store.c_str(), kOwner.uid, kProjekt), 0);
+    ASSERT_EQ(::chmod(store.c_str(), 0660), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    std::mt19937 random(41);
+    for (int round = 0; round < 8; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (!become(kMember)) ::_exit(100);
+            DrawingStorageCls s;
+            if (s.OpenFile(store) != 1) ::_exit(101);
+            for (int i = 1;; ++i) {
+                if (s.PutDrawing("7", "K", "1", filled(200000 + std::size_t(i % 2) * 1000, char('A' + i % 2))) != 1)
+                    ::_exit(102);
+                if (i == 1 && ::write(ready[1], "x", 1) != 1) ::_exit(103);
+            }
+        }
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1) << round;
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        DrawingStorageCls s;
+        ASSERT_EQ(s.OpenFile(store), 1) << round << " " << shown();
+        stg::Bytes got;
+        const Long size = s.GetDrawing("7", "K", "1", got);
+        ASSERT_TRUE(size == 200000 || size == 201000) << round << " " << size;
+        EXPECT_EQ(got, filled(std::size_t(size), size == 200000 ? 'A' : 'B')) << round;
+    }
+    EXPECT_EQ(shown(), "");
+    // Written in place throughout: the store is still its owner's.
+    struct stat st {};
+    ASSERT_EQ(::stat(store.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOwner.uid);
 }
 
 }  // namespace
